@@ -1,0 +1,123 @@
+// Message boxes: a QMessageBox built from the design's style value, or an installed stand-in.
+
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+MessageBoxFunction& Installed() {
+    static MessageBoxFunction fn;
+    return fn;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton Button;
+    int Result;
+};
+
+std::vector<ButtonSpec> ButtonsFor(int style) {
+    switch (style & 7) {
+        case vbOKCancel:
+            return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+        case vbAbortRetryIgnore:
+            return {{QMessageBox::Abort, vbAbort},
+                    {QMessageBox::Retry, vbRetry},
+                    {QMessageBox::Ignore, vbIgnore}};
+        case vbYesNoCancel:
+            return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        case vbYesNo:
+            return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+        case vbRetryCancel:
+            return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+        default:
+            return {{QMessageBox::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon IconFor(int style) {
+    switch (style & 0x70) {
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+// The escape key gives Cancel where there is one, and the only button of a one-button box.
+int EscapeResult(const std::vector<ButtonSpec>& buttons) {
+    for (const auto& b : buttons)
+        if (b.Result == vbCancel) return vbCancel;
+    if (buttons.size() == 1) return buttons.front().Result;
+    return 0;
+}
+
+int RealMsgBox(const QString& text, int style, const QString& title) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No window system yet: the text still reaches the user.
+        std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return ButtonsFor(style).front().Result;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(shown);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(IconFor(style));
+    box.setWindowModality(Qt::ApplicationModal);
+    // A system-modal box is the nearest Linux has: modal to the whole program and kept on top.
+    if (style & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    const std::vector<ButtonSpec> buttons = ButtonsFor(style);
+    std::vector<QAbstractButton*> made;
+    for (const auto& b : buttons) made.push_back(box.addButton(b.Button));
+    const size_t defaultIndex = size_t((style & 0x300) >> 8);
+    box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex < made.size() ? defaultIndex : 0)));
+    const int escape = EscapeResult(buttons);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].Result == escape) box.setEscapeButton(made[i]);
+
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked) return buttons[i].Result;
+    return escape ? escape : buttons.front().Result;
+}
+
+}  // namespace
+
+int MsgBox(const QString& text, int style, const QString& title) {
+    MessageBoxFunction fn = Installed();
+    if (fn) return fn(text, style, title);
+    return RealMsgBox(text, style, title);
+}
+
+void SetMessageBoxFunction(MessageBoxFunction fn) { Installed() = std::move(fn); }
+
+ScriptedMessages::ScriptedMessages() {
+    SetMessageBoxFunction([this](const QString& text, int style, const QString& title) {
+        shown_.push_back(MessageRecord{title, text, style});
+        if (answers_.empty()) return int(vbOK);
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    });
+}
+
+ScriptedMessages::~ScriptedMessages() { SetMessageBoxFunction({}); }
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+#pragma once
+// Every message box of the programs goes through this service. Production shows a modal
+// QMessageBox; tests install the scripted stand-in, which records each box and gives the
+// scripted answer.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+// Buttons and icons as the design's message box style values combine them.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+    vbSystemModal = 4096,
+};
+
+// Answers, with the design's values.
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+struct MessageRecord {
+    QString Title;
+    QString Text;
+    int Style = 0;
+};
+
+using MessageBoxFunction = std::function<int(const QString& text, int style, const QString& title)>;
+
+// Shows a message box and returns the button pressed.
+int MsgBox(const QString& text, int style, const QString& title);
+
+// Installs another implementation; an empty function restores the real one.
+void SetMessageBoxFunction(MessageBoxFunction fn);
+
+// The scripted stand-in: records every box and answers from a queue (vbOK when empty).
+class ScriptedMessages {
+public:
+    ScriptedMessages();   // installs itself
+    ~ScriptedMessages();  // restores the real service
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
+
+    void QueueAnswer(int answer) { answers_.push_back(answer); }
+    const std::vector<MessageRecord>& Shown() const { return shown_; }
+    void Clear() { shown_.clear(); answers_.clear(); }
+
+private:
+    std::vector<MessageRecord> shown_;
+    std::deque<int> answers_;
+};
+
+}  // namespace ui

@@ -1,0 +1,126 @@
+// The program folder, the program's file name and its command line.
+
+#include "platform/ui/ProgramFolder.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+std::optional<QString>& ResolvedFolder() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
+std::optional<QString>& CommandLineOverride() {
+    static std::optional<QString> text;
+    return text;
+}
+
+QString ExecutablePath() {
+    const QString viaProc = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!viaProc.isEmpty()) return viaProc;
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
+    return {};
+}
+
+QString WithoutTrailingSlash(const QString& path) {
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    return p;
+}
+
+QString DataHome() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is ignored, as the XDG base directory rules say.
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+// Copies the installed data files (every file under `from` except the programs) into `to`.
+bool CopyInstalledFiles(const QString& from, const QString& to) {
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(info.filePath());
+        if (info.isDir()) {
+            if (!QDir().mkpath(target)) return false;
+        } else if (!info.isExecutable()) {
+            QDir().mkpath(QFileInfo(target).path());
+            if (!QFile::copy(info.filePath(), target)) return false;
+        }
+    }
+    return true;
+}
+
+// Creates `folder` filled from `installed`. The copy is made in a temporary folder beside it and
+// renamed into place, so a copy broken off half-way never passes for a seeded folder.
+void SeedFolder(const QString& folder, const QString& installed) {
+    const QFileInfo info(folder);
+    if (!QDir().mkpath(info.path())) return;
+    QTemporaryDir temp(info.path() + QLatin1Char('/') + info.fileName() + QStringLiteral(".seed-XXXXXX"));
+    if (!temp.isValid()) return;
+    if (!installed.isEmpty() && !CopyInstalledFiles(installed, temp.path())) return;
+    if (QDir().rename(temp.path(), folder)) temp.setAutoRemove(false);
+    // When the rename fails, another instance made the folder first: use theirs.
+}
+
+}  // namespace
+
+QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFolder, bool exeFolderWritable,
+                             const QString& dataHome) {
+    if (!overrideFolder.isEmpty()) return WithoutTrailingSlash(overrideFolder);
+    if (exeFolderWritable) return WithoutTrailingSlash(exeFolder);
+    const QString folder = WithoutTrailingSlash(dataHome + QStringLiteral("/TYPhotoAlbum"));
+    if (!QFileInfo::exists(folder)) SeedFolder(folder, exeFolder);
+    return folder;
+}
+
+QString ProgramFolder() {
+    auto& resolved = ResolvedFolder();
+    if (!resolved) {
+        const QString exeFolder = QFileInfo(ExecutablePath()).path();
+        const bool writable = ::access(QFile::encodeName(exeFolder).constData(), W_OK) == 0;
+        resolved = ResolveProgramFolder(qEnvironmentVariable("TYPHOTOALBUM_FOLDER"), exeFolder, writable,
+                                        DataHome());
+    }
+    return *resolved;
+}
+
+void ResetProgramFolder() { ResolvedFolder().reset(); }
+
+QString ExeName() { return QFileInfo(ExecutablePath()).completeBaseName(); }
+
+QString CommandLine() {
+    if (const auto& text = CommandLineOverride()) return *text;
+    QStringList args;
+    if (QCoreApplication::instance()) {
+        args = QCoreApplication::arguments();
+    } else {
+        QFile f(QStringLiteral("/proc/self/cmdline"));
+        if (f.open(QIODevice::ReadOnly)) {
+            QByteArray all = f.readAll();
+            if (all.endsWith('\0')) all.chop(1);
+            for (const QByteArray& a : all.split('\0')) args << QString::fromLocal8Bit(a);
+        }
+    }
+    if (!args.isEmpty()) args.removeFirst();
+    return args.join(QLatin1Char(' '));
+}
+
+void SetCommandLine(const QString& text) { CommandLineOverride() = text; }
+
+}  // namespace ui

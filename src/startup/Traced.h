@@ -1,0 +1,50 @@
+#pragma once
+// The traced-procedure wrapper. A traced procedure pushes its trace name, runs its body and pops
+// the name on a normal return (an early return included). An error leaving the body goes to the
+// error reporter without a pop, so the failing procedure's name stays on top of the stack; the
+// reporter never returns. ProcessEnded (the tests' process end) passes through untouched.
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/ProcessEnd.h"
+#include "src/startup/modCallStack.h"
+#include "src/startup/modError.h"
+
+#include <QString>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace trace_detail {
+[[noreturn]] inline void ReportCurrentException(const QString& name) {
+    try {
+        throw;
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (const ProgramError& e) {
+        modError::ReportError(e.Number, e.Description, e.Source);
+    } catch (const std::bad_alloc&) {
+        modError::ReportError(7, QStringLiteral("Out of memory"), name);
+    } catch (const std::exception& e) {
+        modError::ReportError(-1, QString::fromLocal8Bit(e.what()), name);
+    } catch (...) {
+        modError::ReportError(-1, QStringLiteral("Unknown error"), name);
+    }
+}
+}  // namespace trace_detail
+
+template <class Body>
+decltype(auto) Traced(const QString& name, Body&& body) {
+    modCallStack::PushCallStack(name);
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+            std::forward<Body>(body)();
+            modCallStack::PopCallStack(name);
+        } else {
+            auto result = std::forward<Body>(body)();
+            modCallStack::PopCallStack(name);
+            return result;
+        }
+    } catch (...) {
+        trace_detail::ReportCurrentException(name);
+    }
+}

@@ -1,0 +1,221 @@
+// The central error reporter, the error log and the identity lines of the report.
+
+#include "src/startup/modError.h"
+
+#include <sys/utsname.h>
+
+#include <QFile>
+#include <QSysInfo>
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/startup/Globals.h"
+#include "src/startup/modCallStack.h"
+#include "src/startup/modMain.h"
+
+namespace modError {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// True from the moment a fatal report starts until the process ends. A report that arrives in
+// the meantime (a timer or event running while the fatal-error message is open, or an error
+// raised by the reporting itself) is only added to the log; the first report ends the program.
+bool g_reportInProgress = false;
+
+QString Bool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// Runs a step whose failure must not stop the report or the shut-down; the tests' process end
+// still passes.
+template <class F>
+void Quietly(F&& f) {
+    try {
+        f();
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+// The leading decimal number of a kernel release such as "6.1.0-18-amd64", part by part.
+QString ReleasePart(const QByteArray& release, int index) {
+    const QList<QByteArray> parts = release.split('.');
+    if (index >= parts.size()) return QStringLiteral("0");
+    QByteArray digits;
+    for (char c : parts[index]) {
+        if (c < '0' || c > '9') break;
+        digits += c;
+    }
+    return digits.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(digits);
+}
+
+}  // namespace
+
+ReportSources& Sources() {
+    static ReportSources sources;
+    return sources;
+}
+
+QString FatalErrorPrompt() {
+    return QStringLiteral(
+               "Sorry about this, but a programming error has been detected which requires that ") +
+           QStringLiteral("Tessaly's Ravar Ovido be shut down.") + CRLF + CRLF +
+           QStringLiteral("If you can, please attach the file 'TYError.Log', which can be found the same ") +
+           QStringLiteral("folder as the program. ") + CRLF + CRLF +
+           QStringLiteral("We thank you for your help, and apologize for the inconvenience.");
+}
+
+QString GetWindowsInfo() {
+    // The system's identity in the shape of the report's version lines: the kernel's version
+    // numbers, its full release and name, then the distribution's name. Linux has no family
+    // letter, so nothing follows the "-" on the last line.
+    QString description = QStringLiteral("Not Found");
+    try {
+        struct utsname u {};
+        if (::uname(&u) == 0) {
+            const QByteArray release(u.release);
+            description = QStringLiteral("MajorVersion = ") + ReleasePart(release, 0) +
+                          QStringLiteral("  MinorVersion = ") + ReleasePart(release, 1) + CRLF +
+                          QStringLiteral("BuildNumber = ") + QString::fromLocal8Bit(u.release) +
+                          QStringLiteral("  PlatformId = ") + QString::fromLocal8Bit(u.sysname) + CRLF +
+                          QSysInfo::prettyProductName();
+        }
+    } catch (...) {
+    }
+    return description + QStringLiteral("-");
+}
+
+QString GetPrinterInfo() {
+    try {
+        const auto& names = Sources().PrinterNames;
+        if (!names) return QStringLiteral("Not Found");
+        const auto [device, driver] = names();
+        return QStringLiteral("Name = '") + device + QStringLiteral("'") + CRLF +
+               QStringLiteral("Driver = '") + driver + QStringLiteral("'");
+    } catch (...) {
+        return QStringLiteral("Not Found");
+    }
+}
+
+QString GetAlbumInfo() {
+    try {
+        const auto& album = Sources().CurrentAlbumID;
+        if (album) {
+            if (const std::optional<int32_t> id = album())
+                return QStringLiteral("Album ID=") + QString::number(*id);
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("GetAlbumInfo=failed");
+}
+
+QString GetPageInfo() {
+    try {
+        const auto& s = Sources();
+        if (s.HasCurrentPage && s.CurrentPageOrdinal && s.HasCurrentPage())
+            return QStringLiteral("Page=") + QString::number(s.CurrentPageOrdinal());
+    } catch (...) {
+    }
+    return QStringLiteral("GetPageInfo=failed");
+}
+
+QString GetPageElementsInfo() {
+    try {
+        const auto& s = Sources();
+        if (s.CurrentAlbumID && s.HasCurrentPage && s.CurrentPageFacts && s.CurrentAlbumID() &&
+            s.HasCurrentPage()) {
+            const PageFacts f = s.CurrentPageFacts();
+            return QStringLiteral("PageElementCount=") + QString::number(f.PageElementCount) + CRLF +
+                   QStringLiteral("MissingImageCount=") + QString::number(f.MissingImageCount) + CRLF +
+                   QStringLiteral("CountCaptions=") + QString::number(f.CountCaptions) + CRLF +
+                   QStringLiteral("CountPictures=") + QString::number(f.CountPictures) + CRLF +
+                   QStringLiteral("CountShapes=") + QString::number(f.CountShapes) + CRLF +
+                   QStringLiteral("IsPortrait=") + Bool(f.IsPortrait);
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("GetPageElementsInfo=failed");
+}
+
+namespace {
+
+QString BuildReport(int32_t number, const QString& description, const QString& source) {
+    QString r;
+    r += QStringLiteral("Err.Number = ") + QString::number(number) + CRLF;
+    r += QStringLiteral("Err.Description = ") + description + CRLF;
+    r += QStringLiteral("Err.Source = ") + source + CRLF;
+    r += modCallStack::CallStackText();
+    r += QStringLiteral("TYVersion = ") + Globals::ProgramVersion + CRLF;
+    r += QStringLiteral("Windows:") + CRLF;
+    r += GetWindowsInfo() + CRLF;
+    r += QStringLiteral("Printer:") + CRLF;
+    r += GetPrinterInfo() + CRLF;
+    r += QStringLiteral("DAO = ") + Globals::DatabaseVersion + CRLF;
+    r += QStringLiteral("App.Path = ") + ui::ProgramFolder() + CRLF;
+    r += QStringLiteral("App.EXEName = ") + ui::ExeName() + CRLF;
+    r += GetAlbumInfo() + CRLF;
+    r += GetPageInfo() + CRLF;
+    r += GetPageElementsInfo() + CRLF;
+    const QString command = ui::CommandLine();
+    if (!command.trimmed().isEmpty()) r += QStringLiteral("Command$=") + command + CRLF;
+    if (!Globals::DatabaseRedirectNote.trimmed().isEmpty()) r += Globals::DatabaseRedirectNote + CRLF;
+    return r;
+}
+
+}  // namespace
+
+void ReportError(int32_t number, const QString& description, const QString& source) {
+    const QString report = BuildReport(number, description, source);
+    if (!g_reportInProgress) {
+        // A progress window that cannot be asked counts as not showing.
+        Quietly([] {
+            const auto& s = Sources();
+            if (s.ProgressShowing && s.ProgressShowing() && s.HideProgress) s.HideProgress();
+        });
+    }
+    FatalError(report);
+}
+
+void FatalError(const QString& text) {
+    if (g_reportInProgress) {
+        Quietly([&] { WriteErrorLog(text); });
+        ui::EndProcess(0);
+    }
+    g_reportInProgress = true;
+    // Only the tests' process end unwinds through here; clearing the flag lets the next case report afresh.
+    struct InProgress {
+        ~InProgress() { g_reportInProgress = false; }
+    } inProgress;
+
+    // A log that cannot be written must not keep the message from the user or stop the shut-down.
+    Quietly([&] { WriteErrorLog(text); });
+    Quietly([&] {
+        if (const auto& show = Sources().ShowFatalErrorWindow) {
+            show(text);
+        } else {
+            ui::MsgBox(FatalErrorPrompt(), ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Fatal Error"));
+        }
+    });
+    Globals::FatalError = true;
+    modMain::EndProgram();
+}
+
+void WriteErrorLog(const QString& text) {
+    const QString path = ui::ProgramFolder() + QStringLiteral("/TYError.Log");
+    QFile log(path);
+    const QString entry =
+        CRLF + CRLF + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + CRLF + text + CRLF;
+    const QByteArray bytes = entry.toUtf8();
+    bool ok = log.open(QIODevice::WriteOnly | QIODevice::Append);
+    ok = ok && log.write(bytes) == bytes.size();
+    ok = ok && log.flush();
+    log.close();
+    if (!ok)
+        throw ProgramError(75, QStringLiteral("Path/File access error"),
+                           QStringLiteral("modError.WriteErrorLog"));
+}
+
+}  // namespace modError

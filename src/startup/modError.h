@@ -1,0 +1,63 @@
+#pragma once
+// The central error reporter: every trapped error ends here. It writes the report to the
+// error log, shows the fatal-error message, sets the fatal-error flag and shuts the program down.
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace modError {
+
+[[noreturn]] void ReportError(int32_t number, const QString& description, const QString& source);
+[[noreturn]] void FatalError(const QString& text);
+void WriteErrorLog(const QString& text);
+
+QString GetPrinterInfo();
+QString GetAlbumInfo();
+QString GetPageInfo();
+QString GetPageElementsInfo();
+// The text of the fatal-error message: what the program tells the user before it shuts down.
+QString FatalErrorPrompt();
+// The Windows identity lines of the report, the last one ending in "-" and the family letter.
+QString GetWindowsInfo();
+
+// What the report reads of objects that later parts of the program own. Each hook is empty
+// until its owner fills it in; an empty hook, or one that throws, gives the failure line.
+struct PageFacts {
+    int32_t Ordinal = 0;
+    int32_t PageElementCount = 0;
+    int32_t MissingImageCount = 0;
+    int32_t CountCaptions = 0;
+    int32_t CountPictures = 0;
+    int32_t CountShapes = 0;
+    bool IsPortrait = true;
+};
+struct ReportSources {
+    std::function<std::optional<int32_t>()> CurrentAlbumID;        // nullopt: no album set
+    std::function<bool()> HasCurrentPage;                           // the main window's current page is set
+    std::function<int32_t()> CurrentPageOrdinal;
+    std::function<PageFacts()> CurrentPageFacts;
+    std::function<std::pair<QString, QString>()> PrinterNames;      // device, driver
+    std::function<bool()> ProgressShowing;
+    std::function<void()> HideProgress;
+    // Shows the fatal-error window modally with the report's text; empty: a message box.
+    std::function<void(const QString& text)> ShowFatalErrorWindow;
+};
+ReportSources& Sources();
+
+}  // namespace modError
+
+namespace modCommon {
+
+// True when the object is set (the design's ObjectIsSet on a reference).
+template <class P>
+bool ObjectIsSet(const P& p) { return static_cast<bool>(p); }
+
+QString FormatDateStamp(const QDateTime& when);
+QString TwoDigits(int16_t n);
+QString FourDigits(int16_t n);
+QString MonthAbbrev(int16_t m);
+
+}  // namespace modCommon

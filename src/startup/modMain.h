@@ -1,0 +1,33 @@
+#pragma once
+// The album program's single exit.
+
+#include <functional>
+
+namespace modMain {
+
+// Releases the printer, unloads the windows, closes the database, rotates the backups after an
+// orderly run on the main database, and ends the process. A second call ends it at once.
+[[noreturn]] void EndProgram();
+
+// Unloads the main, hidden, progress and tool windows, in that order, then clears the
+// windows-loaded flag.
+void UnloadForms();
+// Rotates the two backups of the main database file.
+void BackupDatabase();
+
+// The shut-down steps that belong to later parts of the program, each filled in by its owner.
+// An empty step does nothing.
+struct ShutDownSteps {
+    std::function<void()> ReleasePrinter;        // the program-wide printer object
+    std::function<void()> UnloadMainWindow;      // frmMain
+    std::function<void()> UnloadImageWindow;     // frmImage, the hidden application window
+    std::function<void()> UnloadProgressWindow;  // frmProgress
+    std::function<void()> UnloadToolWindow;      // frmTools
+    std::function<void()> FreeButtonFace;
+    std::function<void()> CloseAlbumDatabase;  // the table cursors and the database
+    std::function<void()> BackupDatabase;      // the backup rotation of the database file set
+    std::function<void()> ReportImgXCount;     // notes image objects still alive in the error log
+};
+ShutDownSteps& Hooks();
+
+}  // namespace modMain

@@ -1,0 +1,136 @@
+// Message boxes: the scripted stand-in, and the real box built from the style value.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+#include "platform/ui/MessageService.h"
+
+namespace {
+
+TEST(ScriptedMessages, RecordsEveryBoxAndAnswersFromTheQueueThenOK) {
+    ui::ScriptedMessages messages;
+    messages.QueueAnswer(ui::vbNo);
+    messages.QueueAnswer(ui::vbCancel);
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("first"), ui::vbYesNo, QStringLiteral("T1")), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("second"), ui::vbOKCancel, QStringLiteral("T2")), ui::vbCancel);
+    EXPECT_EQ(
+        ui::MsgBox(QStringLiteral("third\r\nline"), ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("T3")),
+        ui::vbOK);
+    ASSERT_EQ(messages.Shown().size(), 3u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("T1"));
+    EXPECT_EQ(messages.Shown()[1].Text, QStringLiteral("second"));
+    EXPECT_EQ(messages.Shown()[2].Text, QStringLiteral("third\r\nline"));
+    EXPECT_EQ(messages.Shown()[2].Style, ui::vbOKOnly | ui::vbSystemModal);
+}
+
+// Runs the real message box; `inspect` gets the box once it is open and must close it.
+int RunRealBox(const QString& text, int style, const QString& title,
+               std::function<void(QMessageBox*)> inspect) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen) return;
+        seen = true;
+        inspect(box);
+    });
+    poll.start(5);
+    const int answer = ui::MsgBox(text, style, title);
+    EXPECT_TRUE(seen);
+    return answer;
+}
+
+struct StyleCase {
+    int Style;
+    std::vector<QMessageBox::StandardButton> Buttons;  // in the style's order
+    size_t DefaultIndex;
+    QMessageBox::Icon Icon;
+    bool OnTop;
+};
+
+class RealMessageBox : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(RealMessageBox, ButtonsIconDefaultAndEveryAnswerFollowTheStyle) {
+    const StyleCase& c = GetParam();
+    const std::map<QMessageBox::StandardButton, int> answers = {
+        {QMessageBox::Ok, ui::vbOK},         {QMessageBox::Cancel, ui::vbCancel},
+        {QMessageBox::Abort, ui::vbAbort},   {QMessageBox::Retry, ui::vbRetry},
+        {QMessageBox::Ignore, ui::vbIgnore}, {QMessageBox::Yes, ui::vbYes},
+        {QMessageBox::No, ui::vbNo}};
+    for (QMessageBox::StandardButton press : c.Buttons) {
+        const int answer =
+            RunRealBox(QStringLiteral("Line one\r\nLine two"), c.Style, QStringLiteral("Tessaly Warning"),
+                       [&](QMessageBox* box) {
+                           EXPECT_EQ(box->windowTitle(), QStringLiteral("Tessaly Warning"));
+                           EXPECT_EQ(box->text(), QStringLiteral("Line one\nLine two"));
+                           EXPECT_EQ(box->icon(), c.Icon);
+                           EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                           EXPECT_EQ(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), c.OnTop);
+                           EXPECT_EQ(box->buttons().size(), qsizetype(c.Buttons.size()));
+                           for (auto b : c.Buttons) EXPECT_NE(box->button(b), nullptr);
+                           EXPECT_EQ(box->defaultButton(), box->button(c.Buttons.at(c.DefaultIndex)));
+                           box->button(press)->click();
+                       });
+        EXPECT_EQ(answer, answers.at(press));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, RealMessageBox,
+    ::testing::Values(StyleCase{ui::vbOKOnly, {QMessageBox::Ok}, 0, QMessageBox::NoIcon, false},
+                      StyleCase{ui::vbOKOnly | ui::vbSystemModal | ui::vbCritical,
+                                {QMessageBox::Ok},
+                                0,
+                                QMessageBox::Critical,
+                                true},
+                      StyleCase{ui::vbOKCancel | ui::vbInformation,
+                                {QMessageBox::Ok, QMessageBox::Cancel},
+                                0,
+                                QMessageBox::Information,
+                                false},
+                      StyleCase{ui::vbAbortRetryIgnore | ui::vbExclamation,
+                                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+                                0,
+                                QMessageBox::Warning,
+                                false},
+                      StyleCase{ui::vbYesNoCancel | ui::vbQuestion | 512,
+                                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                                2,
+                                QMessageBox::Question,
+                                false},
+                      StyleCase{ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2 | ui::vbSystemModal,
+                                {QMessageBox::Yes, QMessageBox::No},
+                                1,
+                                QMessageBox::Question,
+                                true},
+                      StyleCase{ui::vbRetryCancel | ui::vbCritical,
+                                {QMessageBox::Retry, QMessageBox::Cancel},
+                                0,
+                                QMessageBox::Critical,
+                                false}));
+
+TEST(RealMessageBoxEscape, EscapeGivesCancelWhereThereIsOne) {
+    const int answer =
+        RunRealBox(QStringLiteral("Go on?"), ui::vbOKCancel, QStringLiteral("T"), [](QMessageBox* box) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        });
+    EXPECT_EQ(answer, ui::vbCancel);
+}
+
+TEST(ScriptedMessages, DestructionRestoresTheRealBox) {
+    { ui::ScriptedMessages messages; }
+    const int answer = RunRealBox(QStringLiteral("real"), ui::vbYesNo, QStringLiteral("T"),
+                                  [](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(answer, ui::vbNo);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// Every start-up test starts from the state of program entry: flags cleared, an empty call
+// stack, no hooks, no error log, a known command line, scripted message boxes and a process
+// end that throws.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/startup/Globals.h"
+#include "src/startup/modCallStack.h"
+#include "src/startup/modError.h"
+#include "src/startup/modMain.h"
+
+class StartupTest : public ::testing::Test {
+protected:
+    ui::ScriptedMessages messages;
+
+    void SetUp() override { ResetAll(); }
+    void TearDown() override {
+        QFile::setPermissions(LogPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QDir(LogPath()).removeRecursively();
+        ResetAll();
+    }
+
+    static void ResetAll() {
+        Globals::Reset();
+        modCallStack::ResetCallStack();
+        modError::Sources() = {};
+        modMain::Hooks() = {};
+        ui::SetCommandLine(QString());
+        ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
+        QDir(LogPath()).removeRecursively();
+        QFile::remove(LogPath());
+    }
+
+    static QString LogPath() { return ui::ProgramFolder() + QStringLiteral("/TYError.Log"); }
+
+    static QByteArray ReadLogBytes() {
+        QFile f(LogPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString ReadLog() { return QString::fromUtf8(ReadLogBytes()); }
+
+    // Runs `f`, which must end the process; returns whether it did.
+    template <class F>
+    static bool Ends(F&& f) {
+        try {
+            f();
+        } catch (const ui::ProcessEnded&) {
+            return true;
+        }
+        return false;
+    }
+};

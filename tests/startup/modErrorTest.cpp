@@ -1,0 +1,364 @@
+// The error reporter: the report's lines, the error log, the fatal-error message and the decisions
+// on a second report and on a log that cannot be written.
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <stdexcept>
+
+#include "StartupFixture.h"
+#include "src/startup/Traced.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+class ErrorReport : public StartupTest {
+protected:
+    QString report;  // the text handed to the fatal-error window
+    int windowShown = 0;
+    std::vector<QString> events;
+
+    void CaptureWindow() {
+        modError::Sources().ShowFatalErrorWindow = [this](const QString& text) {
+            ++windowShown;
+            report = text;
+            events.push_back(QStringLiteral("window"));
+        };
+    }
+
+    // The report's lines down to "App.EXEName", for an error raised by one traced procedure.
+    static QString Head(const QString& printerLines = QStringLiteral("Not Found")) {
+        return QStringLiteral(
+                   "Err.Number = 3021\r\nErr.Description = No current record.\r\nErr.Source = "
+                   "DAO.Recordset\r\n"
+                   "Call Stack (1 Items):\r\nfrmMain.Form_Load\r\nTYVersion = Version 1.2c\r\nWindows:\r\n") +
+               modError::GetWindowsInfo() + CRLF + QStringLiteral("Printer:\r\n") + printerLines + CRLF +
+               QStringLiteral("DAO = Not Found\r\nApp.Path = ") + ui::ProgramFolder() + CRLF +
+               QStringLiteral("App.EXEName = ty_startup_tests\r\n");
+    }
+
+    void Report() {
+        Globals::ProgramVersion = QStringLiteral("Version 1.2c");
+        modCallStack::PushCallStack(QStringLiteral("frmMain.Form_Load"));
+        EXPECT_TRUE(Ends([] {
+            modError::ReportError(3021, QStringLiteral("No current record."),
+                                  QStringLiteral("DAO.Recordset"));
+        }));
+    }
+};
+
+const QString NoAlbumLines =
+    QStringLiteral("GetAlbumInfo=failed\r\nGetPageInfo=failed\r\nGetPageElementsInfo=failed\r\n");
+
+TEST_F(ErrorReport, WithNoAlbumTheInformationLinesGiveTheirFailureTexts) {
+    CaptureWindow();
+    Report();
+    EXPECT_EQ(report, Head() + NoAlbumLines);
+}
+
+struct TailCase {
+    const char* CommandLine;
+    const char* RedirectNote;
+    const char* Tail;  // what follows the element lines
+};
+
+class ReportTail : public ErrorReport, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(ReportTail, CommandLineAndRedirectNoteOnlyWhenNotBlank) {
+    const TailCase& c = GetParam();
+    ui::SetCommandLine(QString::fromUtf8(c.CommandLine));
+    Globals::DatabaseRedirectNote = QString::fromUtf8(c.RedirectNote);
+    CaptureWindow();
+    Report();
+    EXPECT_EQ(report, Head() + NoAlbumLines + QString::fromUtf8(c.Tail));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportTail,
+    ::testing::Values(TailCase{"", "", ""},     // no command line: no line
+                      TailCase{"   ", "", ""},  // blanks alone: no line
+                      TailCase{" /home/ann/Family.mdb PageRedirect ", "",
+                               "Command$= /home/ann/Family.mdb PageRedirect \r\n"},  // written untrimmed
+                      TailCase{"", "MDB Redirect Done: /HOME/ANN/FAMILY.MDB",
+                               "MDB Redirect Done: /HOME/ANN/FAMILY.MDB\r\n"},
+                      TailCase{"/home/ann/Family.mdb", "  ", "Command$=/home/ann/Family.mdb\r\n"},
+                      TailCase{
+                          "/home/ann/Family.mdb", "MDB Redirect Done: /HOME/ANN/FAMILY.MDB",
+                          "Command$=/home/ann/Family.mdb\r\nMDB Redirect Done: /HOME/ANN/FAMILY.MDB\r\n"}));
+
+TEST_F(ErrorReport, WithAlbumPageAndPrinterTheirFactsAreWritten) {
+    auto& s = modError::Sources();
+    s.CurrentAlbumID = [] { return std::optional<int32_t>(17); };
+    s.HasCurrentPage = [] { return true; };
+    s.CurrentPageOrdinal = [] { return 3; };
+    s.CurrentPageFacts = [] {
+        modError::PageFacts f;
+        f.Ordinal = 3;
+        f.PageElementCount = 5;
+        f.MissingImageCount = 1;
+        f.CountCaptions = 2;
+        f.CountPictures = 3;
+        f.CountShapes = -4;
+        f.IsPortrait = false;
+        return f;
+    };
+    s.PrinterNames = [] {
+        return std::make_pair(QStringLiteral("Office_Laser"), QStringLiteral("HP LaserJet 4"));
+    };
+    CaptureWindow();
+    Report();
+    EXPECT_EQ(
+        report,
+        Head(QStringLiteral("Name = 'Office_Laser'\r\nDriver = 'HP LaserJet 4'")) +
+            QStringLiteral("Album ID=17\r\nPage=3\r\nPageElementCount=5\r\nMissingImageCount=1\r\n"
+                           "CountCaptions=2\r\nCountPictures=3\r\nCountShapes=-4\r\nIsPortrait=False\r\n"));
+}
+
+TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
+    auto& s = modError::Sources();
+    const auto thrower = [] { throw ProgramError(91, QStringLiteral("Object variable not set"), {}); };
+
+    // Album set, no current page: the page and element lines fail.
+    s.CurrentAlbumID = [] { return std::optional<int32_t>(4); };
+    s.HasCurrentPage = [] { return false; };
+    s.CurrentPageOrdinal = [] { return 1; };
+    s.CurrentPageFacts = [] { return modError::PageFacts{}; };
+    EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("Album ID=4"));
+    EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("GetPageInfo=failed"));
+    EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
+
+    // A page but no album: the elements need both.
+    s.CurrentAlbumID = [] { return std::optional<int32_t>(); };
+    s.HasCurrentPage = [] { return true; };
+    EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("GetAlbumInfo=failed"));
+    EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("Page=1"));
+    EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
+
+    // Reading fails part-way.
+    s.CurrentAlbumID = [] { return std::optional<int32_t>(4); };
+    s.CurrentPageFacts = [&]() -> modError::PageFacts {
+        thrower();
+        return {};
+    };
+    EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
+    s.CurrentPageOrdinal = [&]() -> int32_t { throw std::runtime_error("gone"); };
+    EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("GetPageInfo=failed"));
+    s.CurrentAlbumID = [&]() -> std::optional<int32_t> {
+        thrower();
+        return 1;
+    };
+    EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("GetAlbumInfo=failed"));
+    s.PrinterNames = [&]() -> std::pair<QString, QString> {
+        thrower();
+        return {};
+    };
+    EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
+    s.PrinterNames = nullptr;
+    EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
+}
+
+TEST_F(ErrorReport, SystemIdentityLinesEndWithTheDashAndNoFamilyLetter) {
+    const QStringList lines = modError::GetWindowsInfo().split(CRLF);
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList release = QSysInfo::kernelVersion().split(QLatin1Char('.'));
+    EXPECT_EQ(lines[0], QStringLiteral("MajorVersion = ") + QString::number(release.value(0).toInt()) +
+                            QStringLiteral("  MinorVersion = ") + QString::number(release.value(1).toInt()));
+    EXPECT_EQ(lines[1], QStringLiteral("BuildNumber = ") + QSysInfo::kernelVersion() +
+                            QStringLiteral("  PlatformId = Linux"));
+    EXPECT_EQ(lines[2], QSysInfo::prettyProductName() + QStringLiteral("-"));
+}
+
+TEST_F(ErrorReport, LogIsWrittenBeforeTheWindowAndTheFlagSetAfterIt) {
+    bool flagDuringWindow = true;
+    bool flagAtShutDown = false;
+    QString logAtWindow;
+    modError::Sources().ShowFatalErrorWindow = [&](const QString& text) {
+        ++windowShown;
+        report = text;
+        flagDuringWindow = Globals::FatalError;
+        logAtWindow = ReadLog();
+    };
+    bool backedUp = false, imgXReported = false;
+    modMain::Hooks().ReleasePrinter = [&] { flagAtShutDown = Globals::FatalError; };
+    modMain::Hooks().BackupDatabase = [&] { backedUp = true; };
+    modMain::Hooks().ReportImgXCount = [&] { imgXReported = true; };
+    Report();
+    EXPECT_EQ(windowShown, 1);
+    EXPECT_TRUE(logAtWindow.endsWith(report + CRLF));
+    EXPECT_FALSE(flagDuringWindow);
+    EXPECT_TRUE(flagAtShutDown);
+    EXPECT_TRUE(Globals::FatalError);
+    EXPECT_TRUE(Globals::ShutDown);
+    EXPECT_FALSE(backedUp);  // no rotation after a fatal error
+    EXPECT_TRUE(imgXReported);
+}
+
+TEST_F(ErrorReport, WithoutTheWindowTheFatalErrorTextIsShownInAMessageBox) {
+    Report();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Fatal Error"));
+    EXPECT_EQ(
+        messages.Shown()[0].Text,
+        QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
+                       "Tessaly's Ravar Ovido be shut down.\r\n\r\n"
+                       "If you can, please attach the file 'TYError.Log', which can be found the same "
+                       "folder as the program. \r\n\r\n"
+                       "We thank you for your help, and apologize for the inconvenience."));
+    EXPECT_EQ(messages.Shown()[0].Style & 7, ui::vbOKOnly);
+    EXPECT_TRUE(Globals::FatalError);
+}
+
+TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
+    bool showing = true;
+    modError::Sources().ProgressShowing = [&] { return showing; };
+    modError::Sources().HideProgress = [&] { events.push_back(QStringLiteral("hide")); };
+    CaptureWindow();
+    Report();
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("window")}));
+
+    events.clear();
+    Globals::Reset();
+    showing = false;
+    Report();
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("window")}));
+
+    // A progress window that cannot be asked counts as not showing; the report goes on.
+    events.clear();
+    Globals::Reset();
+    modError::Sources().ProgressShowing = []() -> bool {
+        throw ProgramError(364, QStringLiteral("Object was unloaded"));
+    };
+    Report();
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("window")}));
+}
+
+// A second report while the first one's message is open (a timer, another event) is only logged
+// and ends the program: the user sees one message, the log holds both reports.
+TEST_F(ErrorReport, SecondReportDuringTheWindowIsOnlyLoggedAndEndsTheProcess) {
+    bool shutDownSteps = false;
+    modMain::Hooks().ReportImgXCount = [&] { shutDownSteps = true; };
+    modError::Sources().ShowFatalErrorWindow = [&](const QString&) {
+        ++windowShown;
+        Traced(QStringLiteral("frmMain.TimerPulse_Timer"),
+               [] { throw ProgramError(6, QStringLiteral("Overflow"), QStringLiteral("TYPhotoAlbum")); });
+    };
+    Report();
+    EXPECT_EQ(windowShown, 1);
+    EXPECT_FALSE(shutDownSteps);
+    const QString log = ReadLog();
+    const qsizetype first = log.indexOf(QStringLiteral("Err.Description = No current record."));
+    const qsizetype second = log.indexOf(
+        QStringLiteral("Err.Description = Overflow\r\nErr.Source = TYPhotoAlbum\r\n"
+                       "Call Stack (2 Items):\r\nfrmMain.Form_Load\r\nfrmMain.TimerPulse_Timer\r\n"));
+    EXPECT_GE(first, 0);
+    EXPECT_GT(second, first);
+
+    // The next report (a new case) shows its message again.
+    Globals::Reset();
+    modCallStack::ResetCallStack();
+    CaptureWindow();
+    windowShown = 0;
+    Report();
+    EXPECT_EQ(windowShown, 1);
+}
+
+TEST_F(ErrorReport, SecondReportDuringTheMessageBoxShowsNoSecondBox) {
+    int boxes = 0;
+    ui::SetMessageBoxFunction([&](const QString&, int, const QString&) {
+        ++boxes;
+        Traced(QStringLiteral("frmImage.TimerDelay_Timer"),
+               [] { throw ProgramError(-1, QStringLiteral("second"), QStringLiteral("x")); });
+        return int(ui::vbOK);
+    });
+    Report();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = second\r\n")));
+}
+
+TEST_F(ErrorReport, ErrorDuringTheFatalShutDownIsLoggedAndEndsAtOnce) {
+    Globals::DatabaseOpen = true;
+    bool imgXReported = false;
+    modMain::Hooks().CloseAlbumDatabase = [] {
+        Traced(QStringLiteral("tblAlbum.tblAlbumFinit"), [] {
+            throw ProgramError(3420, QStringLiteral("Object invalid or no longer set."),
+                               QStringLiteral("DAO.Recordset"));
+        });
+    };
+    modMain::Hooks().ReportImgXCount = [&] { imgXReported = true; };
+    CaptureWindow();
+    Report();
+    EXPECT_EQ(windowShown, 1);
+    EXPECT_FALSE(imgXReported);
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Object invalid or no longer set.\r\n")));
+}
+
+// A log that cannot be written (here a folder stands where the file belongs, which even a
+// privileged user cannot open as a file) still lets the message reach the user and the program end.
+TEST_F(ErrorReport, UnwritableLogStillShowsTheMessageAndShutsDown) {
+    ASSERT_TRUE(QDir().mkpath(LogPath()));
+    bool imgXReported = false;
+    modMain::Hooks().ReportImgXCount = [&] { imgXReported = true; };
+    Report();
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(Globals::FatalError);
+    EXPECT_TRUE(imgXReported);
+}
+
+TEST_F(ErrorReport, WriteErrorLogFailureIsAnError) {
+    ASSERT_TRUE(QDir().mkpath(LogPath()));
+    try {
+        modError::WriteErrorLog(QStringLiteral("text"));
+        FAIL() << "no error";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(e.Number, 75);
+    }
+}
+
+class ErrorLog : public StartupTest {
+protected:
+    // Writes one entry and returns the bytes the entry must have, with the stamp of the second
+    // in which it was written.
+    QByteArray WriteAndExpect(const QString& text) {
+        const QDateTime before = QDateTime::currentDateTime();
+        modError::WriteErrorLog(text);
+        const QDateTime after = QDateTime::currentDateTime();
+        const QByteArray bytes = ReadLogBytes();
+        for (const QDateTime& when : {before, after}) {
+            const QByteArray entry =
+                "\r\n\r\n" + modCommon::FormatDateStamp(when).toUtf8() + "\r\n" + text.toUtf8() + "\r\n";
+            if (bytes.endsWith(entry)) return entry;
+        }
+        ADD_FAILURE() << "no entry at the end of " << bytes.toStdString();
+        return {};
+    }
+};
+
+TEST_F(ErrorLog, FirstEntryOfANewLogIsTwoEmptyLinesTheStampAndTheText) {
+    const QByteArray entry = WriteAndExpect(QStringLiteral("There are 2 ImgX objects loaded."));
+    EXPECT_EQ(ReadLogBytes(), entry);
+    EXPECT_TRUE(entry.startsWith("\r\n\r\n"));
+}
+
+TEST_F(ErrorLog, EntriesAreAppendedToAnExistingLogInUtf8) {
+    {
+        QFile f(LogPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n\r\n01-Jan-2004 00:00:00\r\nold entry\r\n");
+    }
+    const QByteArray entry = WriteAndExpect(QStringLiteral("Album \u201CZo\u00EB\u201D\r\nsecond line"));
+    EXPECT_EQ(ReadLogBytes(), QByteArray("\r\n\r\n01-Jan-2004 00:00:00\r\nold entry\r\n") + entry);
+    EXPECT_TRUE(entry.contains("Zo\xC3\xAB"));
+}
+
+TEST_F(ErrorLog, AReportEntryEndsWithAnEmptyLine) {
+    modError::Sources().ShowFatalErrorWindow = [](const QString&) {};
+    EXPECT_TRUE(Ends([] {
+        modError::ReportError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("x"));
+    }));
+    const QByteArray log = ReadLogBytes();
+    EXPECT_TRUE(log.startsWith("\r\n\r\n"));
+    EXPECT_TRUE(log.endsWith("GetPageElementsInfo=failed\r\n\r\n"));
+}
+
+}  // namespace

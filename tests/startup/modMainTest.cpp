@@ -1,0 +1,130 @@
+// The shut-down: its steps in order, the flags that skip them, the second call and failing steps.
+
+#include <stdexcept>
+
+#include "StartupFixture.h"
+#include "src/startup/Traced.h"
+
+namespace {
+
+class EndProgram : public StartupTest {
+protected:
+    std::vector<std::string> steps;
+
+    void RecordAllSteps() {
+        auto& h = modMain::Hooks();
+        const auto rec = [this](const char* name) { return [this, name] { steps.push_back(name); }; };
+        h.ReleasePrinter = rec("ReleasePrinter");
+        h.UnloadMainWindow = rec("frmMain");
+        h.UnloadImageWindow = rec("frmImage");
+        h.UnloadProgressWindow = rec("frmProgress");
+        h.UnloadToolWindow = rec("frmTools");
+        h.FreeButtonFace = rec("FreeButtonFace");
+        h.CloseAlbumDatabase = rec("CloseAlbumDatabase");
+        h.BackupDatabase = rec("BackupDatabase");
+        h.ReportImgXCount = rec("ReportImgXCount");
+    }
+};
+
+struct FlagCase {
+    bool WindowsLoaded;
+    bool DatabaseOpen;
+    bool FatalError;
+    std::vector<std::string> Steps;
+};
+
+class EndProgramFlags : public EndProgram, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(EndProgramFlags, RunsTheStepsInOrderThatItsFlagsAllow) {
+    const FlagCase& c = GetParam();
+    Globals::WindowsLoaded = c.WindowsLoaded;
+    Globals::DatabaseOpen = c.DatabaseOpen;
+    Globals::FatalError = c.FatalError;
+    RecordAllSteps();
+    int exitCode = -1;
+    try {
+        modMain::EndProgram();
+    } catch (const ui::ProcessEnded& e) {
+        exitCode = e.ExitCode;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(steps, c.Steps);
+    EXPECT_TRUE(Globals::ShutDown);
+    EXPECT_FALSE(Globals::WindowsLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, EndProgramFlags,
+    ::testing::Values(
+        // an orderly end with everything loaded
+        FlagCase{true,
+                 true,
+                 false,
+                 {"ReleasePrinter", "frmMain", "frmImage", "frmProgress", "frmTools", "FreeButtonFace",
+                  "CloseAlbumDatabase", "BackupDatabase", "ReportImgXCount"}},
+        // after a fatal error the backups stay as they are
+        FlagCase{true,
+                 true,
+                 true,
+                 {"ReleasePrinter", "frmMain", "frmImage", "frmProgress", "frmTools", "FreeButtonFace",
+                  "CloseAlbumDatabase", "ReportImgXCount"}},
+        // early in the start-up: no windows, no database yet
+        FlagCase{
+            false, false, false, {"ReleasePrinter", "FreeButtonFace", "BackupDatabase", "ReportImgXCount"}},
+        // a missing picture before the windows are loaded: the open database is still closed and rotated
+        FlagCase{false,
+                 true,
+                 false,
+                 {"ReleasePrinter", "FreeButtonFace", "CloseAlbumDatabase", "BackupDatabase",
+                  "ReportImgXCount"}}));
+
+TEST_F(EndProgram, SecondCallEndsAtOnce) {
+    Globals::ShutDown = true;
+    Globals::WindowsLoaded = Globals::DatabaseOpen = true;
+    RecordAllSteps();
+    EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(EndProgram, WithNoStepsFilledInItStillEnds) {
+    Globals::WindowsLoaded = Globals::DatabaseOpen = true;
+    EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+}
+
+TEST_F(EndProgram, AFailingStepEndsTheProcessSilentlyWithoutTheRest) {
+    for (int kind = 0; kind < 2; ++kind) {
+        ResetAll();
+        steps.clear();
+        Globals::WindowsLoaded = Globals::DatabaseOpen = true;
+        RecordAllSteps();
+        modMain::Hooks().UnloadImageWindow = [kind] {
+            if (kind == 0) throw ProgramError(364, QStringLiteral("Object was unloaded"));
+            throw std::runtime_error("any other failure");
+        };
+        EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+        EXPECT_EQ(steps, (std::vector<std::string>{"ReleasePrinter", "frmMain"}));
+        EXPECT_FALSE(QFile::exists(LogPath()));
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+}
+
+// An error trapped while an orderly shut-down closes the database goes to the reporter: the user
+// sees the fatal-error message, and the reporter's own call of the shut-down ends the process at
+// once, so the backups are not rotated.
+TEST_F(EndProgram, ErrorReportedDuringAnOrderlyShutDownEndsWithoutTheRotation) {
+    Globals::DatabaseOpen = true;
+    RecordAllSteps();
+    modMain::Hooks().CloseAlbumDatabase = [] {
+        Traced(QStringLiteral("tblPage.tblPageFinit"), [] {
+            throw ProgramError(3420, QStringLiteral("Object invalid or no longer set."),
+                               QStringLiteral("DAO"));
+        });
+    };
+    EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"ReleasePrinter", "FreeButtonFace"}));
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(Globals::FatalError);
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Call Stack (1 Items):\r\ntblPage.tblPageFinit\r\n")));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// One deterministic main for every test program: offscreen platform, C.UTF-8, a fixed time
+// zone (set by the test script), a temporary program folder per test program, the scripted
+// message service and a process end that throws.
+
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("TY_TEST_BINARY_DIR").isEmpty()) qputenv("TY_TEST_BINARY_DIR", TY_BUILD_DIR);
+    QTemporaryDir folder;
+    qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());
+    ui::ResetProgramFolder();
+    ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
