@@ -12,8 +12,12 @@ namespace modMain {
 // Unloads the main, hidden, progress and tool windows, in that order, then clears the
 // windows-loaded flag.
 void UnloadForms();
-// Rotates the two backups of the main database file.
+// Rotates the two backups of the main database file (runs the BackupDatabase step).
 void BackupDatabase();
+// The rotation itself: after an orderly run on the main database (not one named on the command
+// line), the previous backup is dropped, the latest becomes the previous, and a copy of the closed
+// main file becomes the latest. A database file's journal companions travel with it.
+void RotateBackups();
 
 // The shut-down steps that belong to later parts of the program, each filled in by its owner.
 // An empty step does nothing.
@@ -25,7 +29,7 @@ struct ShutDownSteps {
     std::function<void()> UnloadToolWindow;      // frmTools
     std::function<void()> FreeButtonFace;
     std::function<void()> CloseAlbumDatabase;  // the table cursors and the database
-    std::function<void()> BackupDatabase;      // the backup rotation of the database file set
+    std::function<void()> BackupDatabase = RotateBackups;  // the backup rotation of the database file set
     std::function<void()> ReportImgXCount;     // notes image objects still alive in the error log
 };
 ShutDownSteps& Hooks();
