@@ -1,0 +1,182 @@
+#pragma once
+// Data access over SQLCipher, shaped like the table-type cursor operations the program makes:
+// one exclusive, keyed connection per database file; table cursors with named indexes,
+// "=" Seek, Edit/AddNew/Update, bookmarks; table definitions that can gain fields.
+// Errors are thrown as ProgramError with the numbers the program tests for (see ErrNo).
+//
+// A database file describes itself: the logical field types, column defaults and index names
+// are kept in the file, so any album database file opens without outside knowledge.
+
+#include "platform/common/ProgramError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace dao {
+
+// Field type codes as the program names them.
+enum class FieldType : int16_t {
+    Boolean = 1,
+    Byte = 2,
+    Integer = 3,  // 16-bit signed
+    Long = 4,     // 32-bit signed
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    Date = 8,
+    Text = 10,
+    Memo = 12,
+};
+
+// A field value: a null QVariant is Null. Values read back carry the field's type:
+// bool, int16_t (as int), int32_t (as int), double, QString, QDateTime.
+using Value = QVariant;
+
+struct FieldDef {
+    QString Name;
+    FieldType Type = FieldType::Text;
+    int32_t Size = 0;           // text size; 0 = default
+    Value DefaultValue;         // given to new rows where the field is not assigned; null = none
+    bool AutoIncrement = false; // the auto-number ID
+};
+
+struct IndexDef {
+    QString Name;               // the logical name, "ByID", "ByName", ...
+    QStringList Fields;         // key fields in order
+    bool Primary = false;
+    bool Unique = false;
+    bool IgnoreNulls = false;
+};
+
+struct TableDef {
+    QString Name;
+    std::vector<FieldDef> Fields;
+    std::vector<IndexDef> Indexes;
+};
+
+class Recordset;
+
+using Bookmark = int64_t;
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file. exclusive: no other connection, in this or another process, may
+    // open it while this one is open (3045). A missing file fails with 3024 and creates nothing;
+    // a wrong key or a file that is not a database fails with 3343. readOnly opens without
+    // writing; a read-write open of a file that cannot be written fails with 3051.
+    static std::unique_ptr<Database> Open(const QString& path, bool exclusive, bool readOnly,
+                                          const QByteArray& key);
+    // Creates a new, empty keyed database file (fails when the file exists).
+    static std::unique_ptr<Database> Create(const QString& path, const QByteArray& key);
+
+    // Copies the database at src into a new keyed file at dst (which must not exist), verifies
+    // that the copy opens with the key, and leaves src as it was. The caller renames into place.
+    static void Compact(const QString& src, const QString& dst, const QByteArray& key);
+
+    // Checkpoints, finalizes every statement, ends every cursor still open and closes the file.
+    void Close();
+    bool IsOpen() const;
+    QString Path() const;
+    // The engine's version text, for the error report.
+    QString Version() const;
+
+    void BeginTrans();
+    // forceFlush: the outermost commit reaches the disk before it returns (the engine's
+    // force-flush commit option); otherwise a committed change survives a crash of the program.
+    void CommitTrans(bool forceFlush = false);
+    void Rollback();
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString& table);
+
+    // Table definitions. Names compare exactly (case-sensitive).
+    QStringList TableNames() const;
+    QStringList FieldNames(const QString& table) const;
+    bool TableExists(const QString& table) const;
+    bool FieldExists(const QString& table, const QString& field) const;
+    TableDef Definition(const QString& table) const;
+    // Appends a field: existing rows hold Null in it, new rows get its default.
+    void AppendField(const QString& table, const FieldDef& field);
+    void CreateTable(const TableDef& def);
+
+    // The connection, for the layer's own use.
+    sqlite3* Handle() const;
+
+    struct Impl;
+    Impl* impl() const { return d_.get(); }
+
+private:
+    explicit Database(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+};
+
+// A table-type cursor over all rows of one table, valid until closed or until the database
+// closes. Stable across index changes: choosing an index keeps the current row.
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Chooses the index by its logical name ("ByID", "ByName", ...); keeps the current row.
+    void SetIndex(const QString& name);
+    QString Index() const;
+
+    // Makes current the first row in index order whose leading key fields equal the keys
+    // (text keys without regard to case); NoMatch() tells whether one was found.
+    void Seek(const Value& key1);
+    void Seek(const Value& key1, const Value& key2);
+    bool NoMatch() const;
+
+    // Field of the current row (or of the row being edited or added); Null as a null Value.
+    // 3021 "No current record." without a current row; 3265 for an unknown field name.
+    Value Field(const QString& name) const;
+    // Assigns a field between Edit or AddNew and Update; converted to the field's type.
+    void SetField(const QString& name, const Value& v);
+
+    void Edit();
+    void AddNew();
+    // Stores the edited or added row. After AddNew the current row does not move.
+    void Update();
+    void CancelUpdate();
+    // Removes the current row; afterwards there is no current row.
+    void Delete();
+
+    Bookmark LastModified() const;
+    Bookmark GetBookmark() const;
+    void SetBookmark(Bookmark b);
+
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    bool Eof() const;
+    bool Bof() const;
+    int32_t RecordCount() const;
+    bool HasCurrentRow() const;
+
+    void Close();
+    QString TableName() const;
+
+    struct Impl;
+
+private:
+    friend class Database;
+    explicit Recordset(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+};
+
+// The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
+QByteArray DatabaseKey();
+
+}  // namespace dao

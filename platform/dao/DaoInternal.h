@@ -1,0 +1,177 @@
+#pragma once
+// Internals of the data-access layer: the connection shared by a database and its cursors,
+// prepared statements, stored values and the table descriptions read from the file.
+// Nothing outside platform/dao includes this file.
+
+#include "platform/dao/Dao.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace dao::detail {
+
+// Error numbers the engine raises besides those callers test for (ErrNo).
+namespace Err {
+constexpr int32_t OutOfMemory = 7;
+constexpr int32_t ReservedError = 3000;
+constexpr int32_t TableExists = 3010;
+constexpr int32_t ObjectExists = 3012;
+constexpr int32_t NoCurrentIndex = 3019;
+constexpr int32_t UpdateWithoutEdit = 3020;
+constexpr int32_t DuplicateKey = 3022;
+constexpr int32_t DiskFull = 3026;
+constexpr int32_t ReadOnly = 3027;
+constexpr int32_t NoTransaction = 3034;
+constexpr int32_t DiskError = 3043;
+constexpr int32_t TableNotFound = 3078;
+constexpr int32_t InvalidName = 3125;
+constexpr int32_t InvalidBookmark = 3159;
+constexpr int32_t FieldTooSmall = 3163;
+constexpr int32_t FieldNotUpdatable = 3164;
+constexpr int32_t RecordDeleted = 3167;
+constexpr int32_t DuplicateField = 3191;
+constexpr int32_t DatabaseExists = 3204;
+constexpr int32_t ObjectInvalid = 3420;
+constexpr int32_t ConversionError = 3421;
+constexpr int32_t CriteriaMismatch = 3464;
+}  // namespace Err
+
+extern const char* const kCollation;        // the Unicode case-insensitive text collation
+extern const char* const kFieldsTable;      // the layer's own field descriptions
+extern const char* const kIndexesTable;     // the layer's own index descriptions
+
+// A value as SQLite stores it: Null, integer, real or UTF-8 text.
+using Stored = std::variant<std::monostate, int64_t, double, QByteArray>;
+
+// One prepared statement, finalized with its owner.
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(sqlite3* db, const QByteArray& sql, const char* source);
+    ~Stmt();
+    Stmt(Stmt&& o) noexcept : s_(o.s_), db_(o.db_) { o.s_ = nullptr; }
+    Stmt& operator=(Stmt&& o) noexcept;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    sqlite3_stmt* get() const { return s_; }
+    void finalize();
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+    sqlite3* db_ = nullptr;
+};
+
+// Resets a statement when leaving a scope, so that no read stays open between calls
+// (an open read would block a rollback, an ALTER TABLE or the close).
+class Running {
+public:
+    explicit Running(sqlite3_stmt* s) : s_(s) {}
+    ~Running() { sqlite3_reset(s_); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    // Steps once: true for a row, false when done; throws on an error.
+    bool step(const char* source);
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+void Bind(sqlite3_stmt* s, int index, const Stored& v);
+Stored ReadStored(sqlite3_stmt* s, int column);
+
+// Throws the engine error for an SQLite result code; the description never holds the key.
+[[noreturn]] void Fail(sqlite3* db, int rc, const char* source, const QString& path = {});
+[[noreturn]] void Throw(int32_t number, const QString& description, const char* source);
+
+// Runs one or more statements that take no parameters and return nothing of interest.
+void Exec(sqlite3* db, const char* sql, const char* source, const QString& path = {});
+
+QByteArray Quote(const QString& identifier);  // "name" with inner quotes doubled
+void RegisterCollation(sqlite3* db);
+// Makes the layer's own description tables when the file lacks them.
+void EnsureMetadataTables(sqlite3* db);
+int CompareText(int n1, const void* p1, int n2, const void* p2);
+
+// One field of a table as the layer sees it.
+struct Column {
+    QString Name;
+    FieldType Type = FieldType::Text;
+    int32_t Size = 0;
+    Stored Default;              // stored form of the default value; Null = none
+    bool AutoIncrement = false;  // the rowid alias ("ID")
+};
+
+struct IndexInfo {
+    QString Name;
+    std::vector<int> Columns;  // positions in TableInfo::Columns
+    bool Primary = false;
+    bool Unique = false;
+    bool IgnoreNulls = false;
+    bool RowidOnly = false;  // a one-field index on the auto-number: the table's own order
+};
+
+struct TableInfo {
+    QString Name;  // as stored in the file
+    std::vector<Column> Columns;
+    std::vector<IndexInfo> Indexes;
+    QHash<QString, int> ColumnByFoldedName;
+
+    int FindColumn(const QString& name) const;  // -1 when none
+    const IndexInfo* FindIndex(const QString& name) const;
+};
+
+// Conversions between program values and stored values, by the field's logical type.
+// asKey: a value sought in an index, where a text longer than the field is no error.
+Stored ToStored(const Value& v, const Column& c, const char* source, bool asKey = false);
+Value FromStored(sqlite3_stmt* s, int column, const Column& c, const char* source);
+Value FromStored(const Stored& v, const Column& c, const char* source);
+QByteArray DeclaredType(const FieldDef& f);
+FieldType TypeFromDeclared(const QString& declared, int32_t* size);
+Value DefaultAsValue(const Column& c);
+
+struct RecordsetImpl;
+void DetachCursor(RecordsetImpl* r);  // ends a cursor: its statements are finalized
+
+// The connection of one open database file. Shared by the database object and its cursors, so
+// that a cursor outliving its database object finds the connection closed instead of freed.
+struct Conn {
+    sqlite3* Db = nullptr;
+    QString Path;
+    bool ReadOnly = false;
+    bool Exclusive = false;
+    bool Wal = false;
+    int LockFd = -1;          // the whole-file lock that keeps other processes out
+    bool Registered = false;  // in the process-wide list of open files
+    uint64_t Dev = 0, Ino = 0;
+    int TransLevel = 0;
+    QString VersionText;
+    std::vector<RecordsetImpl*> Cursors;
+    std::unordered_map<std::string, Stmt> Stmts;
+    QHash<QString, std::shared_ptr<const TableInfo>> Tables;  // by folded name
+
+    bool IsOpen() const { return Db != nullptr; }
+    void CheckOpen(const char* source) const;
+    sqlite3_stmt* Cached(const std::string& key, const QByteArray& sql, const char* source);
+    // Closes the connection: ends every cursor, finalizes every statement, makes the file one
+    // self-contained file again. Throws the first error after the connection is closed.
+    void Close();
+    // The description of a table, read from the file; throws 3078 for an unknown table.
+    std::shared_ptr<const TableInfo> Table(const QString& name, const char* source);
+    void ForgetTables() { Tables.clear(); }
+};
+
+}  // namespace dao::detail
+
+namespace dao {
+struct Database::Impl {
+    std::shared_ptr<detail::Conn> C;
+};
+}  // namespace dao

@@ -1,0 +1,419 @@
+// Opening, creating, compacting and closing keyed database files; transactions; the key and
+// the version text.
+//
+// An exclusive read-write open holds the file with SQLite's exclusive locking mode (taken at
+// once by an empty exclusive transaction) and keeps a write-ahead log while open; the close
+// checkpoints and returns the file to a rollback journal, so that every closed file is one
+// self-contained file that also opens from read-only media. Besides SQLite's own locks an
+// exclusive open takes a whole-file lock of its own, which also keeps a second read-only opener
+// out, and the process keeps a list of its open files, so that a second open in the same
+// process fails like one in another process.
+
+#include "platform/dao/DaoInternal.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dao {
+
+using namespace detail;
+
+namespace {
+
+const char* const kSource = "DAO.Database";
+const char* const kDefaultKey = "Ze4KuWq";
+
+// The files this process has open: a second exclusive opener of one file fails at once.
+struct OpenFile {
+    int Shared = 0;
+    bool Exclusive = false;
+};
+std::mutex gOpenFilesMutex;
+std::map<std::pair<uint64_t, uint64_t>, OpenFile> gOpenFiles;
+
+[[noreturn]] void InUse(const QString& path) {
+    Throw(ErrNo::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path), kSource);
+}
+[[noreturn]] void CannotWrite(const QString& path) {
+    Throw(ErrNo::CannotOpen,
+          QStringLiteral("Cannot open the file '%1' for writing: the file or its folder is read-only.").arg(path),
+          kSource);
+}
+
+void Register(Conn& c, const QString& path) {
+    std::lock_guard<std::mutex> lock(gOpenFilesMutex);
+    OpenFile& f = gOpenFiles[{c.Dev, c.Ino}];
+    if (f.Exclusive || (c.Exclusive && f.Shared > 0)) InUse(path);
+    if (c.Exclusive)
+        f.Exclusive = true;
+    else
+        ++f.Shared;
+    c.Registered = true;
+}
+
+void Unregister(Conn& c) {
+    if (!c.Registered) return;
+    std::lock_guard<std::mutex> lock(gOpenFilesMutex);
+    auto it = gOpenFiles.find({c.Dev, c.Ino});
+    if (it != gOpenFiles.end()) {
+        if (c.Exclusive)
+            it->second.Exclusive = false;
+        else
+            --it->second.Shared;
+        if (!it->second.Exclusive && it->second.Shared <= 0) gOpenFiles.erase(it);
+    }
+    c.Registered = false;
+}
+
+enum class Purpose {
+    Normal,         // the program's own open
+    Created,        // a file made just now by Create: empty, to be initialised
+    CompactSource,  // read by Compact: locked, never written
+};
+
+QString CipherVersion(sqlite3* db) {
+    Stmt s(db, "PRAGMA cipher_version", kSource);
+    Running r(s.get());
+    if (!r.step(kSource)) return QStringLiteral("unknown");
+    const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    return v ? QString::fromUtf8(v) : QStringLiteral("unknown");
+}
+
+// Opens one file as asked; on any failure everything opened so far is released.
+std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
+                               Purpose purpose) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    if (path.isEmpty())
+        Throw(ErrNo::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
+    const QByteArray native = QFile::encodeName(path);
+
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            Throw(ErrNo::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
+    }
+    if (!S_ISREG(st.st_mode))
+        Throw(ErrNo::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
+    // SQLite would take an empty file for an empty database and make it one.
+    if (st.st_size == 0 && purpose != Purpose::Created)
+        Throw(ErrNo::NotADatabase, QStringLiteral("Unrecognized database format '%1'. The file is empty.").arg(path),
+              kSource);
+
+    auto c = std::make_shared<Conn>();
+    c->Path = path;
+    c->ReadOnly = readOnly;
+    c->Exclusive = exclusive;
+    c->Dev = uint64_t(st.st_dev);
+    c->Ino = uint64_t(st.st_ino);
+
+    auto release = [&] {
+        if (c->Db) sqlite3_close_v2(c->Db);
+        c->Db = nullptr;
+        if (c->LockFd >= 0) ::close(c->LockFd);
+        c->LockFd = -1;
+        Unregister(*c);
+    };
+
+    try {
+        Register(*c, path);
+
+        if (!readOnly) {
+            // A read-only file, folder or mount: SQLite would fall back to reading silently, and
+            // the journal could not be written beside the file.
+            const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+            if (::access(native.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK | X_OK) != 0)
+                CannotWrite(path);
+        }
+
+        if (exclusive) {
+            // Opened before SQLite's own descriptor and closed after it: closing a descriptor of
+            // the file drops every lock the process holds on it.
+            c->LockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            if (c->LockFd < 0) Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
+            if (::flock(c->LockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) InUse(path);
+        }
+
+        // One connection per file, used by one thread: no shared cache, no mutex of its own.
+        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_PRIVATECACHE |
+                          SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(native.constData(), &c->Db, flags, nullptr);
+        if (rc != SQLITE_OK) Fail(c->Db, rc, kSource, path);
+        sqlite3_extended_result_codes(c->Db, 1);
+        const int krc = sqlite3_key(c->Db, key.constData(), int(key.size()));
+        if (krc != SQLITE_OK) Fail(c->Db, krc, kSource, path);
+        RegisterCollation(c->Db);
+        if (exclusive) Exec(c->Db, "PRAGMA locking_mode=EXCLUSIVE", kSource, path);
+
+        // A wrong key, or a file that is not a database, shows at the first read.
+        Exec(c->Db, "SELECT count(*) FROM sqlite_master", kSource, path);
+
+        if (!readOnly) {
+            if (sqlite3_db_readonly(c->Db, "main") == 1) CannotWrite(path);
+            if (exclusive) {
+                // The exclusive lock is taken by the first write transaction and then kept.
+                Exec(c->Db, "BEGIN EXCLUSIVE; COMMIT", kSource, path);
+                if (purpose != Purpose::CompactSource) {
+                    Stmt s(c->Db, "PRAGMA journal_mode=WAL", kSource);
+                    Running r(s.get());
+                    r.step(kSource);
+                    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+                    c->Wal = mode && QByteArray(mode) == "wal";
+                    Exec(c->Db, "PRAGMA synchronous=NORMAL", kSource, path);
+                }
+            }
+        }
+        c->VersionText = QStringLiteral("SQLCipher %1 (SQLite %2)")
+                             .arg(CipherVersion(c->Db), QString::fromLatin1(sqlite3_libversion()));
+    } catch (...) {
+        release();
+        throw;
+    }
+    return c;
+}
+
+void ReleaseAfterClose(Conn& c) {
+    if (c.LockFd >= 0) ::close(c.LockFd);
+    c.LockFd = -1;
+    Unregister(c);
+}
+
+// Counts the rows of every table of one schema of a connection.
+std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
+    std::map<QString, int64_t> counts;
+    QStringList tables;
+    {
+        Stmt s(db, QByteArray("SELECT name FROM ") + schema + ".sqlite_master WHERE type='table'", kSource);
+        Running r(s.get());
+        while (r.step(kSource)) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    }
+    for (const QString& t : tables) {
+        Stmt s(db, QByteArray("SELECT count(*) FROM ") + schema + '.' + Quote(t), kSource);
+        Running r(s.get());
+        r.step(kSource);
+        counts[t] = sqlite3_column_int64(s.get(), 0);
+    }
+    return counts;
+}
+
+void RemoveFileSet(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
+namespace detail {
+
+void Conn::CheckOpen(const char* source) const {
+    if (!Db) Throw(Err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), source);
+}
+
+void Conn::Close() {
+    if (!Db) return;
+    for (RecordsetImpl* r : Cursors) DetachCursor(r);
+    Cursors.clear();
+    Stmts.clear();
+    Tables.clear();
+    while (sqlite3_stmt* s = sqlite3_next_stmt(Db, nullptr)) sqlite3_finalize(s);
+    // The connection closes whatever fails on the way; the first failure is reported after.
+    std::optional<ProgramError> failure;
+    auto attempt = [&](const char* sql) {
+        try {
+            Exec(Db, sql, kSource, Path);
+        } catch (const ProgramError& e) {
+            if (!failure) failure = e;
+        }
+    };
+    if (!sqlite3_get_autocommit(Db)) attempt("ROLLBACK");
+    TransLevel = 0;
+    if (Wal) {
+        attempt("PRAGMA wal_checkpoint(TRUNCATE)");
+        attempt("PRAGMA journal_mode=DELETE");
+    }
+    if (sqlite3_close(Db) != SQLITE_OK) sqlite3_close_v2(Db);
+    Db = nullptr;
+    ReleaseAfterClose(*this);
+    if (failure) throw *failure;
+}
+
+sqlite3_stmt* Conn::Cached(const std::string& key, const QByteArray& sql, const char* source) {
+    auto it = Stmts.find(key);
+    if (it == Stmts.end()) it = Stmts.emplace(key, Stmt(Db, sql, source)).first;
+    return it->second.get();
+}
+
+}  // namespace detail
+
+// --- Database --------------------------------------------------------------------------------
+
+namespace {
+// SQLite ends a transaction by itself after some failures (a full disk, an I/O error); the
+// program's transaction is then gone too.
+Conn& InTransactionState(const std::shared_ptr<Conn>& conn) {
+    Conn& c = *conn;
+    c.CheckOpen(kSource);
+    if (c.TransLevel > 0 && sqlite3_get_autocommit(c.Db)) c.TransLevel = 0;
+    return c;
+}
+}  // namespace
+
+Database::Database(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+
+Database::~Database() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<Database> Database::Open(const QString& path, bool exclusive, bool readOnly, const QByteArray& key) {
+    auto impl = std::make_unique<Impl>();
+    impl->C = OpenConn(path, exclusive, readOnly, key, Purpose::Normal);
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray& key) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path), kSource);
+        if (errno == ENOENT || errno == ENOTDIR)
+            Throw(ErrNo::FileNotFound, QStringLiteral("Could not find the folder of '%1'.").arg(path), kSource);
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(path), kSource);
+    }
+    ::close(fd);
+    try {
+        auto impl = std::make_unique<Impl>();
+        impl->C = OpenConn(path, true, false, key, Purpose::Created);
+        // Writes the first pages: the file is a keyed database from now on.
+        EnsureMetadataTables(impl->C->Db);
+        return std::unique_ptr<Database>(new Database(std::move(impl)));
+    } catch (...) {
+        RemoveFileSet(path);
+        throw;
+    }
+}
+
+void Database::Compact(const QString& src, const QString& dst, const QByteArray& key) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    if (QFileInfo(dst).absoluteFilePath() == QFileInfo(src).absoluteFilePath())
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be compacted into itself."), kSource);
+    std::shared_ptr<Conn> source = OpenConn(src, true, false, key, Purpose::CompactSource);
+
+    // The copy is made in a file that this call creates, so nothing else is ever overwritten.
+    const QByteArray native = QFile::encodeName(dst);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        source->Close();
+        if (e == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
+    }
+    ::close(fd);
+
+    try {
+        const std::map<QString, int64_t> expected = RowCounts(source->Db, "main");
+        {
+            // The key goes in as a bound value, never as SQL text.
+            Stmt attach(source->Db, "ATTACH DATABASE ?1 AS dao_compact KEY ?2", kSource);
+            sqlite3_bind_text(attach.get(), 1, native.constData(), int(native.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            Running r(attach.get());
+            r.step(kSource);
+        }
+        Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
+        const std::map<QString, int64_t> copied = RowCounts(source->Db, "dao_compact");
+        Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
+        source->Close();
+
+        std::shared_ptr<Conn> check = OpenConn(dst, true, true, key, Purpose::Normal);
+        const std::map<QString, int64_t> reopened = RowCounts(check->Db, "main");
+        check->Close();
+        if (copied != expected || reopened != expected)
+            Throw(ErrNo::NotADatabase,
+                  QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src), kSource);
+    } catch (...) {
+        try {
+            source->Close();
+        } catch (...) {
+        }
+        RemoveFileSet(dst);
+        throw;
+    }
+}
+
+void Database::Close() {
+    if (!d_ || !d_->C) return;
+    d_->C->Close();
+}
+
+bool Database::IsOpen() const { return d_ && d_->C && d_->C->IsOpen(); }
+
+QString Database::Path() const { return d_->C->Path; }
+
+QString Database::Version() const {
+    d_->C->CheckOpen(kSource);
+    return d_->C->VersionText;
+}
+
+sqlite3* Database::Handle() const { return d_->C->Db; }
+
+void Database::BeginTrans() {
+    Conn& c = InTransactionState(d_->C);
+    if (c.TransLevel == 0)
+        Exec(c.Db, "BEGIN", kSource);
+    else
+        Exec(c.Db, QByteArray("SAVEPOINT dao_trans_" + QByteArray::number(c.TransLevel)).constData(), kSource);
+    ++c.TransLevel;
+}
+
+void Database::CommitTrans(bool forceFlush) {
+    Conn& c = InTransactionState(d_->C);
+    if (c.TransLevel == 0)
+        Throw(Err::NoTransaction,
+              QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
+              kSource);
+    if (c.TransLevel == 1) {
+        Exec(c.Db, "COMMIT", kSource);
+        c.TransLevel = 0;
+        // A checkpoint writes the log through to the disk and the file after it.
+        if (forceFlush && c.Wal) Exec(c.Db, "PRAGMA wal_checkpoint(PASSIVE)", kSource);
+        return;
+    }
+    Exec(c.Db, QByteArray("RELEASE dao_trans_" + QByteArray::number(c.TransLevel - 1)).constData(), kSource);
+    --c.TransLevel;
+}
+
+void Database::Rollback() {
+    Conn& c = InTransactionState(d_->C);
+    if (c.TransLevel == 0)
+        Throw(Err::NoTransaction,
+              QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
+              kSource);
+    // A rolled-back change of the definitions must not stay in the descriptions read before.
+    c.ForgetTables();
+    if (c.TransLevel == 1) {
+        Exec(c.Db, "ROLLBACK", kSource);
+    } else {
+        const QByteArray name = "dao_trans_" + QByteArray::number(c.TransLevel - 1);
+        Exec(c.Db, QByteArray("ROLLBACK TO " + name + "; RELEASE " + name).constData(), kSource);
+    }
+    --c.TransLevel;
+}
+
+QByteArray DatabaseKey() {
+    const QByteArray key = qgetenv("TYPHOTOALBUM_DB_KEY");
+    return key.isEmpty() ? QByteArray(kDefaultKey) : key;
+}
+
+}  // namespace dao
