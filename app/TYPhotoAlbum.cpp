@@ -1,5 +1,5 @@
-// The album program's entry. Its start-up sequence, windows and album database are not part of
-// this build yet, so it tells the user so and ends.
+// The album program's entry. Its start-up sequence and windows are not part of this build yet,
+// so it tells the user so and ends.
 
 #include <QApplication>
 
@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     modCallStack::ResetCallStack();
     QApplication app(argc, argv);
     ui::MsgBox(
-        QStringLiteral("Tessaly's Ravar Ovido cannot open albums yet: its start-up, its windows and its "
-                       "album database are not built in this version."),
+        QStringLiteral("Tessaly's Ravar Ovido cannot open albums yet: its start-up and its windows "
+                       "are not built in this version."),
         ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
     return 0;
 }
