@@ -1,6 +1,5 @@
 // The album table against a real database made from the master (which ships album 1).
 
-#include <QTemporaryDir>
 #include <functional>
 #include <map>
 #include <vector>
@@ -15,46 +14,10 @@ namespace {
 
 db::Cursor& Albums() { return db::CursorOf(QStringLiteral("tblAlbum")); }
 
-// One Get and Put pair, with the column it must reach and a value only the right type keeps.
-struct FieldCase {
-    const char* member;
-    const char* column;
-    std::function<QVariant(bool&)> get;
-    std::function<void()> putZero;
-    std::function<void()> putSample;
-    QVariant zero, sample;
-};
-
-template <class T>
-T Sample(int i) {
-    if constexpr (std::is_same_v<T, bool>)
-        return true;
-    else if constexpr (std::is_same_v<T, QString>)
-        return QStringLiteral("Text %1").arg(i);
-    else if constexpr (std::is_same_v<T, QDateTime>)
-        return QDateTime(QDate(2021, 3, 4 + i), QTime(5, 6, 7));
-    else if constexpr (std::is_same_v<T, int16_t>)
-        return T(1000 + i);
-    else
-        return T(70000 + i);
-}
-
 std::vector<FieldCase> AllFields() {
     std::vector<FieldCase> cases;
-    int i = 0;
-#define TY_RENAMED_CASE(Table, Member, Field, Type)                                                       \
-    {                                                                                                     \
-        const Type sample = Sample<Type>(i++);                                                            \
-        cases.push_back(                                                                                  \
-            {#Member, #Field, [](bool& n) { return QVariant::fromValue(Table##Get##Member(n)); },         \
-             [] { Table##Put##Member(db::ZeroValue<Type>()); }, [sample] { Table##Put##Member(sample); }, \
-             QVariant::fromValue(db::ZeroValue<Type>()), QVariant::fromValue(sample)});                   \
-    }
-#define TY_FIELD_CASE(Table, Field, Type) TY_RENAMED_CASE(Table, Field, Field, Type)
-    TBLALBUM_FIELDS(TY_FIELD_CASE)
-    TBLALBUM_RENAMED_FIELDS(TY_RENAMED_CASE)
-#undef TY_FIELD_CASE
-#undef TY_RENAMED_CASE
+    TBLALBUM_FIELDS(TY_TEST_FIELD_CASE)
+    TBLALBUM_RENAMED_FIELDS(TY_TEST_RENAMED_FIELD_CASE)
     return cases;
 }
 
@@ -70,20 +33,6 @@ protected:
 
     // The column of the current row as stored, Null as a null QVariant.
     static dao::Value Stored(const char* column) { return Albums().rs().Field(QString::fromLatin1(column)); }
-
-    void ExpectNotFound(const std::function<void()>& body, int32_t id, const QString& member) {
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport(body);
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-        EXPECT_TRUE(
-            log.contains(QStringLiteral("Err.Description = Record with ID = %1 not found.\r\n").arg(id)))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = ") + member + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblAlbum.") + member);
-    }
 };
 
 TEST_F(tblAlbumTest, CreateWritesItsDefaultsAndStaysOnTheNewRow) {
@@ -208,26 +157,6 @@ TEST_F(tblAlbumTest, FindByNameAndByID) {
     EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
-TEST_F(tblAlbumTest, GoToIDSeeksOnlyWhenNotOnTheRow) {
-    const int32_t id = tblAlbumCreate(QStringLiteral("Second"));
-    tblAlbumFindByName(QStringLiteral("Second"));
-    const int64_t seeks = Albums().SeekCount;
-    tblAlbumGoToID(id);
-    EXPECT_EQ(Albums().SeekCount, seeks);
-    EXPECT_EQ(Albums().rs().Index(), QStringLiteral("ByID"));
-
-    // After a miss there is no current row: -1 returns quietly and leaves none; a real ID seeks.
-    EXPECT_FALSE(tblAlbumFindByName(QStringLiteral("Nobody")));
-    tblAlbumGoToID(-1);
-    EXPECT_FALSE(Albums().rs().HasCurrentRow());
-    EXPECT_FALSE(QFile::exists(LogPath()));
-    tblAlbumGoToID(1);
-    EXPECT_EQ(Albums().SeekCount, seeks + 2);
-    EXPECT_EQ(db::CurrentID(Albums()), 1);
-
-    ExpectNotFound([] { tblAlbumGoToID(17); }, 17, QStringLiteral("tblAlbumGoToID"));
-}
-
 TEST_F(tblAlbumTest, FillListShowsAlbumsNotMarkedDeletedInIDOrder) {
     const int32_t zulu = tblAlbumCreate(QStringLiteral("Zulu"));
     tblAlbumPutIsDeleted(false);
@@ -264,14 +193,10 @@ TEST_F(tblAlbumTest, FillListOfATableWithoutRowsLeavesTheListEmpty) {
 
 TEST_F(tblAlbumTest, UpgradeAddsIsDeletedToAnOlderTable) {
     tblAlbumFinit();
-    QTemporaryDir dir;
-    auto old = dao::Database::Create(dir.path() + QStringLiteral("/Old.mdb"), dao::DatabaseKey());
-    dao::TableDef def = AlbumSchema::Table(QStringLiteral("tblAlbum"));
-    ASSERT_EQ(def.Fields.back().Name, QStringLiteral("IsDeleted"));
-    def.Fields.pop_back();
-    old->CreateTable(def);
+    const QString table = QStringLiteral("tblAlbum"), field = QStringLiteral("IsDeleted");
 
     // Without rows the fill changes nothing and reports nothing.
+    auto old = OlderDatabase(QStringLiteral("Old.mdb"), table, field);
     tblAlbumAddFieldIsDeleted(*old);
     tblAlbumInit(*old);
     tblAlbumIsDeletedInit();
@@ -280,22 +205,12 @@ TEST_F(tblAlbumTest, UpgradeAddsIsDeletedToAnOlderTable) {
     old->Close();
 
     // With rows: they hold Null after the addition and False after the fill.
-    auto older = dao::Database::Create(dir.path() + QStringLiteral("/Older.mdb"), dao::DatabaseKey());
-    older->CreateTable(def);
-    {
-        auto rs = older->OpenRecordset(QStringLiteral("tblAlbum"));
-        for (const char* name : {"One", "Two", "Three"}) {
-            rs->AddNew();
-            rs->SetField(QStringLiteral("Name"), QString::fromLatin1(name));
-            rs->Update();
-        }
-        rs->Close();
-    }
+    std::vector<RowValues> rows;
+    for (const char* name : {"One", "Two", "Three"})
+        rows.push_back({{QStringLiteral("Name"), QString::fromLatin1(name)}});
+    auto older = OlderDatabase(QStringLiteral("Older.mdb"), table, field, rows);
     tblAlbumAddFieldIsDeleted(*older);
-    const dao::TableDef upgraded = older->Definition(QStringLiteral("tblAlbum"));
-    EXPECT_EQ(upgraded.Fields.back().Name, QStringLiteral("IsDeleted"));
-    EXPECT_EQ(upgraded.Fields.back().Type, dao::FieldType::Boolean);
-    EXPECT_EQ(upgraded.Fields.back().DefaultValue, dao::Value(false));
+    ExpectAppendedField(*older, table, field, dao::FieldType::Boolean, dao::Value(false));
 
     tblAlbumInit(*older);
     tblAlbumGoToID(2);
@@ -319,21 +234,6 @@ TEST_F(tblAlbumTest, UpgradeAddsIsDeletedToAnOlderTable) {
     tblAlbumFinit();
     older->Close();
     EXPECT_EQ(modCallStack::Depth(), 0);
-}
-
-TEST_F(tblAlbumTest, FinitTracesNormallyAndLeavesTheStackAloneUnderAFatalError) {
-    modCallStack::PushCallStack(QStringLiteral("caller"));
-    tblAlbumFinit();
-    EXPECT_FALSE(Albums().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-
-    tblAlbumInit(*database);
-    Globals::FatalError = true;
-    tblAlbumFinit();
-    EXPECT_FALSE(Albums().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_EQ(modCallStack::At(1), QStringLiteral("caller"));
-    EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the caption and caption format table tests: a fresh album database with the
 // cursors of tblCaption, tblCaptionExtra, tblCaptionStyle and tblCaptionStyleFixed open, no
-// program-wide unit, and helpers to check reports and to reach rows past the members.
+// program-wide unit, and helpers to reach rows past the members (the report checks are the
+// album database fixture's).
 
 #include "db/DbFixture.h"
 #include "src/db/AlbumSchema.h"
@@ -46,38 +47,6 @@ protected:
 
     static void SetUnitTwips(double twips) {
         CaptionFormat::SetUnitTwipsSource([twips]() -> std::optional<double> { return twips; });
-    }
-
-    // Clears what a report leaves behind (flags, call stack, log) so the next case starts clean.
-    void ClearReport() {
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-    }
-
-    // The body must report the error and end the program, with the member's trace name on top.
-    // An empty number, description or source is not checked.
-    void ExpectReported(const std::function<void()>& body, std::optional<int32_t> number,
-                        const QString& description, const QString& source, const QString& top) {
-        ClearReport();
-        const QString log = ExpectReport(body);
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = ")));
-        const auto expectLine = [&](const QString& line) {
-            EXPECT_TRUE(log.contains(line + QStringLiteral("\r\n"))) << log.toStdString();
-        };
-        if (number) expectLine(QStringLiteral("Err.Number = ") + QString::number(*number));
-        if (!description.isEmpty()) expectLine(QStringLiteral("Err.Description = ") + description);
-        if (!source.isEmpty()) expectLine(QStringLiteral("Err.Source = ") + source);
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()).toStdString(), top.toStdString());
-        ClearReport();
-    }
-
-    // The not-found report of GoToID, DeleteByID and the lookups by a parent's ID.
-    void ExpectNotFound(const std::function<void()>& body, int32_t id, const QString& table,
-                        const QString& member) {
-        ExpectReported(body, -1,
-                       QStringLiteral("Record with ID = ") + QString::number(id) + QStringLiteral(" not found."),
-                       member, table + QStringLiteral(".") + member);
     }
 
     // The module's cursor, reached past its members to store what no member writes (Null,

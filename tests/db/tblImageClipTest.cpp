@@ -1,6 +1,5 @@
 // The picture clip table against a real database made from the master.
 
-#include <QTemporaryDir>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -16,38 +15,9 @@ namespace {
 
 db::Cursor& Clips() { return db::CursorOf(QStringLiteral("tblImageClip")); }
 
-// One field of the table, reached through its own Get and Put, with a value that only the
-// right type keeps (a Long beyond 16 bits, a Double with a fraction, True).
-struct FieldCase {
-    const char* name;
-    std::function<QVariant(bool&)> get;
-    std::function<void()> putZero;
-    std::function<void()> putSample;
-    QVariant sample;
-};
-
-template <class T>
-T Sample(int i) {
-    if constexpr (std::is_same_v<T, bool>)
-        return true;
-    else if constexpr (std::is_same_v<T, double>)
-        return 1000.25 + i;
-    else
-        return T(70000 + i);
-}
-
 std::vector<FieldCase> AllFields() {
     std::vector<FieldCase> cases;
-    int i = 0;
-#define TY_FIELD_CASE(Table, Field, Type)                                                            \
-    {                                                                                                \
-        const Type sample = Sample<Type>(i++);                                                       \
-        cases.push_back({#Field, [](bool& n) { return QVariant::fromValue(Table##Get##Field(n)); },  \
-                         [] { Table##Put##Field(Type{}); }, [sample] { Table##Put##Field(sample); }, \
-                         QVariant::fromValue(sample)});                                              \
-    }
-    TBLIMAGECLIP_FIELDS(TY_FIELD_CASE)
-#undef TY_FIELD_CASE
+    TBLIMAGECLIP_FIELDS(TY_TEST_FIELD_CASE)
     return cases;
 }
 
@@ -87,24 +57,9 @@ protected:
         for (const FieldCase& f : AllFields()) {
             bool isNull = false;
             const QVariant v = f.get(isNull);
-            row[QString::fromLatin1(f.name)] = isNull ? QVariant() : v;
+            row[QString::fromLatin1(f.member)] = isNull ? QVariant() : v;
         }
         return row;
-    }
-
-    // The member must report number -1 with the text and source, its trace name on top.
-    void ExpectMissing(const std::function<void()>& body, const QString& description, const QString& source,
-                       const QString& top) {
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport(body);
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Description = ") + description + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = ") + source + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), top);
     }
 };
 
@@ -158,11 +113,11 @@ QMetaType TypeOf(dao::FieldType t) {
 
 TEST_F(tblImageClipTest, EveryFieldReadsNullAndStoredZeroApartAndKeepsItsType) {
     for (const FieldCase& f : AllFields()) {
-        SCOPED_TRACE(f.name);
+        SCOPED_TRACE(f.member);
         // Each member takes and gives the type of its field in the table.
         EXPECT_EQ(
             f.sample.metaType(),
-            TypeOf(AlbumSchema::Field(QStringLiteral("tblImageClip"), QString::fromLatin1(f.name)).Type));
+            TypeOf(AlbumSchema::Field(QStringLiteral("tblImageClip"), QString::fromLatin1(f.column)).Type));
         const int32_t id = tblImageClipCreate(1);
         // Create leaves most fields Null; those it sets are tested above.
         bool n = false;
@@ -196,27 +151,6 @@ TEST_F(tblImageClipTest, GetOnNullSetsTheFlagForEachType) {
     EXPECT_TRUE(n);
 }
 
-TEST_F(tblImageClipTest, GoToIDSeeksOnlyWhenNotOnTheRow) {
-    const int32_t a = tblImageClipCreate(1);
-    const int32_t b = tblImageClipCreate(2);
-    tblImageClipGoToID(a);
-    const int64_t seeks = Clips().SeekCount;
-    tblImageClipGoToID(a);
-    EXPECT_EQ(Clips().SeekCount, seeks);
-    EXPECT_EQ(Clips().rs().Index(), QStringLiteral("ByID"));
-
-    // No current row after a miss: -1 returns quietly and leaves none; a real ID seeks.
-    EXPECT_FALSE(tblImageClipFindByPageElementID(99));
-    tblImageClipGoToID(-1);
-    EXPECT_FALSE(Clips().rs().HasCurrentRow());
-    EXPECT_EQ(modCallStack::Depth(), 0);
-    const int64_t before = Clips().SeekCount;
-    tblImageClipGoToID(b);
-    EXPECT_EQ(Clips().SeekCount, before + 1);
-    bool n = false;
-    EXPECT_EQ(tblImageClipGetPageElementID(n), 2);
-}
-
 TEST_F(tblImageClipTest, MissingRowsAreReportedWithTheMembersName) {
     tblImageClipCreate(1);
     struct Case {
@@ -224,21 +158,15 @@ TEST_F(tblImageClipTest, MissingRowsAreReportedWithTheMembersName) {
         QString description, source, top;
     };
     const std::vector<Case> cases = {
-        {[] { tblImageClipGoToID(17); }, "Record with ID = 17 not found.", "tblImageClipGoToID",
-         "tblImageClip.tblImageClipGoToID"},
-        {[] { tblImageClipDeleteByID(6); }, "Record with ID = 6 not found.", "tblImageClipDeleteByID",
-         "tblImageClip.tblImageClipDeleteByID"},
         {[] { tblImageClipIDFromPageElementID(40); }, "ImageClip Record with PageElementID = 40 not found.",
          "tblImageClipIDFromPageElementID", "tblImageClip.tblImageClipIDFromPageElementID"},
-        {[] { tblImageClipGoToID(-5); }, "Record with ID = -5 not found.", "tblImageClipGoToID",
-         "tblImageClip.tblImageClipGoToID"},
         // The duplicate's own GoToID reports a source that has no row.
         {[] { tblImageClipDuplicate(17, 40); }, "Record with ID = 17 not found.", "tblImageClipGoToID",
          "tblImageClip.tblImageClipGoToID"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        ExpectMissing(c.body, c.description, c.source, c.top);
+        ExpectReported(c.body, -1, c.description, c.source, c.top);
     }
 }
 
@@ -311,40 +239,22 @@ TEST_F(tblImageClipTest, DuplicateOfARowWithANullFieldIsReported) {
         rs.SetField(QString::fromLatin1(field), QVariant());
         rs.Update();
         const int32_t rows = rs.RecordCount();
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport([&] { tblImageClipDuplicate(source, 40); });
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = 94\r\n"))) << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()),
-                  QStringLiteral("tblImageClip.tblImageClipDuplicate"));
+        ExpectReported([&] { tblImageClipDuplicate(source, 40); }, 94, {}, {},
+                       QStringLiteral("tblImageClip.tblImageClipDuplicate"));
         EXPECT_EQ(Clips().rs().RecordCount(), rows);
     }
 }
 
-TEST_F(tblImageClipTest, DeleteByIDRemovesOnlyThatRow) {
+TEST_F(tblImageClipTest, DeleteByIDLeavesTheFrameRowToTheCaller) {
     tblImageFrame::tblImageFrameInit(*database);
-    const int32_t keep = tblImageClipCreate(4);
+    tblImageClipCreate(4);
     const int32_t gone = tblImageClipCreate(5);
     tblImageFrame::tblImageFrameCreate(gone);
 
     tblImageClipDeleteByID(gone);
-    EXPECT_FALSE(Clips().rs().HasCurrentRow());
-    EXPECT_EQ(Clips().rs().Index(), QStringLiteral("ByID"));
     EXPECT_EQ(Clips().rs().RecordCount(), 1);
-    EXPECT_TRUE(tblImageFrame::tblImageFrameFindByImageClipID(gone));  // the frame row is the caller's
     EXPECT_FALSE(tblImageClipFindByPageElementID(5));
-
-    // With no current row, -1 returns quietly and any other ID seeks.
-    tblImageClipGoToID(-1);
-    EXPECT_FALSE(Clips().rs().HasCurrentRow());
-    const int64_t before = Clips().SeekCount;
-    tblImageClipGoToID(keep);
-    EXPECT_EQ(Clips().SeekCount, before + 1);
-    EXPECT_EQ(db::CurrentID(Clips()), keep);
-    ExpectMissing([&] { tblImageClipGoToID(gone); },
-                  QStringLiteral("Record with ID = %1 not found.").arg(gone),
-                  QStringLiteral("tblImageClipGoToID"), QStringLiteral("tblImageClip.tblImageClipGoToID"));
+    EXPECT_TRUE(tblImageFrame::tblImageFrameFindByImageClipID(gone));  // the frame row is the caller's
 }
 
 TEST_F(tblImageClipTest, ShapeNumberInitSetsEveryRowAndEndsOnTheLowestID) {
@@ -376,28 +286,15 @@ TEST_F(tblImageClipTest, ShapeNumberInitSetsEveryRowAndEndsOnTheLowestID) {
 TEST_F(tblImageClipTest, UpgradeAddsShapeNumberToAnOlderTable) {
     tblImageClipFinit();
     // An older database: the clip table as it was before ShapeNumber, with two rows.
-    QTemporaryDir dir;
-    auto old = dao::Database::Create(dir.path() + QStringLiteral("/Old.mdb"), dao::DatabaseKey());
-    dao::TableDef def = AlbumSchema::Table(QStringLiteral("tblImageClip"));
-    def.Fields.pop_back();
-    ASSERT_EQ(def.Fields.back().Name, QStringLiteral("Contrast"));
-    old->CreateTable(def);
-    {
-        auto rs = old->OpenRecordset(QStringLiteral("tblImageClip"));
-        for (int element : {1, 2}) {
-            rs->AddNew();
-            rs->SetField(QStringLiteral("PageElementID"), element);
-            rs->Update();
-        }
-        rs->Close();
-    }
+    const QString table = QStringLiteral("tblImageClip"), field = QStringLiteral("ShapeNumber");
+    auto old =
+        OlderDatabase(QStringLiteral("Old.mdb"), table, field,
+                      {{{QStringLiteral("PageElementID"), 1}}, {{QStringLiteral("PageElementID"), 2}}});
+    EXPECT_FALSE(old->FieldExists(table, field));
 
     AddFieldShapeNumber(*old);
-    EXPECT_TRUE(old->FieldExists(QStringLiteral("tblImageClip"), QStringLiteral("ShapeNumber")));
-    const dao::TableDef upgraded = old->Definition(QStringLiteral("tblImageClip"));
-    EXPECT_EQ(upgraded.Fields.back().Name, QStringLiteral("ShapeNumber"));
-    EXPECT_EQ(upgraded.Fields.back().Type, dao::FieldType::Long);
-    EXPECT_TRUE(upgraded.Fields.back().DefaultValue.isNull());
+    EXPECT_TRUE(old->FieldExists(table, field));
+    ExpectAppendedField(*old, table, field, dao::FieldType::Long, dao::Value());
 
     tblImageClipInit(*old);
     tblImageClipIDFromPageElementID(2);
@@ -415,27 +312,8 @@ TEST_F(tblImageClipTest, UpgradeAddsShapeNumberToAnOlderTable) {
 }
 
 TEST_F(tblImageClipTest, AddingShapeNumberTwiceIsReported) {
-    const QString log = ExpectReport([&] { AddFieldShapeNumber(*database); });
-    EXPECT_FALSE(log.isEmpty());
-    EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblImageClip.AddFieldShapeNumber"));
-}
-
-TEST_F(tblImageClipTest, FinitTracesNormallyAndStaysQuietUnderAFatalError) {
-    modCallStack::PushCallStack(QStringLiteral("caller"));
-    tblImageClipFinit();
-    EXPECT_FALSE(Clips().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-
-    tblImageClipInit(*database);
-    Globals::FatalError = true;
-    tblImageClipFinit();
-    EXPECT_FALSE(Clips().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_EQ(modCallStack::At(1), QStringLiteral("caller"));
-    // A second close of a closed cursor under the flag is ignored as well.
-    tblImageClipFinit();
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    modCallStack::PopCallStack(QStringLiteral("caller"));
+    ExpectReported([&] { AddFieldShapeNumber(*database); }, {}, {}, {},
+                   QStringLiteral("tblImageClip.AddFieldShapeNumber"));
 }
 
 }  // namespace

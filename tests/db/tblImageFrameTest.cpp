@@ -50,19 +50,6 @@ protected:
         AlbumDbTest::SetUp();
         tblImageFrameInit(*database);
     }
-
-    void ExpectMissing(const std::function<void()>& body, const QString& description, const QString& source) {
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport(body);
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Description = ") + description + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = ") + source + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblImageFrame.") + source);
-    }
 };
 
 TEST_F(tblImageFrameTest, CreateTableMakesTheEmptyTableOfAnOlderDatabase) {
@@ -110,8 +97,8 @@ TEST_F(tblImageFrameTest, CreateTableMakesTheEmptyTableOfAnOlderDatabase) {
     EXPECT_NE(tblImageFrameGetID(n), first);
     EXPECT_TRUE(tblImageFrameFindByImageClipID(3));
     EXPECT_EQ(tblImageFrameGetID(n), first);
-    EXPECT_TRUE(ExpectReport([] { tblImageFrameCreate(3); }).contains(QStringLiteral("Err.Number")));
-    Globals::Reset();
+    ExpectReported([] { tblImageFrameCreate(3); }, {}, {}, {},
+                   QStringLiteral("tblImageFrame.tblImageFrameCreate"));
     db::Finit(Frames(), QStringLiteral("test"));
     old->Close();
 
@@ -122,10 +109,8 @@ TEST_F(tblImageFrameTest, CreateTableMakesTheEmptyTableOfAnOlderDatabase) {
 }
 
 TEST_F(tblImageFrameTest, CreateTableWhereTheTableExistsIsReported) {
-    const QString log = ExpectReport([&] { tblImageFrameCreateTable(*database); });
-    EXPECT_TRUE(log.contains(QStringLiteral("Err.Number")));
-    EXPECT_EQ(modCallStack::At(modCallStack::Depth()),
-              QStringLiteral("tblImageFrame.tblImageFrameCreateTable"));
+    ExpectReported([&] { tblImageFrameCreateTable(*database); }, {}, {}, {},
+                   QStringLiteral("tblImageFrame.tblImageFrameCreateTable"));
 }
 
 TEST_F(tblImageFrameTest, FirstLoadCreatesTheGreyFrameAndTheSecondFindsIt) {
@@ -142,6 +127,11 @@ TEST_F(tblImageFrameTest, FirstLoadCreatesTheGreyFrameAndTheSecondFindsIt) {
     EXPECT_EQ(Frames().rs().Index(), QStringLiteral("ByImageClipID"));
     EXPECT_EQ(tblImageFrameGetID(n), id);
     EXPECT_EQ(Frames().rs().RecordCount(), 2);
+
+    // Once its frame row is deleted, the clip has none again.
+    tblImageFrameDeleteByID(id);
+    EXPECT_FALSE(tblImageFrameFindByImageClipID(12));
+    EXPECT_FALSE(Frames().rs().HasCurrentRow());
 }
 
 TEST_F(tblImageFrameTest, DuplicateTakesTheMattingFromTheClipObject) {
@@ -184,45 +174,9 @@ TEST_F(tblImageFrameTest, ASecondFrameForOneClipIsReported) {
                  {"tblImageFrameDuplicate", [] { tblImageFrameDuplicate(5, ClipMatting{}); }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.member);
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        ExpectReport(c.body);
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblImageFrame.") + c.member);
+        ExpectReported(c.body, {}, {}, {}, QStringLiteral("tblImageFrame.") + c.member);
         EXPECT_EQ(Frames().rs().RecordCount(), 1);
     }
-}
-
-TEST_F(tblImageFrameTest, GoToIDSeeksOnlyWhenNotOnTheRow) {
-    tblImageFrameCreate(1);
-    bool n = false;
-    const int32_t a = tblImageFrameGetID(n);
-    tblImageFrameCreate(2);
-    const int32_t b = tblImageFrameGetID(n);
-
-    tblImageFrameGoToID(a);
-    int64_t seeks = Frames().SeekCount;
-    tblImageFrameGoToID(a);
-    EXPECT_EQ(Frames().SeekCount, seeks);
-    EXPECT_EQ(Frames().rs().Index(), QStringLiteral("ByID"));
-
-    // After a FindBy that found nothing there is no current row: -1 is quiet, an ID seeks.
-    EXPECT_FALSE(tblImageFrameFindByImageClipID(99));
-    tblImageFrameGoToID(-1);
-    EXPECT_FALSE(Frames().rs().HasCurrentRow());
-    seeks = Frames().SeekCount;
-    tblImageFrameGoToID(b);
-    EXPECT_EQ(Frames().SeekCount, seeks + 1);
-    EXPECT_EQ(tblImageFrameGetImageClipID(n), 2);
-    EXPECT_EQ(modCallStack::Depth(), 0);
-
-    tblImageFrameDeleteByID(b);
-    EXPECT_FALSE(Frames().rs().HasCurrentRow());
-    EXPECT_FALSE(tblImageFrameFindByImageClipID(2));
-    ExpectMissing([] { tblImageFrameGoToID(17); }, QStringLiteral("Record with ID = 17 not found."),
-                  QStringLiteral("tblImageFrameGoToID"));
-    ExpectMissing([&] { tblImageFrameDeleteByID(b); },
-                  QStringLiteral("Record with ID = %1 not found.").arg(b),
-                  QStringLiteral("tblImageFrameDeleteByID"));
 }
 
 TEST_F(tblImageFrameTest, GetsTellNullFromStoredZero) {

@@ -67,20 +67,6 @@ protected:
         return strict;
     }
 
-    void ExpectNotFound(const std::function<void()>& body, int32_t id, const QString& member) {
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport(body);
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-        EXPECT_TRUE(
-            log.contains(QStringLiteral("Err.Description = Record with ID = %1 not found.\r\n").arg(id)))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = ") + member + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblPageElement.") + member);
-    }
-
 private:
     QTemporaryDir strictDir_;
 };
@@ -153,8 +139,8 @@ TEST_F(tblPageElementTest, FillArrayNeverGivesTwoElementsOneZOrderEvenForAMoment
 
     // The unique index does refuse a shared z-order, so the runs above checked every write.
     Element(7, 1);
-    const QString log = ExpectReport([] { tblPageElementCreate(7, 1, 1); });
-    EXPECT_FALSE(log.isEmpty());
+    ExpectReported([] { tblPageElementCreate(7, 1, 1); }, {}, {}, {},
+                   QStringLiteral("tblPageElement.tblPageElementCreate"));
     tblPageElementFinit();
     strict->Close();
 }
@@ -296,48 +282,22 @@ TEST_F(tblPageElementTest, EveryFieldReadsNullAndStoredZeroApart) {
     }
 }
 
-TEST_F(tblPageElementTest, FindByIDGoToIDAndDeleteByID) {
+TEST_F(tblPageElementTest, FindByIDHitsAndMisses) {
     const int32_t keep = tblPageElementCreate(4, 1, 1);
     const int32_t gone = tblPageElementCreate(4, 2, 2);
+    tblPageElementDeleteByID(gone);
 
     EXPECT_TRUE(tblPageElementFindByID(keep));
     EXPECT_EQ(db::CurrentID(Elements()), keep);
     EXPECT_EQ(Elements().rs().Index(), QStringLiteral("ByID"));
-    const int64_t seeks = Elements().SeekCount;
-    tblPageElementGoToID(keep);
-    EXPECT_EQ(Elements().SeekCount, seeks);
 
-    EXPECT_FALSE(tblPageElementFindByID(17));
-    EXPECT_FALSE(Elements().rs().HasCurrentRow());
-    tblPageElementGoToID(-1);
-    EXPECT_FALSE(Elements().rs().HasCurrentRow());
-    EXPECT_FALSE(QFile::exists(LogPath()));
-
-    tblPageElementDeleteByID(gone);
-    EXPECT_FALSE(Elements().rs().HasCurrentRow());
-    EXPECT_EQ(Elements().rs().RecordCount(), 1);
-    EXPECT_FALSE(tblPageElementFindByID(gone));
-    tblPageElementGoToID(keep);
-    EXPECT_EQ(db::CurrentID(Elements()), keep);
+    // A deleted element and one that never was are misses, never reported.
+    for (int32_t id : {gone, 17}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(tblPageElementFindByID(id));
+        EXPECT_FALSE(Elements().rs().HasCurrentRow());
+    }
     EXPECT_EQ(modCallStack::Depth(), 0);
-
-    ExpectNotFound([&] { tblPageElementGoToID(gone); }, gone, QStringLiteral("tblPageElementGoToID"));
-    ExpectNotFound([] { tblPageElementGoToID(17); }, 17, QStringLiteral("tblPageElementGoToID"));
-    ExpectNotFound([] { tblPageElementDeleteByID(17); }, 17, QStringLiteral("tblPageElementDeleteByID"));
-}
-
-TEST_F(tblPageElementTest, FinitTracesNormallyAndLeavesTheStackAloneUnderAFatalError) {
-    modCallStack::PushCallStack(QStringLiteral("caller"));
-    tblPageElementFinit();
-    EXPECT_FALSE(Elements().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-
-    tblPageElementInit(*database);
-    Globals::FatalError = true;
-    tblPageElementFinit();
-    EXPECT_FALSE(Elements().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_EQ(modCallStack::At(1), QStringLiteral("caller"));
     EXPECT_FALSE(QFile::exists(LogPath()));
 }
 

@@ -1,6 +1,5 @@
 // The page table against a real database made from the master.
 
-#include <QTemporaryDir>
 #include <functional>
 #include <set>
 #include <vector>
@@ -15,36 +14,9 @@ namespace {
 
 db::Cursor& Pages() { return db::CursorOf(QStringLiteral("tblPage")); }
 
-struct FieldCase {
-    const char* field;
-    std::function<QVariant(bool&)> get;
-    std::function<void()> putZero;
-    std::function<void()> putSample;
-    QVariant zero, sample;
-};
-
-template <class T>
-T Sample(int i) {
-    if constexpr (std::is_same_v<T, bool>)
-        return true;
-    else if constexpr (std::is_same_v<T, int16_t>)
-        return T(1000 + i);
-    else
-        return T(70000 + i);
-}
-
 std::vector<FieldCase> AllFields() {
     std::vector<FieldCase> cases;
-    int i = 0;
-#define TY_FIELD_CASE(Table, Field, Type)                                                            \
-    {                                                                                                \
-        const Type sample = Sample<Type>(i++);                                                       \
-        cases.push_back({#Field, [](bool& n) { return QVariant::fromValue(Table##Get##Field(n)); },  \
-                         [] { Table##Put##Field(Type{}); }, [sample] { Table##Put##Field(sample); }, \
-                         QVariant::fromValue(Type{}), QVariant::fromValue(sample)});                 \
-    }
-    TBLPAGE_FIELDS(TY_FIELD_CASE)
-#undef TY_FIELD_CASE
+    TBLPAGE_FIELDS(TY_TEST_FIELD_CASE)
     return cases;
 }
 
@@ -66,20 +38,6 @@ protected:
         std::multiset<int32_t> ordinals;
         for (int32_t id : pages) ordinals.insert(Ordinal(id));
         EXPECT_EQ(std::set<int32_t>(ordinals.begin(), ordinals.end()).size(), ordinals.size());
-    }
-
-    void ExpectNotFound(const std::function<void()>& body, int32_t id, const QString& member) {
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport(body);
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-        EXPECT_TRUE(
-            log.contains(QStringLiteral("Err.Description = Record with ID = %1 not found.\r\n").arg(id)))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = ") + member + QStringLiteral("\r\n")))
-            << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblPage.") + member);
     }
 };
 
@@ -127,9 +85,9 @@ TEST_F(tblPageTest, CreateWritesItsDefaultsAndStaysOnTheNewRow) {
 
 TEST_F(tblPageTest, EveryFieldReadsNullAndStoredZeroApart) {
     for (const FieldCase& f : AllFields()) {
-        SCOPED_TRACE(f.field);
+        SCOPED_TRACE(f.member);
         const int32_t id = db::Create(Pages(), {{"AlbumID", dao::Value(1)}});
-        if (QString::fromLatin1(f.field) == QStringLiteral("AlbumID")) {
+        if (QString::fromLatin1(f.member) == QStringLiteral("AlbumID")) {
             Pages().rs().Edit();
             Pages().rs().SetField(QStringLiteral("AlbumID"), QVariant());
             Pages().rs().Update();
@@ -137,7 +95,7 @@ TEST_F(tblPageTest, EveryFieldReadsNullAndStoredZeroApart) {
         bool n = false;
         const QVariant null = f.get(n);
         // IsPortrait has a default for new rows; every other field is Null here.
-        if (QString::fromLatin1(f.field) != QStringLiteral("IsPortrait")) {
+        if (QString::fromLatin1(f.member) != QStringLiteral("IsPortrait")) {
             EXPECT_TRUE(n);
             EXPECT_EQ(null, f.zero);
         }
@@ -286,42 +244,12 @@ TEST_F(tblPageTest, FindByIDAndByPageInAlbum) {
     EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
-TEST_F(tblPageTest, GoToIDAndDeleteByID) {
-    const int32_t keep = tblPageCreate(4, 1, true);
-    const int32_t gone = tblPageCreate(4, 2, true);
-
-    // On the row already: no seek.
-    const int64_t seeks = Pages().SeekCount;
-    tblPageGoToID(gone);
-    EXPECT_EQ(Pages().SeekCount, seeks);
-    EXPECT_EQ(Pages().rs().Index(), QStringLiteral("ByID"));
-
-    tblPageDeleteByID(gone);
-    EXPECT_FALSE(Pages().rs().HasCurrentRow());
-    EXPECT_EQ(Pages().rs().RecordCount(), 1);
-    // Without a current row, -1 returns quietly and any other ID seeks.
-    tblPageGoToID(-1);
-    EXPECT_FALSE(Pages().rs().HasCurrentRow());
-    EXPECT_FALSE(QFile::exists(LogPath()));
-    tblPageGoToID(keep);
-    EXPECT_EQ(Pages().SeekCount, seeks + 2);
-    EXPECT_EQ(db::CurrentID(Pages()), keep);
-
-    ExpectNotFound([&] { tblPageGoToID(gone); }, gone, QStringLiteral("tblPageGoToID"));
-    ExpectNotFound([] { tblPageGoToID(17); }, 17, QStringLiteral("tblPageGoToID"));
-    ExpectNotFound([] { tblPageDeleteByID(17); }, 17, QStringLiteral("tblPageDeleteByID"));
-}
-
 TEST_F(tblPageTest, UpgradeAddsIsPortraitToAnOlderTable) {
     tblPageFinit();
-    QTemporaryDir dir;
-    dao::TableDef def = AlbumSchema::Table(QStringLiteral("tblPage"));
-    ASSERT_EQ(def.Fields.back().Name, QStringLiteral("IsPortrait"));
-    def.Fields.pop_back();
+    const QString table = QStringLiteral("tblPage"), field = QStringLiteral("IsPortrait");
 
     // Without rows the fill changes nothing and reports nothing.
-    auto empty = dao::Database::Create(dir.path() + QStringLiteral("/Empty.mdb"), dao::DatabaseKey());
-    empty->CreateTable(def);
+    auto empty = OlderDatabase(QStringLiteral("Empty.mdb"), table, field);
     tblPageAddFieldIsPortrait(*empty);
     tblPageInit(*empty);
     tblPageIsPortraitInit();
@@ -329,23 +257,12 @@ TEST_F(tblPageTest, UpgradeAddsIsPortraitToAnOlderTable) {
     tblPageFinit();
     empty->Close();
 
-    auto old = dao::Database::Create(dir.path() + QStringLiteral("/Old.mdb"), dao::DatabaseKey());
-    old->CreateTable(def);
-    {
-        auto rs = old->OpenRecordset(QStringLiteral("tblPage"));
-        for (int ordinal : {2, 1}) {
-            rs->AddNew();
-            rs->SetField(QStringLiteral("AlbumID"), 1);
-            rs->SetField(QStringLiteral("Ordinal"), ordinal);
-            rs->Update();
-        }
-        rs->Close();
-    }
+    std::vector<RowValues> rows;
+    for (int ordinal : {2, 1})
+        rows.push_back({{QStringLiteral("AlbumID"), 1}, {QStringLiteral("Ordinal"), ordinal}});
+    auto old = OlderDatabase(QStringLiteral("Old.mdb"), table, field, rows);
     tblPageAddFieldIsPortrait(*old);
-    const dao::TableDef upgraded = old->Definition(QStringLiteral("tblPage"));
-    EXPECT_EQ(upgraded.Fields.back().Name, QStringLiteral("IsPortrait"));
-    EXPECT_EQ(upgraded.Fields.back().Type, dao::FieldType::Boolean);
-    EXPECT_EQ(upgraded.Fields.back().DefaultValue, dao::Value(true));
+    ExpectAppendedField(*old, table, field, dao::FieldType::Boolean, dao::Value(true));
 
     tblPageInit(*old);
     tblPageGoToID(2);
@@ -365,21 +282,6 @@ TEST_F(tblPageTest, UpgradeAddsIsPortraitToAnOlderTable) {
     tblPageFinit();
     old->Close();
     EXPECT_EQ(modCallStack::Depth(), 0);
-}
-
-TEST_F(tblPageTest, FinitTracesNormallyAndLeavesTheStackAloneUnderAFatalError) {
-    modCallStack::PushCallStack(QStringLiteral("caller"));
-    tblPageFinit();
-    EXPECT_FALSE(Pages().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-
-    tblPageInit(*database);
-    Globals::FatalError = true;
-    tblPageFinit();
-    EXPECT_FALSE(Pages().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_EQ(modCallStack::At(1), QStringLiteral("caller"));
-    EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
 }  // namespace

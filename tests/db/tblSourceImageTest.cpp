@@ -102,34 +102,18 @@ TEST_F(tblSourceImageTest, TheSameFileIsRecordedOnce) {
     EXPECT_EQ(Images().rs().RecordCount(), 2);
 }
 
-TEST_F(tblSourceImageTest, FindByIDAndGoToID) {
+TEST_F(tblSourceImageTest, FindByIDHitsAndMisses) {
     const int32_t a = tblSourceImageCreate(QStringLiteral("a.jpg"), QStringLiteral(" "));
-    const int32_t b = tblSourceImageCreate(QStringLiteral("b.jpg"), QStringLiteral(" "));
+    tblSourceImageCreate(QStringLiteral("b.jpg"), QStringLiteral(" "));
     bool n = false;
 
     EXPECT_TRUE(tblSourceImageFindByID(a));
     EXPECT_EQ(tblSourceImageGetFileName(n), QStringLiteral("a.jpg"));
+    EXPECT_EQ(Images().rs().Index(), QStringLiteral("ByID"));
     EXPECT_FALSE(tblSourceImageFindByID(17));
     EXPECT_FALSE(Images().rs().HasCurrentRow());
-    EXPECT_FALSE(QFile::exists(LogPath()));
-
-    // No current row: -1 is quiet, a real ID seeks; on the row no seek is made.
-    tblSourceImageGoToID(-1);
-    EXPECT_FALSE(Images().rs().HasCurrentRow());
-    int64_t seeks = Images().SeekCount;
-    tblSourceImageGoToID(b);
-    EXPECT_EQ(Images().SeekCount, seeks + 1);
-    tblSourceImageGoToID(b);
-    EXPECT_EQ(Images().SeekCount, seeks + 1);
-    EXPECT_EQ(Images().rs().Index(), QStringLiteral("ByID"));
-    EXPECT_EQ(tblSourceImageGetFileName(n), QStringLiteral("b.jpg"));
     EXPECT_EQ(modCallStack::Depth(), 0);
-
-    const QString log = ExpectReport([] { tblSourceImageGoToID(17); });
-    EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Err.Description = Record with ID = 17 not found.\r\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = tblSourceImageGoToID\r\n")));
-    EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblSourceImage.tblSourceImageGoToID"));
+    EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
 TEST_F(tblSourceImageTest, PutsWriteTheRowAndGetsTellNullFromEmpty) {
@@ -165,22 +149,6 @@ TEST_F(tblSourceImageTest, PutsWriteTheRowAndGetsTellNullFromEmpty) {
         tblSourceImageGoToID(id);
         EXPECT_EQ(f.get(n), QStringLiteral("Repaired"));
     }
-}
-
-TEST_F(tblSourceImageTest, FinitUnderAFatalErrorLeavesTheCallStackAlone) {
-    modCallStack::PushCallStack(QStringLiteral("caller"));
-    Globals::FatalError = true;
-    tblSourceImageFinit();
-    EXPECT_FALSE(Images().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_EQ(modCallStack::At(1), QStringLiteral("caller"));
-
-    Globals::FatalError = false;
-    tblSourceImageInit(*database);
-    tblSourceImageFinit();
-    EXPECT_FALSE(Images().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    modCallStack::PopCallStack(QStringLiteral("caller"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The unit table against a real database made from the master: the shipped inch and
-// centimetre rows, the three fields through their Gets and Puts, and the common members.
+// centimetre rows and the three fields through their Gets and Puts (the members every module
+// shares are tested with the others in CommonMembersTest.cpp).
 
 #include <functional>
 #include <vector>
@@ -85,60 +86,6 @@ TEST_F(tblUnitTest, FieldsReadNullAndStoredZeroApartAndKeepWhatIsPut) {
     EXPECT_NE(tblUnitGetName(n), QStringLiteral("Centimetre"));
     tblUnitGoToID(2);
     EXPECT_EQ(tblUnitGetName(n), QStringLiteral("Centimetre"));
-}
-
-TEST_F(tblUnitTest, GoToIDSeeksOnlyWhenNotOnTheRow) {
-    tblUnitGoToID(2);
-    const int64_t seeks = Units().SeekCount;
-    tblUnitGoToID(2);
-    EXPECT_EQ(Units().SeekCount, seeks);
-    EXPECT_EQ(Units().rs().Index(), QStringLiteral("ByID"));
-    tblUnitGoToID(1);
-    EXPECT_EQ(Units().SeekCount, seeks + 1);
-
-    // Without a current row, -1 returns quietly and leaves none; a real ID seeks.
-    ASSERT_FALSE(db::Seek(Units(), "ByID", dao::Value(99)));
-    tblUnitGoToID(-1);
-    EXPECT_FALSE(Units().rs().HasCurrentRow());
-    EXPECT_EQ(modCallStack::Depth(), 0);
-    EXPECT_FALSE(QFile::exists(LogPath()));
-    tblUnitGoToID(2);
-    bool n = true;
-    EXPECT_EQ(tblUnitGetTwipsPerThis(n), 567.0);
-}
-
-TEST_F(tblUnitTest, MissingUnitIsReportedAndEndsTheProgram) {
-    for (int32_t id : {17, -3}) {
-        SCOPED_TRACE(id);
-        Globals::Reset();
-        modCallStack::ResetCallStack();
-        QFile::remove(LogPath());
-        const QString log = ExpectReport([&] { tblUnitGoToID(id); });
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = -1\r\n"))) << log.toStdString();
-        EXPECT_TRUE(
-            log.contains(QStringLiteral("Err.Description = Record with ID = %1 not found.\r\n").arg(id)))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = tblUnitGoToID\r\n"))) << log.toStdString();
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), QStringLiteral("tblUnit.tblUnitGoToID"));
-    }
-}
-
-TEST_F(tblUnitTest, FinitTracesNormallyAndLeavesTheStackAloneUnderAFatalError) {
-    modCallStack::PushCallStack(QStringLiteral("caller"));
-    tblUnitFinit();
-    EXPECT_FALSE(Units().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-
-    tblUnitInit(*database);
-    Globals::FatalError = true;
-    tblUnitFinit();
-    EXPECT_FALSE(Units().IsOpen());
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_EQ(modCallStack::At(1), QStringLiteral("caller"));
-    // A second close of a closed cursor is ignored as well.
-    tblUnitFinit();
-    EXPECT_EQ(modCallStack::Depth(), 1);
-    EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
 }  // namespace
