@@ -32,15 +32,22 @@ namespace trace_detail {
 }
 }  // namespace trace_detail
 
+// Returns what the body returns: a reference as that same reference (not a copy), a value by
+// move where it can be moved.
 template <class Body>
 decltype(auto) Traced(const QString& name, Body&& body) {
+    using Result = std::invoke_result_t<Body>;
     modCallStack::PushCallStack(name);
     try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+        if constexpr (std::is_void_v<Result>) {
             std::forward<Body>(body)();
             modCallStack::PopCallStack(name);
+        } else if constexpr (std::is_reference_v<Result>) {
+            Result result = std::forward<Body>(body)();
+            modCallStack::PopCallStack(name);
+            return static_cast<Result>(result);
         } else {
-            auto result = std::forward<Body>(body)();
+            std::remove_cv_t<Result> result = std::forward<Body>(body)();
             modCallStack::PopCallStack(name);
             return result;
         }

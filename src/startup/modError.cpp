@@ -68,10 +68,11 @@ QString FatalErrorPrompt() {
            QStringLiteral("We thank you for your help, and apologize for the inconvenience.");
 }
 
-QString GetWindowsInfo() {
+QString GetWindowsInfo(QString& familyLetter) {
     // The system's identity in the shape of the report's version lines: the kernel's version
     // numbers, its full release and name, then the distribution's name. Linux has no family
-    // letter, so nothing follows the "-" on the last line.
+    // letter, so familyLetter is left untouched.
+    Q_UNUSED(familyLetter);
     QString description = QStringLiteral("Not Found");
     try {
         struct utsname u {};
@@ -85,7 +86,34 @@ QString GetWindowsInfo() {
         }
     } catch (...) {
     }
-    return description + QStringLiteral("-");
+    return description;
+}
+
+QString WindowsFamilyName(const QString& familyLetter) {
+    if (familyLetter == QLatin1String("X")) return QStringLiteral("Windows 95 or 98 or NT");
+    if (familyLetter == QLatin1String("Y")) return QStringLiteral("Windows ME or 2000 or XP");
+    return {};
+}
+
+bool CheckWindowsBuild() {
+    QString letter;
+    GetWindowsInfo(letter);
+    // No family letter here (Linux never gives one): nothing to compare a program file's letter with.
+    if (letter.isEmpty()) return false;
+    return CheckWindowsBuild(ui::ExeName(), letter);
+}
+
+bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter) {
+    if (exeName.isEmpty()) return false;
+    const QString last = exeName.right(1).toUpper();
+    if (last != QLatin1String("X") && last != QLatin1String("Y")) return false;
+    if (last == runningLetter) return true;
+    ui::MsgBox(QStringLiteral("This progam   ") + exeName + QStringLiteral("   is designed to run on ") +
+                   WindowsFamilyName(last) + CRLF + CRLF + QStringLiteral("It has detected that this PC has ") +
+                   WindowsFamilyName(runningLetter) + QStringLiteral(" installed on it.") + CRLF + CRLF +
+                   QStringLiteral("This application may not run properly after this point."),
+               ui::vbOKOnly, ui::ExeName());
+    return false;
 }
 
 QString GetPrinterInfo() {
@@ -142,6 +170,14 @@ QString GetPageElementsInfo() {
 
 namespace {
 
+// The text without its leading and trailing blanks; other white space (tabs, line breaks) stays.
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0, end = text.size();
+    while (first < end && text[first] == QLatin1Char(' ')) ++first;
+    while (end > first && text[end - 1] == QLatin1Char(' ')) --end;
+    return text.mid(first, end - first);
+}
+
 QString BuildReport(int32_t number, const QString& description, const QString& source) {
     QString r;
     r += QStringLiteral("Err.Number = ") + QString::number(number) + CRLF;
@@ -150,7 +186,9 @@ QString BuildReport(int32_t number, const QString& description, const QString& s
     r += modCallStack::CallStackText();
     r += QStringLiteral("TYVersion = ") + Globals::ProgramVersion + CRLF;
     r += QStringLiteral("Windows:") + CRLF;
-    r += GetWindowsInfo() + CRLF;
+    QString familyLetter;
+    r += GetWindowsInfo(familyLetter);
+    r += QStringLiteral("-") + familyLetter + CRLF;
     r += QStringLiteral("Printer:") + CRLF;
     r += GetPrinterInfo() + CRLF;
     r += QStringLiteral("DAO = ") + Globals::DatabaseVersion + CRLF;
@@ -160,8 +198,8 @@ QString BuildReport(int32_t number, const QString& description, const QString& s
     r += GetPageInfo() + CRLF;
     r += GetPageElementsInfo() + CRLF;
     const QString command = ui::CommandLine();
-    if (!command.trimmed().isEmpty()) r += QStringLiteral("Command$=") + command + CRLF;
-    if (!Globals::DatabaseRedirectNote.trimmed().isEmpty()) r += Globals::DatabaseRedirectNote + CRLF;
+    if (!TrimBlanks(command).isEmpty()) r += QStringLiteral("Command$=") + command + CRLF;
+    if (!TrimBlanks(Globals::DatabaseRedirectNote).isEmpty()) r += Globals::DatabaseRedirectNote + CRLF;
     return r;
 }
 

@@ -20,8 +20,19 @@ QString GetPageInfo();
 QString GetPageElementsInfo();
 // The text of the fatal-error message: what the program tells the user before it shuts down.
 QString FatalErrorPrompt();
-// The Windows identity lines of the report, the last one ending in "-" and the family letter.
-QString GetWindowsInfo();
+// The system identity lines of the report, the system's name on the last line. The family letter
+// ("X" or "Y") is given back only by a system that names one; Linux names none, so the letter is
+// left as it was.
+QString GetWindowsInfo(QString& familyLetter);
+// The family name of a family letter: "X" and "Y" have one, anything else gives the empty text.
+QString WindowsFamilyName(const QString& familyLetter);
+// True when the program file's last letter matches the running system's family letter. A file
+// whose name does not end in "X" or "Y" is not compared. Linux names no family, so the check is
+// never made and never warns.
+bool CheckWindowsBuild();
+// The check with its inputs given: the program file's name without extension and the running
+// family letter. A mismatch shows the warning (OK only, titled with the program's title).
+bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter);
 
 // What the report reads of objects that later parts of the program own. Each hook is empty
 // until its owner fills it in; an empty hook, or one that throws, gives the failure line.

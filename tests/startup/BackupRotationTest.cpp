@@ -65,8 +65,12 @@ TEST_F(BackupRotation, NoRotationAfterAFatalErrorOrForACommandLineDatabase) {
     OrderlyExit("after a fatal error");
     Globals::FatalError = false;
 
-    Globals::OpenDatabasePath = folder + QStringLiteral("/Other.mdb");
-    OrderlyExit("command-line run");
+    // Only the exact text of the main database's path is rotated: another file, or the same
+    // file named another way, is a database named on the command line.
+    for (const char* other : {"/Other.mdb", "/typhotoalbum.mdb", "/./TYPhotoAlbum.mdb", "//TYPhotoAlbum.mdb"}) {
+        Globals::OpenDatabasePath = folder + QLatin1String(other);
+        OrderlyExit("command-line run");
+    }
 
     EXPECT_EQ(Read(previous), "run 1");
     EXPECT_EQ(Read(latest), "run 2");

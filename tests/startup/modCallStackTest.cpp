@@ -1,5 +1,7 @@
 // The call-stack trace: pushes, pops, the text of the report, and the two errors of a bad pop.
 
+#include <memory>
+
 #include "StartupFixture.h"
 #include "src/startup/Traced.h"
 
@@ -29,6 +31,17 @@ TEST_F(CallStack, ResetEmptiesTheStackAndTheNextPushIsTheOnlyName) {
     EXPECT_EQ(modCallStack::Depth(), 1);
     EXPECT_EQ(modCallStack::At(1), QStringLiteral("modMain.Main"));
     EXPECT_EQ(modCallStack::CallStackText(), QStringLiteral("Call Stack (1 Items):\r\nmodMain.Main\r\n"));
+}
+
+// The names stored before a reset are out of reach: popping one of them is a pop on an empty stack.
+TEST_F(CallStack, NamesBeforeAResetCannotBePopped) {
+    modCallStack::PushCallStack(QStringLiteral("A.a"));
+    modCallStack::ResetCallStack();
+    EXPECT_EQ(modCallStack::At(1), QString());
+    EXPECT_TRUE(Ends([] { modCallStack::PopCallStack(QStringLiteral("A.a")); }));
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Attempt to pop Call Stack when empty.\r\n"
+                                                  "Err.Source = PopCallStack\r\nCall Stack (0 Items):\r\n")))
+        << ReadLog().toStdString();
 }
 
 TEST_F(CallStack, BalancedPushesAndPopsLeaveItEmptyWithNothingReported) {
@@ -98,6 +111,42 @@ TEST_F(CallStack, TracedProcedurePopsOnNormalAndEarlyReturn) {
     EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
+// A body that returns a reference hands the caller the very object, not a copy of it.
+TEST_F(CallStack, TracedProcedureReturnsTheBodysReference) {
+    QString kept = QStringLiteral("a");
+    Traced(QStringLiteral("clsPage.Get Name"), [&]() -> QString& { return kept; }) += QStringLiteral("b");
+    EXPECT_EQ(kept, QStringLiteral("ab"));
+
+    const QString& seen = Traced(QStringLiteral("clsPage.Get Caption"), [&]() -> const QString& { return kept; });
+    EXPECT_EQ(&seen, &kept);
+    EXPECT_EQ(modCallStack::Depth(), 0);
+}
+
+// A move-only result leaves the body by a move, early return included; the name is popped first.
+TEST_F(CallStack, TracedProcedureReturnsAMoveOnlyResult) {
+    for (const bool early : {true, false}) {
+        const std::unique_ptr<int> made =
+            Traced(QStringLiteral("modTest.Make"), [&]() -> std::unique_ptr<int> {
+                if (early) return std::make_unique<int>(1);
+                auto p = std::make_unique<int>(2);
+                return p;
+            });
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(*made, early ? 1 : 2);
+        EXPECT_EQ(modCallStack::Depth(), 0);
+    }
+    // An rvalue reference stays one: the caller moves out of the body's object.
+    auto owned = std::make_unique<int>(3);
+    const std::unique_ptr<int> taken =
+        Traced(QStringLiteral("modTest.Take"), [&]() -> std::unique_ptr<int>&& { return std::move(owned); });
+    EXPECT_EQ(owned, nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(*taken, 3);
+    const std::unique_ptr<int> fromConst =
+        Traced(QStringLiteral("modTest.MakeConst"), []() -> const std::unique_ptr<int> { return nullptr; });
+    EXPECT_EQ(fromConst, nullptr);
+}
+
 TEST_F(CallStack, NestedTracedErrorKeepsBothNamesWithTheFailingOneOnTop) {
     bool afterInner = false;
     EXPECT_TRUE(Ends([&] {
@@ -119,6 +168,9 @@ TEST_F(CallStack, NestedTracedErrorKeepsBothNamesWithTheFailingOneOnTop) {
                                           "Err.Source = tblPage\r\n"
                                           "Call Stack (2 Items):\r\nA.x\r\nB.y\r\nTYVersion = ")))
         << ReadLog().toStdString();
+    // The outer procedure lets the process end pass: one report, one message.
+    EXPECT_EQ(ReadLog().count(QStringLiteral("Err.Number = ")), 1);
+    EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_TRUE(Globals::FatalError);
     EXPECT_TRUE(Globals::ShutDown);
 }

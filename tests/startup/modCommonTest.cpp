@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLocale>
 #include <memory>
 
 #include "src/startup/modError.h"
@@ -63,6 +64,17 @@ TEST(DateStamp, FormatsDayMonthYearAndTwentyFourHourTime) {
         {QDateTime(QDate(812, 7, 4), QTime(9, 5, 0)), "04-Jul-0812 09:05:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(modCommon::FormatDateStamp(c.When), QString::fromLatin1(c.Stamp));
+}
+
+// The stamp is English and plain digits whatever the user's language.
+TEST(DateStamp, IgnoresTheUsersLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString stamp = modCommon::FormatDateStamp(QDateTime(QDate(2003, 3, 5), QTime(14, 7, 9)));
+    const QString may = modCommon::MonthAbbrev(5);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(stamp, QStringLiteral("05-Mar-2003 14:07:09"));
+    EXPECT_EQ(may, QStringLiteral("May"));
 }
 
 TEST(ObjectIsSet, TellsSetFromUnsetReferences) {

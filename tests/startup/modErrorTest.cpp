@@ -29,11 +29,12 @@ protected:
 
     // The report's lines down to "App.EXEName", for an error raised by one traced procedure.
     static QString Head(const QString& printerLines = QStringLiteral("Not Found")) {
+        QString noLetter;
         return QStringLiteral(
                    "Err.Number = 3021\r\nErr.Description = No current record.\r\nErr.Source = "
                    "DAO.Recordset\r\n"
                    "Call Stack (1 Items):\r\nfrmMain.Form_Load\r\nTYVersion = Version 1.2c\r\nWindows:\r\n") +
-               modError::GetWindowsInfo() + CRLF + QStringLiteral("Printer:\r\n") + printerLines + CRLF +
+               modError::GetWindowsInfo(noLetter) + QStringLiteral("-\r\nPrinter:\r\n") + printerLines + CRLF +
                QStringLiteral("DAO = Not Found\r\nApp.Path = ") + ui::ProgramFolder() + CRLF +
                QStringLiteral("App.EXEName = ty_startup_tests\r\n");
     }
@@ -83,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"", "MDB Redirect Done: /HOME/ANN/FAMILY.MDB",
                                "MDB Redirect Done: /HOME/ANN/FAMILY.MDB\r\n"},
                       TailCase{"/home/ann/Family.mdb", "  ", "Command$=/home/ann/Family.mdb\r\n"},
+                      // only blanks are trimmed for the test: a tab is text, and the line is written
+                      TailCase{"\t", " \t ", "Command$=\t\r\n \t \r\n"},
                       TailCase{
                           "/home/ann/Family.mdb", "MDB Redirect Done: /HOME/ANN/FAMILY.MDB",
                           "Command$=/home/ann/Family.mdb\r\nMDB Redirect Done: /HOME/ANN/FAMILY.MDB\r\n"}));
@@ -158,15 +161,91 @@ TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
     EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
 }
 
-TEST_F(ErrorReport, SystemIdentityLinesEndWithTheDashAndNoFamilyLetter) {
-    const QStringList lines = modError::GetWindowsInfo().split(CRLF);
+// Every source failing at once still gives a whole report, each line with its failure text.
+TEST_F(ErrorReport, FailingSourcesNeverStopTheReport) {
+    auto& s = modError::Sources();
+    const auto fail = [] { throw ProgramError(91, QStringLiteral("Object variable not set"), {}); };
+    s.CurrentAlbumID = [&]() -> std::optional<int32_t> { fail(); return 1; };
+    s.HasCurrentPage = [&]() -> bool { fail(); return true; };
+    s.CurrentPageOrdinal = [&]() -> int32_t { fail(); return 1; };
+    s.CurrentPageFacts = [&]() -> modError::PageFacts { fail(); return {}; };
+    s.PrinterNames = []() -> std::pair<QString, QString> { throw std::runtime_error("no printer"); };
+    CaptureWindow();
+    Report();
+    EXPECT_EQ(report, Head() + NoAlbumLines);
+}
+
+TEST_F(ErrorReport, SystemIdentityLinesGiveNoFamilyLetter) {
+    QString letter = QStringLiteral("unchanged");
+    const QStringList lines = modError::GetWindowsInfo(letter).split(CRLF);
+    EXPECT_EQ(letter, QStringLiteral("unchanged"));
     ASSERT_EQ(lines.size(), 3);
     const QStringList release = QSysInfo::kernelVersion().split(QLatin1Char('.'));
     EXPECT_EQ(lines[0], QStringLiteral("MajorVersion = ") + QString::number(release.value(0).toInt()) +
                             QStringLiteral("  MinorVersion = ") + QString::number(release.value(1).toInt()));
     EXPECT_EQ(lines[1], QStringLiteral("BuildNumber = ") + QSysInfo::kernelVersion() +
                             QStringLiteral("  PlatformId = Linux"));
-    EXPECT_EQ(lines[2], QSysInfo::prettyProductName() + QStringLiteral("-"));
+    EXPECT_EQ(lines[2], QSysInfo::prettyProductName());
+    // In the report the name is followed by "-" and no letter.
+    CaptureWindow();
+    Report();
+    EXPECT_TRUE(report.contains(QStringLiteral("\r\nWindows:\r\n") + lines.join(CRLF) +
+                                QStringLiteral("-\r\nPrinter:\r\n")))
+        << report.toStdString();
+}
+
+TEST(WindowsFamily, NamesByLetter) {
+    EXPECT_EQ(modError::WindowsFamilyName(QStringLiteral("X")), QStringLiteral("Windows 95 or 98 or NT"));
+    EXPECT_EQ(modError::WindowsFamilyName(QStringLiteral("Y")), QStringLiteral("Windows ME or 2000 or XP"));
+    for (const char* other : {"", "x", "y", "Z", "XY"})
+        EXPECT_EQ(modError::WindowsFamilyName(QString::fromLatin1(other)), QString()) << other;
+}
+
+struct BuildCase {
+    const char* ExeName;
+    const char* Running;  // the running system's family letter
+    bool Matches;
+    const char* Warning;  // empty: no message
+};
+
+class WindowsBuildCheck : public StartupTest, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(WindowsBuildCheck, ComparesTheProgramFilesLastLetterWithTheRunningFamily) {
+    const BuildCase& c = GetParam();
+    EXPECT_EQ(modError::CheckWindowsBuild(QString::fromLatin1(c.ExeName), QString::fromLatin1(c.Running)),
+              c.Matches);
+    if (*c.Warning == '\0') {
+        EXPECT_TRUE(messages.Shown().empty());
+        return;
+    }
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Text, QString::fromLatin1(c.Warning));
+    EXPECT_EQ(messages.Shown()[0].Style, int(ui::vbOKOnly));  // OK only, not system-modal
+    EXPECT_EQ(messages.Shown()[0].Title, ui::ExeName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsBuildCheck,
+    ::testing::Values(
+        // a name that does not end in X or Y is never compared
+        BuildCase{"TYPhotoAlbum", "X", false, ""}, BuildCase{"TYPhotoAlbum", "", false, ""},
+        BuildCase{"", "Y", false, ""},
+        // either case of the letter counts
+        BuildCase{"TYPhotoAlbumy", "Y", true, ""}, BuildCase{"TYPhotoAlbumX", "X", true, ""},
+        BuildCase{"TYPhotoAlbumy", "X", false,
+                  "This progam   TYPhotoAlbumy   is designed to run on Windows ME or 2000 or XP\r\n\r\n"
+                  "It has detected that this PC has Windows 95 or 98 or NT installed on it.\r\n\r\n"
+                  "This application may not run properly after this point."},
+        // no running letter: the running family's name is empty
+        BuildCase{"TYPhotoAlbumX", "", false,
+                  "This progam   TYPhotoAlbumX   is designed to run on Windows 95 or 98 or NT\r\n\r\n"
+                  "It has detected that this PC has  installed on it.\r\n\r\n"
+                  "This application may not run properly after this point."}));
+
+// Linux names no Windows family: the check is never made and shows nothing.
+TEST_F(ErrorReport, TheBuildCheckNeverWarnsHere) {
+    EXPECT_FALSE(modError::CheckWindowsBuild());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ErrorReport, LogIsWrittenBeforeTheWindowAndTheFlagSetAfterIt) {
@@ -195,18 +274,33 @@ TEST_F(ErrorReport, LogIsWrittenBeforeTheWindowAndTheFlagSetAfterIt) {
 }
 
 TEST_F(ErrorReport, WithoutTheWindowTheFatalErrorTextIsShownInAMessageBox) {
+    // The log is written before the box; the flag is set, and the shut-down begins, only once the
+    // box is closed.
+    std::vector<ui::MessageRecord> shown;
+    bool flagWhileOpen = true, shutDownWhileOpen = true;
+    QString logWhileOpen;
+    ui::SetMessageBoxFunction([&](const QString& text, int style, const QString& title) {
+        shown.push_back({title, text, style});
+        flagWhileOpen = Globals::FatalError;
+        shutDownWhileOpen = Globals::ShutDown;
+        logWhileOpen = ReadLog();
+        return int(ui::vbOK);
+    });
     Report();
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Fatal Error"));
-    EXPECT_EQ(
-        messages.Shown()[0].Text,
-        QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
-                       "Tessaly's Ravar Ovido be shut down.\r\n\r\n"
-                       "If you can, please attach the file 'TYError.Log', which can be found the same "
-                       "folder as the program. \r\n\r\n"
-                       "We thank you for your help, and apologize for the inconvenience."));
-    EXPECT_EQ(messages.Shown()[0].Style & 7, ui::vbOKOnly);
+    EXPECT_FALSE(flagWhileOpen);
+    EXPECT_FALSE(shutDownWhileOpen);
+    EXPECT_TRUE(logWhileOpen.contains(QStringLiteral("Err.Description = No current record.\r\n")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, QStringLiteral("Fatal Error"));
+    EXPECT_EQ(shown[0].Text,
+              QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
+                             "Tessaly's Ravar Ovido be shut down.\r\n\r\n"
+                             "If you can, please attach the file 'TYError.Log', which can be found the same "
+                             "folder as the program. \r\n\r\n"
+                             "We thank you for your help, and apologize for the inconvenience."));
+    EXPECT_EQ(shown[0].Style & 7, ui::vbOKOnly);
     EXPECT_TRUE(Globals::FatalError);
+    EXPECT_TRUE(Globals::ShutDown);
 }
 
 TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
