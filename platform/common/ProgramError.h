@@ -22,6 +22,7 @@ struct ProgramError : std::exception {
 namespace ErrNo {
 constexpr int32_t InvalidCall = 5;          // bad argument
 constexpr int32_t Overflow = 6;             // value outside its type's range
+constexpr int32_t TypeMismatch = 13;        // a value that cannot be read as the type asked for
 constexpr int32_t NoCurrentRecord = 3021;   // "No current record."
 constexpr int32_t FileNotFound = 3024;      // database file missing
 constexpr int32_t FileInUse = 3045;         // database opened by another user or process

@@ -62,12 +62,16 @@ T FromValue(const dao::Value& v) {
     } else if constexpr (std::is_integral_v<T>) {
         bool ok = false;
         const double d = v.toDouble(&ok);
+        if (!ok) throw ProgramError(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"));
         const double r = std::nearbyint(d);
-        if (!ok || r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
             throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"));
         return static_cast<T>(r);
     } else if constexpr (std::is_same_v<T, double>) {
-        return v.toDouble();
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) throw ProgramError(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"));
+        return d;
     } else if constexpr (std::is_same_v<T, QString>) {
         return v.toString();
     } else if constexpr (std::is_same_v<T, QDateTime>) {

@@ -290,6 +290,13 @@ TEST_F(CaptionFormatUpgradeTest, AddsANullLongAlignmentToTheThreeTablesAndChange
         std::map<QString, dao::Value> after = Row(u.Table);
         after.erase(QStringLiteral("Alignment"));
         EXPECT_EQ(after, row);
+
+        // A row made after the upgrade gets no Alignment either: the added column has no default.
+        const int32_t fresh = t.NewRow();
+        EXPECT_NE(fresh, id);
+        isNull = false;
+        EXPECT_EQ(t.Members.back().Get(isNull), dao::Value(0));
+        EXPECT_TRUE(isNull);
     }
 }
 

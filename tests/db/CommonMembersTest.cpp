@@ -284,6 +284,26 @@ TEST_P(CommonMembersTest, WithoutACurrentRowMinusOneIsQuietAndAnIDSeeks) {
     ExpectOn(id);
 }
 
+TEST_P(CommonMembersTest, OnATableWithoutRowsMinusOneIsQuietAndAnIDSeeksAndIsReported) {
+    db::Cursor& c = Cursor();
+    dao::Recordset& rs = c.rs();
+    while (rs.RecordCount() > 0) {  // the shipped rows too
+        rs.MoveFirst();
+        rs.Delete();
+    }
+    ASSERT_FALSE(rs.HasCurrentRow());
+
+    const int64_t seeks = c.SeekCount;
+    m.GoToID(-1);
+    EXPECT_EQ(c.SeekCount, seeks);
+    EXPECT_FALSE(rs.HasCurrentRow());
+    EXPECT_EQ(modCallStack::Depth(), 0);
+    EXPECT_FALSE(QFile::exists(LogPath()));
+
+    ExpectNotFound([&] { m.GoToID(1); }, 1, Table(), Member("GoToID"));
+    EXPECT_EQ(c.SeekCount, seeks + 1);
+}
+
 TEST_P(CommonMembersTest, GoToIDOfAMissingRowIsReportedWithTheMembersName) {
     Rows(1);
     for (int32_t id : {17, -3}) {

@@ -1,5 +1,6 @@
 // The album table against a real database made from the master (which ships album 1).
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -13,6 +14,21 @@ using namespace tblAlbum;
 namespace {
 
 db::Cursor& Albums() { return db::CursorOf(QStringLiteral("tblAlbum")); }
+
+// A list that sorts its entries by name, as the album panel's list does: an entry's place is not
+// the order in which it was added, so only the index that AddItem gives reaches its item data.
+class SortedList : public ui::ListSink {
+public:
+    std::vector<std::pair<QString, int32_t>> Items;
+    void Clear() override { Items.clear(); }
+    int AddItem(const QString& text) override {
+        const auto at =
+            std::find_if(Items.begin(), Items.end(), [&](const auto& e) { return text < e.first; });
+        const auto entry = Items.insert(at, std::pair<QString, int32_t>(text, 0));
+        return int(entry - Items.begin());
+    }
+    void SetItemData(int index, int32_t data) override { Items.at(size_t(index)).second = data; }
+};
 
 std::vector<FieldCase> AllFields() {
     std::vector<FieldCase> cases;
@@ -36,10 +52,12 @@ protected:
 };
 
 TEST_F(tblAlbumTest, CreateWritesItsDefaultsAndStaysOnTheNewRow) {
+    ASSERT_TRUE(tblAlbumFindByName(QStringLiteral("My Album")));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const int32_t id = tblAlbumCreate(QStringLiteral("Holidays"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     EXPECT_EQ(db::CurrentID(Albums()), id);
+    EXPECT_EQ(Albums().rs().Index(), QStringLiteral("ByName"));  // Create chooses no index
     EXPECT_NE(id, 1);
 
     bool n = true;
@@ -96,7 +114,7 @@ TEST_F(tblAlbumTest, CreateWritesItsDefaultsAndStaysOnTheNewRow) {
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 
-TEST_F(tblAlbumTest, EveryMemberReadsNullAndStoredZeroApartAndReachesItsColumn) {
+TEST_F(tblAlbumTest, EveryMemberReadsNullAndStoredZeroApartReachesItsColumnAndTracesItsName) {
     for (const FieldCase& f : AllFields()) {
         SCOPED_TRACE(f.member);
         const int32_t id = BareAlbum(QStringLiteral("Old"));
@@ -118,6 +136,14 @@ TEST_F(tblAlbumTest, EveryMemberReadsNullAndStoredZeroApartAndReachesItsColumn) 
         EXPECT_EQ(f.get(n), f.sample);
         EXPECT_FALSE(n);
         EXPECT_FALSE(Stored(f.column).isNull());
+
+        // Without a current row each member reports under its own trace name.
+        const QString name = QString::fromLatin1(f.member);
+        EXPECT_FALSE(tblAlbumFindByName(QStringLiteral("Nobody")));
+        ExpectReported([&] { f.get(n); }, ErrNo::NoCurrentRecord, {}, {},
+                       QStringLiteral("tblAlbum.tblAlbumGet") + name);
+        ExpectReported(f.putSample, ErrNo::NoCurrentRecord, {}, {},
+                       QStringLiteral("tblAlbum.tblAlbumPut") + name);
     }
 }
 
@@ -179,6 +205,16 @@ TEST_F(tblAlbumTest, FillListShowsAlbumsNotMarkedDeletedInIDOrder) {
     EXPECT_EQ(db::CurrentID(Albums()), 1);
     EXPECT_EQ(Albums().rs().Index(), QStringLiteral("ByID"));
     EXPECT_EQ(modCallStack::Depth(), 0);
+
+    // In a list that sorts itself every entry still carries its own album's ID.
+    SortedList sorted;
+    tblAlbumFindByName(QStringLiteral("Zulu"));  // the walk starts from the first row whatever the index
+    tblAlbumFillList(sorted);
+    const std::vector<std::pair<QString, int32_t>> byName = {
+        {QStringLiteral("Alpha"), alpha}, {QStringLiteral("My Album"), 1}, {QStringLiteral("Zulu"), zulu}};
+    EXPECT_EQ(sorted.Items, byName);
+    EXPECT_EQ(db::CurrentID(Albums()), 1);
+    EXPECT_EQ(Albums().rs().Index(), QStringLiteral("ByID"));
 }
 
 TEST_F(tblAlbumTest, FillListOfATableWithoutRowsLeavesTheListEmpty) {
@@ -206,7 +242,7 @@ TEST_F(tblAlbumTest, UpgradeAddsIsDeletedToAnOlderTable) {
 
     // With rows: they hold Null after the addition and False after the fill.
     std::vector<RowValues> rows;
-    for (const char* name : {"One", "Two", "Three"})
+    for (const char* name : {"Zeta", "Alpha", "Mid"})
         rows.push_back({{QStringLiteral("Name"), QString::fromLatin1(name)}});
     auto older = OlderDatabase(QStringLiteral("Older.mdb"), table, field, rows);
     tblAlbumAddFieldIsDeleted(*older);
@@ -217,8 +253,9 @@ TEST_F(tblAlbumTest, UpgradeAddsIsDeletedToAnOlderTable) {
     bool n = false;
     tblAlbumGetIsDeleted(n);
     EXPECT_TRUE(n);
+    EXPECT_TRUE(tblAlbumFindByName(QStringLiteral("Mid")));  // another index chosen, on another row
     tblAlbumIsDeletedInit();
-    EXPECT_EQ(db::CurrentID(Albums()), 1);
+    EXPECT_EQ(db::CurrentID(Albums()), 1);  // the first by ID, not "Alpha", the first by name
     EXPECT_EQ(Albums().rs().Index(), QStringLiteral("ByID"));
     for (int32_t id : {1, 2, 3}) {
         tblAlbumGoToID(id);

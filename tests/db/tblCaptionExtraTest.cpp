@@ -22,13 +22,18 @@ TEST_F(tblCaptionExtraTest, CreateWritesTheCaptionAndUseStyleOnly) {
     isNull = true;
     EXPECT_FALSE(tblCaptionExtraGetUseStyle(isNull));
     EXPECT_FALSE(isNull);
-    // The shipped table gives its format columns no defaults: each reads as Null.
+    // The shipped table gives its format columns no defaults: each of the 13 reads as Null,
+    // with the zero of its type.
     EXPECT_EQ(tblCaptionExtraGetFontName(isNull), QString());
     EXPECT_TRUE(isNull);
-    EXPECT_EQ(tblCaptionExtraGetAlignment(isNull), 0);
-    EXPECT_TRUE(isNull);
-    EXPECT_EQ(tblCaptionExtraGetMargin(isNull), 0.0);
-    EXPECT_TRUE(isNull);
+#define TY_EXPECT_NOT_WRITTEN(Table, Field, Type)                       \
+    {                                                                   \
+        bool fieldNull = false;                                         \
+        EXPECT_EQ(Table##Get##Field(fieldNull), db::ZeroValue<Type>()) << #Field; \
+        EXPECT_TRUE(fieldNull) << #Field;                               \
+    }
+    CAPTION_FORMAT_FIELDS(TY_EXPECT_NOT_WRITTEN, tblCaptionExtra)
+#undef TY_EXPECT_NOT_WRITTEN
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 

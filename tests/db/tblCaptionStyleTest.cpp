@@ -42,9 +42,14 @@ TEST_F(tblCaptionStyleTest, FillListOnAnEmptyTableLeavesTheListEmpty) {
     EmptyTable();
     ui::VectorListSink list;
     list.Items = {{QStringLiteral("stale"), 9}};
+    tblCaptionStyleGoToID(-1);  // no row to stand on
     tblCaptionStyleFillList(list);
     EXPECT_TRUE(list.Items.empty());
+    // The index is chosen; the cursor stays where it stood, on no row, and nothing is reported.
+    EXPECT_EQ(CursorOf("tblCaptionStyle").rs().Index(), QStringLiteral("ByName"));
+    EXPECT_FALSE(HasCurrentRow("tblCaptionStyle"));
     EXPECT_EQ(modCallStack::Depth(), 0);
+    EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
 TEST_F(tblCaptionStyleTest, FillListListsEveryStyleByNameWithItsID) {

@@ -65,8 +65,12 @@ protected:
 
 TEST_F(tblImageClipTest, CreateStoresItsDefaultsAndStaysOnTheNewRow) {
     const int32_t first = tblImageClipCreate(7);
+    // Create chooses no index: the one a lookup chose stays.
+    ASSERT_TRUE(tblImageClipFindByPageElementID(7));
     const int32_t id = tblImageClipCreate(12);
     EXPECT_NE(id, first);
+    EXPECT_EQ(Clips().rs().Index(), QStringLiteral("ByPageElementID"));
+    EXPECT_EQ(db::CurrentID(Clips()), id);
     bool n = true;
     EXPECT_EQ(tblImageClipGetPageElementID(n), 12);
     EXPECT_FALSE(n);
@@ -245,16 +249,30 @@ TEST_F(tblImageClipTest, DuplicateOfARowWithANullFieldIsReported) {
     }
 }
 
-TEST_F(tblImageClipTest, DeleteByIDLeavesTheFrameRowToTheCaller) {
+TEST_F(tblImageClipTest, DeleteByIDLeavesTheFrameAndPageElementRowsToTheCaller) {
     tblImageFrame::tblImageFrameInit(*database);
+    // The clip's page element row, made past its module as the page makes it before the clip.
+    auto elements = database->OpenRecordset(QStringLiteral("tblPageElement"));
+    elements->AddNew();
+    elements->SetField(QStringLiteral("ElType"), 1);
+    elements->Update();
+    elements->SetBookmark(elements->LastModified());
+    const int32_t element = elements->Field(QStringLiteral("ID")).toInt();
+    const int32_t elementRows = elements->RecordCount();
+
     tblImageClipCreate(4);
-    const int32_t gone = tblImageClipCreate(5);
+    const int32_t gone = tblImageClipCreate(element);
     tblImageFrame::tblImageFrameCreate(gone);
 
     tblImageClipDeleteByID(gone);
     EXPECT_EQ(Clips().rs().RecordCount(), 1);
-    EXPECT_FALSE(tblImageClipFindByPageElementID(5));
+    EXPECT_FALSE(tblImageClipFindByPageElementID(element));
     EXPECT_TRUE(tblImageFrame::tblImageFrameFindByImageClipID(gone));  // the frame row is the caller's
+    EXPECT_EQ(elements->RecordCount(), elementRows);
+    elements->SetIndex(QStringLiteral("ByID"));
+    elements->Seek(dao::Value(element));
+    EXPECT_FALSE(elements->NoMatch());
+    elements->Close();
 }
 
 TEST_F(tblImageClipTest, ShapeNumberInitSetsEveryRowAndEndsOnTheLowestID) {

@@ -231,9 +231,12 @@ TEST_F(tblPageElementTest, MovesThroughZeroAndTemporaryZOrdersAndTheirInterrupti
 
 TEST_F(tblPageElementTest, CreateStoresItsValuesAndStaysOnTheNewRow) {
     const int32_t first = tblPageElementCreate(5, 1, 1);
+    std::vector<int32_t> ids;
+    ASSERT_EQ(tblPageElementFillArray(ids, 5), 1);
     const int32_t id = tblPageElementCreate(5, 2, 2);
     EXPECT_NE(id, first);
     EXPECT_EQ(db::CurrentID(Elements()), id);
+    EXPECT_EQ(Elements().rs().Index(), QStringLiteral("ByPageID"));  // Create chooses no index
     bool n = true;
     EXPECT_EQ(tblPageElementGetPageID(n), 5);
     EXPECT_FALSE(n);

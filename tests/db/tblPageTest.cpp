@@ -46,7 +46,9 @@ TEST_F(tblPageTest, CreateWritesItsDefaultsAndStaysOnTheNewRow) {
         AlbumSchema::Field(QStringLiteral("tblPage"), QStringLiteral("Locked")).DefaultValue;
     for (bool portrait : {true, false}) {
         SCOPED_TRACE(portrait);
+        tblPageFindByPageInAlbum(4, 1);
         const int32_t id = tblPageCreate(4, 2, portrait);
+        EXPECT_EQ(Pages().rs().Index(), QStringLiteral("ByPageInAlbum"));  // Create chooses no index
         bool n = true;
         EXPECT_EQ(tblPageGetID(n), id);
         EXPECT_FALSE(n);
@@ -158,10 +160,11 @@ TEST_F(tblPageTest, FillArrayListsTheAlbumsPagesFromOrdinalOne) {
 }
 
 TEST_F(tblPageTest, FillArrayOfTheLastAlbumEndsOnTheFirstRowInAlbumOrder) {
-    const int32_t first = tblPageCreate(3, 1, true);
+    // The first row in album order is not the first by ID.
     tblPageCreate(8, 2, true);
     tblPageCreate(8, 1, true);
     tblPageCreate(3, 2, true);
+    const int32_t first = tblPageCreate(3, 1, true);
     std::vector<int32_t> ids;
     EXPECT_EQ(tblPageFillArray(ids, 8), 2);
     EXPECT_EQ(db::CurrentID(Pages()), first);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DbFixture.h"
+#include "src/db/tblImageClip.h"
 #include "src/db/tblSourceImage.h"
 
 using namespace tblSourceImage;
@@ -68,6 +69,9 @@ TEST_F(tblSourceImageTest, StoredFoldersComeBackAsGiven) {
 
 TEST_F(tblSourceImageTest, FindByPathNameHitsMissesAndIgnoresLetterCase) {
     const int32_t id = tblSourceImageCreate(QStringLiteral("Beach.JPG"), QStringLiteral("Pics"));
+    // The lookup takes the folder first: the file name and folder swapped find nothing.
+    EXPECT_FALSE(tblSourceImageFindByPathName(QStringLiteral("Beach.JPG"), QStringLiteral("Pics")));
+    EXPECT_FALSE(Images().rs().HasCurrentRow());
     tblSourceImageCreate(QStringLiteral("Pics"),
                          QStringLiteral("Beach.JPG"));  // the swapped pair is another file
     const int32_t other = tblSourceImageCreate(QStringLiteral("Beach.JPG"), QStringLiteral("Pics/old"));
@@ -100,6 +104,26 @@ TEST_F(tblSourceImageTest, TheSameFileIsRecordedOnce) {
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);
     EXPECT_EQ(Images().rs().RecordCount(), 2);
+}
+
+TEST_F(tblSourceImageTest, DeletingEveryClipOfAFileKeepsItsRow) {
+    tblImageClip::tblImageClipInit(*database);
+    const int32_t image = FindOrCreate(QStringLiteral("samples"), QStringLiteral("a.jpg"));
+    std::vector<int32_t> clips;
+    for (int32_t element : {7, 8}) {
+        clips.push_back(tblImageClip::tblImageClipCreate(element));
+        tblImageClip::tblImageClipPutSourceImageID(FindOrCreate(QStringLiteral("samples"), QStringLiteral("a.jpg")));
+        bool n = true;
+        EXPECT_EQ(tblImageClip::tblImageClipGetSourceImageID(n), image);
+    }
+    const int32_t rows = Images().rs().RecordCount();
+    for (int32_t clip : clips) tblImageClip::tblImageClipDeleteByID(clip);
+
+    EXPECT_EQ(Images().rs().RecordCount(), rows);
+    EXPECT_TRUE(tblSourceImageFindByID(image));
+    EXPECT_TRUE(tblSourceImageFindByPathName(QStringLiteral("samples"), QStringLiteral("a.jpg")));
+    bool n = true;
+    EXPECT_EQ(tblSourceImageGetID(n), image);
 }
 
 TEST_F(tblSourceImageTest, FindByIDHitsAndMisses) {

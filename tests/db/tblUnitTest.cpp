@@ -47,35 +47,27 @@ TEST_F(tblUnitTest, ShippedRowsAreTheInchAndTheCentimetre) {
 }
 
 TEST_F(tblUnitTest, FieldsReadNullAndStoredZeroApartAndKeepWhatIsPut) {
-    struct Case {
-        const char* field;
-        std::function<QVariant(bool&)> get;
-        std::function<void()> putZero;
-        std::function<void()> putSample;
-        QVariant sample;
-    };
-    const std::vector<Case> cases = {
-        {"Abbreviation", [](bool& n) { return QVariant(tblUnitGetAbbreviation(n)); },
-         [] { tblUnitPutAbbreviation(QString()); }, [] { tblUnitPutAbbreviation(QStringLiteral("fur")); },
-         QVariant(QStringLiteral("fur"))},
-        {"TwipsPerThis", [](bool& n) { return QVariant(tblUnitGetTwipsPerThis(n)); },
-         [] { tblUnitPutTwipsPerThis(0.0); }, [] { tblUnitPutTwipsPerThis(285120.5); }, QVariant(285120.5)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
+    std::vector<FieldCase> cases;
+    TBLUNIT_FIELDS(TY_TEST_FIELD_CASE)
+    for (const FieldCase& f : cases) {
+        SCOPED_TRACE(f.member);
         const int32_t id = BareUnit();
+        // A row of an older version may hold Null in any of the three fields.
+        Units().rs().Edit();
+        Units().rs().SetField(QString::fromLatin1(f.column), QVariant());
+        Units().rs().Update();
         bool n = false;
-        const QVariant null = c.get(n);
+        EXPECT_EQ(f.get(n), f.zero);
         EXPECT_TRUE(n);
-        EXPECT_EQ(null, QVariant(null.metaType()));  // the zero value of the field's type
-        c.putZero();
+        f.putZero();
         n = true;
-        EXPECT_EQ(c.get(n), null);
+        EXPECT_EQ(f.get(n), f.zero);
         EXPECT_FALSE(n);
-        c.putSample();
+        f.putSample();
         tblUnitGoToID(1);
         tblUnitGoToID(id);
-        EXPECT_EQ(c.get(n), c.sample);
+        n = true;
+        EXPECT_EQ(f.get(n), f.sample);
         EXPECT_FALSE(n);
     }
     // A Put on one unit leaves the others alone.
