@@ -185,6 +185,27 @@ FieldCase MakeFieldCase(const char* member, const char* column, Type (*get)(bool
             QVariant::fromValue(sample)};
 }
 
+// Stores Null in a field of the current row, as a row of an older version may hold it.
+inline void SetNull(db::Cursor& c, const char* column) {
+    c.rs().Edit();
+    c.rs().SetField(QString::fromLatin1(column), QVariant());
+    c.rs().Update();
+}
+
+// Puts the zero value through the field's Put and reads it back with the flag clear, then puts
+// the sample and reads it back after `reload` has moved the cursor off the row and onto it again.
+inline void ExpectZeroAndSampleRoundTrip(const FieldCase& f, const std::function<void()>& reload) {
+    f.putZero();
+    bool n = true;
+    EXPECT_EQ(f.get(n), f.zero);
+    EXPECT_FALSE(n);
+    f.putSample();
+    reload();
+    n = true;
+    EXPECT_EQ(f.get(n), f.sample);
+    EXPECT_FALSE(n);
+}
+
 // X-macro entries that append each field's FieldCase to a std::vector<FieldCase> named `cases`,
 // its sample numbered by its place: TBLPAGE_FIELDS(TY_TEST_FIELD_CASE). The renamed form takes
 // X(Table, Member, Field, Type) for members named apart from their columns.

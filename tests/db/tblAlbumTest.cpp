@@ -119,22 +119,14 @@ TEST_F(tblAlbumTest, EveryMemberReadsNullAndStoredZeroApartReachesItsColumnAndTr
         SCOPED_TRACE(f.member);
         const int32_t id = BareAlbum(QStringLiteral("Old"));
         // The table's default, where it has one, is not what is tested here: make the field Null.
-        Albums().rs().Edit();
-        Albums().rs().SetField(QString::fromLatin1(f.column), QVariant());
-        Albums().rs().Update();
+        SetNull(Albums(), f.column);
         bool n = false;
         EXPECT_EQ(f.get(n), f.zero);
         EXPECT_TRUE(n);
-        f.putZero();
-        n = true;
-        EXPECT_EQ(f.get(n), f.zero);
-        EXPECT_FALSE(n);
-        f.putSample();
-        tblAlbumGoToID(1);
-        tblAlbumGoToID(id);
-        n = true;
-        EXPECT_EQ(f.get(n), f.sample);
-        EXPECT_FALSE(n);
+        ExpectZeroAndSampleRoundTrip(f, [&] {
+            tblAlbumGoToID(1);
+            tblAlbumGoToID(id);
+        });
         EXPECT_FALSE(Stored(f.column).isNull());
 
         // Without a current row each member reports under its own trace name.

@@ -129,16 +129,8 @@ TEST_F(tblImageClipTest, EveryFieldReadsNullAndStoredZeroApartAndKeepsItsType) {
         if (n) {
             EXPECT_EQ(before, QVariant(before.metaType()));  // the zero value of the type
         }
-        f.putZero();
-        n = true;
-        const QVariant zero = f.get(n);
-        EXPECT_FALSE(n);
-        EXPECT_EQ(zero, QVariant(zero.metaType()));
-        f.putSample();
-        tblImageClipGoToID(id);
-        n = true;
-        EXPECT_EQ(f.get(n), f.sample);
-        EXPECT_FALSE(n);
+        EXPECT_EQ(f.zero, QVariant(f.zero.metaType()));  // the zero value of the type
+        ExpectZeroAndSampleRoundTrip(f, [&] { tblImageClipGoToID(id); });
     }
 }
 

@@ -89,11 +89,7 @@ TEST_F(tblPageTest, EveryFieldReadsNullAndStoredZeroApart) {
     for (const FieldCase& f : AllFields()) {
         SCOPED_TRACE(f.member);
         const int32_t id = db::Create(Pages(), {{"AlbumID", dao::Value(1)}});
-        if (QString::fromLatin1(f.member) == QStringLiteral("AlbumID")) {
-            Pages().rs().Edit();
-            Pages().rs().SetField(QStringLiteral("AlbumID"), QVariant());
-            Pages().rs().Update();
-        }
+        if (QString::fromLatin1(f.member) == QStringLiteral("AlbumID")) SetNull(Pages(), "AlbumID");
         bool n = false;
         const QVariant null = f.get(n);
         // IsPortrait has a default for new rows; every other field is Null here.
@@ -101,16 +97,10 @@ TEST_F(tblPageTest, EveryFieldReadsNullAndStoredZeroApart) {
             EXPECT_TRUE(n);
             EXPECT_EQ(null, f.zero);
         }
-        f.putZero();
-        n = true;
-        EXPECT_EQ(f.get(n), f.zero);
-        EXPECT_FALSE(n);
-        f.putSample();
-        tblPageCreate(1, 1, true);
-        tblPageGoToID(id);
-        n = true;
-        EXPECT_EQ(f.get(n), f.sample);
-        EXPECT_FALSE(n);
+        ExpectZeroAndSampleRoundTrip(f, [&] {
+            tblPageCreate(1, 1, true);
+            tblPageGoToID(id);
+        });
     }
 }
 

@@ -53,22 +53,14 @@ TEST_F(tblUnitTest, FieldsReadNullAndStoredZeroApartAndKeepWhatIsPut) {
         SCOPED_TRACE(f.member);
         const int32_t id = BareUnit();
         // A row of an older version may hold Null in any of the three fields.
-        Units().rs().Edit();
-        Units().rs().SetField(QString::fromLatin1(f.column), QVariant());
-        Units().rs().Update();
+        SetNull(Units(), f.column);
         bool n = false;
         EXPECT_EQ(f.get(n), f.zero);
         EXPECT_TRUE(n);
-        f.putZero();
-        n = true;
-        EXPECT_EQ(f.get(n), f.zero);
-        EXPECT_FALSE(n);
-        f.putSample();
-        tblUnitGoToID(1);
-        tblUnitGoToID(id);
-        n = true;
-        EXPECT_EQ(f.get(n), f.sample);
-        EXPECT_FALSE(n);
+        ExpectZeroAndSampleRoundTrip(f, [&] {
+            tblUnitGoToID(1);
+            tblUnitGoToID(id);
+        });
     }
     // A Put on one unit leaves the others alone.
     tblUnitGoToID(2);
