@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "platform/ui/MessageService.h"
-#include "src/startup/modCallStack.h"
+#include "src/core/modCallStack.h"
 
 int main(int argc, char** argv) {
     modCallStack::ResetCallStack();

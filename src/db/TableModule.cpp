@@ -1,6 +1,6 @@
 #include "src/db/TableModule.h"
 
-#include "src/startup/Globals.h"
+#include "src/core/Globals.h"
 
 #include <map>
 

@@ -7,7 +7,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/ui/ListSink.h"
-#include "src/startup/Traced.h"
+#include "src/core/Traced.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/TableModule.h"
-#include "src/startup/Globals.h"
-#include "src/startup/modCallStack.h"
+#include "src/core/Globals.h"
+#include "src/core/modCallStack.h"
 
 #include <QDateTime>
 #include <QDir>

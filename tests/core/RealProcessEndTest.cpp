@@ -55,7 +55,7 @@ TEST(RealProcessEnd, FatalErrorWritesTheLogShowsTheMessageAndEnds) {
                        "Err.Source = clsHelper\r\nCall Stack (2 Items):\r\n"
                        "frmHelper.Form_Load\r\nclsHelper.Fail\r\nTYVersion = \r\nWindows:\r\n")))
         << r.Log.toStdString();
-    EXPECT_TRUE(r.Log.contains(QStringLiteral("\r\nApp.EXEName = ty_startup_fatal_helper\r\n")));
+    EXPECT_TRUE(r.Log.contains(QStringLiteral("\r\nApp.EXEName = ty_core_fatal_helper\r\n")));
     EXPECT_TRUE(r.Log.endsWith(QStringLiteral("GetPageElementsInfo=failed\r\nCommand$=fatal\r\n\r\n")));
 }
 

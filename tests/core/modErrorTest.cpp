@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "StartupFixture.h"
-#include "src/startup/Traced.h"
+#include "src/core/Traced.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
                    "Call Stack (1 Items):\r\nfrmMain.Form_Load\r\nTYVersion = Version 1.2c\r\nWindows:\r\n") +
                modError::GetWindowsInfo(noLetter) + QStringLiteral("-\r\nPrinter:\r\n") + printerLines + CRLF +
                QStringLiteral("DAO = Not Found\r\nApp.Path = ") + ui::ProgramFolder() + CRLF +
-               QStringLiteral("App.EXEName = ty_startup_tests\r\n");
+               QStringLiteral("App.EXEName = ty_core_tests\r\n");
     }
 
     void Report() {

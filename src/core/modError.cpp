@@ -1,6 +1,6 @@
 // The central error reporter, the error log and the identity lines of the report.
 
-#include "src/startup/modError.h"
+#include "src/core/modError.h"
 
 #include <sys/utsname.h>
 
@@ -11,9 +11,9 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
-#include "src/startup/Globals.h"
-#include "src/startup/modCallStack.h"
-#include "src/startup/modMain.h"
+#include "src/core/Globals.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modMain.h"
 
 namespace modError {
 

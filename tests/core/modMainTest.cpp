@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "StartupFixture.h"
-#include "src/startup/Traced.h"
+#include "src/core/Traced.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The call-stack trace. Slot 0 of the names is never used; slots 1 to the depth hold the names,
 // slot 1 the oldest. Module state of the user-interface thread, kept until the process ends.
 
-#include "src/startup/modCallStack.h"
+#include "src/core/modCallStack.h"
 
 #include <vector>
 
-#include "src/startup/modError.h"
+#include "src/core/modError.h"
 
 namespace modCallStack {
 

@@ -1,11 +1,11 @@
 // The album program's single exit.
 
-#include "src/startup/modMain.h"
+#include "src/core/modMain.h"
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
-#include "src/startup/Globals.h"
+#include "src/core/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "platform/common/ProgramError.h"
-#include "src/startup/Traced.h"
-#include "src/startup/modMain.h"
+#include "src/core/Traced.h"
+#include "src/core/modMain.h"
 
 namespace {
 

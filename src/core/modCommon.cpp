@@ -1,6 +1,6 @@
 // The date stamp of the error log and its number pieces.
 
-#include "src/startup/modError.h"
+#include "src/core/modError.h"
 
 namespace modCommon {
 

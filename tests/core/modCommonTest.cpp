@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <memory>
 
-#include "src/startup/modError.h"
+#include "src/core/modError.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ProcessEnd.h"
-#include "src/startup/modCallStack.h"
-#include "src/startup/modError.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modError.h"
 
 #include <QString>
 #include <exception>

@@ -12,10 +12,10 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
-#include "src/startup/Globals.h"
-#include "src/startup/modCallStack.h"
-#include "src/startup/modError.h"
-#include "src/startup/modMain.h"
+#include "src/core/Globals.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modError.h"
+#include "src/core/modMain.h"
 
 class StartupTest : public ::testing::Test {
 protected:
