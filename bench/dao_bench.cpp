@@ -1,13 +1,17 @@
 // Speed of the data-access layer on a keyed file on disk: one write-through update of a single
-// field (Edit, SetField, Update on the current row), a Seek by ID, a field read, and the Seek
-// plus update that a row object's Put makes when it has to reposition.
+// field (Edit, SetField, Update on the current row), a Seek by ID, a field read, the Seek
+// plus update that a row object's Put makes when it has to reposition, and a walk of the table.
+// Beside them (BM_Raw*), the same operations made straight through SQLCipher's C API on a copy
+// of the file opened the same way: the anchors that bench/dao/run compares with.
 
 #include "platform/dao/Dao.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -62,6 +66,50 @@ struct Fixture {
 Fixture& F() {
     static Fixture f;
     return f;
+}
+
+// The same table on a file of its own, opened straight through the C API with the settings the
+// layer uses for an exclusive open (key, exclusive locking, write-ahead log, normal sync).
+struct RawFixture {
+    sqlite3* Db = nullptr;
+    sqlite3_stmt* Update = nullptr;
+    sqlite3_stmt* Seek = nullptr;
+    sqlite3_stmt* Read = nullptr;
+    sqlite3_stmt* Walk = nullptr;
+
+    RawFixture() {
+        const QString path = F().Dir.filePath(QStringLiteral("Raw.mdb"));
+        F().Db->Close();
+        QFile::copy(F().Dir.filePath(QStringLiteral("Bench.mdb")), path);
+        // The layer's fixture reopens its own file as before.
+        F().Db = dao::Database::Open(F().Dir.filePath(QStringLiteral("Bench.mdb")), true, false, dao::DatabaseKey());
+        F().Rs = F().Db->OpenRecordset(QStringLiteral("tblImageClip"));
+        F().Rs->SetIndex(QStringLiteral("ByID"));
+        F().Rs->Seek(kRows / 2);
+
+        const QByteArray native = QFile::encodeName(path);
+        sqlite3_open_v2(native.constData(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        const QByteArray key = dao::DatabaseKey();
+        sqlite3_key(Db, key.constData(), int(key.size()));
+        sqlite3_exec(Db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT; PRAGMA journal_mode=WAL; "
+                         "PRAGMA synchronous=NORMAL",
+                     nullptr, nullptr, nullptr);
+        auto prepare = [&](const char* sql) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(Db, sql, -1, &s, nullptr) != SQLITE_OK) std::abort();
+            return s;
+        };
+        Update = prepare("UPDATE tblImageClip SET RenderTop = ?1 WHERE rowid = ?2");
+        Seek = prepare("SELECT rowid FROM tblImageClip WHERE rowid = ?1");
+        Read = prepare("SELECT RenderWidth FROM tblImageClip WHERE rowid = ?1");
+        Walk = prepare("SELECT rowid, PageElementID FROM tblImageClip ORDER BY PageElementID, rowid");
+    }
+};
+
+RawFixture& R() {
+    static RawFixture r;
+    return r;
 }
 
 // The next ID of a fixed walk over all rows that jumps around the file.
@@ -141,6 +189,54 @@ void BM_WalkIndex(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_WalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_RawUpdateOneField(benchmark::State& state) {
+    sqlite3_stmt* s = R().Update;
+    double v = 0;
+    for (auto _ : state) {
+        sqlite3_bind_double(s, 1, v += 1.0);
+        sqlite3_bind_int64(s, 2, kRows / 2);
+        if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError("update failed");
+        sqlite3_reset(s);
+    }
+}
+BENCHMARK(BM_RawUpdateOneField)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_RawSeekByID(benchmark::State& state) {
+    sqlite3_stmt* s = R().Seek;
+    int walk = 1;
+    for (auto _ : state) {
+        sqlite3_bind_int64(s, 1, NextID(walk));
+        benchmark::DoNotOptimize(sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0);
+        sqlite3_reset(s);
+    }
+}
+BENCHMARK(BM_RawSeekByID)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_RawReadOneField(benchmark::State& state) {
+    sqlite3_stmt* s = R().Read;
+    for (auto _ : state) {
+        sqlite3_bind_int64(s, 1, kRows / 3);
+        benchmark::DoNotOptimize(sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_double(s, 0) : 0.0);
+        sqlite3_reset(s);
+    }
+}
+BENCHMARK(BM_RawReadOneField)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_RawWalkIndex(benchmark::State& state) {
+    sqlite3_stmt* s = R().Walk;
+    for (auto _ : state) {
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+            ++rows;
+        }
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RawWalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -72,7 +72,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing file. exclusive: no other connection, in this or another process, may
-    // open it while this one is open (3045). A missing file fails with 3024 and creates nothing;
+    // open it while this one is open (3045), and a shared opener fails alike while an exclusive one
+    // holds the file. A missing file fails with 3024 and creates nothing;
     // a wrong key or a file that is not a database fails with 3343. readOnly opens without
     // writing; a read-write open of a file that cannot be written fails with 3051.
     static std::unique_ptr<Database> Open(const QString& path, bool exclusive, bool readOnly,
@@ -83,6 +84,10 @@ public:
     // Copies the database at src into a new keyed file at dst (which must not exist), verifies
     // that the copy opens with the key, and leaves src as it was. The caller renames into place.
     static void Compact(const QString& src, const QString& dst, const QByteArray& key);
+
+    // The engine's quick check of every page of the file: false when a page is damaged or
+    // cannot be read. A file that opens but fails this check is not to be worked on.
+    bool QuickCheck();
 
     // Checkpoints, finalizes every statement, ends every cursor still open and closes the file.
     void Close();
@@ -175,6 +180,13 @@ private:
     explicit Recordset(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };
+
+// Makes a new database file at dst from the database at src: exported under a temporary name
+// in dst's folder into a file with a key salt of its own (so that no journal of another file can
+// ever be read into it), verified, and renamed to dst. dst must not exist (3204); stray
+// -wal, -journal and -shm files of that name are removed. src is only read and may lie on
+// read-only media; an exclusive holder of src keeps the copy out (3045). A full disk is 3026.
+void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key);
 
 // The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
 QByteArray DatabaseKey();

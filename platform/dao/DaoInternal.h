@@ -158,6 +158,8 @@ struct Conn {
     QHash<QString, std::shared_ptr<const TableInfo>> Tables;  // by folded name
 
     bool IsOpen() const { return Db != nullptr; }
+    // Ends the walks of every cursor: called before anything is written on the connection.
+    void StopWalks();
     void CheckOpen(const char* source) const;
     sqlite3_stmt* Cached(const std::string& key, const QByteArray& sql, const char* source);
     // Closes the connection: ends every cursor, finalizes every statement, makes the file one

@@ -4,10 +4,11 @@
 // An exclusive read-write open holds the file with SQLite's exclusive locking mode (taken at
 // once by an empty exclusive transaction) and keeps a write-ahead log while open; the close
 // checkpoints and returns the file to a rollback journal, so that every closed file is one
-// self-contained file that also opens from read-only media. Besides SQLite's own locks an
-// exclusive open takes a whole-file lock of its own, which also keeps a second read-only opener
-// out, and the process keeps a list of its open files, so that a second open in the same
-// process fails like one in another process.
+// self-contained file that also opens from read-only media. Besides SQLite's own locks every
+// open takes a whole-file lock of its own, held alone by an exclusive opener and shared by the
+// others, so that an exclusive holder, read-only or not, keeps every other opener out and is
+// kept out by any; the process keeps a list of its open files, so that a second open in the
+// same process fails like one in another process.
 
 #include "platform/dao/DaoInternal.h"
 
@@ -78,6 +79,7 @@ enum class Purpose {
     Normal,         // the program's own open
     Created,        // a file made just now by Create: empty, to be initialised
     CompactSource,  // read by Compact: locked, never written
+    CopySource,     // read by CopyDatabase: shared, never written, may lie on read-only media
 };
 
 QString CipherVersion(sqlite3* db) {
@@ -127,7 +129,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
     try {
         Register(*c, path);
 
-        if (!readOnly) {
+        if (!readOnly && purpose != Purpose::CopySource) {
             // A read-only file, folder or mount: SQLite would fall back to reading silently, and
             // the journal could not be written beside the file.
             const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -135,12 +137,15 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 CannotWrite(path);
         }
 
-        if (exclusive) {
+        {
+            // Every opener honours the whole-file lock: an exclusive one holds it alone, the
+            // others share it, so neither kind gets in beside the other, whatever their modes.
             // Opened before SQLite's own descriptor and closed after it: closing a descriptor of
             // the file drops every lock the process holds on it.
             c->LockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
             if (c->LockFd < 0) Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
-            if (::flock(c->LockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) InUse(path);
+            if (::flock(c->LockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+                InUse(path);
         }
 
         // One connection per file, used by one thread: no shared cache, no mutex of its own.
@@ -157,7 +162,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
         // A wrong key, or a file that is not a database, shows at the first read.
         Exec(c->Db, "SELECT count(*) FROM sqlite_master", kSource, path);
 
-        if (!readOnly) {
+        if (!readOnly && purpose != Purpose::CopySource) {
             if (sqlite3_db_readonly(c->Db, "main") == 1) CannotWrite(path);
             if (exclusive) {
                 // The exclusive lock is taken by the first write transaction and then kept.
@@ -203,6 +208,16 @@ std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
         counts[t] = sqlite3_column_int64(s.get(), 0);
     }
     return counts;
+}
+
+// True when the engine's quick check of every page finds the file whole. A page that reads
+// back damaged makes the check fail, or report, instead of answering "ok".
+bool QuickCheckOf(sqlite3* db) {
+    Stmt s(db, "PRAGMA quick_check", kSource);
+    Running r(s.get());
+    if (!r.step(kSource)) return false;
+    const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    return v && QByteArray(v) == "ok" && !r.step(kSource);
 }
 
 void RemoveFileSet(const QString& path) {
@@ -304,19 +319,19 @@ std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray
     }
 }
 
-void Database::Compact(const QString& src, const QString& dst, const QByteArray& key) {
-    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
-    if (QFileInfo(dst).absoluteFilePath() == QFileInfo(src).absoluteFilePath())
-        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be compacted into itself."), kSource);
-    std::shared_ptr<Conn> source = OpenConn(src, true, false, key, Purpose::CompactSource);
+namespace {
 
-    // The copy is made in a file that this call creates, so nothing else is ever overwritten.
+// Exports the open source into a new keyed file at dst that this call creates (so nothing else
+// is ever overwritten), checks that the copy opens with the key and holds every row, and closes
+// the source. The new file gets a key salt of its own. On failure no file is left at dst.
+void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString& dst, const QByteArray& key) {
     const QByteArray native = QFile::encodeName(dst);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
         source->Close();
         if (e == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+        if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
     ::close(fd);
@@ -338,8 +353,9 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
 
         std::shared_ptr<Conn> check = OpenConn(dst, true, true, key, Purpose::Normal);
         const std::map<QString, int64_t> reopened = RowCounts(check->Db, "main");
+        const bool whole = QuickCheckOf(check->Db);
         check->Close();
-        if (copied != expected || reopened != expected)
+        if (copied != expected || reopened != expected || !whole)
             Throw(ErrNo::NotADatabase,
                   QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src), kSource);
     } catch (...) {
@@ -349,6 +365,65 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
         }
         RemoveFileSet(dst);
         throw;
+    }
+}
+
+}  // namespace
+
+void Database::Compact(const QString& src, const QString& dst, const QByteArray& key) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    if (QFileInfo(dst).absoluteFilePath() == QFileInfo(src).absoluteFilePath())
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be compacted into itself."), kSource);
+    ExportInto(OpenConn(src, true, false, key, Purpose::CompactSource), src, dst, key);
+}
+
+void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    const QFileInfo target(dst);
+    if (target.absoluteFilePath() == QFileInfo(src).absoluteFilePath())
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
+    if (target.exists() || target.isSymLink())
+        Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+    std::shared_ptr<Conn> source = OpenConn(src, false, false, key, Purpose::CopySource);
+
+    const QString temp = target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
+    try {
+        RemoveFileSet(temp);
+    } catch (...) {
+    }
+    ExportInto(std::move(source), src, temp, key);
+
+    // A journal of an earlier file of that name must never meet the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target.absoluteFilePath());
+    // A hard link takes the name only while it is free; media without links get a plain rename.
+    int rc = ::link(from.constData(), to.constData());
+    int e = rc == 0 ? 0 : errno;
+    if (rc == 0) {
+        ::unlink(from.constData());
+    } else if (e != EEXIST) {
+        if (QFileInfo::exists(target.absoluteFilePath())) {
+            e = EEXIST;
+        } else {
+            rc = ::rename(from.constData(), to.constData());
+            e = rc == 0 ? 0 : errno;
+        }
+    }
+    if (rc != 0) {
+        RemoveFileSet(temp);
+        if (e == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+        if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
+    }
+}
+
+bool Database::QuickCheck() {
+    Conn& c = *d_->C;
+    c.CheckOpen(kSource);
+    try {
+        return QuickCheckOf(c.Db);
+    } catch (const ProgramError&) {
+        return false;
     }
 }
 
@@ -370,6 +445,7 @@ sqlite3* Database::Handle() const { return d_->C->Db; }
 
 void Database::BeginTrans() {
     Conn& c = InTransactionState(d_->C);
+    c.StopWalks();
     if (c.TransLevel == 0)
         Exec(c.Db, "BEGIN", kSource);
     else
@@ -379,6 +455,7 @@ void Database::BeginTrans() {
 
 void Database::CommitTrans(bool forceFlush) {
     Conn& c = InTransactionState(d_->C);
+    c.StopWalks();
     if (c.TransLevel == 0)
         Throw(Err::NoTransaction,
               QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
@@ -396,6 +473,7 @@ void Database::CommitTrans(bool forceFlush) {
 
 void Database::Rollback() {
     Conn& c = InTransactionState(d_->C);
+    c.StopWalks();
     if (c.TransLevel == 0)
         Throw(Err::NoTransaction,
               QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),

@@ -3,6 +3,13 @@
 // its key fields, Null before any value, ties broken by rowid. A relative move starts from the
 // current row's keys as they are stored now; after a Delete it starts from the keys the row had.
 // Statements are prepared once per cursor and kept until the cursor or the database closes.
+//
+// A walk (MoveFirst then MoveNext, or MoveLast then MovePrevious) on an exclusively opened file
+// steps one ordered statement instead of running a positioned query per row, for as long as
+// nothing has been written on the connection and the cursor still stands where the walk left
+// it. The walk statement keeps a read open, so every write of the layer ends all walks first
+// (an open read would hold back the commit of a write outside a transaction); the next move
+// then starts from the stored keys as above.
 
 #include "platform/dao/DaoInternal.h"
 
@@ -49,12 +56,27 @@ struct RecordsetImpl {
     int64_t EditRowid = 0;
     std::optional<int64_t> LastMod;
 
-    Stmt Read;                    // the whole current row
+    // The walk in progress: a statement stepped in index order, or none.
+    sqlite3_stmt* Walk = nullptr;
+    bool WalkForward = true;
+    int WalkIdx = -1;
+    int64_t WalkRowid = 0;      // the row the walk gave last
+    int64_t WalkChanges = 0;    // the connection's change count when the walk last moved
+
+    Stmt Read;                    // whether the current row exists
+    std::vector<Stmt> ReadOne;    // one field of the current row, by column
     std::vector<Stmt> UpdateOne;  // one-field updates, by column
     std::unordered_map<std::string, Stmt> Stmts;
 
+    void StopWalk() {
+        if (Walk) sqlite3_reset(Walk);
+        Walk = nullptr;
+    }
+
     void Detach() {
+        Walk = nullptr;
         Read.finalize();
+        ReadOne.clear();
         UpdateOne.clear();
         Stmts.clear();
         Closed = true;
@@ -97,12 +119,12 @@ struct RecordsetImpl {
         return sql;
     }
 
-    QByteArray OrderBy(size_t from, bool descending) const {
+    QByteArray OrderBy(size_t from, bool descending, bool oneRow = true) const {
         const char* dir = descending ? " DESC" : "";
         QByteArray sql = " ORDER BY ";
         const auto& keys = KeyCols();
         for (size_t i = from; i < keys.size(); ++i) sql += Col(keys[i]) + dir + ", ";
-        return sql + "rowid" + dir + " LIMIT 1";
+        return sql + "rowid" + dir + (oneRow ? " LIMIT 1" : "");
     }
 
     std::string IdxKey() const { return std::to_string(IdxPos); }
@@ -173,6 +195,20 @@ struct RecordsetImpl {
     // keys with a larger following key, and so on. Null is below every value, so the conditions
     // are written for Null separately (a comparison with Null is never true).
     bool Step(bool forward) {
+        if (Walk && WalkForward == forward && WalkIdx == IdxPos && Cur && *Cur == WalkRowid &&
+            WalkChanges == sqlite3_total_changes(C->Db)) {
+            const int rc = sqlite3_step(Walk);
+            if (rc == SQLITE_ROW) {
+                Land(Walk);
+                WalkRowid = *Cur;
+                return true;
+            }
+            sqlite3_stmt* done = Walk;
+            StopWalk();
+            if (rc == SQLITE_DONE) return false;
+            Fail(sqlite3_db_handle(done), rc, kSource);
+        }
+        StopWalk();
         std::vector<Stored> keys;
         int64_t rowid = 0;
         if (!Position(&keys, &rowid)) NoCurrentRecord();
@@ -227,7 +263,27 @@ struct RecordsetImpl {
         return false;
     }
 
-    bool First(bool forward) {
+    // walk: keep the statement open for the moves that follow (exclusive files only: on a shared
+    // file another connection's writes would go unseen by an open read).
+    bool First(bool forward, bool walk = true) {
+        StopWalk();
+        if (walk && C->Exclusive) {
+            sqlite3_stmt* s = Cached((forward ? "walkfirst" : "walklast") + IdxKey(),
+                                     [&] { return SelectFrom({}) + OrderBy(0, !forward, false); });
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                Land(s);
+                Walk = s;
+                WalkForward = forward;
+                WalkIdx = IdxPos;
+                WalkRowid = *Cur;
+                WalkChanges = sqlite3_total_changes(C->Db);
+                return true;
+            }
+            sqlite3_reset(s);
+            if (rc == SQLITE_DONE) return false;
+            Fail(C->Db, rc, kSource);
+        }
         sqlite3_stmt* s = Cached((forward ? "first" : "last") + IdxKey(),
                                  [&] { return SelectFrom({}) + OrderBy(0, !forward); });
         return RunLand(s);
@@ -239,16 +295,32 @@ struct RecordsetImpl {
         return c;
     }
 
-    // Reads the current row into the Read statement; false when it no longer exists.
-    bool ReadRow() {
-        if (!Read.get()) Read = Stmt(C->Db, "SELECT * FROM " + QT + " WHERE rowid=?1", kSource);
-        sqlite3_reset(Read.get());
-        sqlite3_bind_int64(Read.get(), 1, *Cur);
-        const int rc = sqlite3_step(Read.get());
+    // Steps a statement that reads the current row; false when the row no longer exists.
+    bool StepRow(sqlite3_stmt* s) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, *Cur);
+        const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) return true;
-        sqlite3_reset(Read.get());
+        sqlite3_reset(s);
         if (rc == SQLITE_DONE) return false;
         Fail(C->Db, rc, kSource);
+    }
+
+    // Whether the current row still exists (the Read statement is left reset).
+    bool RowExists() {
+        if (!Read.get()) Read = Stmt(C->Db, "SELECT 1 FROM " + QT + " WHERE rowid=?1", kSource);
+        const bool found = StepRow(Read.get());
+        sqlite3_reset(Read.get());
+        return found;
+    }
+
+    // Reads one field of the current row: the statement stands on it, column 0; nullptr when
+    // the row no longer exists. Only that field is read from the row.
+    sqlite3_stmt* ReadField(int c) {
+        if (ReadOne.size() < T->Columns.size()) ReadOne.resize(T->Columns.size());
+        Stmt& one = ReadOne[size_t(c)];
+        if (!one.get()) one = Stmt(C->Db, "SELECT " + Col(c) + " FROM " + QT + " WHERE rowid=?1", kSource);
+        return StepRow(one.get()) ? one.get() : nullptr;
     }
 
     void Seek(const Value* values, size_t count) {
@@ -258,6 +330,7 @@ struct RecordsetImpl {
         if (count > idx->Columns.size())
             Throw(ErrNo::InvalidCall, QStringLiteral("Seek was given more keys than the index has fields."), kSource);
         CancelPending();
+        StopWalk();
         std::vector<Stored> keys(count);
         try {
             for (size_t i = 0; i < count; ++i)
@@ -304,6 +377,7 @@ struct RecordsetImpl {
         Check();
         if (M == Mode::None)
             Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kSource);
+        C->StopWalks();
         std::vector<int> cols;
         if (M == Mode::Editing) {
             for (size_t i = 0; i < Buf.size(); ++i)
@@ -375,6 +449,10 @@ struct RecordsetImpl {
 
 void DetachCursor(RecordsetImpl* r) { r->Detach(); }
 
+void Conn::StopWalks() {
+    for (RecordsetImpl* r : Cursors) r->StopWalk();
+}
+
 }  // namespace detail
 
 struct Recordset::Impl {
@@ -391,7 +469,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table) {
     d_->C->Cursors.push_back(&impl->R);
     std::unique_ptr<Recordset> rs(new Recordset(std::move(impl)));
     // A new cursor stands on the first row in the table's own order, where there is one.
-    if (!rs->d_->R.First(true)) {
+    if (!rs->d_->R.First(true, false)) {
         rs->d_->R.Bof = rs->d_->R.Eof = true;
     }
     return rs;
@@ -406,6 +484,7 @@ Recordset::~Recordset() { Close(); }
 void Recordset::Close() {
     RecordsetImpl& r = d_->R;
     if (r.Closed) return;
+    r.StopWalk();
     r.Detach();
     auto& list = r.C->Cursors;
     list.erase(std::remove(list.begin(), list.end(), &r), list.end());
@@ -423,6 +502,7 @@ void Recordset::SetIndex(const QString& name) {
         if (!idx) Throw(ErrNo::ItemNotFound, QStringLiteral("Item not found in this collection."), kSource);
         r.IdxPos = int(idx - r.T->Indexes.data());
     }
+    r.StopWalk();
     r.CancelPending();
 }
 
@@ -448,9 +528,10 @@ Value Recordset::Field(const QString& name) const {
     if (r.M != RecordsetImpl::Mode::None && size_t(c) < r.Buf.size() && r.Buf[size_t(c)])
         return FromStored(*r.Buf[size_t(c)], col, kFieldSource);
     if (r.M == RecordsetImpl::Mode::Adding) return col.AutoIncrement ? Value() : DefaultAsValue(col);
-    if (!r.Cur || !r.ReadRow()) NoCurrentRecord();
-    Running done(r.Read.get());
-    return FromStored(r.Read.get(), c, col, kFieldSource);
+    sqlite3_stmt* s = r.Cur ? r.ReadField(c) : nullptr;
+    if (!s) NoCurrentRecord();
+    Running done(s);
+    return FromStored(s, 0, col, kFieldSource);
 }
 
 void Recordset::SetField(const QString& name, const Value& v) {
@@ -497,6 +578,7 @@ void Recordset::Delete() {
     r.Check();
     r.CancelPending();
     if (!r.Cur) NoCurrentRecord();
+    r.C->StopWalks();
     std::vector<Stored> keys;
     int64_t rowid = 0;
     const int64_t victim = *r.Cur;
@@ -533,6 +615,7 @@ void Recordset::SetBookmark(Bookmark b) {
     RecordsetImpl& r = d_->R;
     r.Check();
     r.CancelPending();
+    r.StopWalk();
     // Any row of the table, also one that the chosen index leaves out.
     sqlite3_stmt* s = r.Cached("bookmark" + r.IdxKey(), [&] {
         QByteArray sql = "SELECT rowid";
@@ -617,9 +700,7 @@ int32_t Recordset::RecordCount() const {
 bool Recordset::HasCurrentRow() const {
     RecordsetImpl& r = d_->R;
     r.Check();
-    if (!r.Cur || !r.ReadRow()) return false;
-    sqlite3_reset(r.Read.get());
-    return true;
+    return r.Cur && r.RowExists();
 }
 
 }  // namespace dao

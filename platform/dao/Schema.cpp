@@ -82,6 +82,7 @@ namespace {
 // Runs a change of the definitions as one unit, inside or outside the program's transaction.
 template <typename F>
 void AsOneChange(Conn& c, F&& body) {
+    c.StopWalks();
     Exec(c.Db, "SAVEPOINT dao_definitions", kSource);
     try {
         body();
@@ -156,6 +157,9 @@ Column ColumnFromDef(const FieldDef& f, const char* source) {
 }  // namespace
 
 int TableInfo::FindColumn(const QString& name) const {
+    // The program names fields as they are spelled: that common case needs no folded copy.
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].Name.size() == name.size() && Columns[i].Name == name) return int(i);
     const auto it = ColumnByFoldedName.constFind(FoldName(name));
     return it == ColumnByFoldedName.constEnd() ? -1 : it.value();
 }

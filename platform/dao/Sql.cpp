@@ -114,6 +114,11 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
                   source);
         Throw(Err::DuplicateKey, QStringLiteral("A constraint of the table refused the change: %1").arg(engine),
               source);
+    case SQLITE_ERROR:
+        // Some engine functions (the export of a compact) give a full disk back as a plain error.
+        if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
+            Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);
+        Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine), source);
     default:
         Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine), source);
     }

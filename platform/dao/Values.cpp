@@ -271,6 +271,7 @@ Stored ToStored(const Value& v, const Column& c, const char* source, bool asKey)
     case FieldType::Date: return DateText(ToDate(in, source)).toUtf8();
     case FieldType::Text: {
         const QString t = ToText(in);
+        if (t.contains(QChar(u'\0'))) Conversion(source);
         const int32_t size = c.Size > 0 ? c.Size : 255;
         if (!asKey && t.size() > size)
             Throw(Err::FieldTooSmall,
@@ -278,12 +279,22 @@ Stored ToStored(const Value& v, const Column& c, const char* source, bool asKey)
                   source);
         return t.toUtf8();
     }
-    case FieldType::Memo: return ToText(in).toUtf8();
+    case FieldType::Memo: {
+        const QString t = ToText(in);
+        if (t.contains(QChar(u'\0'))) Conversion(source);
+        return t.toUtf8();
+    }
     }
     Conversion(source);
 }
 
 Value FromStored(const Stored& v, const Column& c, const char* source) {
+    // The layer never stores a NUL in a text: one that reads back is a page the engine gave
+    // back zero-filled, and the file is damaged.
+    if (const auto* t = std::get_if<QByteArray>(&v); t && t->contains('\0'))
+        Throw(ErrNo::NotADatabase,
+              QStringLiteral("The database is damaged: the field '%1' holds a text that cannot be read.").arg(c.Name),
+              source);
     const Input in = FromStoredValue(v);
     if (in.K == Input::Null) return {};
     switch (c.Type) {

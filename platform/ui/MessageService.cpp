@@ -56,12 +56,13 @@ QMessageBox::Icon IconFor(int style) {
     }
 }
 
-// The escape key gives Cancel where there is one, and the only button of a one-button box.
+// The escape key gives the style's cancel answer: Cancel where there is one, else No, else
+// Abort, and the only button of a one-button box. Every box can be left with the key.
 int EscapeResult(const std::vector<ButtonSpec>& buttons) {
-    for (const auto& b : buttons)
-        if (b.Result == vbCancel) return vbCancel;
-    if (buttons.size() == 1) return buttons.front().Result;
-    return 0;
+    for (int wanted : {int(vbCancel), int(vbNo), int(vbAbort)})
+        for (const auto& b : buttons)
+            if (b.Result == wanted) return wanted;
+    return buttons.front().Result;
 }
 
 int RealMsgBox(const QString& text, int style, const QString& title) {

@@ -604,6 +604,26 @@ TEST_F(MasterFiles, WriteMakesTheMasterAndReplacesAnOlderOne) {
     database->Close();
 }
 
+TEST_F(MasterFiles, WriteReplacesEveryLeftoverCompanionOfAnOlderMaster) {
+    const QString path = Path(QStringLiteral("TYPhotoAlbumMaster.mdb"));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        MasterDatabase::Write(path);
+        // A leftover log or shared-memory file beside the older master, in the engine's own
+        // shapes, which a later open would otherwise read into the new file.
+        QFile stale(path + QLatin1String(suffix));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(32768, '\x5a'));
+        stale.close();
+        MasterDatabase::Write(path);
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("TYPhotoAlbumMaster.mdb")});
+        auto database = dao::Database::Open(path, true, false, dao::DatabaseKey());
+        EXPECT_TRUE(database->QuickCheck());
+        ExpectMasterRows(*database);
+        database->Close();
+    }
+}
+
 TEST_F(MasterFiles, WriteIntoAMissingFolderFailsAndLeavesNothing) {
     const QString path = Path(QStringLiteral("NoSuchFolder/TYPhotoAlbumMaster.mdb"));
     EXPECT_THROW(MasterDatabase::Write(path), ProgramError);

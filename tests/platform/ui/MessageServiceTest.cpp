@@ -126,6 +126,29 @@ TEST(RealMessageBoxEscape, EscapeGivesCancelWhereThereIsOne) {
     EXPECT_EQ(answer, ui::vbCancel);
 }
 
+TEST(RealMessageBoxEscape, EscapeGivesEachStylesCancelAnswer) {
+    const std::pair<int, int> cases[] = {
+        {ui::vbOKOnly, ui::vbOK},
+        {ui::vbOKCancel | ui::vbDefaultButton2, ui::vbCancel},
+        {ui::vbAbortRetryIgnore | ui::vbExclamation, ui::vbAbort},
+        {ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel},
+        {ui::vbYesNo | ui::vbQuestion, ui::vbNo},
+        {ui::vbYesNo | ui::vbSystemModal | ui::vbDefaultButton2, ui::vbNo},
+        {ui::vbRetryCancel | ui::vbCritical, ui::vbCancel},
+    };
+    for (const auto& [style, expected] : cases) {
+        const int answer = RunRealBox(QStringLiteral("Escape?"), style, QStringLiteral("T"), [](QMessageBox* box) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+            // A box that ignored the key would stay open: close it so the test ends.
+            QTimer::singleShot(200, box, [box] {
+                if (box->isVisible()) box->buttons().front()->click();
+            });
+        });
+        EXPECT_EQ(answer, expected) << "style " << style;
+    }
+}
+
 TEST(ScriptedMessages, DestructionRestoresTheRealBox) {
     { ui::ScriptedMessages messages; }
     const int answer = RunRealBox(QStringLiteral("real"), ui::vbYesNo, QStringLiteral("T"),
