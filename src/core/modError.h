@@ -26,6 +26,23 @@ QString FatalErrorPrompt();
 QString GetWindowsInfo(QString& familyLetter);
 // The family name of a family letter: "X" and "Y" have one, anything else gives the empty text.
 QString WindowsFamilyName(const QString& familyLetter);
+// The version record a Windows system gives of itself.
+struct WindowsVersion {
+    int32_t MajorVersion = 0;
+    int32_t MinorVersion = 0;
+    int32_t BuildNumber = 0;
+    int32_t PlatformId = 0;
+};
+// The version table: the name and family letter of the first row that matches the platform and
+// version ("Win95" ... "WinXP"); anything else is "WinXP+" of family "Y".
+struct WindowsVersionName {
+    QString Name;
+    QString FamilyLetter;
+};
+WindowsVersionName LookUpWindowsVersion(int32_t platformId, int32_t majorVersion, int32_t minorVersion);
+// The description GetWindowsInfo gives of a Windows version record: the version numbers on two
+// lines and the table's name on the third; familyLetter gets the table's letter.
+QString DescribeWindowsVersion(const WindowsVersion& version, QString& familyLetter);
 // True when the program file's last letter matches the running system's family letter. A file
 // whose name does not end in "X" or "Y" is not compared. Linux names no family, so the check is
 // never made and never warns.

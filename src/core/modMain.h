@@ -1,6 +1,7 @@
 #pragma once
 // The album program's single exit.
 
+#include <QString>
 #include <functional>
 
 namespace modMain {
@@ -33,5 +34,9 @@ struct ShutDownSteps {
     std::function<void()> ReportImgXCount;     // notes image objects still alive in the error log
 };
 ShutDownSteps& Hooks();
+
+// The value with one or two decimals ("####0.0#": 3 gives 3.0, 1234.567 gives 1234.57), no digit
+// grouping, the locale's decimal separator: the sizes the main window shows.
+QString FormatDecimal(double value);
 
 }  // namespace modMain
