@@ -1,0 +1,208 @@
+// The effects of picture clips against libvips and ImageMagick.
+//
+// effects_bench WORKDIR [RUNS]: makes a photo-like 24-megapixel JPEG in WORKDIR, then times each
+// pipeline "read the JPEG, apply the effect, write a JPEG at quality 90": ours in process through
+// the image object (FromFile, the effect, ToFile), libvips (one thread) and ImageMagick as child
+// processes on the same file. Prints the medians with the ratios and ends with "worst ratio R",
+// the largest ratio of our time to libvips's. A pipeline is one row of the table in main().
+
+#include "platform/common/ProgramError.h"
+#include "platform/isource/ISource.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Effects.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pipeline {
+    std::string name;
+    std::function<void(ImgX&)> effect;  // what our image object does between reading and writing
+    std::vector<std::string> vips;      // argv of the libvips command
+    std::vector<std::string> convert;   // argv of the ImageMagick command
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool NonEmptyFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// Runs a command without a shell and returns its wall time in seconds (negative on failure).
+double RunCommand(const std::vector<std::string>& argv, const std::string& output) {
+    ::unlink(output.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && NonEmptyFile(output) ? s : -1;
+}
+
+// Our pipeline through the image object; negative on failure.
+double RunOurs(const std::string& input, const std::string& output, const std::function<void(ImgX&)>& effect) {
+    ::unlink(output.c_str());
+    const auto t0 = Clock::now();
+    try {
+        ImgX img;
+        img.Import().FromFile(QString::fromStdString(input));
+        effect(img);
+        img.LetAttrib(ixaJPGQuality, 90);
+        img.Export().ToFile(QString::fromStdString(output), ixtJPG);
+    } catch (const ProgramError& e) {
+        std::fprintf(stderr, "ours failed: %d %s (%s)\n", e.Number, qPrintable(e.Description), qPrintable(e.Source));
+        return -1;
+    }
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return NonEmptyFile(output) ? s : -1;
+}
+
+// Smooth gradients with sensor-like noise, as a camera photo.
+std::vector<uint8_t> Photo(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 3);
+    std::mt19937 rng(42);
+    std::normal_distribution<float> noise(0.f, 4.f);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float fx = float(x) / w, fy = float(y) / h;
+            const float base[3] = {200 * fx + 40 * std::sin(fy * 9.f), 180 * fy + 50 * std::cos(fx * 7.f),
+                                   120 + 90 * std::sin((fx + fy) * 5.f)};
+            uint8_t* p = &px[(size_t(y) * w + x) * 3];
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + noise(rng), 0.f, 255.f));
+        }
+    }
+    return px;
+}
+
+bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& px, int w, int h) {
+    using namespace isource;
+    Dest* d = ISOpenFileDest(path.c_str());
+    if (!d) return false;
+    const bool ok = ISWriteJPG(d, px.data(), w, h, 90, false, 24, ResolutionRecord{72, 72, 1});
+    return ISCloseDest(d) && ok;
+}
+
+std::string Fixed(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: effects_bench WORKDIR [RUNS]\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    const std::string dir = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int W = 6000, H = 4000;
+    // libvips on one thread, as the bar asks.
+    ::setenv("VIPS_CONCURRENCY", "1", 1);
+
+    std::printf("Making a %dx%d photo-like JPEG...\n", W, H);
+    std::fflush(stdout);
+    const std::string in = dir + "/photo.jpg";
+    if (!WriteJpeg(in, Photo(W, H), W, H)) {
+        std::fprintf(stderr, "could not make the input (error %d)\n", isource::ISGetLastError());
+        return 1;
+    }
+    const std::string outOurs = dir + "/ours.jpg", outVips = dir + "/vips.jpg", outConvert = dir + "/convert.jpg";
+    const std::string vipsOut = outVips + "[Q=90]";
+    const std::string vips = "/usr/bin/vips", convert = "/usr/bin/convert";
+
+    // Strengths: Blur(10) is a Gaussian of sigma 4 on this picture (0.4 pixels a percent at 6000
+    // pixels across); Sharpen(50) an unsharp mask of sigma 4 and amount 1; Brightness(20, 10)
+    // is the line 1.1708 v + 37.93.
+    const std::vector<Pipeline> pipelines = {
+        {"resize to 800 wide", [](ImgX& i) { i.Effects().Resize(800, 533); },
+         {vips, "resize", in, vipsOut, "0.133333333"},
+         {convert, in, "-resize", "800x533!", "-quality", "90", outConvert}},
+        {"blur", [](ImgX& i) { i.Effects().Blur(10); },
+         {vips, "gaussblur", in, vipsOut, "4"},
+         {convert, in, "-blur", "0x4", "-quality", "90", outConvert}},
+        {"sharpen", [](ImgX& i) { i.Effects().Sharpen(50); },
+         {vips, "sharpen", in, vipsOut, "--sigma", "4", "--m2", "1"},
+         {convert, in, "-unsharp", "0x4+1+0", "-quality", "90", outConvert}},
+        {"brightness and contrast", [](ImgX& i) { i.Effects().Brightness(20, 10); },
+         {vips, "linear", in, vipsOut, "1.1708", "37.93", "--uchar"},
+         {convert, in, "-brightness-contrast", "20x10", "-quality", "90", outConvert}},
+        {"grey scale", [](ImgX& i) { i.Effects().GrayScale(); },
+         {vips, "colourspace", in, vipsOut, "b-w"},
+         {convert, in, "-colorspace", "Gray", "-quality", "90", outConvert}},
+        {"90 degree turn", [](ImgX& i) { i.Effects().Rotate(90); },
+         {vips, "rot", in, vipsOut, "d90"},
+         {convert, in, "-rotate", "90", "-quality", "90", outConvert}},
+        {"33 degree rotation", [](ImgX& i) { i.Effects().Rotate(33); },
+         {vips, "rotate", in, vipsOut, "33"},
+         {convert, in, "-background", "black", "-rotate", "33", "-quality", "90", outConvert}},
+    };
+
+    std::printf("Median of %d runs, seconds (libvips with VIPS_CONCURRENCY=1):\n", runs);
+    std::printf("%-26s %8s %8s %8s %10s %13s\n", "pipeline", "ours", "vips", "convert", "ours/vips",
+                "ours/convert");
+    double worst = 0;
+    bool failed = false;
+    for (const auto& p : pipelines) {
+        std::vector<double> ours, theirs, magick;
+        for (int r = 0; r < runs; ++r) {
+            ours.push_back(RunOurs(in, outOurs, p.effect));
+            theirs.push_back(RunCommand(p.vips, outVips));
+            magick.push_back(RunCommand(p.convert, outConvert));
+        }
+        const double o = Median(ours), v = Median(theirs), c = Median(magick);
+        if (o < 0 || v < 0 || c < 0) {
+            std::printf("%-26s failed (ours %s, vips %s, convert %s)\n", p.name.c_str(), o < 0 ? "failed" : "ok",
+                        v < 0 ? "failed" : "ok", c < 0 ? "failed" : "ok");
+            failed = true;
+            continue;
+        }
+        const double rv = o / v, rc = o / c;
+        worst = std::max(worst, rv);
+        std::printf("%-26s %8s %8s %8s %10s %13s%s\n", p.name.c_str(), Fixed(o, 3).c_str(), Fixed(v, 3).c_str(),
+                    Fixed(c, 3).c_str(), Fixed(rv, 2).c_str(), Fixed(rc, 2).c_str(),
+                    rv <= 1.0 && rc <= 0.5 ? "" : "   above the bar");
+        std::fflush(stdout);
+    }
+    std::printf("Bar: ours/vips at most 1.00 and ours/convert at most 0.50.\n");
+    std::printf("worst ratio %s\n", Fixed(worst, 2).c_str());
+    return failed ? 1 : 0;
+}

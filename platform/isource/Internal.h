@@ -1,0 +1,106 @@
+#pragma once
+// Shared contract: the helpers inside the imaging library that every entry uses (last error,
+// sources and destinations as bytes, progress, memory cap, palette layout). Keep it stable.
+
+#include "platform/isource/ISource.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace isource::internal {
+
+// ---- Last error ----------------------------------------------------------------------------
+// Sets the library's last error. Entries call it on every failure with a non-zero code.
+void SetLastError(int32_t code);
+
+// Records `code` and returns false / an empty block, for one-line failure returns.
+inline bool Fail(int32_t code) {
+    SetLastError(code);
+    return false;
+}
+inline Block FailBlock(int32_t code) {
+    SetLastError(code);
+    return Block{};
+}
+
+// ---- Sources -------------------------------------------------------------------------------
+// The whole content of a source, from its start, whatever its read position. A memory source
+// gives its own memory; a file source reads the file once and keeps the bytes until it is
+// closed. Sets kErrBadSourceOrDest (null source) or kErrFileRead and returns false on failure.
+bool SourceBytes(Source* source, std::span<const uint8_t>& bytes);
+
+// Streaming access for the codecs that pull their input (JPEG, PNG): reads up to `bytes` bytes at
+// the current position; returns the number read (0 at the end or on error).
+size_t SourceRead(Source* source, void* buffer, size_t bytes);
+int64_t SourceTell(Source* source);
+// True when the handle is a live source (false and kErrBadSourceOrDest otherwise).
+bool CheckSource(Source* source);
+
+// ---- Destinations --------------------------------------------------------------------------
+// Appends bytes to a destination. On failure sets kErrFileWrite (file) or kErrOutputTooSmall
+// (memory), marks the destination failed and returns false.
+bool DestWrite(Dest* dest, const void* data, size_t bytes);
+inline bool DestWrite(Dest* dest, std::span<const uint8_t> bytes) {
+    return DestWrite(dest, bytes.data(), bytes.size());
+}
+// Marks a destination whose writer failed, so that closing it keeps no half-written file.
+void DestFailed(Dest* dest);
+// True when the handle is a live destination (false and kErrBadSourceOrDest otherwise).
+bool CheckDest(Dest* dest);
+
+// ---- Progress ------------------------------------------------------------------------------
+// Calls the process-wide progress callback, if any, with (done, total). Returns false when the
+// callback asks to stop; the last error is then kErrAborted and the entry must fail.
+bool ReportProgress(int64_t done, int64_t total);
+
+// Calls ReportProgress for a long run of rows at most about 100 times per run (once per percent),
+// so the callback costs nothing next to the work.
+class RowProgress {
+public:
+    explicit RowProgress(int64_t totalRows) : total_(totalRows > 0 ? totalRows : 1) {}
+    // Call after each row (done = rows finished). False when stopped.
+    bool Step(int64_t done) {
+        int64_t pct = done * 100 / total_;
+        if (pct == last_ && done < total_) return true;
+        last_ = pct;
+        return ReportProgress(done, total_);
+    }
+
+private:
+    int64_t total_;
+    int64_t last_ = -1;
+};
+
+// ---- Memory cap ----------------------------------------------------------------------------
+// Largest picture a reader accepts (pixels); counts are computed in 64 bits.
+inline constexpr int64_t kMaxPixels = int64_t(1) << 28;  // 268 megapixels
+// Largest amount of memory a codec library may use for its own tables besides the pixels.
+inline constexpr int64_t kMaxCodecMemory = int64_t(1) << 30;
+// Largest text chunk or comment list a reader keeps (bytes).
+inline constexpr int64_t kMaxTextBytes = int64_t(64) << 20;
+
+// True when width x height is a picture the library handles: both at least 1 and the product
+// within kMaxPixels. Otherwise sets `formatError` and returns false.
+bool CheckDimensions(int64_t width, int64_t height, int32_t formatError);
+
+// ---- 8-bit palettes ------------------------------------------------------------------------
+// 256 entries; in memory blue, green, red, 0, so as a number red << 16 | green << 8 | blue.
+inline constexpr int kPaletteEntries = 256;
+inline constexpr uint32_t PaletteEntry(uint8_t red, uint8_t green, uint8_t blue) {
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+inline constexpr uint8_t PaletteRed(uint32_t entry) { return uint8_t(entry >> 16); }
+inline constexpr uint8_t PaletteGreen(uint32_t entry) { return uint8_t(entry >> 8); }
+inline constexpr uint8_t PaletteBlue(uint32_t entry) { return uint8_t(entry); }
+// Fills 256 entries with the grey ramp 0..255.
+void GreyPalette(uint32_t* palette);
+
+// ---- Process-wide settings other entries read ------------------------------------------------
+int32_t HBITMAPCreateMethod();  // 0 device-dependent bitmap, 1 DIB section
+int32_t JPGDCTMethod();         // 0 default, 1 accurate, 2 fast, 3 floating point
+
+// A block holding a copy of `bytes`; empty (and kErrOutOfMemory set) when it cannot be had.
+Block CopyToBlock(std::span<const uint8_t> bytes);
+
+}  // namespace isource::internal

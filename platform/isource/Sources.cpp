@@ -1,0 +1,302 @@
+// File and memory sources and destinations of the imaging library.
+
+#include "platform/isource/Internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace isource {
+
+// A source of picture bytes: a file read through stdio or a block of the caller's memory. Made
+// by ISOpenFileSource / ISOpenMemorySource, freed by ISCloseSource.
+class Source {
+public:
+    // Memory source.
+    Source(const uint8_t* data, size_t size) : mem_(data), memSize_(size) {}
+    // File source (takes the stream).
+    explicit Source(FILE* f) : file_(f) {}
+    ~Source() {
+        if (file_) std::fclose(file_);
+    }
+
+    size_t Read(void* buffer, size_t bytes) {
+        if (file_) return std::fread(buffer, 1, bytes, file_);
+        size_t left = pos_ < memSize_ ? memSize_ - pos_ : 0;
+        size_t n = bytes < left ? bytes : left;
+        if (n) std::memcpy(buffer, mem_ + pos_, n);
+        pos_ += n;
+        return n;
+    }
+
+    bool Seek(int64_t offset, int origin) {
+        if (file_) {
+            int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+            return fseeko(file_, off_t(offset), whence) == 0;
+        }
+        int64_t base = origin == 1 ? int64_t(pos_) : origin == 2 ? int64_t(memSize_) : 0;
+        int64_t target = base + offset;
+        if (target < 0 || target > int64_t(memSize_)) return false;
+        pos_ = size_t(target);
+        return true;
+    }
+
+    int64_t Tell() {
+        if (file_) return int64_t(ftello(file_));
+        return int64_t(pos_);
+    }
+
+    bool Bytes(std::span<const uint8_t>& out) {
+        if (!file_) {
+            out = std::span<const uint8_t>(mem_, memSize_);
+            return true;
+        }
+        if (!loaded_) {
+            off_t keep = ftello(file_);
+            struct stat st {};
+            if (fstat(fileno(file_), &st) != 0 || st.st_size < 0) return false;
+            try {
+                whole_.resize(size_t(st.st_size));
+            } catch (...) {
+                return false;
+            }
+            if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
+            size_t got = whole_.empty() ? 0 : std::fread(whole_.data(), 1, whole_.size(), file_);
+            whole_.resize(got);
+            fseeko(file_, keep, SEEK_SET);
+            loaded_ = true;
+        }
+        out = std::span<const uint8_t>(whole_.data(), whole_.size());
+        return true;
+    }
+
+private:
+    FILE* file_ = nullptr;
+    const uint8_t* mem_ = nullptr;
+    size_t memSize_ = 0;
+    size_t pos_ = 0;
+    bool loaded_ = false;
+    std::vector<uint8_t> whole_;
+};
+
+// A destination: a temporary file put in place on close, or a block of the caller's memory of a
+// fixed size. Made by ISOpenFileDest / ISOpenMemoryDest, freed by ISCloseDest.
+class Dest {
+public:
+    Dest(uint8_t* data, size_t size) : mem_(data), memSize_(size) {}
+    Dest(FILE* f, std::string tempPath, std::string finalPath)
+        : file_(f), tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
+    ~Dest() {
+        if (file_) {
+            std::fclose(file_);
+            ::unlink(tempPath_.c_str());
+        }
+    }
+
+    bool Write(const void* data, size_t bytes) {
+        if (failed_) return false;
+        if (file_) {
+            if (std::fwrite(data, 1, bytes, file_) != bytes) return false;
+        } else {
+            if (bytes > memSize_ - written_) return false;
+            std::memcpy(mem_ + written_, data, bytes);
+        }
+        written_ += bytes;
+        return true;
+    }
+    bool IsFile() const { return file_ != nullptr; }
+    size_t Written() const { return written_; }
+    void MarkFailed() { failed_ = true; }
+
+    // Puts a file in place. A destination whose writer failed, or that got nothing, leaves
+    // whatever was at the path before; that discard is not itself a failure.
+    bool Finish() {
+        if (!file_) return true;
+        bool keep = !failed_ && written_ > 0;
+        bool ok = std::fflush(file_) == 0;
+        if (keep && ok) ok = ::fsync(fileno(file_)) == 0;
+        std::fclose(file_);
+        file_ = nullptr;
+        if (keep && ok) ok = std::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
+        if (!keep || !ok) ::unlink(tempPath_.c_str());
+        return !keep || ok;
+    }
+
+private:
+    FILE* file_ = nullptr;
+    std::string tempPath_, finalPath_;
+    uint8_t* mem_ = nullptr;
+    size_t memSize_ = 0;
+    size_t written_ = 0;
+    bool failed_ = false;
+};
+
+namespace {
+
+// Live handles, so that a stale or foreign handle is refused instead of followed.
+std::mutex g_handleMutex;
+std::unordered_set<const void*> g_liveSources;
+std::unordered_set<const void*> g_liveDests;
+
+template <class T>
+T* Register(std::unordered_set<const void*>& set, T* p) {
+    std::lock_guard lock(g_handleMutex);
+    set.insert(p);
+    return p;
+}
+bool IsLive(const std::unordered_set<const void*>& set, const void* p) {
+    if (!p) return false;
+    std::lock_guard lock(g_handleMutex);
+    return set.count(p) != 0;
+}
+bool Unregister(std::unordered_set<const void*>& set, const void* p) {
+    std::lock_guard lock(g_handleMutex);
+    return set.erase(p) != 0;
+}
+
+mode_t CurrentUmask() {
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+}  // namespace
+
+namespace internal {
+
+bool CheckSource(Source* source) {
+    if (IsLive(g_liveSources, source)) return true;
+    return Fail(kErrBadSourceOrDest);
+}
+
+bool CheckDest(Dest* dest) {
+    if (IsLive(g_liveDests, dest)) return true;
+    return Fail(kErrBadSourceOrDest);
+}
+
+bool SourceBytes(Source* source, std::span<const uint8_t>& bytes) {
+    if (!CheckSource(source)) return false;
+    if (!source->Bytes(bytes)) return Fail(kErrFileRead);
+    return true;
+}
+
+size_t SourceRead(Source* source, void* buffer, size_t bytes) { return source ? source->Read(buffer, bytes) : 0; }
+
+int64_t SourceTell(Source* source) { return source ? source->Tell() : -1; }
+
+bool DestWrite(Dest* dest, const void* data, size_t bytes) {
+    if (!CheckDest(dest)) return false;
+    if (bytes == 0) return true;
+    if (!dest->Write(data, bytes)) {
+        bool file = dest->IsFile();
+        dest->MarkFailed();
+        return Fail(file ? kErrFileWrite : kErrOutputTooSmall);
+    }
+    return true;
+}
+
+void DestFailed(Dest* dest) {
+    if (IsLive(g_liveDests, dest)) dest->MarkFailed();
+}
+
+}  // namespace internal
+
+using internal::Fail;
+
+Source* ISOpenFileSource(const char* path) {
+    if (!path || !*path) {
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    return Register(g_liveSources, new Source(f));
+}
+
+Source* ISOpenMemorySource(const void* address, size_t bytes) {
+    if (!address && bytes) {
+        Fail(kErrBadParameter);
+        return nullptr;
+    }
+    return Register(g_liveSources, new Source(static_cast<const uint8_t*>(address), bytes));
+}
+
+bool ISSeek(Source* source, int64_t offset, int32_t origin) {
+    if (!internal::CheckSource(source)) return false;
+    if (origin < 0 || origin > 2) return Fail(kErrBadParameter);
+    if (!source->Seek(offset, origin)) return Fail(kErrFileRead);
+    return true;
+}
+
+bool ISCloseSource(Source* source) {
+    if (!Unregister(g_liveSources, source)) return Fail(kErrBadSourceOrDest);
+    delete source;
+    return true;
+}
+
+Dest* ISOpenFileDest(const char* path) {
+    if (!path || !*path) {
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    std::string finalPath(path);
+    struct stat st {};
+    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    std::string temp = finalPath + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    ::fchmod(fd, 0666 & ~CurrentUmask());
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    return Register(g_liveDests, new Dest(f, std::move(temp), std::move(finalPath)));
+}
+
+Dest* ISOpenMemoryDest(void* address, size_t bytes) {
+    if (!address || bytes == 0) {
+        Fail(kErrBadParameter);
+        return nullptr;
+    }
+    return Register(g_liveDests, new Dest(static_cast<uint8_t*>(address), bytes));
+}
+
+size_t ISGetSize(Dest* dest) {
+    if (!internal::CheckDest(dest)) return 0;
+    return dest->Written();
+}
+
+bool ISCloseDest(Dest* dest) {
+    if (!Unregister(g_liveDests, dest)) return Fail(kErrBadSourceOrDest);
+    bool file = dest->IsFile();
+    bool ok = dest->Finish();
+    delete dest;
+    if (!ok) return Fail(file ? kErrFileWrite : kErrBadSourceOrDest);
+    return true;
+}
+
+}  // namespace isource

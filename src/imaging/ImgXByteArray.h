@@ -1,0 +1,25 @@
+#pragma once
+// A byte array with any number of dimensions, each with its own lower and upper bound: the form
+// in which a picture's pixels travel as a three-dimensional array (channel 0 to 2, x, y), the
+// first index varying fastest, so that its memory is byte for byte a 24-bit pixel buffer.
+// Whoever holds one owns it (a source image keeps its loaded picture this way).
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct ImgXByteArray {
+    std::vector<std::pair<int32_t, int32_t>> Bounds;  // (lower, upper) per dimension
+    std::vector<uint8_t> Data;
+
+    // Element (c, x, y) of a three-dimensional picture array.
+    uint8_t& operator()(int32_t c, int32_t x, int32_t y) {
+        const int64_t w = int64_t(Bounds[1].second) + 1;
+        return Data[size_t(c + 3 * x + 3 * w * y)];
+    }
+    uint8_t operator()(int32_t c, int32_t x, int32_t y) const {
+        const int64_t w = int64_t(Bounds[1].second) + 1;
+        return Data[size_t(c + 3 * x + 3 * w * y)];
+    }
+    int32_t Dimensions() const { return int32_t(Bounds.size()); }
+};

@@ -1,0 +1,230 @@
+// JPEG reading, writing, measuring, comments and failures.
+
+#include "IoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <jpeglib.h>
+
+using namespace isource;
+using namespace istest;
+
+namespace {
+
+std::vector<uint8_t> WriteJpeg(const std::vector<uint8_t>& px, int w, int h, int quality = 95, bool progressive = false,
+                               ResolutionRecord res = {}) {
+    return WriteToMemory([&](Dest* d) { return ISWriteJPG(d, px.data(), w, h, quality, progressive, 24, res); });
+}
+
+Block ReadJpeg(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
+    MemSource s(file);
+    return ISReadJPG(s, w, h, 24);
+}
+
+// A JPEG made with libjpeg directly, as another program would make it.
+std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components, const std::vector<uint8_t>& px,
+                                 bool progressive) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = components;
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(c.next_scanline) * w * components);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    free(mem);
+    return out;
+}
+
+}  // namespace
+
+TEST(JpegTest, RoundTripKeepsSizeAndColours) {
+    for (bool progressive : {false, true}) {
+        auto px = Smooth(64, 48);
+        auto file = WriteJpeg(px, 64, 48, 95, progressive);
+        ASSERT_FALSE(file.empty());
+        int32_t w = 0, h = 0;
+        Block b = ReadJpeg(file, w, h);
+        ASSERT_TRUE(b) << ISGetLastError();
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 48);
+        ASSERT_EQ(b.size(), px.size());
+        EXPECT_LT(MeanAbsDiff(b.data(), px.data(), px.size()), 2.0);
+    }
+}
+
+TEST(JpegTest, ProgressiveGreyAndCmykFromLibjpegReadAs24Bit) {
+    auto rgb = Smooth(40, 30);
+    auto prog = LibjpegFile(40, 30, JCS_RGB, 3, rgb, true);
+    int32_t w = 0, h = 0;
+    Block b = ReadJpeg(prog, w, h);
+    ASSERT_TRUE(b);
+    EXPECT_LT(MeanAbsDiff(b.data(), rgb.data(), rgb.size()), 2.0);
+
+    std::vector<uint8_t> grey(40 * 30, 200);
+    Block g = ReadJpeg(LibjpegFile(40, 30, JCS_GRAYSCALE, 1, grey, false), w, h);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g.size(), size_t(40 * 30 * 3));
+    EXPECT_NEAR(g.data()[0], 200, 1);
+    EXPECT_EQ(g.data()[0], g.data()[1]);
+    EXPECT_EQ(g.data()[1], g.data()[2]);
+
+    // Pure red in Adobe's inverted CMYK: C=0, M=Y=100%, K=0 stored as 255, 0, 0, 255.
+    std::vector<uint8_t> cmyk(40 * 30 * 4);
+    for (size_t i = 0; i < cmyk.size(); i += 4) {
+        cmyk[i] = 255;
+        cmyk[i + 1] = 0;
+        cmyk[i + 2] = 0;
+        cmyk[i + 3] = 255;
+    }
+    Block c = ReadJpeg(LibjpegFile(40, 30, JCS_CMYK, 4, cmyk, false), w, h);
+    ASSERT_TRUE(c) << ISGetLastError();
+    EXPECT_NEAR(c.data()[0], 255, 3);
+    EXPECT_NEAR(c.data()[1], 0, 3);
+    EXPECT_NEAR(c.data()[2], 0, 3);
+}
+
+TEST(JpegTest, GreyWriteReadsBackGrey) {
+    std::vector<uint8_t> grey(32 * 16);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i % 32 * 8);
+    auto file = WriteToMemory([&](Dest* d) { return ISWriteJPG(d, grey.data(), 32, 16, 100, false, 8, {}); });
+    ASSERT_FALSE(file.empty());
+    MemSource s(file);
+    int32_t w, h, bits;
+    ResolutionRecord res;
+    ASSERT_TRUE(ISGetJPGDims(s, w, h, bits, res));
+    EXPECT_EQ(bits, 8);
+    ASSERT_TRUE(ISSeek(s, 0, 0));
+    Block b = ISReadJPG(s, w, h, 24);
+    ASSERT_TRUE(b);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        ASSERT_EQ(b.data()[3 * i], b.data()[3 * i + 2]);
+        ASSERT_NEAR(b.data()[3 * i], grey[i], 3);
+    }
+}
+
+TEST(JpegTest, DensityUnitsAndValuesComeBackFromTheProbe) {
+    struct Case {
+        ResolutionRecord written;
+        ResolutionRecord read;
+    } cases[] = {
+        {{28, 28, 2}, {28, 28, 2}},   // per centimetre: the engine makes 71 dpi of it
+        {{72, 72, 1}, {72, 72, 1}},
+        {{300, 150, 1}, {300, 150, 1}},
+        {{0, 0, 0}, {1, 1, 0}},       // no density: the JFIF default aspect ratio
+    };
+    for (const Case& c : cases) {
+        auto file = WriteJpeg(Smooth(8, 8), 8, 8, 90, false, c.written);
+        MemSource s(file);
+        int32_t w, h, bits;
+        ResolutionRecord res{-1, -1, -1};
+        ASSERT_TRUE(ISGetJPGDims(s, w, h, bits, res));
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(bits, 24);
+        EXPECT_EQ(res.x, c.read.x);
+        EXPECT_EQ(res.y, c.read.y);
+        EXPECT_EQ(res.unit, c.read.unit);
+    }
+}
+
+TEST(JpegTest, CommentsRoundTripAndLongOnesAreSplitAndJoined) {
+    std::string longComment(70000 + 65533, 'x');
+    for (size_t i = 0; i < longComment.size(); i += 1000) longComment[i] = char('a' + i / 1000 % 26);
+    ASSERT_TRUE(ISClearJPGOutputText());
+    ASSERT_TRUE(ISAddJPGOutputText("Title: Holiday"));
+    ASSERT_TRUE(ISAddJPGOutputText(longComment.c_str()));
+    ASSERT_TRUE(ISAddJPGOutputText("second"));
+    auto file = WriteJpeg(Smooth(16, 16), 16, 16);
+    ISClearJPGOutputText();
+
+    // The long comment took three segments in the file.
+    int segments = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xFE) ++segments;
+    EXPECT_EQ(segments, 5);
+
+    ISClearJPGInputText();
+    int32_t w, h;
+    Block b = ReadJpeg(file, w, h);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(ISGetJPGInputTextCount(), 3);
+    std::string got[3];
+    for (int i = 0; i < 3; ++i) {
+        Block t = ISGetJPGInputText(i);
+        ASSERT_TRUE(t);
+        got[i] = reinterpret_cast<const char*>(t.data());
+        EXPECT_EQ(t.size(), got[i].size() + 1);
+    }
+    EXPECT_EQ(got[0], "Title: Holiday");
+    EXPECT_EQ(got[1], longComment);
+    EXPECT_EQ(got[2], "second");
+    EXPECT_FALSE(ISGetJPGInputText(3));
+    EXPECT_EQ(ISGetLastError(), kErrBadParameter);
+    ISClearJPGInputText();
+    EXPECT_EQ(ISGetJPGInputTextCount(), 0);
+}
+
+TEST(JpegTest, CorruptTruncatedAndHugeFilesFailWithTheJpegError) {
+    auto good = WriteJpeg(Pattern(64, 64), 64, 64);
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+    std::vector<uint8_t> garbage = good;
+    for (size_t i = 2; i < 200 && i < garbage.size(); ++i) garbage[i] = uint8_t(i * 31);
+    std::vector<uint8_t> huge = good;
+    for (size_t i = 0; i + 8 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+            huge[i + 5] = 0xFD;
+            huge[i + 6] = 0xE8;
+            huge[i + 7] = 0xFD;
+            huge[i + 8] = 0xE8;
+            break;
+        }
+    std::vector<uint8_t> tiny = {0xFF, 0xD8};
+    for (const auto* file : {&truncated, &garbage, &huge, &tiny}) {
+        int32_t w = -7, h = -7;
+        SCOPED_TRACE(file->size());
+        Block b = ReadJpeg(*file, w, h);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(ISGetLastError(), kErrBadJPG);
+        EXPECT_EQ(w, -7);
+    }
+}
+
+TEST(JpegTest, RefusedArgumentsAndProgressAbort) {
+    auto px = Smooth(64, 64);
+    for (int q : {0, 101}) {
+        auto f = WriteJpeg(px, 64, 64, q);
+        EXPECT_TRUE(f.empty());
+        EXPECT_EQ(ISGetLastError(), kErrBadParameter);
+    }
+    auto good = WriteJpeg(px, 64, 64);
+    int calls = 0;
+    ISSetCallback([&](int64_t done, int64_t total) {
+        ++calls;
+        EXPECT_LE(done, total);
+        return false;
+    });
+    int32_t w, h;
+    EXPECT_FALSE(ReadJpeg(good, w, h));
+    EXPECT_EQ(ISGetLastError(), kErrAborted);
+    EXPECT_TRUE(WriteJpeg(px, 64, 64).empty());
+    EXPECT_EQ(ISGetLastError(), kErrAborted);
+    ISSetCallback(nullptr);
+    EXPECT_GE(calls, 2);
+    EXPECT_TRUE(ReadJpeg(good, w, h));
+}
