@@ -4,10 +4,19 @@
 #include <QApplication>
 
 #include "platform/ui/MessageService.h"
+#include "src/controls/SkinnedButtons.h"
+#include "src/controls/WindowBase.h"
 #include "src/core/modCallStack.h"
+#include "src/startup/modCommonDB.h"
 
 int main(int argc, char** argv) {
     modCallStack::ResetCallStack();
+    // The shut-down closes the album database through this step, whoever ends the program.
+    modCommonDB::RegisterShutDownSteps();
+    // The fatal-error window, the hidden application window's unload and the image-object count.
+    controls::RegisterWindowBase();
+    // The dialogs' skinned text buttons and the release of the shared button face at shut-down.
+    controls::RegisterSkinnedButtons();
     QApplication app(argc, argv);
     ui::MsgBox(
         QStringLiteral("Tessaly's Ravar Ovido cannot open albums yet: its start-up and its windows "

@@ -1,0 +1,115 @@
+// The font and colour dialogs: QFontDialog and QColorDialog, or an installed stand-in.
+
+#include "platform/ui/CommonDialog.h"
+
+#include "platform/common/ProgramError.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+FontDialogFunction& InstalledFont() {
+    static FontDialogFunction fn;
+    return fn;
+}
+ColorDialogFunction& InstalledColor() {
+    static ColorDialogFunction fn;
+    return fn;
+}
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+std::optional<FontChoice> RealFontDialog(const FontChoice& initial, int32_t flags) {
+    if (!HaveWidgets()) return std::nullopt;
+    QFont start(initial.Name);
+    if (initial.Size > 0) start.setPointSizeF(initial.Size);
+    start.setBold(initial.Bold);
+    start.setItalic(initial.Italic);
+    QFontDialog dialog(start);
+    // Outline (TrueType-like) fonts only: a bitmap font cannot be sized freely on the printer.
+    if (flags & cdlCFTTOnly) dialog.setOption(QFontDialog::ScalableFonts, true);
+    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont f = dialog.selectedFont();
+    // The dialog only lists fonts that exist, so the chosen family is always one of them.
+    return FontChoice{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+}
+
+std::optional<gdi::COLORREF> RealColorDialog(gdi::COLORREF initial, int32_t flags) {
+    if (!HaveWidgets()) return std::nullopt;
+    const QColor start = (flags & cdlCCRGBInit) ? gdi::ToQColor(initial) : QColor(Qt::black);
+    QColorDialog dialog(start);
+    dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return gdi::FromQColor(dialog.selectedColor());
+}
+
+[[noreturn]] void Cancelled() {
+    throw ProgramError(cdlCancel, QStringLiteral("Cancel was selected."), QStringLiteral("CommonDialog"));
+}
+
+}  // namespace
+
+std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags) {
+    FontDialogFunction fn = InstalledFont();
+    return fn ? fn(initial, flags) : RealFontDialog(initial, flags);
+}
+
+std::optional<gdi::COLORREF> ShowColorDialog(gdi::COLORREF initial, int32_t flags) {
+    ColorDialogFunction fn = InstalledColor();
+    return fn ? fn(initial, flags) : RealColorDialog(initial, flags);
+}
+
+void SetFontDialogFunction(FontDialogFunction fn) { InstalledFont() = std::move(fn); }
+void SetColorDialogFunction(ColorDialogFunction fn) { InstalledColor() = std::move(fn); }
+
+void CommonDialog::ShowFont() {
+    const auto chosen = ShowFontDialog(FontChoice{FontName, FontSize, FontBold, FontItalic}, Flags);
+    if (!chosen) {
+        if (CancelError) Cancelled();
+        return;
+    }
+    FontName = chosen->Name;
+    FontSize = float(chosen->Size);
+    FontBold = chosen->Bold;
+    FontItalic = chosen->Italic;
+}
+
+void CommonDialog::ShowColor() {
+    const auto chosen = ShowColorDialog(Color, Flags);
+    if (!chosen) {
+        if (CancelError) Cancelled();
+        return;
+    }
+    Color = *chosen;
+}
+
+ScriptedDialogs::ScriptedDialogs() {
+    SetFontDialogFunction([this](const FontChoice& initial, int32_t flags) -> std::optional<FontChoice> {
+        fontRequests_.push_back({initial, flags});
+        if (fonts_.empty()) return std::nullopt;
+        auto answer = fonts_.front();
+        fonts_.pop_front();
+        return answer;
+    });
+    SetColorDialogFunction([this](gdi::COLORREF initial, int32_t flags) -> std::optional<gdi::COLORREF> {
+        colorRequests_.push_back({initial, flags});
+        if (colors_.empty()) return std::nullopt;
+        auto answer = colors_.front();
+        colors_.pop_front();
+        return answer;
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    SetFontDialogFunction({});
+    SetColorDialogFunction({});
+}
+
+}  // namespace ui

@@ -1,0 +1,89 @@
+#pragma once
+// The common dialog: the font and colour dialogs of the program, shaped like the design's
+// common dialog control (properties set before Show..., read back after). Every dialog goes
+// through one service; tests install the scripted stand-in, which records each request and
+// gives the scripted answer. A cancelled dialog throws error 32755 when CancelError is on.
+
+#include "platform/gdi/Gdi.h"
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ui {
+
+inline constexpr int32_t cdlCancel = 32755;
+
+// Font dialog flags the program uses.
+inline constexpr int32_t cdlCFScreenFonts = 0x1, cdlCFPrinterFonts = 0x2, cdlCFForceFontExist = 0x10000,
+                         cdlCFTTOnly = 0x40000;
+// Colour dialog flag: start from the given colour.
+inline constexpr int32_t cdlCCRGBInit = 0x1;
+
+struct FontChoice {
+    QString Name;
+    double Size = 8.0;
+    bool Bold = false;
+    bool Italic = false;
+    bool operator==(const FontChoice&) const = default;
+};
+
+// The service: nullopt means the user cancelled.
+using FontDialogFunction = std::function<std::optional<FontChoice>(const FontChoice& initial, int32_t flags)>;
+using ColorDialogFunction = std::function<std::optional<gdi::COLORREF>(gdi::COLORREF initial, int32_t flags)>;
+
+std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags);
+std::optional<gdi::COLORREF> ShowColorDialog(gdi::COLORREF initial, int32_t flags);
+// Installs other implementations; empty functions restore the real dialogs.
+void SetFontDialogFunction(FontDialogFunction fn);
+void SetColorDialogFunction(ColorDialogFunction fn);
+
+// The control: one shared object (the program keeps one). Not a widget.
+class CommonDialog {
+public:
+    bool CancelError = false;
+    int32_t Flags = 0;
+    QString FontName;
+    float FontSize = 8.0f;
+    bool FontBold = false;
+    bool FontItalic = false;
+    gdi::COLORREF Color = 0;
+
+    // Shows the dialog; on OK the properties hold the choice. On cancel nothing changes and,
+    // with CancelError on, ProgramError 32755 is thrown.
+    void ShowFont();
+    void ShowColor();
+};
+
+// The scripted stand-in: answers from queues (an empty queue answers cancel), records requests.
+class ScriptedDialogs {
+public:
+    struct FontRequest {
+        FontChoice Initial;
+        int32_t Flags = 0;
+    };
+    struct ColorRequest {
+        gdi::COLORREF Initial = 0;
+        int32_t Flags = 0;
+    };
+    ScriptedDialogs();   // installs itself
+    ~ScriptedDialogs();  // restores the real dialogs
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    void QueueFont(std::optional<FontChoice> answer) { fonts_.push_back(std::move(answer)); }
+    void QueueColor(std::optional<gdi::COLORREF> answer) { colors_.push_back(answer); }
+    const std::vector<FontRequest>& FontRequests() const { return fontRequests_; }
+    const std::vector<ColorRequest>& ColorRequests() const { return colorRequests_; }
+
+private:
+    std::deque<std::optional<FontChoice>> fonts_;
+    std::deque<std::optional<gdi::COLORREF>> colors_;
+    std::vector<FontRequest> fontRequests_;
+    std::vector<ColorRequest> colorRequests_;
+};
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+// Help: HTML pages in the program folder's "help" folder, shown in a help window of ours.
+// The contents page is "index.html"; the file "map.tsv" beside it maps help context numbers to
+// pages, one "number<TAB>page" per line (the pages and their map ship together, as the context
+// map travelled inside a compiled help file). Tests install a stand-in viewer that records the
+// pages asked for.
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTextBrowser;
+class QPushButton;
+
+namespace ui {
+
+// The help folder and its contents page (full paths).
+QString HelpFolder();
+QString HelpContentsPage();
+// The full path of the page mapped to the context number; empty when the number is not mapped
+// or the map cannot be read.
+QString HelpPageForContext(int32_t context);
+
+// Shows the contents page / the page of a context number. False, with nothing shown, when the
+// page does not exist.
+bool ShowHelpContents();
+bool ShowHelpContext(int32_t context);
+
+using HelpViewerFunction = std::function<void(const QString& pagePath)>;
+// Installs another viewer; an empty function restores the help window.
+void SetHelpViewerFunction(HelpViewerFunction fn);
+
+// The help window: one per program, made on first use and kept; the user closes it at will.
+class HelpWindow : public QWidget {
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+    void ShowPage(const QString& pagePath);
+    QTextBrowser* Browser() const { return browser_; }
+
+private:
+    QTextBrowser* browser_;
+    QPushButton* back_;
+    QPushButton* forward_;
+};
+// The help window when one has been made, else nullptr.
+HelpWindow* CurrentHelpWindow();
+// Closes and destroys the help window (shut-down, tests).
+void CloseHelpWindow();
+
+// The recording stand-in.
+class ScriptedHelp {
+public:
+    ScriptedHelp();
+    ~ScriptedHelp();
+    ScriptedHelp(const ScriptedHelp&) = delete;
+    ScriptedHelp& operator=(const ScriptedHelp&) = delete;
+    const std::vector<QString>& Pages() const { return pages_; }
+
+private:
+    std::vector<QString> pages_;
+};
+
+}  // namespace ui

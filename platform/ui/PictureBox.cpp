@@ -1,0 +1,63 @@
+// Picture boxes with a persistent image.
+
+#include "platform/ui/PictureBox.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace ui {
+
+PictureBox::PictureBox(QWidget* parent, QColor backColor) : QWidget(parent), backColor_(backColor) {
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    Reallocate(size());
+}
+
+PictureBox::~PictureBox() = default;
+
+gdi::HDC PictureBox::hDC() {
+    if (!dc_) dc_ = gdi::DeviceContext::ForImage(&image_);
+    return dc_.get();
+}
+
+void PictureBox::Reallocate(const QSize& newSize) {
+    const QSize s(std::max(1, newSize.width()), std::max(1, newSize.height()));
+    if (!image_.isNull() && image_.size() == s) return;
+    QImage next(s, QImage::Format_RGB32);
+    next.fill(backColor_);
+    // What was drawn stays where it was; a grown part shows the background colour.
+    if (!image_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+    }
+    dc_.reset();  // the old device context pointed at the old image
+    image_ = std::move(next);
+}
+
+void PictureBox::SetPicture(const QImage& picture) {
+    resize(picture.size());
+    Reallocate(picture.size());
+    dc_.reset();
+    image_ = picture.convertToFormat(QImage::Format_RGB32);
+    update();
+}
+
+void PictureBox::PaintPicture(const QImage& picture, int x, int y) {
+    QPainter p(&image_);
+    p.drawImage(x, y, picture);
+}
+
+void PictureBox::Cls() { image_.fill(backColor_); }
+
+void PictureBox::SetBackColor(const QColor& color) { backColor_ = color; }
+
+void PictureBox::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.drawImage(e->rect(), image_, e->rect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* e) {
+    Reallocate(e->size());
+    QWidget::resizeEvent(e);
+}
+
+}  // namespace ui

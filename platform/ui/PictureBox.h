@@ -1,0 +1,47 @@
+#pragma once
+// A picture box with a persistent image: a widget that owns a QImage (Format_RGB32), paints it,
+// and hands out a device context that draws into it. What is drawn stays until drawn over; the
+// widget shows it at the next paint (Refresh asks for one). Owned by its parent widget.
+
+#include "platform/gdi/Gdi.h"
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+namespace ui {
+
+class PictureBox : public QWidget {
+public:
+    explicit PictureBox(QWidget* parent = nullptr, QColor backColor = Qt::white);
+    ~PictureBox() override;
+
+    // The device context on the image; valid until the box is resized or destroyed.
+    gdi::HDC hDC();
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+
+    // Replaces the whole image by a copy of the picture and takes its size.
+    void SetPicture(const QImage& picture);
+    // Draws the picture at x, y (pixels) into the image at its own size.
+    void PaintPicture(const QImage& picture, int x, int y);
+    // Fills the image with the background colour.
+    void Cls();
+    void SetBackColor(const QColor& color);
+    QColor BackColor() const { return backColor_; }
+    // Shows on screen what was drawn into the image.
+    void Refresh() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Reallocate(const QSize& size);
+
+    QImage image_;
+    QColor backColor_;
+    std::unique_ptr<gdi::DeviceContext> dc_;
+};
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+// The plain skinned push button.
+
+#include "src/controls/clsPushButton.h"
+
+#include "platform/common/ProgramError.h"
+#include "src/controls/frmImage.h"
+#include "src/core/Traced.h"
+
+namespace {
+[[noreturn]] void NoHost(const QString& source) {
+    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"), source);
+}
+}  // namespace
+
+void clsPushButton::SetControls(ui::ClickLabel* Clicker, controls::ButtonHost* Host) {
+    BindCatcher(Clicker);
+    host_ = Host;
+}
+
+void clsPushButton::ButtonSetup(int32_t lngPassedTop, int32_t lngPassedLeft, const QString& strFileRoot,
+                                const QString& strExtension) {
+    Traced(QStringLiteral("clsPushButton.ButtonSetup"), [&] {
+        LoadFaces(lngPassedTop, lngPassedLeft, strFileRoot, strExtension);
+        CaptureBackground();
+        PlaceCatcher();
+        enabled_ = false;
+        LetEnabled(true);
+        visible_ = false;
+        LetVisibleState(true);
+    });
+}
+
+gdi::HDC clsPushButton::SurfaceDC() {
+    if (!host_) NoHost(QStringLiteral("clsPushButton"));
+    return host_->Get_hDC();
+}
+
+void clsPushButton::RefreshSurface() {
+    if (!host_) NoHost(QStringLiteral("clsPushButton"));
+    host_->RefreshMe();
+}
+
+controls::DeferredButtonHost& clsPushButton::PressHost() { return controls::ImageWindow(); }

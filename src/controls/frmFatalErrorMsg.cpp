@@ -1,0 +1,108 @@
+// The fatal-error window.
+
+#include "src/controls/frmFatalErrorMsg.h"
+
+#include "platform/ui/BorderlessWindow.h"
+#include "platform/ui/ClickLabel.h"
+#include "platform/ui/PictureBox.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/core/Globals.h"
+#include "src/core/modError.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+
+namespace controls {
+
+frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent)
+    : QDialog(parent), ModalButtonHost(this, QStringLiteral("frmFatalErrorMsg")) {
+    ui::MakeBorderless(this, false);
+    setModal(true);
+    setWindowTitle(QStringLiteral("Fatal Error"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(64, 64, 64));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    picture_ = new ui::PictureBox(this, QColor(64, 64, 64));
+    const gdi::Picture background = modUtilities::LoadProgramPicture(QStringLiteral("Dialog300x240.jpg"));
+    if (background.Type() == gdi::Picture::Bitmap && background.BitmapHandle())
+        picture_->SetPicture(background.BitmapHandle()->image);
+    picture_->move(0, 0);
+    setFixedSize(picture_->size());
+
+    lblPrompt = new QLabel(this);
+    lblPrompt->setGeometry(12, 12, 276, 194);
+    lblPrompt->setAttribute(Qt::WA_TranslucentBackground, true);
+    lblPrompt->setAutoFillBackground(false);
+    QPalette text = lblPrompt->palette();
+    text.setColor(QPalette::WindowText, Qt::white);
+    lblPrompt->setPalette(text);
+    QFont font(gdi::MapFaceName(QStringLiteral("Arial")));
+    font.setPointSizeF(9);
+    lblPrompt->setFont(font);
+    lblPrompt->setWordWrap(true);
+    lblPrompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPrompt->setTextFormat(Qt::PlainText);
+    lblPrompt->setText(modError::FatalErrorPrompt().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    lblOKText = new QLabel(this);
+    lblOKText->setAttribute(Qt::WA_TranslucentBackground, true);
+    lblOKText->setPalette(text);
+    lblOKText->setFont(font);
+    lblOKClick = new ui::ClickLabel(this);
+
+    TimerPbu().LetEnabled(false);
+    TimerPbu().LetInterval(10);
+    SetAction(pbaNone);
+
+    pbutOK_ = NewModalTextButton();
+    pbutOK_->Click = [this] { pbutOK_Click(); };
+    pbutOK_->SetControls(lblOKClick, lblOKText, this);
+    pbutOK_->ButtonSetup(206, 106, QStringLiteral("FXSetMattingWidth"), QStringLiteral("png"), QStringLiteral("Exit"), 5);
+
+    ui::CenterOnScreen(this);
+}
+
+frmFatalErrorMsg::~frmFatalErrorMsg() {
+    if (pbutOK_) pbutOK_->Click = nullptr;
+    pbutOK_.reset();
+}
+
+gdi::HDC frmFatalErrorMsg::Get_hDC() { return picture_->hDC(); }
+
+void frmFatalErrorMsg::RefreshMe() { picture_->Refresh(); }
+
+void frmFatalErrorMsg::pbutOK_Click() {
+    exiting_ = true;
+    done(QDialog::Accepted);
+}
+
+void frmFatalErrorMsg::closeEvent(QCloseEvent* e) {
+    if (exiting_) {
+        QDialog::closeEvent(e);
+    } else {
+        e->ignore();
+    }
+}
+
+void frmFatalErrorMsg::keyPressEvent(QKeyEvent* e) { e->accept(); }
+
+void ShowFatalErrorWindow() {
+    std::unique_ptr<frmFatalErrorMsg> window;
+    {
+        // A picture missing while the window loads ends the program there; that end follows an
+        // error, so it must not rotate the backups either. The flag itself is the reporter's to
+        // set once the window has closed.
+        const bool was = Globals::FatalError;
+        Globals::FatalError = true;
+        window = std::make_unique<frmFatalErrorMsg>();
+        Globals::FatalError = was;
+    }
+    window->exec();
+}
+
+}  // namespace controls

@@ -1,0 +1,110 @@
+// Program pictures, the metafile size test, the module's shared state and the debug log.
+
+#include "src/controls/modUtilitiesPictures.h"
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/controls/clsColorEdit.h"
+#include "src/controls/modUtilitiesText.h"
+#include "src/core/Traced.h"
+#include "src/core/modCommon.h"
+#include "src/core/modError.h"
+#include "src/core/modMain.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
+#include "src/imaging/modUtilitiesImgX.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <memory>
+
+namespace modUtilities {
+
+namespace {
+
+std::unique_ptr<clsColorEdit>& TheColorEditor() {
+    static std::unique_ptr<clsColorEdit> editor;
+    return editor;
+}
+
+}  // namespace
+
+QString ProgramPicturePath(const QString& fileName) {
+    return ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/") + fileName;
+}
+
+void RequireProgramFile(const QString& fullPath) {
+    if (modCommon::FileExists(fullPath)) return;
+    ui::MsgBox(QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
+                   QStringLiteral("this program to run, but it is not present. Re-install the program to restore it."),
+               ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
+    modMain::EndProgram();
+}
+
+gdi::Picture LoadProgramPicture(const QString& fileName) {
+    return Traced(QStringLiteral("modUtilities.LoadProgramPicture"), [&] {
+        const QString path = ProgramPicturePath(fileName);
+        RequireProgramFile(path);
+        ImgX image;
+        image.Import().FromFile(path, 1);
+        return image.Export().ToPicture();
+    });
+}
+
+void LoadProgramImgX(const QString& fileName, ImgX& image) {
+    Traced(QStringLiteral("modUtilities.LoadProgramImgX"), [&] {
+        const QString path = ProgramPicturePath(fileName);
+        RequireProgramFile(path);
+        image.Import().FromFile(path, 1);
+    });
+}
+
+void TestWMFDimensions(const QString& fullPath, int32_t& width, int32_t& height) {
+    Traced(QStringLiteral("modUtilities.TestWMFDimensions"), [&] {
+        RequireProgramFile(fullPath);
+        ImgX image;
+        image.Import().FromFile(fullPath, 1);
+        height = image.Height();
+        width = image.Width();
+    });
+}
+
+ui::CommonDialog& SharedCommonDialog() {
+    static ui::CommonDialog dialog;
+    return dialog;
+}
+
+clsColorEdit& ColorEditor() {
+    if (!TheColorEditor()) TheColorEditor() = std::make_unique<clsColorEdit>();
+    return *TheColorEditor();
+}
+
+void InitUtilities() {
+    CancelDelay();
+    CursorClipping = false;
+    SharedCommonDialog() = ui::CommonDialog{};
+    TheColorEditor() = std::make_unique<clsColorEdit>();
+    SetImgXCount(0);
+    DebugSwitch = false;
+}
+
+void ReleaseCursorClip() { CursorClipping = false; }
+
+void DebugLog(const QString& text) {
+    if (DebugSwitch) WriteDebugLog(text);
+}
+
+void WriteDebugLog(const QString& text) {
+    const QString crlf = QStringLiteral("\r\n");
+    QFile log(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
+    const QByteArray bytes =
+        (crlf + crlf + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + crlf + text + crlf).toUtf8();
+    bool ok = log.open(QIODevice::WriteOnly | QIODevice::Append);
+    ok = ok && log.write(bytes) == bytes.size();
+    ok = ok && log.flush();
+    if (!ok) throw ProgramError(75, QStringLiteral("Path/File access error"), QStringLiteral("modUtilities.WriteDebugLog"));
+}
+
+}  // namespace modUtilities

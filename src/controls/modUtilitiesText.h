@@ -1,0 +1,95 @@
+#pragma once
+// Text, font and window routines of the program: drawing and measuring text on a device
+// context, fitting a font to a width, the font record as a LOGFONT, the font dialog, the first
+// width of a new picture, the work area, topmost windows, tiled backgrounds, posted keys and
+// the timed wait on the hidden application window.
+
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/CommonDialog.h"
+#include "src/core/Traced.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QImage;
+class QWidget;
+namespace ui {
+class PictureBox;
+}
+
+namespace modUtilities {
+
+inline gdi::RECT WorkArea;        // the desktop area not covered by panels, screen pixels
+inline bool DelayRunning = false;  // the delay flag: true while a timed wait runs
+
+// Draws the text left- and top-aligned into the rectangle with the selected font and colours,
+// line breaks honoured, no word wrap, "&" as itself, not clipped.
+void APIDrawText(const QString& text, gdi::HDC hdc, int32_t left, int32_t top, int32_t width, int32_t height);
+
+// Changes the LOGFONT's height (pixels) until the text's width meets the target: a font too wide
+// shrinks until the text is no wider, one too narrow grows until one more pixel would make it
+// wider. Heights of 4 pixels or less are left as they are. Empty text leaves the font as it is,
+// and so does a text whose width does not follow the font (it stops once the height has doubled
+// without any change of width). Raises "Failed" errors to the caller.
+void FitFontToWidth(gdi::HDC hdc, const QString& text, int32_t targetWidth, gdi::LogFont& logFont);
+
+// Traced as "modUtilities.APIStrSize": the text's size in the font; the font argument is given
+// back the font that was measured.
+void APIStrSize(gdi::HDC hdc, gdi::HFONT& font, const QString& text, gdi::SIZE& size);
+
+// The font record's fields as a LOGFONT at the given pixels per inch. Traced as
+// "modUtilities.TYFontToLogFont".
+void TYFontToLogFont(gdi::LogFont& logFont, const QString& name, double size, bool bold, bool italic,
+                     double pixelsPerInch);
+template <class FontRecord>
+void TYFontToLogFont(gdi::LogFont& logFont, const FontRecord& font, double pixelsPerInch) {
+    TYFontToLogFont(logFont, font.Name(), font.Size(), font.Bold(), font.Italic(), pixelsPerInch);
+}
+
+// What these routines read of the printing objects, filled in by their owner: the picture size
+// limits, and the printer's check of a chosen font (it may change the name and the size).
+struct PrintingHooks {
+    std::function<double()> InitialMajorTwips;
+    std::function<double()> MinWidthTwips;
+    std::function<void(ui::FontChoice& font)> CheckFont;
+};
+PrintingHooks& Printing();
+
+// The width in twips that a newly added picture gets. Traced as "modUtilities.FirstRenderWidth".
+double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide);
+
+// The font dialog on the shared common dialog, started from the font given; false when the user
+// cancelled (the font then unchanged). The size comes back between 1 and 72 and checked by the
+// printer.
+bool ChooseFontDialog(ui::FontChoice& font);
+// Traced as "modUtilities.ChooseFont": the font dialog for an object with FontName, FontSize,
+// FontBold and FontItalic (a caption), written back to it when the user chose a font.
+template <class Caption>
+bool ChooseFont(Caption& caption) {
+    return Traced(QStringLiteral("modUtilities.ChooseFont"), [&]() -> bool {
+        ui::FontChoice font{caption.FontName(), double(caption.FontSize()), caption.FontBold(), caption.FontItalic()};
+        if (!ChooseFontDialog(font)) return false;
+        caption.LetFontName(font.Name);
+        caption.LetFontSize(font.Size);
+        caption.LetFontBold(font.Bold);
+        caption.LetFontItalic(font.Italic);
+        return true;
+    });
+}
+
+// Fills WorkArea.
+void GetWorkArea();
+// Keeps the window above the others.
+void MakeTopMost(QWidget* window);
+// Fills the picture box's image with copies of the picture, left to right, top to bottom.
+void TilePicture(ui::PictureBox& window, const QImage& picture);
+// Posts a key press of the virtual key code to the window (F1 = 0x70 asks for help).
+void PostKeyDown(QWidget* window, int32_t keyCode);
+
+// Waits the milliseconds on the hidden application window's TimerDelay while window messages
+// run; returns at once while another wait runs.
+void Delay(int32_t milliseconds);
+void CancelDelay();
+
+}  // namespace modUtilities

@@ -1,0 +1,99 @@
+// The fatal-error window: its text, colours and places, that it stays open until Exit is pressed,
+// and the end of the program after it.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "ControlsFixture.h"
+#include "platform/ui/ClickLabel.h"
+#include "platform/ui/PictureBox.h"
+#include "src/controls/WindowBase.h"
+#include "src/controls/frmFatalErrorMsg.h"
+
+namespace {
+
+class FatalErrorWindowTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        controls::RegisterWindowBase();
+    }
+};
+
+TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
+    bool rotated = false;
+    modMain::Hooks().BackupDatabase = [&] { rotated = true; };
+    bool inspected = false;
+    bool stillOpenAfterWait = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = dynamic_cast<controls::frmFatalErrorMsg*>(QApplication::activeModalWidget());
+        if (!w || inspected) return;
+        inspected = true;
+        poll.stop();
+        EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Fatal Error"));
+        EXPECT_EQ(w->size(), QSize(300, 240));
+        EXPECT_EQ(w->palette().color(QPalette::Window), QColor(64, 64, 64));
+        EXPECT_EQ(w->lblPrompt->geometry(), QRect(12, 12, 276, 194));
+        EXPECT_EQ(w->lblPrompt->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_DOUBLE_EQ(w->lblPrompt->font().pointSizeF(), 9.0);
+        EXPECT_EQ(w->lblPrompt->text(),
+                  QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
+                                 "Tessaly's Ravar Ovido be shut down.\n\nIf you can, please attach the file "
+                                 "'TYError.Log', which can be found the same folder as the program. \n\nWe thank "
+                                 "you for your help, and apologize for the inconvenience."));
+        EXPECT_EQ(w->lblOKClick->geometry(), QRect(106, 206, 88, 25));
+        EXPECT_EQ(w->lblOKText->text(), QStringLiteral("Exit"));
+        // The persistent image: the background picture, with the Ready face at the button's place.
+        const QImage& image = w->Picture()->Image();
+        EXPECT_TRUE(fixture::Near(image.pixel(50, 50), fixture::kDialogColor));
+        EXPECT_TRUE(fixture::Near(image.pixel(106, 206), fixture::kReadyColor, 0));
+        EXPECT_TRUE(fixture::Near(image.pixel(193, 230), fixture::kReadyColor, 0));
+        EXPECT_TRUE(fixture::Near(image.pixel(194, 230), fixture::kDialogColor));
+        // The shown window has the same pixels.
+        const QImage shown = w->grab().toImage();
+        EXPECT_TRUE(fixture::Near(shown.pixel(150, 215), fixture::kReadyColor, 0));
+
+        // Keys and closing do nothing: only Exit ends it.
+        QTest::keyClick(w, Qt::Key_Escape);
+        w->close();
+        QTest::qWait(50);
+        stillOpenAfterWait = w->isVisible() && !Globals::FatalError;
+        // Press Exit through the window, as a user's mouse would.
+        QWindow* handle = w->windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(150, 215));
+        QTest::qWait(30);
+        EXPECT_TRUE(fixture::Near(w->Picture()->Image().pixel(150, 215), fixture::kDepressedColor, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(150, 215));
+    });
+    poll.start(10);
+
+    EXPECT_TRUE(Ends([] {
+        modError::ReportError(-1, QStringLiteral("Record with ID = 42 not found."), QStringLiteral("clsAlbum"));
+    }));
+    EXPECT_TRUE(inspected);
+    EXPECT_TRUE(stillOpenAfterWait);
+    EXPECT_TRUE(Globals::FatalError);
+    EXPECT_TRUE(Globals::ShutDown);
+    EXPECT_FALSE(rotated);
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Record with ID = 42 not found.")));
+    EXPECT_TRUE(messages.Shown().empty());  // the window, not the plain message
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotatingTheBackups) {
+    bool rotated = false;
+    modMain::Hooks().BackupDatabase = [&] { rotated = true; };
+    QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg"));
+    EXPECT_TRUE(Ends([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/Dialog300x240.jpg")));
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Broken.")));  // logged first
+    EXPECT_FALSE(rotated);
+}
+
+}  // namespace

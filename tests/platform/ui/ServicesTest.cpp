@@ -1,0 +1,138 @@
+// The common dialog, input boxes, beeps and help through their services and stand-ins.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/HelpService.h"
+#include "platform/ui/InputBox.h"
+#include "platform/ui/ProgramFolder.h"
+
+namespace {
+
+TEST(CommonDialog, FontCancelledThrows32755AndChangesNothing) {
+    ui::ScriptedDialogs dialogs;
+    ui::CommonDialog dlg;
+    dlg.CancelError = true;
+    dlg.FontName = QStringLiteral("Arial");
+    dlg.FontSize = 12;
+    dlg.Flags = 0x50003;
+    try {
+        dlg.ShowFont();
+        FAIL() << "no error";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(e.Number, 32755);
+    }
+    EXPECT_EQ(dlg.FontName, QStringLiteral("Arial"));
+    EXPECT_FLOAT_EQ(dlg.FontSize, 12);
+    ASSERT_EQ(dialogs.FontRequests().size(), 1u);
+    EXPECT_EQ(dialogs.FontRequests()[0].Flags, 0x50003);
+    EXPECT_EQ(dialogs.FontRequests()[0].Initial.Name, QStringLiteral("Arial"));
+    // Without CancelError a cancel just returns.
+    dlg.CancelError = false;
+    EXPECT_NO_THROW(dlg.ShowFont());
+}
+
+TEST(CommonDialog, FontAndColourAcceptedComeBackInTheProperties) {
+    ui::ScriptedDialogs dialogs;
+    dialogs.QueueFont(ui::FontChoice{QStringLiteral("Times New Roman"), 14.5, true, true});
+    dialogs.QueueColor(gdi::RGB(1, 2, 3));
+    dialogs.QueueColor(std::nullopt);
+    ui::CommonDialog dlg;
+    dlg.CancelError = true;
+    dlg.ShowFont();
+    EXPECT_EQ(dlg.FontName, QStringLiteral("Times New Roman"));
+    EXPECT_FLOAT_EQ(dlg.FontSize, 14.5f);
+    EXPECT_TRUE(dlg.FontBold);
+    EXPECT_TRUE(dlg.FontItalic);
+    dlg.Color = gdi::RGB(200, 100, 50);
+    dlg.Flags = ui::cdlCCRGBInit;
+    dlg.ShowColor();
+    EXPECT_EQ(dlg.Color, gdi::RGB(1, 2, 3));
+    EXPECT_EQ(dialogs.ColorRequests()[0].Initial, gdi::RGB(200, 100, 50));
+    EXPECT_THROW(dlg.ShowColor(), ProgramError);
+    EXPECT_EQ(dlg.Color, gdi::RGB(1, 2, 3));
+}
+
+TEST(InputBox, StandInRecordsAndAnswersThenCancels) {
+    ui::ScriptedInputs inputs;
+    inputs.QueueAnswer(QStringLiteral("7"));
+    EXPECT_EQ(ui::InputBox(QStringLiteral("Which page?"), QStringLiteral("Pages"), QStringLiteral("1")),
+              QStringLiteral("7"));
+    EXPECT_EQ(ui::InputBox(QStringLiteral("Again?"), QStringLiteral("Pages")), QString());
+    ASSERT_EQ(inputs.Shown().size(), 2u);
+    EXPECT_EQ(inputs.Shown()[0].Title, QStringLiteral("Pages"));
+    EXPECT_EQ(inputs.Shown()[0].DefaultAnswer, QStringLiteral("1"));
+}
+
+TEST(Beep, GoesThroughTheInstalledFunction) {
+    int beeps = 0;
+    ui::SetBeepFunction([&] { ++beeps; });
+    ui::Beep();
+    ui::Beep();
+    ui::SetBeepFunction({});
+    EXPECT_EQ(beeps, 2);
+}
+
+// A help folder made by the test: a contents page, a tutorial page and the map.
+class HelpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(ui::HelpFolder());
+        Write(QStringLiteral("index.html"), "<html><head><title>Contents</title></head><body>All topics</body></html>");
+        Write(QStringLiteral("tutorial.html"),
+              "<html><head><title>First page</title></head><body>Make your first page</body></html>");
+        Write(QStringLiteral("map.tsv"), "1000\tindex.html\n1004\ttutorial.html\n1005\t../outside.html\n");
+    }
+    void TearDown() override {
+        ui::CloseHelpWindow();
+        QDir(ui::HelpFolder()).removeRecursively();
+    }
+    static void Write(const QString& name, const QByteArray& bytes) {
+        QFile f(ui::HelpFolder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(HelpTest, ContextNumbersMapToPagesInTheHelpFolderOnly) {
+    EXPECT_EQ(ui::HelpPageForContext(1004), ui::HelpFolder() + QStringLiteral("/tutorial.html"));
+    EXPECT_EQ(ui::HelpPageForContext(1005), QString());  // leaves the folder
+    EXPECT_EQ(ui::HelpPageForContext(4242), QString());
+    ui::ScriptedHelp help;
+    EXPECT_TRUE(ui::ShowHelpContents());
+    EXPECT_TRUE(ui::ShowHelpContext(1004));
+    EXPECT_FALSE(ui::ShowHelpContext(4242));
+    ASSERT_EQ(help.Pages().size(), 2u);
+    EXPECT_EQ(help.Pages()[0], ui::HelpContentsPage());
+    EXPECT_EQ(help.Pages()[1], ui::HelpFolder() + QStringLiteral("/tutorial.html"));
+}
+
+TEST_F(HelpTest, HelpWindowOpensThePageMappedToTheContextNumber) {
+    ASSERT_TRUE(ui::ShowHelpContext(1004));
+    ui::HelpWindow* window = ui::CurrentHelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QFileInfo(window->Browser()->source().toLocalFile()).fileName(), QStringLiteral("tutorial.html"));
+    EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("Make your first page")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("First page"));
+    // Contents reuse the same window.
+    ASSERT_TRUE(ui::ShowHelpContents());
+    EXPECT_EQ(ui::CurrentHelpWindow(), window);
+    EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("All topics")));
+}
+
+TEST(Help, MissingPagesShowNothing) {
+    ui::ScriptedHelp help;
+    EXPECT_FALSE(ui::ShowHelpContents());
+    EXPECT_FALSE(ui::ShowHelpContext(1004));
+    EXPECT_TRUE(help.Pages().empty());
+}
+
+}  // namespace
