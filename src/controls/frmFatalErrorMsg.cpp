@@ -51,7 +51,10 @@ frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent)
 
     lblOKText = new QLabel(this);
     lblOKText->setAttribute(Qt::WA_TranslucentBackground, true);
-    lblOKText->setPalette(text);
+    // The caption sits on the light button face: dark ink keeps it legible.
+    QPalette caption = lblOKText->palette();
+    caption.setColor(QPalette::WindowText, QColor(0x1b, 0x2a, 0x40));
+    lblOKText->setPalette(caption);
     lblOKText->setFont(font);
     lblOKClick = new ui::ClickLabel(this);
 
