@@ -173,17 +173,16 @@ void ImgX_Effects::Resize(int32_t NewWidth, int32_t NewHeight, bool Decimate, in
         img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"), kOutOfMemory);
     ImgX_Buffer& current = img.f_Buffer();
     current.ChangeColorDepth(24, true);
-    bool ok;
     if (MaskColor != -1) {
-        ok = isource::ISResizeRGBMasked(current.Pointer(), W, H, result->Pointer(), NewWidth, NewHeight,
-                                        uint32_t(mask));
-        if (!ok) img.f_RaiseLibraryError(source + QStringLiteral(".ISResizeRGBMasked"));
+        if (!isource::ISResizeRGBMasked(current.Pointer(), W, H, result->Pointer(), NewWidth, NewHeight,
+                                        uint32_t(mask)))
+            img.f_RaiseLibraryError(source + QStringLiteral(".ISResizeRGBMasked"));
     } else if (NewHeight < H && NewWidth < W && Decimate) {
-        ok = isource::ISDecimateRGB(current.Pointer(), W, H, result->Pointer(), NewWidth, NewHeight);
-        if (!ok) img.f_RaiseLibraryError(source + QStringLiteral(".ISDecimateRGB"));
+        if (!isource::ISDecimateRGB(current.Pointer(), W, H, result->Pointer(), NewWidth, NewHeight))
+            img.f_RaiseLibraryError(source + QStringLiteral(".ISDecimateRGB"));
     } else {
-        ok = isource::ISResizeRGB(current.Pointer(), W, H, result->Pointer(), NewWidth, NewHeight);
-        if (!ok) img.f_RaiseLibraryError(source + QStringLiteral(".ISResizeRGB"));
+        if (!isource::ISResizeRGB(current.Pointer(), W, H, result->Pointer(), NewWidth, NewHeight))
+            img.f_RaiseLibraryError(source + QStringLiteral(".ISResizeRGB"));
     }
     Finish(img, std::move(result), UndoText,
            QStringLiteral("Resize ") + Num(NewWidth) + QStringLiteral(" X ") + Num(NewHeight));

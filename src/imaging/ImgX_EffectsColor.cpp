@@ -1,19 +1,18 @@
 // The colour effects: negative, colour replacement, dithering to fewer colours and mapping onto a
 // palette.
 
-#include "src/imaging/ImgX_Effects.h"
+#include <QList>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Effects.h"
 #include "src/imaging/ImgX_EffectsWalk.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <QList>
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
 
 using namespace effects_walk;
 
@@ -30,7 +29,9 @@ Bytes SplitColor(ImgX& img, int32_t color, const QString& source) {
     return Bytes{uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF)};
 }
 
-QString Triple(const Bytes& c) { return Num(c.r) + QStringLiteral(",") + Num(c.g) + QStringLiteral(",") + Num(c.b); }
+QString Triple(const Bytes& c) {
+    return Num(c.r) + QStringLiteral(",") + Num(c.g) + QStringLiteral(",") + Num(c.b);
+}
 
 // Screen capabilities: the raster capabilities and their palette bit.
 constexpr int kRasterCaps = 38;
@@ -51,10 +52,12 @@ void ImgX_Effects::Negative(int32_t Color, const QString& UndoText) {
                  uint8_t* end = pixels + y1 * w * 3;
                  for (; p < end; p += 3) p[0] ^= c.r, p[1] ^= c.g, p[2] ^= c.b;
              });
-    img.f_CommitBuffer(std::move(result), UndoOr(UndoText, QStringLiteral("Negative (") + Triple(c) + QStringLiteral(")")));
+    img.f_CommitBuffer(std::move(result),
+                       UndoOr(UndoText, QStringLiteral("Negative (") + Triple(c) + QStringLiteral(")")));
 }
 
-void ImgX_Effects::ReplaceColor(int32_t OldColor, int32_t NewColor, int32_t Tolerance, const QString& UndoText) {
+void ImgX_Effects::ReplaceColor(int32_t OldColor, int32_t NewColor, int32_t Tolerance,
+                                const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.ReplaceColor");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     const Bytes o = SplitColor(img, OldColor, source);
@@ -71,17 +74,18 @@ void ImgX_Effects::ReplaceColor(int32_t OldColor, int32_t NewColor, int32_t Tole
                      if (d <= Tolerance) p[0] = n.r, p[1] = n.g, p[2] = n.b;
                  }
              });
-    img.f_CommitBuffer(std::move(result), UndoOr(UndoText, QStringLiteral("Replace RGB(") + Triple(o) +
-                                                           QStringLiteral(") with RGB(") + Triple(n) +
-                                                           QStringLiteral(")")));
+    img.f_CommitBuffer(std::move(result),
+                       UndoOr(UndoText, QStringLiteral("Replace RGB(") + Triple(o) +
+                                            QStringLiteral(") with RGB(") + Triple(n) + QStringLiteral(")")));
 }
 
 void ImgX_Effects::Dither(int32_t Colors, const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.Dither");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     if (Colors < 2 || Colors > 256)
-        img.f_RaiseError(5, source,
-                         QStringLiteral("Invalid value for Colors parameter. Valid values range from 2 to 256."));
+        img.f_RaiseError(
+            5, source,
+            QStringLiteral("Invalid value for Colors parameter. Valid values range from 2 to 256."));
     img.f_StartProgress(source, QStringLiteral("Dithering to ") + Num(Colors) + QStringLiteral(" Colors"));
     auto result = img.f_Buffer().Copy(false, 8);
     if (!result || result->IsEmpty())
@@ -90,13 +94,13 @@ void ImgX_Effects::Dither(int32_t Colors, const QString& UndoText) {
     ImgX_Buffer& current = img.f_Buffer();
     current.ChangeColorDepth(24, true);
     const int32_t option = 1;
-    if (!isource::ISQuantizeRGBTo8Bit(current.Pointer(), current.Width(), current.Height(), result->Pointer(), Colors,
-                                      palette.data(), &option))
+    if (!isource::ISQuantizeRGBTo8Bit(current.Pointer(), current.Width(), current.Height(), result->Pointer(),
+                                      Colors, palette.data(), &option))
         img.f_RaiseLibraryError(source + QStringLiteral(".ISQuantizeRGBTo8Bit"));
     result->LetPalette(palette);
     img.f_EndProgress();
-    img.f_CommitBuffer(std::move(result),
-                       UndoOr(UndoText, QStringLiteral("Dither to ") + Num(Colors) + QStringLiteral(" Colors")));
+    img.f_CommitBuffer(std::move(result), UndoOr(UndoText, QStringLiteral("Dither to ") + Num(Colors) +
+                                                               QStringLiteral(" Colors")));
 }
 
 void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, const QString& UndoText) {
@@ -109,8 +113,9 @@ void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, co
     int32_t n = 0;
     if (PaletteType == 0) {
         if (!Palette.isValid() || Palette.metaType() != QMetaType::fromType<QList<int32_t>>())
-            img.f_RaiseError(5, source,
-                             QStringLiteral("Palette parameter is not valid.  It must be an array of long integers."));
+            img.f_RaiseError(
+                5, source,
+                QStringLiteral("Palette parameter is not valid.  It must be an array of long integers."));
         const QList<int32_t> colours = Palette.value<QList<int32_t>>();
         n = int32_t(std::min<qsizetype>(colours.size(), 256));
         if (n < 1) img.f_RaiseError(5, source, QStringLiteral("Palette array contains no data."));
@@ -125,8 +130,9 @@ void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, co
         const gdi::HDC dc = img.Support().ScreenDC();
         if (!(gdi::GetDeviceCaps(dc, kRasterCaps) & kRcPalette))
             img.f_RaiseError(5, source, QStringLiteral("Device does not support palettes."));
-        img.f_RaiseError(5, source,
-                         QStringLiteral("Cannot retrieve the system palette.  GetSystemPaletteEntries() returns 0."));
+        img.f_RaiseError(
+            5, source,
+            QStringLiteral("Cannot retrieve the system palette.  GetSystemPaletteEntries() returns 0."));
     } else {
         n = 216;
         for (uint32_t r = 0; r < 6; ++r)
@@ -137,10 +143,11 @@ void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, co
 
     img.f_StartProgress(source, QStringLiteral("Applying Palette"));
     ImgX_Buffer& current = img.f_Buffer();
-    auto result = NewResult(img, current.Width(), current.Height(), 8, source + QStringLiteral(".GlobalAlloc"));
+    auto result =
+        NewResult(img, current.Width(), current.Height(), 8, source + QStringLiteral(".GlobalAlloc"));
     current.ChangeColorDepth(24, true);
-    if (!isource::ISRGBTo8BitBestFit(current.Pointer(), current.Width(), current.Height(), result->Pointer(), n,
-                                     palette.data()))
+    if (!isource::ISRGBTo8BitBestFit(current.Pointer(), current.Width(), current.Height(), result->Pointer(),
+                                     n, palette.data()))
         img.f_RaiseLibraryError(source);
     result->LetPalette(palette);
     img.f_EndProgress();

@@ -1,17 +1,16 @@
 // The filter and colour-matrix effects: convolution kernels, 3 x 3 colour matrices, emboss and
 // colourising.
 
-#include "src/imaging/ImgX_Effects.h"
+#include <algorithm>
+#include <cmath>
 
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Effects.h"
 #include "src/imaging/ImgX_EffectsWalk.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <algorithm>
-#include <cmath>
 
 using namespace effects_walk;
 
@@ -33,10 +32,12 @@ void ImgX_Effects::ApplyFilter(const DoubleArray& Filter, double k, const QStrin
     const QString source = QStringLiteral("ImgX.Effects.ApplyFilter");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     const int64_t countX = Count(Filter, 0), countY = Count(Filter, 1);
-    if (countX == 0 || countY == 0 || countX % 2 == 0 || countY % 2 == 0 || countX > INT32_MAX || countY > INT32_MAX)
-        img.f_RaiseError(5, source,
-                         QStringLiteral("Filter must contain a 2 dimensional array of Doubles where each dimension "
-                                        "has an odd number of elements."));
+    if (countX == 0 || countY == 0 || countX % 2 == 0 || countY % 2 == 0 || countX > INT32_MAX ||
+        countY > INT32_MAX)
+        img.f_RaiseError(
+            5, source,
+            QStringLiteral("Filter must contain a 2 dimensional array of Doubles where each dimension "
+                           "has an odd number of elements."));
     img.f_StartProgress(source, QStringLiteral("Applying Filter"));
     auto result = BlankResult(img, source);
     ImgX_Buffer& current = img.f_Buffer();
@@ -52,14 +53,15 @@ void ImgX_Effects::ApplyMatrix(const DoubleArray& Matrix, double k, int32_t Chan
                                bool Feedback, const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.ApplyMatrix");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
-    if (Channels < 1 || Channels > 7) img.f_RaiseError(5, source, QStringLiteral("Invalid Value for Channels Parameter."));
+    if (Channels < 1 || Channels > 7)
+        img.f_RaiseError(5, source, QStringLiteral("Invalid Value for Channels Parameter."));
     if (Count(Matrix, 0) != 3 || Count(Matrix, 1) != 3)
         img.f_RaiseError(5, source, QStringLiteral("Matrix must contain a 3 by 3 array of Doubles."));
     img.f_StartProgress(source, QStringLiteral("Applying Matrix"));
     auto result = BlankResult(img, source);
     ImgX_Buffer& current = img.f_Buffer();
-    if (!isource::ISApplyMatrixToRGB(current.Pointer(), current.Width(), current.Height(), result->Pointer(), Channels,
-                                     ZeroOtherChannels, Feedback, k, Matrix.Values.data()))
+    if (!isource::ISApplyMatrixToRGB(current.Pointer(), current.Width(), current.Height(), result->Pointer(),
+                                     Channels, ZeroOtherChannels, Feedback, k, Matrix.Values.data()))
         img.f_RaiseLibraryError(source);
     img.f_EndProgress();
     img.f_CommitBuffer(std::move(result), UndoOr(UndoText, QStringLiteral("Apply Matrix")));
@@ -142,14 +144,15 @@ void ImgX_Effects::Colorize(int32_t Color, bool ApplyHue, bool ApplySaturation, 
     if (c == -1) img.f_RaiseError(5, source, QStringLiteral("Bad Color Parameter"));
     // A grey target has neither hue nor saturation: both count as 0.
     float tH = 0, tS = 0, tL = 0;
-    Globals::RGBtoHSLValues(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), tH, tS, tL);
+    Globals::RGBtoHSLValues(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), tH, tS,
+                            tL);
 
     auto result = CopyResult(img, source);
     const int64_t W = result->Width();
     uint8_t* pixels = result->Pointer();
     auto toByte = [](float v) { return uint8_t(std::clamp(std::nearbyint(v * 255.0f), 0.0f, 255.0f)); };
-    WalkRows(img, source, QStringLiteral("Colorizing image."), result->Height(), W * 3 * 8, OnCancel::ReportHundred,
-             [&](int64_t first, int64_t end) {
+    WalkRows(img, source, QStringLiteral("Colorizing image."), result->Height(), W * 3 * 8,
+             OnCancel::ReportHundred, [&](int64_t first, int64_t end) {
                  uint8_t* p = pixels + first * W * 3;
                  uint8_t* const stop = pixels + end * W * 3;
                  for (; p < stop; p += 3) {

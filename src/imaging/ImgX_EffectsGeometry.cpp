@@ -1,17 +1,16 @@
 // The geometry effects: crop, a new canvas, shear and overlay of another picture.
 
-#include "src/imaging/ImgX_Effects.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Effects.h"
 #include "src/imaging/ImgX_EffectsWalk.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 using namespace effects_walk;
 
@@ -33,7 +32,8 @@ void ImgX_Effects::Crop(int32_t CropL, int32_t CropT, int32_t CropW, int32_t Cro
     int64_t l = CropL, t = CropT, w = CropW, h = CropH;
     if (l < 0) w += l, l = 0;
     if (t < 0) h += t, t = 0;
-    if (w < 1 || h < 1 || l > W || t > H) img.f_RaiseError(5, source, QStringLiteral("Invalid Crop Dimensions."));
+    if (w < 1 || h < 1 || l > W || t > H)
+        img.f_RaiseError(5, source, QStringLiteral("Invalid Crop Dimensions."));
     img.f_StartProgress(source, QStringLiteral("Cropping Image"));
     auto result = NewResult(img, w, h, 24, source + QStringLiteral(".GlobalAlloc"));
     ImgX_Buffer& current = img.f_Buffer();
@@ -42,9 +42,9 @@ void ImgX_Effects::Crop(int32_t CropL, int32_t CropT, int32_t CropW, int32_t Cro
                             int32_t(h)))
         img.f_RaiseLibraryError(source + QStringLiteral(".ISCropRGB"));
     img.f_EndProgress();
-    img.f_CommitBuffer(std::move(result), UndoOr(UndoText, QStringLiteral("Crop ") + Num(l) + QStringLiteral(",") +
-                                                           Num(t) + QStringLiteral(" - ") + Num(w) +
-                                                           QStringLiteral(",") + Num(h)));
+    img.f_CommitBuffer(std::move(result),
+                       UndoOr(UndoText, QStringLiteral("Crop ") + Num(l) + QStringLiteral(",") + Num(t) +
+                                            QStringLiteral(" - ") + Num(w) + QStringLiteral(",") + Num(h)));
 }
 
 void ImgX_Effects::ResizeCanvas(int32_t NewWidth, int32_t NewHeight, int32_t BackColor, int32_t XOffset,
@@ -73,13 +73,14 @@ void ImgX_Effects::ResizeCanvas(int32_t NewWidth, int32_t NewHeight, int32_t Bac
         img.f_EndProgress();
     }
     img.f_CommitBuffer(std::move(canvas), UndoOr(UndoText, QStringLiteral("Resize Canvas ") + Num(NewWidth) +
-                                                           QStringLiteral("X") + Num(NewHeight)));
+                                                               QStringLiteral("X") + Num(NewHeight)));
 }
 
 void ImgX_Effects::Skew(int32_t Direction, int32_t Offset, int32_t BackColor, const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.Skew");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
-    if (Direction != 0 && Direction != 1) img.f_RaiseError(5, source, QStringLiteral("Invalid Direction Parameter"));
+    if (Direction != 0 && Direction != 1)
+        img.f_RaiseError(5, source, QStringLiteral("Invalid Direction Parameter"));
     if (Offset == 0) return;
     img.f_StartProgress(source, QStringLiteral("Skewing image"));
     const int32_t W = img.f_Buffer().Width(), H = img.f_Buffer().Height();
@@ -112,7 +113,8 @@ void ImgX_Effects::Overlay(const TopImageObject& TopImage, int32_t L, int32_t T,
     ImgX* topImgX = std::holds_alternative<ImgX*>(TopImage) ? std::get<ImgX*>(TopImage) : nullptr;
     const gdi::Picture* topPicture = std::get_if<gdi::Picture>(&TopImage);
     if (!topImgX && !topPicture)
-        img.f_RaiseError(5, source, QStringLiteral("TopImage parameter must be an ImgX object or a Picture object."));
+        img.f_RaiseError(5, source,
+                         QStringLiteral("TopImage parameter must be an ImgX object or a Picture object."));
     const int32_t opacity = std::clamp(Opacity, 1, 100);
     int32_t transp = TranspColor;
     if (transp != -1) transp = img.Support().TranslateColor(uint32_t(transp), 0);
@@ -123,7 +125,8 @@ void ImgX_Effects::Overlay(const TopImageObject& TopImage, int32_t L, int32_t T,
         const gdi::SIZE size = topPicture->PixelSize();
         topW = size.cx, topH = size.cy;
     } else {
-        if (topImgX->IsEmpty()) img.f_RaiseError(5, source, QStringLiteral("Overlay ImgX contains no image data."));
+        if (topImgX->IsEmpty())
+            img.f_RaiseError(5, source, QStringLiteral("Overlay ImgX contains no image data."));
         topW = topImgX->Width(), topH = topImgX->Height();
     }
     const int32_t W = img.f_Buffer().Width(), H = img.f_Buffer().Height();
@@ -150,5 +153,6 @@ void ImgX_Effects::Overlay(const TopImageObject& TopImage, int32_t L, int32_t T,
         RaiseOverlayFailure(img, e, source);
     }
     img.f_EndProgress();
-    img.f_CommitBuffer(std::move(base), UndoOr(UndoText, QStringLiteral("Overlay ") + Num(opacity) + QStringLiteral("%")));
+    img.f_CommitBuffer(std::move(base),
+                       UndoOr(UndoText, QStringLiteral("Overlay ") + Num(opacity) + QStringLiteral("%")));
 }

@@ -3,10 +3,10 @@
 
 #include "src/imaging/ImgX_EffectsWalk.h"
 
+#include <cmath>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/PixelOpsInternal.h"
-
-#include <cmath>
 
 namespace effects_walk {
 

@@ -4,13 +4,13 @@
 // events per whole percent, a cancel between rows, the rows between two reports shared out over
 // the cores). Used only by the ImgX_Effects*.cpp files; keeps no state.
 
-#include "src/imaging/ImgX.h"
-#include "src/imaging/ImgX_Buffer.h"
-
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Buffer.h"
 
 namespace effects_walk {
 
@@ -33,7 +33,9 @@ std::unique_ptr<ImgX_Buffer> NewResult(ImgX& img, int64_t width, int64_t height,
                                        const QString& allocSource);
 
 // The undo text the caller gave, or the member's default.
-inline QString UndoOr(const QString& given, const QString& fallback) { return given.isEmpty() ? fallback : given; }
+inline QString UndoOr(const QString& given, const QString& fallback) {
+    return given.isEmpty() ? fallback : given;
+}
 
 // How a cancel between rows ends the walk: with a closing report of 100 first or without.
 enum class OnCancel { ReportHundred, Silent };
