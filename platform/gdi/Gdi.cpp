@@ -459,6 +459,7 @@ int SetPolyFillMode(HDC hdc, int mode) {
 int GetDeviceCaps(HDC hdc, int index) {
     if (!hdc || !hdc->target()) return 0;
     Target* t = hdc->target();
+    if (int value = 0; t->DeviceCaps(index, value)) return value;
     switch (index) {
         case HORZRES:
         case PHYSICALWIDTH: return t->Width();

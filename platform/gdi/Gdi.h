@@ -274,6 +274,9 @@ public:
     // Painting on targets that keep one painter open (a printer): return it; otherwise nullptr
     // and the DC opens a painter on Device() per call.
     virtual QPainter* OpenPainter() { return nullptr; }
+    // Device queries the target answers itself (a printer's paper and offsets); false for the
+    // rest, which GetDeviceCaps answers from the size and the DC.
+    virtual bool DeviceCaps(int index, int& value) const { (void)index; (void)value; return false; }
 };
 
 // One device context. Owned by whoever made it: CreateCompatibleDC hands out a unique_ptr that

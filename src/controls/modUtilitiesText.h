@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/CommonDialog.h"
+#include "src/printer/modUtilitiesFont.h"
 #include "src/core/Traced.h"
 
 #include <QString>
@@ -23,29 +24,8 @@ namespace modUtilities {
 inline gdi::RECT WorkArea;        // the desktop area not covered by panels, screen pixels
 inline bool DelayRunning = false;  // the delay flag: true while a timed wait runs
 
-// Draws the text left- and top-aligned into the rectangle with the selected font and colours,
-// line breaks honoured, no word wrap, "&" as itself, not clipped.
-void APIDrawText(const QString& text, gdi::HDC hdc, int32_t left, int32_t top, int32_t width, int32_t height);
-
-// Changes the LOGFONT's height (pixels) until the text's width meets the target: a font too wide
-// shrinks until the text is no wider, one too narrow grows until one more pixel would make it
-// wider. Heights of 4 pixels or less are left as they are. Empty text leaves the font as it is,
-// and so does a text whose width does not follow the font (it stops once the height has doubled
-// without any change of width). Raises "Failed" errors to the caller.
-void FitFontToWidth(gdi::HDC hdc, const QString& text, int32_t targetWidth, gdi::LogFont& logFont);
-
-// Traced as "modUtilities.APIStrSize": the text's size in the font; the font argument is given
-// back the font that was measured.
-void APIStrSize(gdi::HDC hdc, gdi::HFONT& font, const QString& text, gdi::SIZE& size);
-
-// The font record's fields as a LOGFONT at the given pixels per inch. Traced as
-// "modUtilities.TYFontToLogFont".
-void TYFontToLogFont(gdi::LogFont& logFont, const QString& name, double size, bool bold, bool italic,
-                     double pixelsPerInch);
-template <class FontRecord>
-void TYFontToLogFont(gdi::LogFont& logFont, const FontRecord& font, double pixelsPerInch) {
-    TYFontToLogFont(logFont, font.Name(), font.Size(), font.Bold(), font.Italic(), pixelsPerInch);
-}
+// APIStrSize, TYFontToLogFont, FitFontToWidth and APIDrawText live with the printer
+// (src/printer/modUtilitiesFont.h).
 
 // What these routines read of the printing objects, filled in by their owner: the picture size
 // limits, and the printer's check of a chosen font (it may change the name and the size).

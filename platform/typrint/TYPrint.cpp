@@ -1,0 +1,368 @@
+// The printer library over QPrinter and QPrinterInfo.
+
+#include "platform/typrint/TYPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+
+namespace typrint {
+
+namespace {
+
+constexpr const char* SettingsHeader = "TYPrint settings 1";
+
+// The readied printer: the QPrinter, what it was readied as, and the device context on it.
+class Readied final : public gdi::PrintDevice {
+public:
+    std::unique_ptr<QPrinter> printer;
+    QString deviceName;
+    QString driverName;
+    QString settingsPath;
+    bool isPdf = false;
+    QPrinterInfo info;  // null for the PDF printer
+    QPointer<QWidget> parent;
+    std::unique_ptr<gdi::DeviceContext> dc;
+    // The unprintable strips of the portrait page, in points, read when the printer was last
+    // put in portrait orientation (Qt keeps a layout's minimum margins as they were computed).
+    QMarginsF portraitMargins;
+
+    ~Readied() override {
+        dc.reset();  // ends a job still running, while the printer still exists
+    }
+
+    gdi::PrinterGeometry Geometry() const override;
+    QPagedPaintDevice* BeginJob(const QString& docName, const QString& output) override;
+};
+
+struct State {
+    std::unique_ptr<Readied> readied;
+    QString pdfFolder;
+    QString lastPdfFile;
+    SetupDialogFunction dialog;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+int ToDots(double points, int dpi) { return int(std::lrint(points / 72.0 * dpi)); }
+
+gdi::PrinterGeometry Readied::Geometry() const {
+    gdi::PrinterGeometry g;
+    if (!printer) return g;
+    const int dpi = printer->resolution();
+    QPageLayout portrait = printer->pageLayout();
+    portrait.setOrientation(QPageLayout::Portrait);
+    const QRect full = portrait.fullRectPixels(dpi);
+    const int left = ToDots(portraitMargins.left(), dpi);
+    const int top = ToDots(portraitMargins.top(), dpi);
+    const int right = ToDots(portraitMargins.right(), dpi);
+    const int bottom = ToDots(portraitMargins.bottom(), dpi);
+    g.dpiX = dpi;
+    g.dpiY = dpi;
+    g.paperWidth = full.width();
+    g.paperHeight = full.height();
+    g.offsetX = left;
+    g.offsetY = top;
+    g.printableWidth = std::max(0, full.width() - left - right);
+    g.printableHeight = std::max(0, full.height() - top - bottom);
+    if (printer->pageLayout().orientation() == QPageLayout::Landscape) {
+        // The portrait paper turned: the two directions trade places.
+        std::swap(g.dpiX, g.dpiY);
+        std::swap(g.paperWidth, g.paperHeight);
+        std::swap(g.offsetX, g.offsetY);
+        std::swap(g.printableWidth, g.printableHeight);
+    }
+    return g;
+}
+
+// A file name for a PDF job from its name: characters that cannot or should not stand in a file
+// name become "_".
+QString CleanFileBase(const QString& docName) {
+    QString base;
+    for (QChar c : docName) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            base.append(QLatin1Char('_'));
+        else
+            base.append(c);
+    }
+    base = base.trimmed();
+    while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);
+    base = base.left(100).trimmed();
+    if (base.isEmpty()) base = QStringLiteral("TYPhotoAlbum");
+    return base;
+}
+
+QString UniquePdfFile(const QString& folder, const QString& docName) {
+    const QString base = CleanFileBase(docName);
+    QString path = folder + QLatin1Char('/') + base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + base + QStringLiteral(" (%1).pdf").arg(n);
+    return path;
+}
+
+QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& output) {
+    if (!printer || printer->printerState() == QPrinter::Active) return nullptr;
+    QString target = output;
+    if (isPdf && target.isEmpty()) {
+        const QString folder = PdfOutputFolder();
+        if (!QDir().mkpath(folder)) return nullptr;
+        target = UniquePdfFile(folder, docName);
+    }
+    if (isPdf) S().lastPdfFile = target;
+    printer->setOutputFileName(target);
+    printer->setDocName(docName);
+    printer->setCreator(QStringLiteral("TYPhotoAlbum"));
+    return printer.get();
+}
+
+QPageSize PdfDefaultPageSize() {
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
+                                                                       : QPageSize(QPageSize::A4);
+}
+
+void RememberPortraitMargins(Readied& r) {
+    // The program draws on the whole paper (full-page mode) and keeps clear of the unprintable
+    // strips itself: a layout's own margins would only move the origin.
+    // Setting the paper again makes the print engine work out its unprintable strips for the
+    // portrait page (a layout keeps the ones of the orientation it had when the paper was set).
+    r.printer->setPageSize(r.printer->pageLayout().pageSize());
+    r.printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QPageLayout layout = r.printer->pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    r.portraitMargins = layout.minimumMargins();
+}
+
+void SetOrientation(Readied& r, QPageLayout::Orientation orientation) {
+    if (r.printer->printerState() == QPrinter::Active) return;  // a running job keeps its page
+    r.printer->setPageOrientation(orientation);
+    if (orientation == QPageLayout::Portrait) RememberPortraitMargins(r);
+    gdi::RefreshPrinterDC(r.dc.get());
+}
+
+void ApplyDefaults(Readied& r) {
+    r.printer->setPageOrientation(QPageLayout::Portrait);
+    if (r.isPdf) {
+        r.printer->setPageSize(PdfDefaultPageSize());
+        r.printer->setColorMode(QPrinter::Color);
+        r.printer->setDuplex(QPrinter::DuplexNone);
+    } else {
+        // A new QPrinter keeps A4 whatever the printer's default paper is.
+        const QPageSize size = r.info.defaultPageSize();
+        if (size.isValid()) r.printer->setPageSize(size);
+        r.printer->setColorMode(r.info.defaultColorMode());
+        r.printer->setDuplex(r.info.defaultDuplexMode());
+    }
+    r.printer->setCopyCount(1);
+    RememberPortraitMargins(r);
+}
+
+// The settings file: a header line, then key=value lines. False when the file cannot be read or
+// does not hold settings this library wrote.
+bool ReadSettings(Readied& r, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (f.size() > 64 * 1024) return false;
+    QTextStream in(&f);
+    if (in.readLine() != QLatin1String(SettingsHeader)) return false;
+    int pageId = -1;
+    double widthPt = 0, heightPt = 0;
+    int colorMode = -1, duplex = -1;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty()) continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) return false;
+        const QString key = line.left(eq);
+        bool ok = false;
+        const double value = QLocale::c().toDouble(line.mid(eq + 1), &ok);
+        if (!ok || !std::isfinite(value)) return false;
+        if (key == QLatin1String("PageSize"))
+            pageId = int(value);
+        else if (key == QLatin1String("PageWidthPt"))
+            widthPt = value;
+        else if (key == QLatin1String("PageHeightPt"))
+            heightPt = value;
+        else if (key == QLatin1String("ColorMode"))
+            colorMode = int(value);
+        else if (key == QLatin1String("Duplex"))
+            duplex = int(value);
+        else
+            return false;
+    }
+    if (pageId < 0 || pageId > int(QPageSize::LastPageSize) || colorMode < 0 || colorMode > 1 || duplex < 0 ||
+        duplex > int(QPrinter::DuplexShortSide))
+        return false;
+    QPageSize size;
+    if (pageId == int(QPageSize::Custom)) {
+        if (widthPt < 1 || heightPt < 1 || widthPt > 14400 || heightPt > 14400) return false;
+        size = QPageSize(QSizeF(widthPt, heightPt), QPageSize::Point);
+    } else {
+        size = QPageSize(QPageSize::PageSizeId(pageId));
+    }
+    if (!size.isValid()) return false;
+    r.printer->setPageOrientation(QPageLayout::Portrait);
+    r.printer->setPageSize(size);
+    r.printer->setColorMode(QPrinter::ColorMode(colorMode));
+    r.printer->setDuplex(QPrinter::DuplexMode(duplex));
+    RememberPortraitMargins(r);
+    return true;
+}
+
+// Written to a temporary name and renamed into place.
+void WriteSettings(const Readied& r) {
+    if (r.settingsPath.isEmpty()) return;
+    QSaveFile f(r.settingsPath);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    const QPageSize size = r.printer->pageLayout().pageSize();
+    const QSizeF pt = size.size(QPageSize::Point);
+    QTextStream out(&f);
+    out << SettingsHeader << "\n";
+    out << "PageSize=" << int(size.id()) << "\n";
+    out << "PageWidthPt=" << QLocale::c().toString(pt.width(), 'g', 10) << "\n";
+    out << "PageHeightPt=" << QLocale::c().toString(pt.height(), 'g', 10) << "\n";
+    out << "ColorMode=" << int(r.printer->colorMode()) << "\n";
+    out << "Duplex=" << int(r.printer->duplex()) << "\n";
+    out.flush();
+    f.commit();
+}
+
+int32_t RealSetupDialog(QPrinter& printer, QWidget* parent) {
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+}  // namespace
+
+std::vector<PrinterEntry> Printers() {
+    std::vector<PrinterEntry> list;
+    bool anyDefault = false;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        list.push_back({info.printerName(), info.makeAndModel(), info.isDefault()});
+        anyDefault = anyDefault || info.isDefault();
+    }
+    list.push_back({QString::fromLatin1(PdfPrinterName), QString::fromLatin1(PdfDriverName), !anyDefault});
+    return list;
+}
+
+QString DefaultPrinterName() {
+    const QString name = QPrinterInfo::defaultPrinterName();
+    return name.isEmpty() ? QString::fromLatin1(PdfPrinterName) : name;
+}
+
+void SetPdfOutputFolder(const QString& folder) { S().pdfFolder = folder; }
+
+QString PdfOutputFolder() {
+    if (!S().pdfFolder.isEmpty()) return S().pdfFolder;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+QString LastPdfFile() { return S().lastPdfFile; }
+
+int32_t TYReadyPrinter(QWidget* parent, const QString& deviceName, const QString& driverName,
+                       const QString& settingsPath) {
+    TYReleasePrinter();
+    auto r = std::make_unique<Readied>();
+    r->deviceName = deviceName;
+    r->driverName = driverName;
+    r->settingsPath = settingsPath;
+    r->parent = parent;
+    if (deviceName == QLatin1String(PdfPrinterName)) {
+        r->isPdf = true;
+        r->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        r->printer->setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        if (deviceName.isEmpty()) return 0;
+        r->info = QPrinterInfo::printerInfo(deviceName);
+        if (r->info.isNull()) return 0;
+        r->printer = std::make_unique<QPrinter>(r->info, QPrinter::HighResolution);
+        if (!r->printer->isValid()) return 0;
+    }
+    r->printer->setFullPage(true);
+    ApplyDefaults(*r);
+    if (!settingsPath.isEmpty()) {
+        if (QFileInfo::exists(settingsPath)) {
+            if (!ReadSettings(*r, settingsPath)) return 0;
+        } else {
+            WriteSettings(*r);
+        }
+    }
+    r->dc = gdi::CreatePrinterDC(*r);
+    S().readied = std::move(r);
+    return 1;
+}
+
+gdi::HDC TYPrinterDC() { return S().readied ? S().readied->dc.get() : nullptr; }
+
+int32_t TYReleasePrinter() {
+    S().readied.reset();
+    return 1;
+}
+
+int32_t TYSetupDialog() {
+    Readied* r = S().readied.get();
+    if (!r) return 0;
+    const SetupDialogFunction& fn = S().dialog;
+    const int32_t result = fn ? fn(*r->printer, r->parent.data()) : RealSetupDialog(*r->printer, r->parent.data());
+    if (result != 2) {
+        if (r->printer->pageLayout().orientation() == QPageLayout::Portrait)
+            RememberPortraitMargins(*r);
+        else
+            r->printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        WriteSettings(*r);
+        gdi::RefreshPrinterDC(r->dc.get());
+    }
+    return result;
+}
+
+void TYSetPortrait() {
+    if (Readied* r = S().readied.get()) SetOrientation(*r, QPageLayout::Portrait);
+}
+
+void TYSetLandscape() {
+    if (Readied* r = S().readied.get()) SetOrientation(*r, QPageLayout::Landscape);
+}
+
+void TYDefaultSettings() {
+    Readied* r = S().readied.get();
+    if (!r || r->printer->printerState() == QPrinter::Active) return;
+    ApplyDefaults(*r);
+    WriteSettings(*r);
+    gdi::RefreshPrinterDC(r->dc.get());
+}
+
+QPrinter* ReadiedPrinter() { return S().readied ? S().readied->printer.get() : nullptr; }
+
+void SetSetupDialogFunction(SetupDialogFunction fn) { S().dialog = std::move(fn); }
+
+ScriptedSetupDialog::ScriptedSetupDialog() {
+    SetSetupDialogFunction([this](QPrinter& printer, QWidget*) -> int32_t {
+        ++shown_;
+        if (answers_.empty()) return 2;
+        Answer a = std::move(answers_.front());
+        answers_.pop_front();
+        if (a.change) a.change(printer);
+        return a.result;
+    });
+}
+
+ScriptedSetupDialog::~ScriptedSetupDialog() { SetSetupDialogFunction({}); }
+
+}  // namespace typrint

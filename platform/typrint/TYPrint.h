@@ -1,0 +1,102 @@
+#pragma once
+// The printer library: one readied printer at a time, over QPrinter and QPrinterInfo (CUPS).
+//
+// Printers are the CUPS queues (device name = queue name, driver name = make and model) and one
+// always-present printer that writes PDF files (PdfPrinterName), so the program runs on machines
+// without a printer. The readied printer's device settings (paper, colour, duplex) are kept from
+// one run to the next in the settings file the caller names; the library writes that file and
+// refuses to ready a printer from a file it cannot read (the caller then deletes it and tries
+// again).
+//
+// The PDF printer writes each print job to a new file in its output folder (by default the
+// user's documents folder): the job's name, cleaned, with ".pdf"; an existing file is never
+// replaced: " (2)", " (3)", ... are added instead.
+//
+// Process-wide state, used from the user-interface thread only.
+
+#include "platform/gdi/GdiPrinter.h"
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace typrint {
+
+// The device name of the printer that writes PDF files (no CUPS queue name has a blank).
+inline constexpr const char* PdfPrinterName = "Print to PDF";
+inline constexpr const char* PdfDriverName = "TY PDF Writer";
+
+struct PrinterEntry {
+    QString DeviceName;
+    QString DriverName;
+    bool IsDefault = false;
+};
+
+// The installed printers: the CUPS queues in the print system's order, then the PDF printer.
+std::vector<PrinterEntry> Printers();
+// The print system's default printer, or the PDF printer when there is none.
+QString DefaultPrinterName();
+
+// Where the PDF printer puts its files. Empty restores the default (the user's documents
+// folder, the home folder when there is none).
+void SetPdfOutputFolder(const QString& folder);
+QString PdfOutputFolder();
+// The file the last PDF job wrote (or is writing); "" before any.
+QString LastPdfFile();
+
+// ---- The library's entries -----------------------------------------------------------------
+// Readies the printer: non-zero when ready. A printer that is not installed, or a settings file
+// (settingsPath not "") that exists but cannot be read, gives 0. A printer already readied is
+// released first. parent is the window dialogs are shown over (may be null).
+int32_t TYReadyPrinter(QWidget* parent, const QString& deviceName, const QString& driverName,
+                       const QString& settingsPath);
+// The readied printer's device context, valid until TYReleasePrinter; null when none is readied.
+gdi::HDC TYPrinterDC();
+// Releases the readied printer; harmless when none is readied. Returns 1.
+int32_t TYReleasePrinter();
+// Shows the readied printer's setup dialog: 2 when cancelled (nothing changed), 1 when the user
+// accepted (the settings file is written again); 0 when no printer is readied.
+int32_t TYSetupDialog();
+void TYSetPortrait();
+void TYSetLandscape();
+// The readied printer's default settings (its default paper, colour and duplex; portrait).
+void TYDefaultSettings();
+
+// The readied printer's QPrinter (null when none): for the setup dialog service and tests.
+QPrinter* ReadiedPrinter();
+
+// ---- The setup dialog service ----------------------------------------------------------------
+// Production shows Qt's page setup dialog over the parent window; the result is 1 (accepted) or
+// 2 (cancelled).
+using SetupDialogFunction = std::function<int32_t(QPrinter& printer, QWidget* parent)>;
+void SetSetupDialogFunction(SetupDialogFunction fn);  // an empty function restores the real one
+
+// The scripted stand-in: answers from a queue (2, cancel, when empty), applying the change
+// queued with the answer to the printer first; counts the dialogs shown.
+class ScriptedSetupDialog {
+public:
+    ScriptedSetupDialog();   // installs itself
+    ~ScriptedSetupDialog();  // restores the real dialog
+    ScriptedSetupDialog(const ScriptedSetupDialog&) = delete;
+    ScriptedSetupDialog& operator=(const ScriptedSetupDialog&) = delete;
+
+    void QueueAnswer(int32_t result, std::function<void(QPrinter&)> change = {}) {
+        answers_.push_back({result, std::move(change)});
+    }
+    int Shown() const { return shown_; }
+
+private:
+    struct Answer {
+        int32_t result;
+        std::function<void(QPrinter&)> change;
+    };
+    std::deque<Answer> answers_;
+    int shown_ = 0;
+};
+
+}  // namespace typrint

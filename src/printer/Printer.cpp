@@ -1,0 +1,87 @@
+// The program-wide printing objects.
+
+#include "src/printer/Printer.h"
+
+#include "platform/common/ProgramError.h"
+#include "platform/typrint/TYPrint.h"
+#include "src/core/modError.h"
+#include "src/core/modMain.h"
+#include "src/settings/DefaultPrinter.h"
+
+#include <string_view>
+
+// The settings fall back on the PDF printer by this name when the print system has no printer.
+static_assert(std::string_view(typrint::PdfPrinterName) == std::string_view(DefaultPrinter::PdfPrinterName));
+
+namespace Printer {
+
+namespace {
+
+struct Objects {
+    std::unique_ptr<clsTYPrinter> printer;
+    std::unique_ptr<clsPrinterInfo> info;
+    std::unique_ptr<clsImageSizer> sizer;
+    WindowServices windows;
+};
+
+Objects& O() {
+    static Objects objects;
+    return objects;
+}
+
+[[noreturn]] void NotSet(const char* source) {
+    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
+                       QString::fromLatin1(source));
+}
+
+}  // namespace
+
+clsTYPrinter& TYPrinter() {
+    if (!O().printer) NotSet("clsTYPrinter");
+    return *O().printer;
+}
+clsTYPrinter* TYPrinterObject() { return O().printer.get(); }
+void SetTYPrinter(std::unique_ptr<clsTYPrinter> printer) {
+    // The old object ends after the new one is in place, as an object variable that is set anew.
+    std::unique_ptr<clsTYPrinter> old = std::move(O().printer);
+    O().printer = std::move(printer);
+    old.reset();
+}
+void ReleaseTYPrinter() { SetTYPrinter(nullptr); }
+
+clsPrinterInfo& PrinterInfo() {
+    if (!O().info) NotSet("clsPrinterInfo");
+    return *O().info;
+}
+clsPrinterInfo* PrinterInfoObject() { return O().info.get(); }
+clsPrinterInfo& NewPrinterInfo() {
+    O().info = std::make_unique<clsPrinterInfo>();
+    return *O().info;
+}
+void SetPrinterInfo(std::unique_ptr<clsPrinterInfo> info) { O().info = std::move(info); }
+
+clsImageSizer& ImageSizer() {
+    if (!O().sizer) NotSet("clsImageSizer");
+    return *O().sizer;
+}
+clsImageSizer* ImageSizerObject() { return O().sizer.get(); }
+clsImageSizer& NewImageSizer() {
+    O().sizer = std::make_unique<clsImageSizer>();
+    return *O().sizer;
+}
+void SetImageSizer(std::unique_ptr<clsImageSizer> sizer) { O().sizer = std::move(sizer); }
+
+WindowServices& Windows() { return O().windows; }
+void ResetWindows() { O().windows = WindowServices{}; }
+
+void InstallPrinterHooks() {
+    DefaultPrinter::SetDefaultPrinterNameSource([] { return typrint::DefaultPrinterName(); });
+    modMain::Hooks().ReleasePrinter = [] { ReleaseTYPrinter(); };
+    // The error report names the current printer ("Not Found" without a printer object).
+    modError::Sources().PrinterNames = []() -> std::pair<QString, QString> {
+        const clsTYPrinter& p = TYPrinter();
+        return {p.DeviceName(), p.DriverName()};
+    };
+}
+
+}  // namespace Printer

@@ -1,0 +1,329 @@
+// The printer library against its always-present PDF printer, and printer device contexts
+// against a PDF writer with made-up unprintable margins.
+
+#include "platform/gdi/GdiPrinter.h"
+#include "platform/typrint/TYPrint.h"
+#include "platform/typrint/PdfCheck.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString Pdf = QString::fromLatin1(typrint::PdfPrinterName);
+
+int Dots(double points, int dpi) { return int(std::lrint(points / 72.0 * dpi)); }
+
+QString ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class TYPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(out.isValid());
+        typrint::SetPdfOutputFolder(out.path());
+    }
+    void TearDown() override {
+        typrint::TYReleasePrinter();
+        typrint::SetPdfOutputFolder(QString());
+    }
+    int Caps(int index) { return gdi::GetDeviceCaps(typrint::TYPrinterDC(), index); }
+
+    QTemporaryDir out;
+};
+
+TEST_F(TYPrintTest, ThePdfPrinterIsAlwaysThereAndADefaultExists) {
+    const auto printers = typrint::Printers();
+    ASSERT_FALSE(printers.empty());
+    EXPECT_EQ(printers.back().DeviceName, Pdf);
+    EXPECT_EQ(printers.back().DriverName, QString::fromLatin1(typrint::PdfDriverName));
+    int defaults = 0;
+    for (const auto& p : printers) defaults += p.IsDefault ? 1 : 0;
+    EXPECT_EQ(defaults, 1);
+    EXPECT_FALSE(typrint::DefaultPrinterName().isEmpty());
+}
+
+TEST_F(TYPrintTest, AMissingPrinterIsNotReadiedAndGivesNoDeviceContext) {
+    for (const QString& name : {QStringLiteral("No Such Printer 42"), QString()}) {
+        EXPECT_EQ(typrint::TYReadyPrinter(nullptr, name, QStringLiteral("x"), QString()), 0) << name.toStdString();
+        EXPECT_EQ(typrint::TYPrinterDC(), nullptr);
+    }
+    EXPECT_EQ(typrint::TYSetupDialog(), 0);
+    EXPECT_EQ(typrint::TYReleasePrinter(), 1);  // harmless without a printer
+    typrint::TYSetLandscape();                  // and so are these
+    typrint::TYDefaultSettings();
+}
+
+TEST_F(TYPrintTest, ThePdfPrinterAnswersItsGeometryInBothOrientations) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    ASSERT_NE(typrint::TYPrinterDC(), nullptr);
+    EXPECT_TRUE(gdi::IsPrinterDC(typrint::TYPrinterDC()));
+    const QPrinter* printer = typrint::ReadiedPrinter();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(printer->fullPage());
+
+    const int dpi = Caps(gdi::LOGPIXELSX);
+    EXPECT_EQ(dpi, 1200);  // QPrinter::HighResolution on a PDF printer
+    EXPECT_EQ(Caps(gdi::LOGPIXELSY), dpi);
+    EXPECT_EQ(typrint::TYPrinterDC()->dpiX, dpi);
+    const QSizeF pt = printer->pageLayout().pageSize().size(QPageSize::Point);
+    EXPECT_EQ(Caps(gdi::PHYSICALWIDTH), Dots(pt.width(), dpi));
+    EXPECT_EQ(Caps(gdi::PHYSICALHEIGHT), Dots(pt.height(), dpi));
+    EXPECT_LT(Caps(gdi::PHYSICALWIDTH), Caps(gdi::PHYSICALHEIGHT));
+    // A PDF file can be printed to its edges.
+    EXPECT_EQ(Caps(gdi::PHYSICALOFFSETX), 0);
+    EXPECT_EQ(Caps(gdi::PHYSICALOFFSETY), 0);
+    EXPECT_EQ(Caps(gdi::HORZRES), Caps(gdi::PHYSICALWIDTH));
+    EXPECT_EQ(Caps(gdi::VERTRES), Caps(gdi::PHYSICALHEIGHT));
+
+    const int w = Caps(gdi::PHYSICALWIDTH), h = Caps(gdi::PHYSICALHEIGHT);
+    typrint::TYSetLandscape();
+    EXPECT_EQ(Caps(gdi::PHYSICALWIDTH), h);
+    EXPECT_EQ(Caps(gdi::PHYSICALHEIGHT), w);
+    EXPECT_EQ(Caps(gdi::HORZRES), h);
+    EXPECT_EQ(Caps(gdi::VERTRES), w);
+    typrint::TYSetPortrait();
+    EXPECT_EQ(Caps(gdi::PHYSICALWIDTH), w);
+}
+
+TEST_F(TYPrintTest, AJobOnThePdfPrinterWritesTheInkDrawnInANewFileEachTime) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    typrint::TYSetLandscape();
+    gdi::HDC dc = typrint::TYPrinterDC();
+    const int dpi = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX);
+    for (int job = 0; job < 2; ++job) {
+        ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("Album: Page/1"), QString()}), 0);
+        ASSERT_GT(gdi::StartPage(dc), 0);
+        // A black square one inch wide, one inch from the left and two from the top.
+        auto brush = gdi::CreateSolidBrush(gdi::RGB(0, 0, 0));
+        EXPECT_TRUE(gdi::FillRect(dc, gdi::RECT{dpi, 2 * dpi, 2 * dpi, 3 * dpi}, brush));
+        EXPECT_GT(gdi::EndPage(dc), 0);
+        EXPECT_GT(gdi::EndDoc(dc), 0);
+    }
+    const QString second = typrint::LastPdfFile();
+    const QString first = out.path() + QStringLiteral("/Album_ Page_1.pdf");
+    EXPECT_EQ(second, out.path() + QStringLiteral("/Album_ Page_1 (2).pdf"));
+    ASSERT_TRUE(QFileInfo::exists(first));
+    for (const QString& file : {first, second}) {
+        const QImage page = RenderPdfPage(file);
+        ASSERT_FALSE(page.isNull()) << file.toStdString();
+        EXPECT_GT(page.width(), page.height());  // landscape
+        // At 50 dots per inch the square covers x 50..100, y 100..150.
+        EXPECT_GT(DarkPixels(page, QRect(55, 105, 40, 40)), 40 * 40 * 95 / 100);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, 45, page.height())), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(105, 0, page.width() - 105, page.height())), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, page.width(), 95)), 0);
+    }
+}
+
+TEST_F(TYPrintTest, JobAndPageCallsOutOfOrderFail) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    EXPECT_EQ(gdi::StartPage(dc), gdi::SP_ERROR);
+    EXPECT_EQ(gdi::EndPage(dc), gdi::SP_ERROR);
+    EXPECT_EQ(gdi::EndDoc(dc), gdi::SP_ERROR);
+    ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("t"), QString()}), 0);
+    EXPECT_EQ(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("t"), QString()}), gdi::SP_ERROR);
+    ASSERT_GT(gdi::StartPage(dc), 0);
+    EXPECT_EQ(gdi::StartPage(dc), gdi::SP_ERROR);
+    EXPECT_GT(gdi::EndDoc(dc), 0);  // ends the open page too
+    // Job calls on a DC that is not a printer's.
+    QImage img(4, 4, QImage::Format_RGB32);
+    auto imageDc = gdi::DeviceContext::ForImage(&img);
+    EXPECT_EQ(gdi::StartDoc(imageDc.get(), gdi::DOCINFO{}), gdi::SP_ERROR);
+    EXPECT_FALSE(gdi::IsPrinterDC(imageDc.get()));
+}
+
+TEST_F(TYPrintTest, AJobThatCannotWriteItsFileDoesNotStartItsPage) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    QFile blocker(out.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    typrint::SetPdfOutputFolder(blocker.fileName() + QStringLiteral("/sub"));  // below a file
+    EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}), gdi::SP_ERROR);
+}
+
+TEST_F(TYPrintTest, TheSettingsFileKeepsThePaperFromOneReadyToTheNext) {
+    const QString path = out.path() + QStringLiteral("/TYP_Print_to_PDF.dat");
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), path), 0);
+    ASSERT_TRUE(QFileInfo::exists(path));  // a fresh file for a printer without one
+    const QPageSize::PageSizeId original = typrint::ReadiedPrinter()->pageLayout().pageSize().id();
+    const QPageSize::PageSizeId other = original == QPageSize::Letter ? QPageSize::A4 : QPageSize::Letter;
+
+    {
+        typrint::ScriptedSetupDialog dialog;
+        dialog.QueueAnswer(2, [&](QPrinter& p) { (void)p; });
+        const QString before = ReadAll(path);
+        EXPECT_EQ(typrint::TYSetupDialog(), 2);
+        EXPECT_EQ(ReadAll(path), before);
+        dialog.QueueAnswer(1, [&](QPrinter& p) { p.setPageSize(QPageSize(other)); });
+        EXPECT_EQ(typrint::TYSetupDialog(), 1);
+        EXPECT_EQ(dialog.Shown(), 2);
+    }
+    typrint::TYReleasePrinter();
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), path), 0);
+    EXPECT_EQ(typrint::ReadiedPrinter()->pageLayout().pageSize().id(), other);
+    EXPECT_EQ(typrint::ReadiedPrinter()->pageLayout().orientation(), QPageLayout::Portrait);
+
+    // Restoring the defaults brings the printer's own paper back, in the file too.
+    typrint::TYDefaultSettings();
+    EXPECT_EQ(typrint::ReadiedPrinter()->pageLayout().pageSize().id(), original);
+    typrint::TYReleasePrinter();
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), path), 0);
+    EXPECT_EQ(typrint::ReadiedPrinter()->pageLayout().pageSize().id(), original);
+}
+
+TEST_F(TYPrintTest, ASettingsFileItCannotReadRefusesTheReady) {
+    const QString path = out.path() + QStringLiteral("/TYP_bad.dat");
+    const QStringList bad = {QStringLiteral("garbage"),
+                             QStringLiteral("TYPrint settings 1\nPageSize=abc\n"),
+                             QStringLiteral("TYPrint settings 1\nPageSize=5\nUnknown=1\nColorMode=1\nDuplex=0\n"),
+                             QStringLiteral("TYPrint settings 1\nPageSize=9999\nColorMode=1\nDuplex=0\n"),
+                             QStringLiteral("TYPrint settings 1\nPageSize=%1\nPageWidthPt=0\nPageHeightPt=5\n"
+                                            "ColorMode=1\nDuplex=0\n").arg(int(QPageSize::Custom)),
+                             QString()};
+    for (const QString& content : bad) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content.toUtf8());
+        f.close();
+        EXPECT_EQ(typrint::TYReadyPrinter(nullptr, Pdf, QString(), path), 0) << content.toStdString();
+        EXPECT_EQ(typrint::TYPrinterDC(), nullptr);
+        EXPECT_TRUE(QFileInfo::exists(path));  // the library never deletes it: the caller does
+    }
+}
+
+// A device with unprintable strips: a PDF writer at 600 dots per inch on A4, 0.5 inch at the
+// left and 0.25 inch at the top, 0.75 inch at the right and 1 inch at the bottom.
+class MarginDevice final : public gdi::PrintDevice {
+public:
+    explicit MarginDevice(QString file) : file_(std::move(file)) {}
+    gdi::PrinterGeometry Geometry() const override {
+        gdi::PrinterGeometry g;
+        g.dpiX = g.dpiY = 600;
+        g.paperWidth = Dots(595.0, 600);  // A4 in points: 595 x 842
+        g.paperHeight = Dots(842.0, 600);
+        g.offsetX = 300;
+        g.offsetY = 150;
+        g.printableWidth = g.paperWidth - 300 - 450;
+        g.printableHeight = g.paperHeight - 150 - 600;
+        return g;
+    }
+    QPagedPaintDevice* BeginJob(const QString& docName, const QString&) override {
+        writer_ = std::make_unique<QPdfWriter>(file_);
+        writer_->setResolution(600);
+        writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point), QPageLayout::Portrait,
+                                           QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer_->setTitle(docName);
+        return writer_.get();
+    }
+    void EndJob() override { ++ended; }
+    int ended = 0;
+
+private:
+    QString file_;
+    std::unique_ptr<QPdfWriter> writer_;
+};
+
+TEST_F(TYPrintTest, APrinterDCDrawsFromThePrintableAreasCornerAndAnswersTheDevicesGeometry) {
+    const QString file = out.path() + QStringLiteral("/margins.pdf");
+    MarginDevice device(file);
+    auto dc = gdi::CreatePrinterDC(device);
+    EXPECT_EQ(dc->dpiX, 600);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc.get(), gdi::PHYSICALOFFSETX), 300);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc.get(), gdi::PHYSICALOFFSETY), 150);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc.get(), gdi::HORZRES), device.Geometry().printableWidth);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc.get(), gdi::VERTRES), device.Geometry().printableHeight);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc.get(), gdi::PHYSICALWIDTH), device.Geometry().paperWidth);
+
+    // Drawing before a page starts goes nowhere and does no harm.
+    auto brush = gdi::CreateSolidBrush(gdi::RGB(0, 0, 0));
+    EXPECT_TRUE(gdi::FillRect(dc.get(), gdi::RECT{0, 0, 600, 600}, brush));
+    ASSERT_GT(gdi::StartDoc(dc.get(), gdi::DOCINFO{12, QStringLiteral("m"), QString()}), 0);
+    ASSERT_GT(gdi::StartPage(dc.get()), 0);
+    // One inch square at the printable area's corner: on the paper from (0.5, 0.25) inch.
+    EXPECT_TRUE(gdi::FillRect(dc.get(), gdi::RECT{0, 0, 600, 600}, brush));
+    EXPECT_GT(gdi::EndPage(dc.get()), 0);
+    EXPECT_GT(gdi::EndDoc(dc.get()), 0);
+    EXPECT_EQ(device.ended, 1);
+
+    const QImage page = RenderPdfPage(file);  // 50 dots per inch
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(DarkPixels(page, QRect(28, 16, 44, 44)), 44 * 44 * 95 / 100);   // x 25..75, y 12.5..62.5
+    EXPECT_EQ(DarkPixels(page, QRect(0, 0, 23, page.height())), 0);          // left of it
+    EXPECT_EQ(DarkPixels(page, QRect(0, 0, page.width(), 10)), 0);           // above it
+    EXPECT_EQ(DarkPixels(page, QRect(78, 0, page.width() - 78, page.height())), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TYPrintTest, TheRealSetupDialogShowsOverTheParentAndClosingItCancels) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<QDialog*>(shown)) d->reject();
+    });
+    EXPECT_EQ(typrint::TYSetupDialog(), 2);
+    EXPECT_NE(shown, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TYPrintTest, TextAndPicturesReachThePrintedPage) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("ink"), QString()}), 0);
+    ASSERT_GT(gdi::StartPage(dc), 0);
+    // A line of capitals 72 points high, one inch from the left and from the top.
+    gdi::LogFont lf;
+    lf.lfHeight = -1200;
+    lf.lfFaceName = QStringLiteral("Arial");
+    gdi::HFONT font = gdi::CreateFontIndirect(lf);
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, font);
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    EXPECT_TRUE(gdi::TextOut(dc, 1200, 1200, QStringLiteral("HHHH")));
+    gdi::SelectObject(dc, old);
+    // A red picture from a memory bitmap, stretched to one inch square two inches further down.
+    auto mem = gdi::CreateCompatibleDC(nullptr);
+    gdi::HBITMAP bmp = gdi::CreateDIBSection(nullptr, 8, 8);
+    bmp->image.fill(QColor(255, 0, 0));
+    gdi::SelectObject(mem.get(), bmp);
+    EXPECT_TRUE(gdi::StretchBlt(dc, 1200, 3600, 1200, 1200, mem.get(), 0, 0, 8, 8, gdi::SRCCOPY));
+    gdi::EndPage(dc);
+    gdi::EndDoc(dc);
+
+    const QImage page = RenderPdfPage(typrint::LastPdfFile());
+    ASSERT_FALSE(page.isNull());
+    // Text: ink between x 50 and about 230, y 50 to 100; none above or left of it.
+    EXPECT_GT(DarkPixels(page, QRect(50, 50, 200, 50)), 500);
+    EXPECT_EQ(DarkPixels(page, QRect(0, 0, 48, 140)), 0);
+    EXPECT_EQ(DarkPixels(page, QRect(0, 0, page.width(), 48)), 0);
+    // Picture: red at x 50..100, y 150..200.
+    const QRgb c = page.pixel(75, 175);
+    EXPECT_GT(qRed(c), 200);
+    EXPECT_LT(qGreen(c), 60);
+    EXPECT_LT(qBlue(c), 60);
+    EXPECT_EQ(page.pixel(75, 215), qRgb(255, 255, 255));
+}
+
+}  // namespace
