@@ -1,0 +1,101 @@
+#include "src/document/PageHost.h"
+
+#include "platform/common/ProgramError.h"
+#include "src/document/clsImageClip.h"
+#include "src/document/clsPage.h"
+#include "src/document/clsPageElement.h"
+
+namespace document {
+namespace {
+
+StandInState& Stand() {
+    static StandInState s;
+    return s;
+}
+
+StandInClicker& Clicker(int32_t index) { return Stand().Clickers[index]; }
+
+[[noreturn]] void NotInstalled() {
+    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+}
+
+PageHostServices MakeDefaults() {
+    PageHostServices h;
+    ClickerServices& c = h.Clickers;
+    c.AllocClicker = [] {
+        int32_t i = 1;
+        while (Stand().Clickers.count(i) && Stand().Clickers[i].InUse) ++i;
+        StandInClicker& k = Clicker(i);
+        k.InUse = true;
+        k.LabelVisible = true;
+        return i;
+    };
+    c.FreeClicker = [](int32_t i) {
+        StandInClicker& k = Clicker(i);
+        k.InUse = false;
+        k.LabelVisible = false;
+        k.OutlineVisible = false;
+    };
+    c.SetLabelCaption = [](int32_t i, const QString& s) { Clicker(i).Caption = s; };
+    c.SetLabelToolTip = [](int32_t i, const QString& s) { Clicker(i).ToolTip = s; };
+    c.SetLabelRect = [](int32_t i, float top, float left, float height, float width) {
+        StandInClicker& k = Clicker(i);
+        k.Top = top;
+        k.Left = left;
+        k.Height = height;
+        k.Width = width;
+    };
+    c.SetOutlineRect = [](int32_t i, float top, float left, float height, float width) {
+        StandInClicker& k = Clicker(i);
+        k.OutlineTop = top;
+        k.OutlineLeft = left;
+        k.OutlineHeight = height;
+        k.OutlineWidth = width;
+    };
+    c.SetOutlineVisible = [](int32_t i, bool v) { Clicker(i).OutlineVisible = v; };
+    c.BringLabelToFront = [](int32_t i) { Clicker(i).FrontStamp = ++Stand().NextFrontStamp; };
+    c.CurrentPage = [] { return Stand().CurrentPage; };
+
+    PanelServices& p = h.Panels;
+    p.SetImageClip = [](clsImageClip* clip, bool) { Stand().BoundClip = clip; };
+    p.ClearImageClip = [] { Stand().BoundClip = nullptr; };
+    p.SetCaption = [](clsCaption* caption) { Stand().BoundCaption = caption; };
+    p.ClearCaption = [] { Stand().BoundCaption = nullptr; };
+
+    PageServices& s = h.Page;
+    s.Database = []() -> dao::Database* { return nullptr; };
+    s.SetPrintStatus = [](const QString& t) { Stand().PrintStatus = t; };
+    s.FirstRenderWidth = [](int32_t, int32_t) -> double { NotInstalled(); };
+    s.TestWMFDimensions = [](const QString&, int32_t&, int32_t&) { NotInstalled(); };
+    return h;
+}
+
+PageHostServices& Instance() {
+    static PageHostServices h = MakeDefaults();
+    return h;
+}
+
+}  // namespace
+
+PageHostServices& PageHost() { return Instance(); }
+
+void ResetPageHost() {
+    Stand() = StandInState{};
+    Instance() = MakeDefaults();
+}
+
+StandInState& PageHostStandIns() { return Stand(); }
+
+void InstallPageClipServices() {
+    ImageClipServices& s = ClipServices();
+    s.PageIsPortrait = [](const clsPage* page) {
+        if (!page) NotInstalled();
+        return page->IsPortrait();
+    };
+    s.PageElementClickerIndex = [](clsPage* page, int32_t pageElementID) {
+        if (!page) NotInstalled();
+        return page->PageElementByID(pageElementID)->ClickerIndex();
+    };
+}
+
+}  // namespace document

@@ -1,0 +1,285 @@
+// The picture pipeline of a picture clip: the processed bitmap (the whole picture with the clip's
+// flips and effects), the viewing image (the crop at screen size), the viewing bitmaps of one
+// canvas draw, the mask and sprite of a shaped clip, and the failure path that marks a picture
+// unloadable and carries on.
+
+#include "src/document/clsImageClip.h"
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "src/core/Traced.h"
+#include "src/core/modCommon.h"
+#include "src/core/modUtilities.h"
+#include "src/document/DocumentHost.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Effects.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
+#include "src/imaging/modShapes.h"
+#include "src/settings/clsUniqueInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+ImageClipServices ProgramClipServices();
+
+namespace {
+
+ImageClipServices& InstalledServices() {
+    static ImageClipServices services = ProgramClipServices();
+    return services;
+}
+
+ClipEffectsEngine*& InstalledEngine() {
+    static ClipEffectsEngine* engine = nullptr;
+    return engine;
+}
+
+gdi::HDC CanvasDC() { return document::DocumentHost().Main.CanvasDC(); }
+
+}  // namespace
+
+ImageClipServices& ClipServices() { return InstalledServices(); }
+void ResetClipServices() { InstalledServices() = ProgramClipServices(); }
+
+void ClipEffectsEngine::Flip(ImgX& image, int32_t direction) { image.Effects().Flip(direction, QString()); }
+void ClipEffectsEngine::Brightness(ImgX& image, int32_t brightness, int32_t contrast) {
+    image.Effects().Brightness(brightness, contrast, QString());
+}
+void ClipEffectsEngine::Blur(ImgX& image, int32_t percent) { image.Effects().Blur(percent, QString()); }
+void ClipEffectsEngine::Sharpen(ImgX& image, int32_t percent) { image.Effects().Sharpen(percent, QString()); }
+void ClipEffectsEngine::GrayScale(ImgX& image) { image.Effects().GrayScale(QString()); }
+void ClipEffectsEngine::Resize(ImgX& image, int32_t newWidth, int32_t newHeight) {
+    image.Effects().Resize(newWidth, newHeight, true, -1, QString());
+}
+
+void SetClipEffectsEngine(ClipEffectsEngine* engine) { InstalledEngine() = engine; }
+ClipEffectsEngine& ClipEffects() {
+    static ClipEffectsEngine engineEffects;
+    return InstalledEngine() ? *InstalledEngine() : engineEffects;
+}
+
+namespace clip_detail {
+
+// A 24-bit bitmap for the context; a bitmap that cannot be made is an error of its caller.
+gdi::HBITMAP TYCreateDIBSection(gdi::HDC hdc, int32_t width, int32_t height) {
+    gdi::HBITMAP bitmap = gdi::CreateDIBSection(hdc, width, height);
+    if (!bitmap) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
+    return bitmap;
+}
+
+}  // namespace clip_detail
+
+using clip_detail::TYCreateDIBSection;
+
+// ---- Freeing ---------------------------------------------------------------------------------
+
+void clsImageClip::DeleteProcessedBitmap() {
+    if (m_hProcessedBitmap) gdi::DeleteObject(m_hProcessedBitmap);
+    m_hProcessedBitmap.reset();
+}
+
+void clsImageClip::DeleteViewingBitmap() {
+    if (m_hViewingBitmap) gdi::DeleteObject(m_hViewingBitmap);
+    m_hViewingBitmap.reset();
+}
+
+void clsImageClip::DeleteMaskAndSprite() {
+    if (m_hMaskBitmap) gdi::DeleteObject(m_hMaskBitmap);
+    m_hMaskBitmap.reset();
+    if (m_hSpriteBitmap) gdi::DeleteObject(m_hSpriteBitmap);
+    m_hSpriteBitmap.reset();
+}
+
+void clsImageClip::MarkSourceUnLoadable() {
+    UnLoadImage();
+    m_blnImageLoaded = true;
+    m_blnImageMissing = false;
+    m_blnImageUnLoadable = true;
+}
+
+void clsImageClip::ReportUnloadable() {
+    MarkSourceUnLoadable();
+    document::DocumentHost().Progress.Hide();
+    const QString fileName = m_SourceImage ? m_SourceImage->FileName() : QString();
+    ui::MsgBox(QStringLiteral("Can't load Image '") + fileName + QStringLiteral("."), ui::vbOKOnly, QString());
+}
+
+void clsImageClip::ApplyEffects(ImgX& image) const {
+    ClipEffectsEngine& fx = ClipEffects();
+    if (m_FlipV) fx.Flip(image, 1);
+    if (m_FlipH) fx.Flip(image, 0);
+    if (modUtilities::IsNonZero(m_Brightness) || modUtilities::IsNonZero(m_Contrast))
+        fx.Brightness(image, modCommon::RoundToLong(m_Brightness), modCommon::RoundToLong(m_Contrast));
+    if (m_BSEffect == 1) fx.Blur(image, modCommon::RoundToLong(m_BSMagnitude));
+    else if (m_BSEffect == 2) fx.Sharpen(image, modCommon::RoundToLong(m_BSMagnitude));
+    if (m_MakeGray) fx.GrayScale(image);
+}
+
+// ---- The processed bitmap ----------------------------------------------------------------------
+
+void clsImageClip::CreateProcessedImage() {
+    DeleteProcessedBitmap();
+    if (Settings::UniqueInfo && Settings::UniqueInfo->CacheProcessedImage()) CreateProcessedImagePrivate();
+}
+
+gdi::HBITMAP clsImageClip::ProceessedBitmap() {
+    if (!m_hProcessedBitmap) CreateProcessedImagePrivate();
+    return m_hProcessedBitmap;
+}
+
+void clsImageClip::CreateProcessedImagePrivate() {
+    Traced(QStringLiteral("clsImageClip.CreateProcessedImagePrivate"), [&] {
+        if (!SourceImageUsable()) return;
+        try {
+            // The source image hands out a new image of its own, already turned by the clip's
+            // rotation; it is worked on directly.
+            std::unique_ptr<ImgX> image = m_SourceImage->FullImageX();
+            if (!image) throw ProgramError(5, QStringLiteral("ImgX passed in does not contain a valid image."));
+            m_lngSourcePixWide = image->Width();
+            m_lngSourcePixHigh = image->Height();
+            ApplyEffects(*image);
+            const gdi::Picture picture = image->Export().ToPicture();
+            image.reset();
+            if (!picture.BitmapHandle())
+                throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
+            DeleteProcessedBitmap();
+            // The picture object's bitmap is already a 24-bit picture of the source size: the
+            // clip keeps it as its processed bitmap instead of copying it once more.
+            m_hProcessedBitmap = picture.BitmapHandle();
+        } catch (const ui::ProcessEnded&) {
+            throw;
+        } catch (...) {
+            ReportUnloadable();
+        }
+    });
+}
+
+// ---- The viewing image -----------------------------------------------------------------------
+
+void clsImageClip::CreateViewingImage() {
+    Traced(QStringLiteral("clsImageClip.CreateViewingImage"), [&] {
+        bool builtHere = false;
+        try {
+            const auto& main = document::DocumentHost().Main;
+            m_lngViewingPixWide = modCommon::RoundToLong(main.PixPerPrnTwipX() * m_RenderWidth);
+            m_lngViewingPixHigh = modCommon::RoundToLong(main.PixPerPrnTwipY() * m_dblRenderHeight);
+            // Without a kept processed bitmap, a picture held reduced gives the viewing image
+            // at a fraction of the cost of the whole picture.
+            if (SourceImageUsable() && !m_hProcessedBitmap && m_SourceImage->Reduction() > 1 &&
+                CreateViewingImageReduced()) {
+            } else if (SourceImageUsable()) {
+                if (!m_hProcessedBitmap) {
+                    CreateProcessedImagePrivate();
+                    builtHere = true;
+                }
+                // A failed build has marked the picture unloadable and said so.
+                if (m_hProcessedBitmap) {
+                    auto dc = gdi::CreateCompatibleDC(CanvasDC());
+                    const gdi::HGDIOBJ previous = gdi::SelectObject(dc.get(), m_hProcessedBitmap);
+                    try {
+                        ImgX image;
+                        image.Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight,
+                                                         QString());
+                        ClipEffects().Resize(image, m_lngViewingPixWide, m_lngViewingPixHigh);
+                        image.Export().ToByteArray(m_bytViewingImage);
+                    } catch (...) {
+                        gdi::SelectObject(dc.get(), previous);
+                        throw;
+                    }
+                    gdi::SelectObject(dc.get(), previous);
+                    gdi::DeleteDC(dc);
+                }
+            }
+        } catch (const ui::ProcessEnded&) {
+            throw;
+        } catch (...) {
+            ReportUnloadable();
+        }
+        if (builtHere) DeleteProcessedBitmap();
+    });
+}
+
+bool clsImageClip::CreateViewingImageReduced() {
+    std::unique_ptr<ImgX> image = m_SourceImage->ImageX();
+    if (!image) return false;
+    const int32_t W = m_SourceImage->PixelsWide(), H = m_SourceImage->PixelsHigh();
+    if (W < 1 || H < 1) return false;
+    // The crop in the reduced picture's pixels, kept inside it.
+    const double sx = double(image->Width()) / W, sy = double(image->Height()) / H;
+    const int32_t left = std::min(int32_t(m_CropLeft * sx), image->Width() - 1);
+    const int32_t top = std::min(int32_t(m_CropTop * sy), image->Height() - 1);
+    const int32_t width = std::clamp(int32_t(std::lrint(m_CropWidth * sx)), 1, image->Width() - left);
+    const int32_t height = std::clamp(int32_t(std::lrint(m_CropHeight * sy)), 1, image->Height() - top);
+    if (width < m_lngViewingPixWide || height < m_lngViewingPixHigh) return false;
+    m_lngSourcePixWide = W;
+    m_lngSourcePixHigh = H;
+    ApplyEffects(*image);
+    image->Effects().Crop(left, top, width, height, QString());
+    ClipEffects().Resize(*image, m_lngViewingPixWide, m_lngViewingPixHigh);
+    image->Export().ToByteArray(m_bytViewingImage);
+    return true;
+}
+
+// ---- Viewing bitmaps, mask and sprite --------------------------------------------------------
+
+void clsImageClip::CreateViewingBitmaps() {
+    DeleteViewingBitmap();
+    DeleteMaskAndSprite();
+    ImgX image;
+    image.Import().FromByteArray(m_bytViewingImage, QString());
+    const gdi::Picture picture = image.Export().ToPicture();
+    if (!picture.BitmapHandle()) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
+    auto from = gdi::CreateCompatibleDC(CanvasDC());
+    auto to = gdi::CreateCompatibleDC(CanvasDC());
+    const gdi::HGDIOBJ oldFrom = gdi::SelectObject(from.get(), picture.BitmapHandle());
+    m_hViewingBitmap = TYCreateDIBSection(CanvasDC(), m_lngViewingPixWide, m_lngViewingPixHigh);
+    const gdi::HGDIOBJ oldTo = gdi::SelectObject(to.get(), m_hViewingBitmap);
+    gdi::BitBlt(to.get(), 0, 0, m_lngViewingPixWide, m_lngViewingPixHigh, from.get(), 0, 0, gdi::SRCCOPY);
+    gdi::SelectObject(from.get(), oldFrom);
+    gdi::SelectObject(to.get(), oldTo);
+    gdi::DeleteDC(from);
+    gdi::DeleteDC(to);
+    if (m_ShapeNumber > 0)
+        CreateMaskAndSprite(m_ShapeNumber, m_lngViewingPixWide, m_lngViewingPixHigh, m_hViewingBitmap, m_hMaskBitmap,
+                            m_hSpriteBitmap, CanvasDC());
+}
+
+void clsImageClip::CreateMaskAndSprite(int32_t shapeNumber, int32_t width, int32_t height, const gdi::HBITMAP& picture,
+                                       gdi::HBITMAP& mask, gdi::HBITMAP& sprite, gdi::HDC reference) {
+    Traced(QStringLiteral("clsImageClip.CreateMaskAndSprite"), [&] {
+        constexpr int32_t white = int32_t(gdi::RGB(255, 255, 255)), black = int32_t(gdi::RGB(0, 0, 0));
+        // The mask: black inside the shape and on its outline, white outside.
+        auto maskDC = gdi::CreateCompatibleDC(CanvasDC());
+        gdi::HBITMAP newMask = TYCreateDIBSection(CanvasDC(), width, height);
+        const gdi::HGDIOBJ oldMask = gdi::SelectObject(maskDC.get(), newMask);
+        modShapes::TYDrawShape(0, maskDC.get(), 0, 0, width, height, white, 1, true);
+        modShapes::TYDrawShape(shapeNumber, maskDC.get(), 0, 0, width, height, black, 2, true);
+        // Its negative: white inside, black outside.
+        auto scratchDC = gdi::CreateCompatibleDC(CanvasDC());
+        gdi::HBITMAP scratch = TYCreateDIBSection(CanvasDC(), width, height);
+        const gdi::HGDIOBJ oldScratch = gdi::SelectObject(scratchDC.get(), scratch);
+        gdi::BitBlt(scratchDC.get(), 0, 0, width, height, maskDC.get(), 0, 0, gdi::SRCCOPY);
+        gdi::BitBlt(scratchDC.get(), 0, 0, width, height, scratchDC.get(), 0, 0, gdi::NOTSRCCOPY);
+        gdi::SelectObject(maskDC.get(), oldMask);
+        gdi::DeleteDC(maskDC);
+        // The sprite: the picture, then black outside the shape.
+        auto pictureDC = gdi::CreateCompatibleDC(CanvasDC());
+        const gdi::HGDIOBJ oldPicture = gdi::SelectObject(pictureDC.get(), picture);
+        auto spriteDC = gdi::CreateCompatibleDC(reference);
+        gdi::HBITMAP newSprite = TYCreateDIBSection(reference, width, height);
+        const gdi::HGDIOBJ oldSprite = gdi::SelectObject(spriteDC.get(), newSprite);
+        gdi::BitBlt(spriteDC.get(), 0, 0, width, height, pictureDC.get(), 0, 0, gdi::SRCCOPY);
+        gdi::SelectObject(pictureDC.get(), oldPicture);
+        gdi::DeleteDC(pictureDC);
+        gdi::BitBlt(spriteDC.get(), 0, 0, width, height, scratchDC.get(), 0, 0, gdi::SRCAND);
+        gdi::SelectObject(scratchDC.get(), oldScratch);
+        gdi::DeleteDC(scratchDC);
+        gdi::DeleteObject(scratch);
+        gdi::SelectObject(spriteDC.get(), oldSprite);
+        gdi::DeleteDC(spriteDC);
+        mask = newMask;
+        sprite = newSprite;
+    });
+}

@@ -1,0 +1,266 @@
+// Drawing a picture clip: the matting frame or outline, then the picture, on the main canvas (or
+// its placeholder), the preview, the printer and any given device context.
+
+#include "src/document/clsImageClip.h"
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/ProcessEnd.h"
+#include "src/core/Traced.h"
+#include "src/core/modCommon.h"
+#include "src/document/DocumentHost.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
+#include "src/imaging/modShapes.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <optional>
+
+namespace clip_detail {
+gdi::HBITMAP TYCreateDIBSection(gdi::HDC hdc, int32_t width, int32_t height);
+}
+using clip_detail::TYCreateDIBSection;
+
+namespace {
+
+using modCommon::RoundToLong;
+
+// Copies a bitmap onto a context at (x, y), w x h: stretched from its whole size when it is
+// narrower than the target size, else copied from its top-left corner.
+void DrawBitmap(gdi::HDC target, const gdi::HBITMAP& bitmap, int32_t sourceW, int32_t sourceH, int32_t x, int32_t y,
+                int32_t w, int32_t h, uint32_t rop) {
+    auto dc = gdi::CreateCompatibleDC(target);
+    const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), bitmap);
+    if (sourceW < w)
+        gdi::StretchBlt(target, x, y, w, h, dc.get(), 0, 0, sourceW, sourceH, rop);
+    else
+        gdi::BitBlt(target, x, y, w, h, dc.get(), 0, 0, rop);
+    gdi::SelectObject(dc.get(), old);
+    gdi::DeleteDC(dc);
+}
+
+// A target without pixels of its own (a printer) cannot combine a mask and a sprite: the shaped
+// picture is made on an image first, transparent outside the shape, and painted as it is.
+void DrawShapedWithoutRasterOps(gdi::HDC target, const gdi::HBITMAP& mask, const gdi::HBITMAP& sprite, int32_t sourceW,
+                                int32_t sourceH, int32_t x, int32_t y, int32_t w, int32_t h) {
+    QImage shaped(sourceW, sourceH, QImage::Format_ARGB32);
+    for (int32_t py = 0; py < sourceH; ++py) {
+        const QRgb* m = reinterpret_cast<const QRgb*>(mask->image.constScanLine(py));
+        const QRgb* s = reinterpret_cast<const QRgb*>(sprite->image.constScanLine(py));
+        QRgb* out = reinterpret_cast<QRgb*>(shaped.scanLine(py));
+        for (int32_t px = 0; px < sourceW; ++px) out[px] = (m[px] & 0xFFFFFF) ? 0u : (s[px] | 0xFF000000u);
+    }
+    if (sourceW < w) shaped = shaped.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    gdi::Target* t = target->target();
+    std::optional<QPainter> own;
+    QPainter* p = t->OpenPainter();
+    if (p) p->save();
+    else p = &own.emplace(t->Device());
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(QPoint(x, y), shaped, QRect(0, 0, std::min(w, shaped.width()), std::min(h, shaped.height())));
+    if (own) own->end();
+    else p->restore();
+}
+
+}  // namespace
+
+void clsImageClip::RenderFrame(gdi::HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, double fx, double fy) {
+    const double thickness = FrameThickness();
+    if (!(thickness > 0.00001)) return;
+    int32_t tx = RoundToLong(fx * thickness), ty = RoundToLong(fy * thickness);
+    if (tx < 1) tx = 1;
+    if (ty < 1) ty = 1;
+    const int32_t color = int32_t(gdi::RGB(FrameRed(), FrameGreen(), FrameBlue()));
+    if (m_ShapeNumber == 0) {
+        modShapes::TYDrawShape(0, hdc, x - tx, y - ty, w + 2 * tx, h + 2 * ty, color, 1, true);
+        return;
+    }
+    // The outline runs along the matting rectangle, inset by half its pen.
+    const int32_t t = std::max(tx, ty);
+    const int32_t pen = t + 2;
+    const int32_t half = (t + 1) / 2;
+    modShapes::TYDrawShape(m_ShapeNumber, hdc, x - tx + half, y - ty + half, w + 2 * tx - 2 * half,
+                           h + 2 * ty - 2 * half, color, pen, false);
+}
+
+void clsImageClip::RenderPlaceholder(int32_t x, int32_t y) {
+    gdi::HDC canvas = document::DocumentHost().Main.CanvasDC();
+    const bool unloadable = m_blnImageUnLoadable;
+    const int32_t color = unloadable ? int32_t(gdi::RGB(255, 255, 0)) : int32_t(gdi::RGB(0, 255, 255));
+    const QString status =
+        unloadable ? QStringLiteral("Source Image Unloadable") : QStringLiteral("Source Image Missing");
+    modShapes::TYDrawShape(0, canvas, x, y, m_lngViewingPixWide, m_lngViewingPixHigh, color, 1, true);
+    // Arial 10 in black, one line under the other, 10 pixels in from the box's corner.
+    gdi::LogFont lf;
+    lf.lfHeight = -RoundToLong(10.0 * canvas->dpiY / 72.0);
+    lf.lfWeight = 400;
+    lf.lfFaceName = QStringLiteral("Arial");
+    gdi::HFONT font = gdi::CreateFontIndirect(lf);
+    if (!font) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateFontIndirect"));
+    const gdi::HGDIOBJ oldFont = gdi::SelectObject(canvas, font);
+    const int oldMode = gdi::SetBkMode(canvas, gdi::TRANSPARENT);
+    const gdi::COLORREF oldColor = gdi::SetTextColor(canvas, gdi::RGB(0, 0, 0));
+    gdi::TEXTMETRIC tm;
+    gdi::GetTextMetrics(canvas, tm);
+    const int32_t lineHeight = tm.tmHeight;
+    const QString fileName = m_SourceImage ? m_SourceImage->FileName() : QString();
+    const QString fullPath = m_SourceImage ? m_SourceImage->FullPath() : QString();
+    const QString lines[] = {status, QStringLiteral("File Name: ") + fileName, QStringLiteral("Full Path:"), fullPath};
+    int32_t lineY = y + 10;
+    for (const QString& line : lines) {
+        gdi::TextOut(canvas, x + 10, lineY, line);
+        lineY += lineHeight;
+    }
+    gdi::SetTextColor(canvas, oldColor);
+    gdi::SetBkMode(canvas, oldMode);
+    gdi::SelectObject(canvas, oldFont);
+    gdi::DeleteObject(font);
+}
+
+void clsImageClip::RenderToViewingWindow() {
+    Traced(QStringLiteral("clsImageClip.RenderToViewingWindow"), [&] {
+        bool madeHere = false;
+        try {
+            const auto& main = document::DocumentHost().Main;
+            const auto& services = ClipServices();
+            const double fx = main.PixPerPrnTwipX(), fy = main.PixPerPrnTwipY();
+            const bool portrait = ParentIsPortrait();
+            const int32_t x = RoundToLong((m_RenderLeft - services.LeftMargin(portrait)) * fx);
+            const int32_t y = RoundToLong((m_RenderTop - services.TopMargin(portrait)) * fy);
+            if (!SourceImageUsable()) {
+                RenderPlaceholder(x, y);
+                return;
+            }
+            gdi::HDC canvas = main.CanvasDC();
+            const int32_t w = m_lngViewingPixWide, h = m_lngViewingPixHigh;
+            RenderFrame(canvas, x, y, w, h, fx, fy);
+            if (!m_hViewingBitmap) {
+                madeHere = true;
+                CreateViewingBitmaps();
+            }
+            gdi::SetBkColor(canvas, gdi::RGB(255, 255, 255));
+            gdi::SetTextColor(canvas, gdi::RGB(0, 0, 0));
+            auto dc = gdi::CreateCompatibleDC(canvas);
+            if (m_ShapeNumber > 0) {
+                const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), m_hMaskBitmap);
+                gdi::BitBlt(canvas, x, y, w, h, dc.get(), 0, 0, gdi::SRCAND);
+                gdi::SelectObject(dc.get(), m_hSpriteBitmap);
+                gdi::BitBlt(canvas, x, y, w, h, dc.get(), 0, 0, gdi::SRCPAINT);
+                gdi::SelectObject(dc.get(), old);
+            } else {
+                const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), m_hViewingBitmap);
+                gdi::BitBlt(canvas, x, y, w, h, dc.get(), 0, 0, gdi::SRCCOPY);
+                gdi::SelectObject(dc.get(), old);
+            }
+            gdi::DeleteDC(dc);
+        } catch (const ui::ProcessEnded&) {
+            throw;
+        } catch (...) {
+            ReportUnloadable();
+        }
+        if (madeHere) {
+            DeleteViewingBitmap();
+            DeleteMaskAndSprite();
+        }
+    });
+}
+
+void clsImageClip::RenderToPreview() {
+    Traced(QStringLiteral("clsImageClip.RenderToPreview"), [&] {
+        const auto& preview = document::DocumentHost().Preview;
+        RenderToContext(preview.CanvasDC(), preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY(), false);
+    });
+}
+
+void clsImageClip::RenderToPrinter() {
+    Traced(QStringLiteral("clsImageClip.RenderToPrinter"), [&] {
+        const auto& services = ClipServices();
+        if (!services.PrinterDC || !services.PrinterPixPerTwipX || !services.PrinterPixPerTwipY)
+            throw ProgramError(91, QStringLiteral("Object variable not set"));
+        const bool portrait = ParentIsPortrait();
+        RenderToContext(services.PrinterDC(), services.PrinterPixPerTwipX(portrait),
+                        services.PrinterPixPerTwipY(portrait), true);
+    });
+}
+
+void clsImageClip::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX, double dblPixPerPrinterTwipY) {
+    Traced(QStringLiteral("clsImageClip.RenderToFile"),
+           [&] { RenderToContext(hDCTarget, dblPixPerPrinterTwipX, dblPixPerPrinterTwipY, false); });
+}
+
+void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy, bool toPrinter) {
+    bool loadedHere = false, builtHere = false;
+    if (toPrinter && !m_blnImageLoaded) {
+        LoadImage();
+        loadedHere = true;
+    }
+    if (SourceImageUsable()) {
+        if (!m_hProcessedBitmap) {
+            CreateProcessedImagePrivate();
+            builtHere = true;
+        }
+        // A build that failed has marked the picture unloadable and said so: nothing to draw.
+        if (m_hProcessedBitmap) {
+            const auto& services = ClipServices();
+            const bool portrait = ParentIsPortrait();
+            const int32_t x = RoundToLong((m_RenderLeft - services.LeftMargin(portrait)) * fx);
+            const int32_t y = RoundToLong((m_RenderTop - services.TopMargin(portrait)) * fy);
+            const int32_t W = RoundToLong(fx * m_RenderWidth), H = RoundToLong(fy * m_dblRenderHeight);
+            RenderFrame(D, x, y, W, H, fx, fy);
+
+            auto A = gdi::CreateCompatibleDC(D);
+            const gdi::HGDIOBJ oldA = gdi::SelectObject(A.get(), m_hProcessedBitmap);
+            auto B = gdi::CreateCompatibleDC(D);
+            gdi::HBITMAP copied;
+            int32_t sourceW = 0, sourceH = 0;
+            if (W < m_CropWidth) {
+                // Reduced by the engine's resampling.
+                ImgX image;
+                image.Import().FromDeviceContext(A.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight, QString());
+                ClipEffects().Resize(image, W, H);
+                const gdi::Picture picture = image.Export().ToPicture();
+                auto C = gdi::CreateCompatibleDC(B.get());
+                const gdi::HGDIOBJ oldC = gdi::SelectObject(C.get(), picture.BitmapHandle());
+                copied = TYCreateDIBSection(D, W, H);
+                gdi::SelectObject(B.get(), copied);
+                gdi::BitBlt(B.get(), 0, 0, W, H, C.get(), 0, 0, gdi::SRCCOPY);
+                gdi::SelectObject(C.get(), oldC);
+                gdi::DeleteDC(C);
+                sourceW = W, sourceH = H;
+            } else {
+                copied = TYCreateDIBSection(D, m_CropWidth, m_CropHeight);
+                gdi::SelectObject(B.get(), copied);
+                gdi::BitBlt(B.get(), 0, 0, m_CropWidth, m_CropHeight, A.get(), m_CropLeft, m_CropTop, gdi::SRCCOPY);
+                sourceW = m_CropWidth, sourceH = m_CropHeight;
+            }
+            gdi::SelectObject(A.get(), oldA);
+            gdi::DeleteDC(A);
+            gdi::SetBkColor(D, gdi::RGB(255, 255, 255));
+            gdi::SetTextColor(D, gdi::RGB(0, 0, 0));
+            if (m_ShapeNumber != 0) {
+                gdi::DeleteDC(B);
+                gdi::HBITMAP mask, sprite;
+                CreateMaskAndSprite(m_ShapeNumber, sourceW, sourceH, copied, mask, sprite, D);
+                gdi::DeleteObject(copied);
+                if (D->target() && !D->target()->Image()) {
+                    DrawShapedWithoutRasterOps(D, mask, sprite, sourceW, sourceH, x, y, W, H);
+                } else {
+                    DrawBitmap(D, mask, sourceW, sourceH, x, y, W, H, gdi::SRCAND);
+                    DrawBitmap(D, sprite, sourceW, sourceH, x, y, W, H, gdi::SRCPAINT);
+                }
+                gdi::DeleteObject(mask);
+                gdi::DeleteObject(sprite);
+            } else {
+                if (sourceW < W)
+                    gdi::StretchBlt(D, x, y, W, H, B.get(), 0, 0, sourceW, sourceH, gdi::SRCCOPY);
+                else
+                    gdi::BitBlt(D, x, y, W, H, B.get(), 0, 0, gdi::SRCCOPY);
+                gdi::DeleteDC(B);  // deselects the copied bitmap with the context
+                gdi::DeleteObject(copied);
+            }
+        }
+    }
+    if (toPrinter && loadedHere) UnLoadImage();
+    else if (builtHere) DeleteProcessedBitmap();
+}

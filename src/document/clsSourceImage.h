@@ -1,0 +1,75 @@
+#pragma once
+// One picture file of the album (a row of tblSourceImage) as a picture clip sees it: where the
+// file lives, whether it is there and readable, and once loaded the picture itself at the clip's
+// rotation, kept decoded in the engine's byte-array form. Every picture clip owns one; the main
+// window also makes row-less ones to check a chosen file. The object owns its picture bytes.
+//
+// A picture that cannot be read never ends the program: it only marks the object missing or
+// unloadable, and the stored row is left as it was.
+
+#include "src/imaging/ImgXByteArray.h"
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class ImgX;
+
+class clsSourceImage {
+public:
+    clsSourceImage() = default;
+    clsSourceImage(const clsSourceImage&) = delete;
+    clsSourceImage& operator=(const clsSourceImage&) = delete;
+
+    bool SourceImageUsable() const { return !m_SourceImageMissing && !m_SourceImageUnLoadable; }
+    void Load(int32_t myID);
+    int32_t ID() const { return m_ID; }
+    QString FileName() const { return m_FileName; }
+    void LetFileName(const QString& newFileName);
+    QString Path() const { return m_Path; }
+    void LetPath(const QString& newPath);
+    QString FullPath() const { return m_FullPath; }
+    bool FileLoaded() const { return m_FileLoaded; }
+    // A new engine image of the held picture (the caller owns it); null when not usable. The
+    // held picture may be a reduced one (Reduction above 1).
+    std::unique_ptr<ImgX> ImageX() const;
+    // The same at full size: a reduced picture is first decoded again in full and kept. A file
+    // that can no longer be read raises the engine's error to the caller.
+    std::unique_ptr<ImgX> FullImageX();
+    // 1 when the held picture is the whole picture, else the denominator of its reduction.
+    int32_t Reduction() const { return m_Reduction; }
+    int32_t PixelsWide() const { return SourceImageUsable() ? m_PixelsWide : 0; }
+    int32_t PixelsHigh() const { return SourceImageUsable() ? m_PixelsHigh : 0; }
+    int32_t FileType() const { return SourceImageUsable() ? m_FileType : 0; }
+    // reduction: the clip only shows the picture small, and a JPEG may be held decoded at
+    // 1/reduction (2, 4 or 8) of its size; PixelsWide and PixelsHigh stay the full size.
+    void LoadImage(int32_t lngARotate, int32_t reduction = 1);
+    void UnLoadImage();
+    void SetRotation(int32_t lngNewRotate);
+    void CheckImageFile(const QString& strPath);
+    bool SourceImageMissing() const { return m_SourceImageMissing; }
+    bool SourceImageUnLoadable() const { return m_SourceImageUnLoadable; }
+
+    // The held picture bytes (a single byte when none is held).
+    const ImgXByteArray& PictureBytes() const { return m_PictureBytes; }
+    int32_t AppliedRotation() const { return m_AppliedRotation; }
+
+private:
+    void GoToMe();
+    void FreePicture();
+
+    int32_t m_ID = 0;
+    QString m_FileName;
+    QString m_Path;
+    QString m_FullPath;
+    ImgXByteArray m_PictureBytes{{{0, 0}}, {0}};
+    int32_t m_FileType = 0;
+    int32_t m_PixelsWide = 0;
+    int32_t m_PixelsHigh = 0;
+    int32_t m_AppliedRotation = 0;
+    int32_t m_Reduction = 1;
+    bool m_FileLoaded = false;
+    bool m_SourceImageMissing = false;
+    bool m_SourceImageUnLoadable = false;
+};
