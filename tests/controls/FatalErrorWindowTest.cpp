@@ -64,9 +64,11 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
         QTest::qWait(50);
         stillOpenAfterWait = w->isVisible() && !Globals::FatalError;
         // Press Exit through the window, as a user's mouse would.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         QWindow* handle = w->windowHandle();
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(150, 215));
-        QTest::qWait(30);
+        // The window's own 10 ms tick performs the press: wait for it, however busy the machine.
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->TimerPbu().Enabled(); }, 10000));
         EXPECT_TRUE(fixture::Near(w->Picture()->Image().pixel(150, 215), fixture::kDepressedColor, 0));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(150, 215));
     });

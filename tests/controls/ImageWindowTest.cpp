@@ -123,7 +123,7 @@ TEST_F(ImageWindowTest, DeferredPressPerformsOnlyTheLastActionAtTheTick) {
     image.SetPushButton(button);
     image.TimerPbu().LetEnabled(true);
     EXPECT_TRUE(button->calls.empty());  // never inside the mouse event
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->calls.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->calls.empty(); }, 10000));
     QTest::qWait(30);
     EXPECT_EQ(button->calls, (std::vector<QString>{"click"}));
     EXPECT_EQ(image.PendingAction(), controls::pbaNone);

@@ -214,11 +214,13 @@ TEST_F(PushButtonTest, ALongClickHandlerCannotBeEnteredAgainFromTheSameButton) {
         QEventLoop loop;
         QTimer::singleShot(60, &loop, &QEventLoop::quit);
         loop.exec();
+        // The ticks that would come meanwhile: a press that got through would be performed here.
+        RunTicks();
         EXPECT_TRUE(b->ClickPending());
     };
     Press(panel, catcher);
     Release(panel, catcher);
-    RunTicks(120);
+    RunTicks();
     EXPECT_EQ(entered, 1);
     EXPECT_FALSE(b->ClickPending());
     // After the handler has returned, the button answers again.

@@ -9,10 +9,12 @@
 #include "src/controls/SkinnedPushButton.h"
 #include "src/controls/frmImage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 #include <vector>
@@ -62,8 +64,46 @@ public:
     std::vector<QColor> seen;  // the colour at watch at each refresh
 };
 
-// The hidden application window's deferred press: lets its ticks run.
-inline void RunTicks(int ms = 40) { QTest::qWait(ms); }
+// The deferred-press hosts whose ticks the test steps itself. A held host's 10 ms timer never
+// fires on its own: its interval is 0, so a press still enables it (Enabled() answers as it
+// would) but nothing runs until RunTicks. So "not performed yet" holds however slowly QTest's
+// event processing or a window's exposure runs, and "performed" holds however late a timer
+// would have fired on a busy machine.
+struct HeldHost {
+    QPointer<ui::Timer> timer;  // the host's own timer: gone when the host is
+    controls::DeferredButtonHost* host;
+};
+inline std::vector<HeldHost>& HeldHosts() {
+    static std::vector<HeldHost> hosts;
+    return hosts;
+}
+inline void HoldTicks(controls::DeferredButtonHost& host) {
+    host.TimerPbu().LetInterval(0);
+    HeldHosts().push_back({&host.TimerPbu(), &host});
+}
+inline void ReleaseAllTicks() {
+    for (HeldHost& held : HeldHosts())
+        if (held.timer) held.timer->LetInterval(10);
+    HeldHosts().clear();
+}
+
+// Lets pending messages run, then lets each held host's tick run while its timer is enabled (a
+// Click handler may hand over another press), as the real timers would over the next ticks.
+inline void RunTicks() {
+    QCoreApplication::processEvents();
+    for (int round = 0; round < 20; ++round) {
+        bool ticked = false;
+        for (std::size_t i = 0; i < HeldHosts().size(); ++i) {
+            const HeldHost held = HeldHosts()[i];
+            if (!held.timer || !held.timer->Enabled()) continue;
+            held.host->TimerPbu_Timer();
+            ticked = true;
+        }
+        QCoreApplication::processEvents();
+        if (!ticked) return;
+    }
+    ADD_FAILURE() << "a deferred-press host kept its timer enabled after 20 ticks";
+}
 
 inline void ShowWindow(QWidget& w) {
     w.show();
@@ -85,8 +125,11 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         controls::UnloadImageWindow();
+        // The panels' presses wait on the hidden application window: the test steps its ticks.
+        buttons::HoldTicks(controls::ImageWindow());
     }
     void TearDown() override {
+        buttons::ReleaseAllTicks();
         controls::UnloadImageWindow();
         ControlsTest::TearDown();
     }

@@ -198,6 +198,7 @@ TEST_F(TextPushButtonTest, TheModalKindIsPressedByItsOwnDialogEvenWhileThePanelH
     catcher->MouseDown(1, 0, 1, 1);
     EXPECT_EQ(controls::ImageWindow().PendingAction(), controls::pbaMouseDown);
 
+    HoldTicks(dialog);
     ShowWindow(dialog);
     Press(dialog, okClick);
     Release(dialog, okClick);
@@ -218,6 +219,7 @@ TEST_F(TextPushButtonTest, TheFatalErrorWindowsExitIsThisFamilysButtonAndItsDial
     EXPECT_EQ(window.lblOKText->geometry(), QRect(106, 211, 88, 20));
     const QImage& image = window.Picture()->Image();
     EXPECT_EQ(QColor(image.pixel(110, 208)), fixture::kReadyColor);
+    HoldTicks(window);
     ShowWindow(window);
     Press(window, window.lblOKClick);
     RunTicks();
