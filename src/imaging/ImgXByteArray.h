@@ -4,6 +4,7 @@
 // first index varying fastest, so that its memory is byte for byte a 24-bit pixel buffer.
 // Whoever holds one owns it (a source image keeps its loaded picture this way).
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

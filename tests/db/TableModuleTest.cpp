@@ -36,7 +36,9 @@ TEST(FromValue, NumbersRoundHalfToEvenAndRefuseWhatDoesNotFit) {
         int16_t got = 0;
         EXPECT_EQ(ErrorOf([&] { got = db::FromValue<int16_t>(c.Stored); }), c.Int16Error)
             << c.Stored.toString().toStdString();
-        if (c.Int16Error == 0) EXPECT_EQ(got, c.Int16) << c.Stored.toString().toStdString();
+        if (c.Int16Error == 0) {
+            EXPECT_EQ(got, c.Int16) << c.Stored.toString().toStdString();
+        }
     }
     EXPECT_EQ(ErrorOf([] { db::FromValue<int32_t>(dao::Value(2147483648.0)); }), ErrNo::Overflow);
     EXPECT_EQ(ErrorOf([] { db::FromValue<double>(dao::Value(QStringLiteral("wide"))); }), ErrNo::TypeMismatch);

@@ -22,6 +22,7 @@ class CaptionDbTest : public AlbumDbTest {
 protected:
     void SetUp() override {
         AlbumDbTest::SetUp();
+        if (HasFatalFailure()) return;  // no database to open cursors on
         CaptionFormat::SetUnitTwipsSource({});
         OpenCursors();
     }

@@ -283,7 +283,9 @@ TEST_F(TextTest, RenderDrawsOntoTheDeviceContext) {
         if (angle == 0) {
             for (int y = ink.minY; y <= ink.maxY; ++y)
                 for (int x = ink.minX; x <= ink.maxX; ++x)
-                    if (!IsWhite(canvas.pixel(x, y))) ASSERT_EQ(canvas.pixel(x, y) & 0xFFFFFF, 0xFF0000u);
+                    if (!IsWhite(canvas.pixel(x, y))) {
+                        ASSERT_EQ(canvas.pixel(x, y) & 0xFFFFFF, 0xFF0000u);
+                    }
         }
         // The device context gets its text colour back.
         EXPECT_EQ(gdi::GetTextColor(dc.get()), 0u);

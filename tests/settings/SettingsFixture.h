@@ -52,6 +52,7 @@ class SettingsDbTest : public CaptionDbTest {
 protected:
     void SetUp() override {
         CaptionDbTest::SetUp();
+        if (HasFatalFailure()) return;
         DefaultPrinter::SetDefaultPrinterNameSource([] { return TestPrinter; });
         tblUniqueInfo::tblUniqueInfoInit(*database);
         recorder.Attach(database->Handle());

@@ -371,7 +371,7 @@ TEST(MetafileCorrupt, BadRecordsGive27) {
     const Case cases[] = {
         {"record of size 0", [&](auto& b) { std::memset(&b[firstRecord], 0, 4); }},
         {"record beyond the end", [&](auto& b) { b[firstRecord + 2] = 0x7F; }},
-        {"no end record", [&](auto& b) { b.resize(b.size() - 6); }},
+        {"no end record", [&](auto& b) { b.erase(b.end() - 6, b.end()); }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
