@@ -7,6 +7,7 @@
 // the processed bitmap not cached, as the program does. Prints the medians of each step and
 // ends with "worst ratio R", our median over djpeg's.
 
+#include "bench/BenchSupport.h"
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
 #include "platform/isource/ISource.h"
@@ -35,46 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-double RunCommand(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double s = Seconds(t0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
-}
-
-// Smooth gradients with sensor-like noise, as a camera photo.
-std::vector<uint8_t> Photo(int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 3);
-    std::mt19937 rng(42);
-    std::normal_distribution<float> noise(0.f, 4.f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float fx = float(x) / w, fy = float(y) / h;
-            const float base[3] = {200 * fx + 40 * std::sin(fy * 9.f), 180 * fy + 50 * std::cos(fx * 7.f),
-                                   120 + 90 * std::sin((fx + fy) * 5.f)};
-            uint8_t* p = &px[(size_t(y) * w + x) * 3];
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + noise(rng), 0.f, 255.f));
-        }
-    return px;
-}
+double RunCommand(const std::vector<std::string>& argv) { return bench::SpawnSeconds(argv); }
 
 struct StepTimes {
     double load = 0, rotate = 0, crop = 0, effects = 0, viewing = 0;
@@ -98,10 +62,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const std::string jpg = dir + "/photo.jpg";
     {
-        const auto px = Photo(W, H);
-        isource::Dest* d = isource::ISOpenFileDest(jpg.c_str());
-        const bool ok = d && isource::ISWriteJPG(d, px.data(), W, H, 90, false, 24, isource::ResolutionRecord{72, 72, 1});
-        if (!d || !isource::ISCloseDest(d) || !ok) {
+        if (!bench::WriteJpeg(jpg, bench::Photo(W, H), W, H)) {
             std::fprintf(stderr, "could not write the photo\n");
             return 1;
         }
@@ -183,7 +144,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "djpeg failed\n");
         return 1;
     }
-    const auto ms = [](const std::vector<double>& v) { return Median(v) * 1000; };
+    const auto ms = [](const std::vector<double>& v) { return bench::Median(v) * 1000; };
     std::printf("\n%-40s %10s\n", "step (median of runs)", "ms");
     std::printf("%-40s %10.1f\n", "load (check, decode, keep)", ms(load));
     std::printf("%-40s %10.1f\n", "quarter turn", ms(rotate));
@@ -192,7 +153,7 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10.1f\n", "viewing image (effects, crop, resize)", ms(viewing));
     std::printf("%-40s %10.1f\n", "whole clip pipeline", ms(ours));
     std::printf("%-40s %10.1f\n", "djpeg decode of the same file", ms(theirs));
-    const double ratio = Median(ours) / Median(theirs);
+    const double ratio = bench::Median(ours) / bench::Median(theirs);
     std::printf("\nworst ratio %.2f\n", ratio);
     return 0;
 }

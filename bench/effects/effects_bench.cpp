@@ -6,6 +6,7 @@
 // processes on the same file. Prints the medians with the ratios and ends with "worst ratio R",
 // the largest ratio of our time to libvips's. A pipeline is one row of the table in main().
 
+#include "bench/BenchSupport.h"
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 #include "src/imaging/ImgX.h"
@@ -43,11 +44,6 @@ struct Pipeline {
     std::vector<std::string> convert;   // argv of the ImageMagick command
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 bool NonEmptyFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
@@ -56,21 +52,8 @@ bool NonEmptyFile(const std::string& path) {
 // Runs a command without a shell and returns its wall time in seconds (negative on failure).
 double RunCommand(const std::vector<std::string>& argv, const std::string& output) {
     ::unlink(output.c_str());
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && NonEmptyFile(output) ? s : -1;
+    const double s = bench::SpawnSeconds(argv);
+    return s >= 0 && NonEmptyFile(output) ? s : -1;
 }
 
 // Our pipeline through the image object; negative on failure.
@@ -89,31 +72,6 @@ double RunOurs(const std::string& input, const std::string& output, const std::f
     }
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     return NonEmptyFile(output) ? s : -1;
-}
-
-// Smooth gradients with sensor-like noise, as a camera photo.
-std::vector<uint8_t> Photo(int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 3);
-    std::mt19937 rng(42);
-    std::normal_distribution<float> noise(0.f, 4.f);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const float fx = float(x) / w, fy = float(y) / h;
-            const float base[3] = {200 * fx + 40 * std::sin(fy * 9.f), 180 * fy + 50 * std::cos(fx * 7.f),
-                                   120 + 90 * std::sin((fx + fy) * 5.f)};
-            uint8_t* p = &px[(size_t(y) * w + x) * 3];
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + noise(rng), 0.f, 255.f));
-        }
-    }
-    return px;
-}
-
-bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& px, int w, int h) {
-    using namespace isource;
-    Dest* d = ISOpenFileDest(path.c_str());
-    if (!d) return false;
-    const bool ok = ISWriteJPG(d, px.data(), w, h, 90, false, 24, ResolutionRecord{72, 72, 1});
-    return ISCloseDest(d) && ok;
 }
 
 std::string Fixed(double v, int decimals) {
@@ -141,7 +99,7 @@ int main(int argc, char** argv) {
     std::printf("Making a %dx%d photo-like JPEG...\n", W, H);
     std::fflush(stdout);
     const std::string in = dir + "/photo.jpg";
-    if (!WriteJpeg(in, Photo(W, H), W, H)) {
+    if (!bench::WriteJpeg(in, bench::Photo(W, H), W, H)) {
         std::fprintf(stderr, "could not make the input (error %d)\n", isource::ISGetLastError());
         return 1;
     }
@@ -188,7 +146,7 @@ int main(int argc, char** argv) {
             theirs.push_back(RunCommand(p.vips, outVips));
             magick.push_back(RunCommand(p.convert, outConvert));
         }
-        const double o = Median(ours), v = Median(theirs), c = Median(magick);
+        const double o = bench::Median(ours), v = bench::Median(theirs), c = bench::Median(magick);
         if (o < 0 || v < 0 || c < 0) {
             std::printf("%-26s failed (ours %s, vips %s, convert %s)\n", p.name.c_str(), o < 0 ? "failed" : "ok",
                         v < 0 ? "failed" : "ok", c < 0 ? "failed" : "ok");

@@ -1,4 +1,5 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,6 +11,16 @@
 #include <cstdlib>
 
 namespace gdi {
+
+void internal::Threshold(QImage& img) {
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* p = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int lum = (qRed(p[x]) * 30 + qGreen(p[x]) * 59 + qBlue(p[x]) * 11) / 100;
+            p[x] = lum >= 128 ? 0xFFFFFFFF : 0xFF000000;
+        }
+    }
+}
 
 // ---- Colours ----------------------------------------------------------------------------------
 
@@ -258,49 +269,8 @@ private:
     bool mono_;
 };
 
-// Keeps a monochrome target two-coloured after anything was drawn on it.
-void Threshold(QImage& img) {
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* p = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int lum = (qRed(p[x]) * 30 + qGreen(p[x]) * 59 + qBlue(p[x]) * 11) / 100;
-            p[x] = lum >= 128 ? 0xFFFFFFFF : 0xFF000000;
-        }
-    }
-}
-
-// One drawing call's painter: the target's own open painter, or one opened for this call.
-class Painter {
-public:
-    explicit Painter(HDC hdc) : t_(hdc->target()) {
-        p_ = t_->OpenPainter();
-        if (p_) {
-            p_->save();
-        } else {
-            own_.emplace(t_->Device());
-            p_ = &*own_;
-        }
-        p_->setRenderHint(QPainter::Antialiasing, false);
-        p_->setRenderHint(QPainter::TextAntialiasing, false);
-        p_->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    }
-    ~Painter() {
-        if (own_) {
-            own_->end();
-            own_.reset();
-        } else {
-            p_->restore();
-        }
-        if (t_->Monochrome() && t_->Image()) Threshold(*t_->Image());
-    }
-    QPainter* operator->() { return p_; }
-    QPainter& operator*() { return *p_; }
-
-private:
-    Target* t_;
-    QPainter* p_ = nullptr;
-    std::optional<QPainter> own_;
-};
+using internal::Painter;
+using internal::Threshold;
 
 void Mark(HDC hdc, const HGDIOBJ& obj) {
     if (obj) ++obj->selectedCount;

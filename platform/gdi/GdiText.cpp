@@ -2,6 +2,7 @@
 // metrics through QFont and QFontMetrics, with GDI's justification and background modes.
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,48 +31,10 @@ int TextWidth(HDC hdc, const QFontMetrics& fm, const QString& text) {
     return w;
 }
 
-void Threshold(Target* t) {
-    QImage* img = t->Image();
-    if (!t->Monochrome() || !img) return;
-    for (int y = 0; y < img->height(); ++y) {
-        QRgb* p = reinterpret_cast<QRgb*>(img->scanLine(y));
-        for (int x = 0; x < img->width(); ++x) {
-            const int lum = (qRed(p[x]) * 30 + qGreen(p[x]) * 59 + qBlue(p[x]) * 11) / 100;
-            p[x] = lum >= 128 ? 0xFFFFFFFF : 0xFF000000;
-        }
-    }
-}
-
-// Opens a painter for one text call, the way the other drawing calls do.
-class TextPainter {
+// Opens a painter for one text call, the way the other drawing calls do, with the DC's font.
+class TextPainter : public internal::Painter {
 public:
-    explicit TextPainter(HDC hdc) : t_(hdc->target()) {
-        p_ = t_->OpenPainter();
-        if (p_) {
-            p_->save();
-        } else {
-            own_.emplace(t_->Device());
-            p_ = &*own_;
-        }
-        p_->setRenderHint(QPainter::Antialiasing, false);
-        p_->setRenderHint(QPainter::TextAntialiasing, false);
-        p_->setFont(hdc->font->font);
-    }
-    ~TextPainter() {
-        if (own_) {
-            own_->end();
-            own_.reset();
-        } else {
-            p_->restore();
-        }
-        Threshold(t_);
-    }
-    QPainter* operator->() { return p_; }
-
-private:
-    Target* t_;
-    QPainter* p_ = nullptr;
-    std::optional<QPainter> own_;
+    explicit TextPainter(HDC hdc) : Painter(hdc) { (*this)->setFont(hdc->font->font); }
 };
 
 // Draws one line with its top-left at (x, y), in the DC's colours and modes, turned by the

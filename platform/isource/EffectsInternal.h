@@ -5,7 +5,9 @@
 #include "platform/isource/ISEffects.h"
 #include "platform/isource/ISPixelOps.h"
 #include "platform/isource/Internal.h"
+#include "platform/isource/PixelOpsInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -36,11 +38,14 @@ struct Pass {
 // threads; a body keeps its scratch memory per thread index. Progress is reported on the calling
 // thread only. False when the progress callback stopped the run (kErrAborted) or a body threw
 // (kErrOutOfMemory).
-bool ForBands(int64_t count, int64_t costPerItem, Pass pass,
-              const std::function<void(int64_t first, int64_t end, int thread)>& body);
+inline bool ForBands(int64_t count, int64_t costPerItem, Pass pass,
+                     const std::function<void(int64_t first, int64_t end, int thread)>& body) {
+    return pixelops::ForRows(count, costPerItem, body,
+                             pixelops::ProgressSpan{true, pass.index, std::max(1, pass.passes)});
+}
 
 // The number of threads ForBands uses for this much work.
-int ThreadsFor(int64_t count, int64_t costPerItem);
+inline int ThreadsFor(int64_t count, int64_t costPerItem) { return pixelops::ThreadsFor(count, costPerItem); }
 
 // Rounds half to even for values of either sign (the rounding of the whole library).
 inline int32_t RoundHalfEven(double v) { return int32_t(std::nearbyint(v)); }

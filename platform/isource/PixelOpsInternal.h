@@ -29,9 +29,23 @@ inline int64_t PixelCount(int64_t width, int64_t height) { return width * height
 // same result on any number of threads. Progress is reported on the calling thread only.
 // Returns false when the progress callback stopped the run (last error kErrAborted) or a body
 // threw (kErrOutOfMemory); rows may then be left unprocessed.
-// With `report` false the run calls no progress (for a second pass over rows already reported).
+// Where ForRows reports its progress. By default in rows done of the run's rows; with `passes`
+// set, in thousandths of a whole made of `passes` passes, this run being pass `index` (for entries
+// that make several passes over their picture); with `report` false not at all.
+struct ProgressSpan {
+    bool report = true;
+    int index = 0;
+    int passes = 0;
+};
+
 bool ForRows(int64_t rows, int64_t costPerRow, const std::function<void(int64_t, int64_t, int)>& body,
-             bool report = true);
+             ProgressSpan progress = {});
+
+// With `report` false the run calls no progress (for a second pass over rows already reported).
+inline bool ForRows(int64_t rows, int64_t costPerRow, const std::function<void(int64_t, int64_t, int)>& body,
+                    bool report) {
+    return ForRows(rows, costPerRow, body, ProgressSpan{report});
+}
 
 // The number of threads ForRows would use for this much work (for bodies that keep one scratch
 // area per thread).

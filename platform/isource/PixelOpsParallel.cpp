@@ -33,12 +33,19 @@ int ThreadsFor(int64_t rows, int64_t costPerRow) {
 }
 
 bool ForRows(int64_t rows, int64_t costPerRow, const std::function<void(int64_t, int64_t, int)>& body,
-             bool report) {
+             ProgressSpan progress) {
     if (rows <= 0) return true;
     const int threads = ThreadsFor(rows, costPerRow);
     // Chunks small enough to balance the threads and to report progress often, large enough that
     // taking one costs nothing.
     const int64_t chunk = std::max<int64_t>(1, rows / (int64_t(threads) * 16));
+    const bool report = progress.report;
+    // Rows done -> the (done, total) the callback sees: rows of rows, or thousandths of the pass
+    // placed among all the passes of the entry.
+    const bool inPasses = progress.passes > 0;
+    const int64_t total = inPasses ? int64_t(progress.passes) * 1000 : rows;
+    const int64_t base = inPasses ? int64_t(progress.index) * 1000 : 0;
+    auto reported = [&](int64_t d) { return inPasses ? base + d * 1000 / rows : d; };
 
     std::atomic<int64_t> next{0};
     std::atomic<int64_t> done{0};
@@ -58,8 +65,8 @@ bool ForRows(int64_t rows, int64_t costPerRow, const std::function<void(int64_t,
                 stop = true;
                 return;
             }
-            done.fetch_add(end - first);
-            if (index == 0 && report && !internal::ReportProgress(done.load(), rows)) {
+            const int64_t d = done.fetch_add(end - first) + (end - first);
+            if (index == 0 && report && !internal::ReportProgress(reported(d), total)) {
                 stop = true;
                 return;
             }
@@ -88,7 +95,7 @@ bool ForRows(int64_t rows, int64_t costPerRow, const std::function<void(int64_t,
         return false;
     }
     // The calling thread may have finished before the other threads: the run ends at 100%.
-    if (threads > 1 && report && !internal::ReportProgress(rows, rows)) return false;
+    if (threads > 1 && report && !internal::ReportProgress(reported(rows), total)) return false;
     return true;
 }
 

@@ -104,8 +104,7 @@ void ResetProgramFolder() { ResolvedFolder().reset(); }
 
 QString ExeName() { return QFileInfo(ExecutablePath()).completeBaseName(); }
 
-QString CommandLine() {
-    if (const auto& text = CommandLineOverride()) return *text;
+QStringList ProcessArguments() {
     QStringList args;
     if (QCoreApplication::instance()) {
         args = QCoreApplication::arguments();
@@ -118,7 +117,12 @@ QString CommandLine() {
         }
     }
     if (!args.isEmpty()) args.removeFirst();
-    return args.join(QLatin1Char(' '));
+    return args;
+}
+
+QString CommandLine() {
+    if (const auto& text = CommandLineOverride()) return *text;
+    return ProcessArguments().join(QLatin1Char(' '));
 }
 
 void SetCommandLine(const QString& text) { CommandLineOverride() = text; }

@@ -4,6 +4,7 @@
 // per-user data folder, seeded from the installed files.
 
 #include <QString>
+#include <QStringList>
 
 namespace ui {
 
@@ -12,6 +13,10 @@ QString ProgramFolder();
 
 // The running program's file name without extension (the design's App.EXEName).
 QString ExeName();
+
+// The arguments the running program was started with, without the program name: Qt's when an
+// application object exists, else the process's own command line.
+QStringList ProcessArguments();
 
 // The command line after the program name, joined by blanks (the design's Command$).
 QString CommandLine();

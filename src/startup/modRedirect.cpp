@@ -33,19 +33,7 @@ std::optional<QStringList>& ArgumentsOverride() {
 
 QStringList CommandLineArguments() {
     if (const auto& a = ArgumentsOverride()) return *a;
-    QStringList args;
-    if (QCoreApplication::instance()) {
-        args = QCoreApplication::arguments();
-    } else {
-        QFile f(QStringLiteral("/proc/self/cmdline"));
-        if (f.open(QIODevice::ReadOnly)) {
-            QByteArray all = f.readAll();
-            if (all.endsWith('\0')) all.chop(1);
-            for (const QByteArray& a : all.split('\0')) args << QString::fromLocal8Bit(a);
-        }
-    }
-    if (!args.isEmpty()) args.removeFirst();
-    return args;
+    return ui::ProcessArguments();
 }
 
 void SetCommandLineArguments(const QStringList& arguments) {

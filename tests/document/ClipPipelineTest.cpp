@@ -164,7 +164,7 @@ TEST_F(ClipPipelineTest, AMissingPictureGetsItsSizeButNoImage) {
 }
 
 TEST_F(ClipPipelineTest, AFailingStepGivesOneMessageAndTheUnloadableState) {
-    for (const QString step : {QStringLiteral("Blur"), QStringLiteral("Resize")}) {
+    for (const QString& step : {QStringLiteral("Blur"), QStringLiteral("Resize")}) {
         messages.Clear();
         int32_t id = 0;
         auto clip = LoadedClip(id);
@@ -290,7 +290,9 @@ TEST_F(ClipPipelineTest, DamagedJpegsNeverEndTheProgram) {
             clip.CreateViewingImage();
             EXPECT_FALSE(Globals::FatalError) << name.toStdString();
             EXPECT_TRUE(clip.SourceImageIsLoaded());
-            if (clip.SourceImageUsable()) EXPECT_FALSE(clip.ViewingImage().Data.empty()) << name.toStdString();
+            if (clip.SourceImageUsable()) {
+                EXPECT_FALSE(clip.ViewingImage().Data.empty()) << name.toStdString();
+            }
         }
     }
 }

@@ -12,13 +12,6 @@
 
 namespace {
 
-int32_t Z(int32_t elementID) {
-    tblPageElement::tblPageElementGoToID(elementID);
-    bool n = false;
-    const int32_t z = tblPageElement::tblPageElementGetZOrder(n);
-    return n ? INT32_MIN : z;
-}
-
 void SetNullZOrder(int32_t elementID) {
     tblPageElement::tblPageElementGoToID(elementID);
     SetNull(db::CursorOf(QStringLiteral("tblPageElement")), "ZOrder");

@@ -212,7 +212,7 @@ TEST_F(SourceImageTest, APictureThatCannotBeReadOnlyMarksItUnloadable) {
     for (qsizetype i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = char(0xFF);
     WriteFile(good, bytes);
     WriteFile(PictureFolder() + QStringLiteral("/fake.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
-    for (const QString name : {QStringLiteral("damaged.jpg"), QStringLiteral("fake.png")}) {
+    for (const QString& name : {QStringLiteral("damaged.jpg"), QStringLiteral("fake.png")}) {
         messages.Clear();
         const int32_t id = SourceRow(name);
         clsSourceImage s;

@@ -142,7 +142,7 @@ TEST_F(EffectsTest, StrengthAboveAHundredCountsAsAHundred) {
     a.Effects().Blur(250);
     b.Effects().Blur(100);
     EXPECT_EQ(All(a), All(b));
-    if (ring) EXPECT_EQ(LatestUndoText(a), "Blur 100%");
+    if (ring) { EXPECT_EQ(LatestUndoText(a), "Blur 100%"); }
 }
 
 TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
@@ -170,7 +170,7 @@ TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
         else
             img.Effects().Brightness(c.first, c.second);
         EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{c.out, c.out, c.out})) << c.undo;
-        if (ring) EXPECT_EQ(LatestUndoText(img), c.undo);
+        if (ring) { EXPECT_EQ(LatestUndoText(img), c.undo); }
     }
     ImgX img;
     MakeRich(img);
@@ -189,10 +189,10 @@ TEST_F(EffectsTest, FlipsMirrorAndGiveTwentyFourBits) {
     const bool ring = EnableUndo(img);
     img.Effects().Flip(0);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(3), R(2), R(1), R(6), R(5), R(4)}));
-    if (ring) EXPECT_EQ(LatestUndoText(img), "Flip Horizontal");
+    if (ring) { EXPECT_EQ(LatestUndoText(img), "Flip Horizontal"); }
     img.Effects().Flip(1);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(6), R(5), R(4), R(3), R(2), R(1)}));
-    if (ring) EXPECT_EQ(LatestUndoText(img), "Flip Vertical");
+    if (ring) { EXPECT_EQ(LatestUndoText(img), "Flip Vertical"); }
     EXPECT_PROGRAM_ERROR(img.Effects().Flip(2), 5, "ImgX.Effects.Flip", "Invalid Direction Parameter");
 
     ImgX eight;
@@ -214,7 +214,7 @@ TEST_F(EffectsTest, GrayScaleStaysTwentyFourBits) {
     EXPECT_EQ(Depth(img), 24);
     EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{76, 76, 76}));
     EXPECT_EQ(PixelAt(img, 1, 0), (Rgb{124, 124, 124}));  // 0.299 x 10 + 0.587 x 200 + 0.114 x 30
-    if (ring) EXPECT_EQ(LatestUndoText(img), "Gray Scale");
+    if (ring) { EXPECT_EQ(LatestUndoText(img), "Gray Scale"); }
 }
 
 TEST_F(EffectsTest, ResizeSizeArithmetic) {
@@ -240,8 +240,9 @@ TEST_F(EffectsTest, ResizeSizeArithmetic) {
         img.Effects().Resize(c.newWidth, c.newHeight);
         EXPECT_EQ(img.Width(), c.expectW) << c.w << "x" << c.h << " -> " << c.newWidth << "," << c.newHeight;
         EXPECT_EQ(img.Height(), c.expectH) << c.w << "x" << c.h << " -> " << c.newWidth << "," << c.newHeight;
-        if (ring)
+        if (ring) {
             EXPECT_EQ(LatestUndoText(img), QStringLiteral("Resize %1 X %2").arg(c.expectW).arg(c.expectH));
+        }
     }
     ImgX img;
     MakeRich(img);
@@ -287,7 +288,7 @@ TEST_F(EffectsTest, RotateQuarterTurnsAreClockwiseAndAddUp) {
     EXPECT_EQ(img.Width(), 2);
     EXPECT_EQ(img.Height(), 3);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(4), R(1), R(5), R(2), R(6), R(3)}));
-    if (ring) EXPECT_EQ(LatestUndoText(img), "Rotate 90.0 Degrees");
+    if (ring) { EXPECT_EQ(LatestUndoText(img), "Rotate 90.0 Degrees"); }
     img.Effects().Rotate(270);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(1), R(2), R(3), R(4), R(5), R(6)}));
     img.Effects().Rotate(90);
@@ -307,7 +308,7 @@ TEST_F(EffectsTest, RotateQuarterTurnsAreClockwiseAndAddUp) {
     plus.Effects().Rotate(270);
     EXPECT_EQ(All(minus), All(plus));
     EXPECT_EQ(minus.Width(), 2);
-    if (minusRing) EXPECT_EQ(LatestUndoText(minus), "Rotate 270.0 Degrees");
+    if (minusRing) { EXPECT_EQ(LatestUndoText(minus), "Rotate 270.0 Degrees"); }
 
     ImgX big;
     Make(big, 64, 48, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 0}; });
@@ -324,7 +325,7 @@ TEST_F(EffectsTest, RotateFreeAnglesGrowThePictureWithTheBackColour) {
         const bool ring = EnableUndo(img);
         img.Effects().Rotate(zero);
         EXPECT_EQ(All(img), before) << zero;
-        if (ring) EXPECT_EQ(LatestUndoText(img), "Rotate 0.0 Degrees");
+        if (ring) { EXPECT_EQ(LatestUndoText(img), "Rotate 0.0 Degrees"); }
     }
     ImgX img;
     Make(img, 60, 40, [](int, int) { return Rgb{10, 200, 30}; });
