@@ -318,19 +318,24 @@ bool EncodeJpeg(Compressor& c, JpegContext& ctx, const uint8_t* pixels, int32_t 
     return true;
 }
 
+// Readies a decompressor on a source, its errors reported through the context.
+void StartDecompress(Source* source, JpegContext& ctx, Decompressor& d) {
+    ctx.source = source;
+    SetUpErrors(ctx, reinterpret_cast<j_common_ptr>(&d.cinfo));
+    d.cinfo.client_data = &ctx;
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    AttachSource(d, ctx);
+}
+
 }  // namespace
 
 Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel) {
     if (!CheckSource(source)) return {};
     if (bitsPerPixel != 24 && bitsPerPixel != 8) return FailBlock(kErrBadParameter);
     JpegContext ctx;
-    ctx.source = source;
     Decompressor d;
-    SetUpErrors(ctx, reinterpret_cast<j_common_ptr>(&d.cinfo));
-    d.cinfo.client_data = &ctx;
-    jpeg_create_decompress(&d.cinfo);
-    d.created = true;
-    AttachSource(d, ctx);
+    StartDecompress(source, ctx, d);
     Block out;
     std::vector<uint8_t> cmykRow;
     int32_t w = 0, h = 0;
@@ -346,13 +351,8 @@ Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 bool ISGetJPGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
     JpegContext ctx;
-    ctx.source = source;
     Decompressor d;
-    SetUpErrors(ctx, reinterpret_cast<j_common_ptr>(&d.cinfo));
-    d.cinfo.client_data = &ctx;
-    jpeg_create_decompress(&d.cinfo);
-    d.created = true;
-    AttachSource(d, ctx);
+    StartDecompress(source, ctx, d);
     int32_t w = 0, h = 0, bits = 0;
     ResolutionRecord res;
     if (!ProbeJpeg(d, ctx, w, h, bits, res)) return Fail(kErrBadJPG);
