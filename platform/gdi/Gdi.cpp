@@ -801,7 +801,10 @@ bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool
     if (h < 0) { y += h + 1; h = -h; }
     if (sw < 0) { sx += sw + 1; sw = -sw; }
     if (sh < 0) { sy += sh + 1; sh = -sh; }
-    if (int64_t(w) * h > (int64_t(1) << 28)) return false;
+    // A device without pixels (a printer) scales the source itself: the picture goes to it at
+    // its own size, however large the printed area.
+    const bool devicePixels = dst->target()->Image() != nullptr;
+    if (devicePixels && int64_t(w) * h > (int64_t(1) << 28)) return false;
     QImage part;
     if (UsesSource(rop)) {
         if (sw == 0 || sh == 0 || source.isNull()) return false;
@@ -824,6 +827,12 @@ bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool
             }
         }
         if (flipX || flipY) part = part.mirrored(flipX, flipY);
+        if (!devicePixels) {
+            Painter p(dst);
+            p->setRenderHint(QPainter::SmoothPixmapTransform, dst->stretchMode == HALFTONE);
+            p->drawImage(QRect(x, y, w, h), part);
+            return true;
+        }
         if (part.width() != w || part.height() != h)
             part = part.scaled(w, h, Qt::IgnoreAspectRatio,
                                dst->stretchMode == HALFTONE ? Qt::SmoothTransformation

@@ -4,6 +4,7 @@
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
+#include "src/printer/Printer.h"
 
 namespace document {
 namespace {
@@ -67,6 +68,11 @@ PageHostServices MakeDefaults() {
     s.SetPrintStatus = [](const QString& t) { Stand().PrintStatus = t; };
     s.FirstRenderWidth = [](int32_t, int32_t) -> double { NotInstalled(); };
     s.TestWMFDimensions = [](const QString&, int32_t&, int32_t&) { NotInstalled(); };
+    s.SelectedPrinterName = [] {
+        const clsTYPrinter* printer = Printer::TYPrinterObject();
+        return printer ? printer->DeviceName() : QString();
+    };
+    s.Today = [] { return QDate::currentDate(); };
     return h;
 }
 

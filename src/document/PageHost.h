@@ -13,6 +13,7 @@
 //
 // One program-wide instance, reached through PageHost(); it lives for the whole run.
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,11 @@ struct PageServices {
     std::function<double(int32_t pixelsHigh, int32_t pixelsWide)> FirstRenderWidth;
     // The pixel size at which a metafile renders; a missing file ends the program.
     std::function<void(const QString& fullPath, int32_t& width, int32_t& height)> TestWMFDimensions;
+    // The device name of the printer the print module has made the current one, for the printer
+    // line of the annotation block (by default: the readied printer's, "" when none).
+    std::function<QString()> SelectedPrinterName;
+    // Today's date, for the date line of the annotation block (the system clock by default).
+    std::function<QDate()> Today;
 };
 
 struct PageHostServices {

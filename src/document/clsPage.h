@@ -106,6 +106,23 @@ public:
     int32_t BackGroundsToBot();
     void SortElementsForCascade(int32_t& lngNumCaptions, int32_t& lngNumImages);
     void SortElementsForTile(int32_t& lngNumCaptions, int32_t& lngNumImages);
+    // ---- Rendering (clsPageRender.cpp) ----
+    // Draws every element on the main canvas, bottom first, loading and processing pictures not
+    // in memory, and places each element's clicker; no background, no annotations.
+    void RenderToViewingWindow();
+    // Draws the background, every element and the annotation block on the preview canvas.
+    void RenderToPreview();
+    // Prints the page as one print job, by the method the settings choose. True when printed,
+    // cancelled or skipped as blank; False when the job could not start.
+    bool RenderToPrinter();
+    bool RenderToPrinterNormal();
+    bool RenderToPrinterVirtual();
+    // Saves the page as a picture file lngPixWide pixels wide showing dblTwipsWide x
+    // dblTwipsHigh printer twips; ImgXSaveType is the imaging engine's type code (1 JPG ... 9
+    // PSD), lngJPGQuality is used for JPEG only. A file that cannot be written is explained to
+    // the user and leaves any earlier file of that name as it was.
+    void RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType, int32_t lngJPGQuality,
+                      double dblTwipsWide, double dblTwipsHigh);
     // ---- end ----
 
 private:

@@ -1,0 +1,374 @@
+// Drawing a whole page: on the main canvas (elements and clickers only), on the print preview
+// (background, elements, annotation block), on the printer (straight onto the printer's context,
+// or through an off-screen page stretched onto it) and into a picture file.
+//
+// Every target's origin is the top-left corner of the printable area; the element renderers
+// subtract the printer margins themselves. Elements are drawn bottom first.
+
+#include "src/document/clsPage.h"
+
+#include "platform/common/ProgramError.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/MessageService.h"
+#include "src/core/Traced.h"
+#include "src/core/modCommon.h"
+#include "src/document/DocumentHost.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsCaption.h"
+#include "src/document/clsImageClip.h"
+#include "src/document/clsPageElement.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
+#include "src/imaging/modShapes.h"
+#include "src/printer/Printer.h"
+#include "src/printer/modUtilitiesFont.h"
+#include "src/settings/clsUniqueInfo.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <memory>
+#include <vector>
+
+namespace clip_detail {
+gdi::HBITMAP TYCreateDIBSection(gdi::HDC hdc, int32_t width, int32_t height);
+}
+
+namespace {
+
+using modCommon::RoundToLong;
+
+constexpr int32_t kWhite = int32_t(gdi::RGB(255, 255, 255));
+
+// One pass of the message loop: lets the progress window's Cancel button be pressed.
+void LetMessagesRun() { QCoreApplication::processEvents(); }
+
+bool Cancelled() { return document::DocumentHost().Progress.Cancelled(); }
+
+void SetPrintStatus(const QString& text) { document::PageHost().Page.SetPrintStatus(text); }
+
+QString JobTitle(int32_t ordinal) { return QStringLiteral("TYPage ") + QString::number(ordinal); }
+
+QString ElementStatus(int32_t i, int32_t n) {
+    return QStringLiteral("Rendering Page Element ") + QString::number(i) + QStringLiteral(" of ") +
+           QString::number(n);
+}
+
+void FillBackground(gdi::HDC hdc, int32_t width, int32_t height, int32_t color) {
+    modShapes::TYDrawShape(0, hdc, 0, 0, width, height, color, 1, true);
+}
+
+clsAlbum& CurrentAlbum() {
+    if (!document::CurrentAlbum)
+        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *document::CurrentAlbum;
+}
+
+// A page drawn off screen: a 24-bit bitmap made for the main canvas, selected into a memory
+// context compatible with it. Both are released when it goes, on every way out.
+class OffscreenPage {
+public:
+    OffscreenPage(int32_t width, int32_t height) {
+        const gdi::HDC canvas = document::DocumentHost().Main.CanvasDC();
+        m_Bitmap = clip_detail::TYCreateDIBSection(canvas, width, height);
+        m_DC = gdi::CreateCompatibleDC(canvas);
+        if (!m_DC) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateCompatibleDC"));
+        m_Previous = gdi::SelectObject(m_DC.get(), m_Bitmap);
+    }
+    ~OffscreenPage() { Release(); }
+    OffscreenPage(const OffscreenPage&) = delete;
+    OffscreenPage& operator=(const OffscreenPage&) = delete;
+
+    gdi::HDC DC() const { return m_DC.get(); }
+    void Release() {
+        if (!m_DC) return;
+        if (m_Previous) gdi::SelectObject(m_DC.get(), m_Previous);
+        gdi::DeleteDC(m_DC);
+        m_DC.reset();
+        if (m_Bitmap) gdi::DeleteObject(m_Bitmap);
+        m_Bitmap.reset();
+    }
+
+private:
+    gdi::HBITMAP m_Bitmap;
+    std::unique_ptr<gdi::DeviceContext> m_DC;
+    gdi::HGDIOBJ m_Previous;
+};
+
+// Draws one element on an off-screen page or the preview. A picture that is not in memory (a
+// page other than the one on the canvas) is read for this draw only, as printing does, so that
+// every page prints and saves with its pictures.
+template <class Draw>
+void DrawElement(clsPageElement& element, Draw&& draw) {
+    clsImageClip* clip = element.IsPicture() ? element.ImageClip() : nullptr;
+    if (!clip || clip->SourceImageIsLoaded()) {
+        draw();
+        return;
+    }
+    clip->LoadImage();
+    try {
+        draw();
+    } catch (...) {
+        clip->UnLoadImage();
+        throw;
+    }
+    clip->UnLoadImage();
+}
+
+// The lines of the annotation block the current album asks for, top first.
+std::vector<QString> AnnotationLines(const clsPage& page) {
+    clsAlbum& album = CurrentAlbum();
+    std::vector<QString> lines;
+    if (album.PageOfPage())
+        lines.push_back(QStringLiteral("Page ") + QString::number(page.Ordinal()) + QStringLiteral(" of ") +
+                        QString::number(album.PageCount()));
+    if (album.AnnoteWithAlbumTitle()) lines.push_back(album.Name());
+    if (album.AnnoteWithDate())
+        lines.push_back(QLocale::system().toString(document::PageHost().Page.Today(), QStringLiteral("MMM d, yyyy")));
+    if (album.PrinterDetails())
+        lines.push_back(QStringLiteral("Printer Name: ") + document::PageHost().Page.SelectedPrinterName());
+    return lines;
+}
+
+// Draws the page number, album name, date and printer name at the foot of the page on the
+// target (fx, fy its pixels per printer twip, dpi its font resolution). False when the album
+// asks for none of them: nothing is drawn and no font is made.
+bool DrawAnnotationBlock(const clsPage& page, gdi::HDC hdc, double fx, double fy, double dpi) {
+    const std::vector<QString> lines = AnnotationLines(page);
+    if (lines.empty()) return false;
+
+    gdi::LogFont logFont;
+    modUtilities::TYFontToLogFont(logFont, QStringLiteral("Arial"), 8, false, false, dpi);
+    gdi::HFONT font = gdi::CreateFontIndirect(logFont);
+    if (!font) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateFontIndirect"));
+    gdi::HGDIOBJ previous = gdi::SelectObject(hdc, font);
+    if (!previous) {
+        gdi::DeleteObject(font);
+        throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
+    }
+    // The previous font goes back and ours is deleted also when a line fails to draw.
+    struct Restore {
+        gdi::HDC hdc;
+        gdi::HGDIOBJ previous;
+        gdi::HFONT font;
+        ~Restore() {
+            gdi::SelectObject(hdc, previous);
+            gdi::DeleteObject(font);
+        }
+    } restore{hdc, previous, font};
+
+    gdi::SetBkMode(hdc, gdi::TRANSPARENT);
+    gdi::SetTextColor(hdc, gdi::RGB(0, 0, 0));
+    const int32_t x = RoundToLong(fx * 144);
+    int32_t y = RoundToLong((Printer::PrinterInfo().PrintHeight(page.IsPortrait()) - 1100) * fy);
+    for (const QString& line : lines) {
+        gdi::SIZE size;
+        gdi::GetTextExtentPoint32(hdc, line, size);
+        modUtilities::APIDrawText(line, hdc, x, y, size.cx, size.cy);
+        y += size.cy;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- The screen ----
+
+void clsPage::RenderToViewingWindow() {
+    Traced(QStringLiteral("clsPage.RenderToViewingWindow"), [&] {
+        document::MainWindowServices& canvas = document::DocumentHost().Main;
+        const int32_t n = m_ElementCount;
+        for (int32_t i = 1; i <= n; ++i) {
+            LetMessagesRun();
+            // Input handled just now may have removed elements from this page.
+            if (i > m_ElementCount) break;
+            clsPageElement* element = PageElementByZOrder(i);
+            if (element->IsPicture()) {
+                clsImageClip* clip = element->ImageClip();
+                if (!clip) throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+                if (!clip->SourceImageIsLoaded()) {
+                    clip->LoadImage();
+                    clip->CreateProcessedImage();
+                    clip->CreateViewingImage();
+                }
+                clip->RenderToViewingWindow();
+            } else if (element->IsCaption()) {
+                clsCaption* caption = element->Caption();
+                if (!caption)
+                    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+                caption->RenderToViewingWindow();
+            }
+            element->SynchronizeClicker();
+            canvas.CanvasRefresh();
+        }
+    });
+}
+
+void clsPage::RenderToPreview() {
+    Traced(QStringLiteral("clsPage.RenderToPreview"), [&] {
+        document::PreviewServices& preview = document::DocumentHost().Preview;
+        SetBgColor();
+        if (BgColor() != kWhite)
+            FillBackground(preview.CanvasDC(), RoundToLong(preview.CanvasWidth()), RoundToLong(preview.CanvasHeight()),
+                           BgColor());
+        const int32_t n = m_ElementCount;
+        for (int32_t i = 1; i <= n; ++i) {
+            preview.CanvasRefresh();
+            clsPageElement& element = *PageElementByZOrder(i);
+            DrawElement(element, [&] { element.RenderToPreview(); });
+        }
+        preview.CanvasRefresh();
+        const double fx = preview.PixPerPrnTwipX();
+        const double fy = preview.PixPerPrnTwipY();
+        if (DrawAnnotationBlock(*this, preview.CanvasDC(), fx, fy, fy * 1440)) preview.CanvasRefresh();
+    });
+}
+
+// ---- The printer ----
+
+bool clsPage::RenderToPrinter() {
+    return Settings::UniqueInfo && Settings::UniqueInfo->VirtualPrintRender() ? RenderToPrinterVirtual()
+                                                                               : RenderToPrinterNormal();
+}
+
+namespace {
+
+// The first steps of both printing methods: a page without elements is explained and skipped,
+// then the background status is shown and the cancel flag read. True when the page is to be
+// printed.
+bool ReadyToPrint(const clsPage& page) {
+    if (page.PageElementCount() == 0) {
+        ui::MsgBox(QStringLiteral("Page ") + QString::number(page.Ordinal()) +
+                       QStringLiteral(" is blank. It will not be printed."),
+                   ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+        return false;
+    }
+    SetPrintStatus(QStringLiteral("Rendering page background"));
+    LetMessagesRun();
+    return !Cancelled();
+}
+
+}  // namespace
+
+bool clsPage::RenderToPrinterNormal() {
+    return Traced(QStringLiteral("clsPage.RenderToPrinterNormal"), [&] {
+        if (!ReadyToPrint(*this)) return true;
+        SetBgColor();
+        clsTYPrinter& printer = Printer::TYPrinter();
+        if (!printer.AStartDoc(IsPortrait(), JobTitle(Ordinal()))) return false;
+        // An error part-way still ends the job before it is reported.
+        try {
+            const clsPrinterInfo& info = Printer::PrinterInfo();
+            const bool portrait = IsPortrait();
+            if (BgColor() != kWhite)
+                FillBackground(printer.DC(), info.PrintWidthPix(portrait), info.PrintHeightPix(portrait), BgColor());
+            bool cancelled = false;
+            const int32_t n = m_ElementCount;
+            for (int32_t i = 1; i <= n; ++i) {
+                PageElementByZOrder(i)->RenderToPrinter();
+                LetMessagesRun();
+                if (Cancelled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            if (!cancelled)
+                DrawAnnotationBlock(*this, printer.DC(), info.PixPerTwipX(portrait), info.PixPerTwipY(portrait),
+                                    info.PixPerInchY(portrait));
+        } catch (...) {
+            printer.AEndDoc();
+            throw;
+        }
+        printer.AEndDoc();
+        return true;
+    });
+}
+
+bool clsPage::RenderToPrinterVirtual() {
+    return Traced(QStringLiteral("clsPage.RenderToPrinterVirtual"), [&] {
+        if (!ReadyToPrint(*this)) return true;
+        const clsPrinterInfo& info = Printer::PrinterInfo();
+        const bool portrait = IsPortrait();
+        // Never finer than the printer in either direction.
+        int32_t dpi = Settings::UniqueInfo ? Settings::UniqueInfo->VirtualPrintDPI() : 150;
+        const int32_t printerX = RoundToLong(info.PixPerInchX(portrait));
+        if (printerX < dpi) dpi = printerX;
+        const int32_t printerY = RoundToLong(info.PixPerInchY(portrait));
+        if (printerY < dpi) dpi = printerY;
+        const double printWidth = info.PrintWidth(portrait);
+        const double printHeight = info.PrintHeight(portrait);
+        const int32_t w = RoundToLong(dpi * (printWidth / 1440));
+        const int32_t h = RoundToLong(dpi * (printHeight / 1440));
+        const double fx = w / printWidth;
+        const double fy = h / printHeight;
+
+        OffscreenPage offscreen(w, h);
+        SetBgColor();
+        FillBackground(offscreen.DC(), w, h, BgColor());
+        const int32_t n = m_ElementCount;
+        for (int32_t i = 1; i <= n; ++i) {
+            SetPrintStatus(ElementStatus(i, n));
+            clsPageElement& element = *PageElementByZOrder(i);
+            DrawElement(element, [&] { element.RenderToFile(offscreen.DC(), fx, fy); });
+            LetMessagesRun();
+            if (Cancelled()) return true;
+        }
+        DrawAnnotationBlock(*this, offscreen.DC(), fx, fy, fy * 1440);
+        SetPrintStatus(QStringLiteral("Sending completed page to printer"));
+        LetMessagesRun();
+        if (Cancelled()) return true;
+
+        clsTYPrinter& printer = Printer::TYPrinter();
+        if (!printer.AStartDoc(portrait, JobTitle(Ordinal()))) return false;
+        gdi::StretchBlt(printer.DC(), 0, 0, info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
+                        offscreen.DC(), 0, 0, w, h, gdi::SRCCOPY);
+        printer.AEndDoc();
+        return true;
+    });
+}
+
+// ---- A picture file ----
+
+void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
+                           int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh) {
+    Traced(QStringLiteral("clsPage.RenderToFile"), [&] {
+        document::ProgressServices& progress = document::DocumentHost().Progress;
+        const QString prefix = progress.GetMessage();
+        const auto say = [&](const QString& text) { progress.SetMessage(prefix + QStringLiteral("\r\n") + text); };
+
+        const int32_t h = RoundToLong(lngPixWide * dblTwipsHigh / dblTwipsWide);
+        const double fx = lngPixWide / dblTwipsWide;
+        const double fy = h / dblTwipsHigh;
+        say(QStringLiteral("Creating Page Background"));
+        auto offscreen = std::make_unique<OffscreenPage>(lngPixWide, h);
+        SetBgColor();
+        FillBackground(offscreen->DC(), lngPixWide, h, BgColor());
+        const int32_t n = m_ElementCount;
+        for (int32_t i = 1; i <= n; ++i) {
+            say(ElementStatus(i, n));
+            clsPageElement& element = *PageElementByZOrder(i);
+            DrawElement(element, [&] { element.RenderToFile(offscreen->DC(), fx, fy); });
+        }
+        DrawAnnotationBlock(*this, offscreen->DC(), fx, fy, fy * 1440);
+
+        say(QStringLiteral("Writing Page to disk"));
+        ImgX image;
+        image.Import().FromDeviceContext(offscreen->DC(), 0, 0, lngPixWide, h, QString());
+        offscreen.reset();
+        if (ImgXSaveType == 1) {
+            image.LetAttrib(ixaJPGDCT, 3);
+            image.LetAttrib(ixaJPGQuality, lngJPGQuality);
+        }
+        // The engine writes beside the target and renames, so a failed write leaves an earlier
+        // file of that name as it was.
+        try {
+            image.Export().ToFile(strFilePath, ImgXSaveType, 0);
+        } catch (const ProgramError&) {
+            ui::MsgBox(QStringLiteral("There was an error in attempting to write the page image.\r\n"
+                                      "It could be because of a full disk, a write-protected disk,\r\n"
+                                      "or a damaged or malfunctioning disk. Try saving to a different disk."),
+                       ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error"));
+        }
+    });
+}
