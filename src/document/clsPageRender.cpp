@@ -10,6 +10,7 @@
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/document/DocumentHost.h"
@@ -364,7 +365,9 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
         // file of that name as it was.
         try {
             image.Export().ToFile(strFilePath, ImgXSaveType, 0);
-        } catch (const ProgramError&) {
+        } catch (const ui::ProcessEnded&) {
+            throw;
+        } catch (...) {
             ui::MsgBox(QStringLiteral("There was an error in attempting to write the page image.\r\n"
                                       "It could be because of a full disk, a write-protected disk,\r\n"
                                       "or a damaged or malfunctioning disk. Try saving to a different disk."),

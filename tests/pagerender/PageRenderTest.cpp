@@ -1,0 +1,485 @@
+// Whole pages drawn on the main canvas, the preview, a picture file and the PDF printer, compared
+// with reviewed reference pictures in tests/fixtures/pages, plus the export size rule, one print
+// job per page, blank pages, cancelling, and the page_render tool run as a process.
+//
+// The references are made from the fixture album (PageRenderSupport.h): the canvas and preview
+// at 0.03 and 0.025 pixels per twip, the picture file 400 pixels wide, the printer's PDF turned
+// into a picture by pdftoppm at 40 dots per inch. To make them again after a deliberate change
+// of the drawing, run the tests with TY_UPDATE_PAGE_REFERENCES=1 and review every picture:
+//   TY_UPDATE_PAGE_REFERENCES=1 tests/pagerender/ty_pagerender_tests --gtest_filter='Pages/*'
+// (in the build folder, after `source scripts/env.sh`: the C locale and the offscreen platform).
+// The same pictures come from the tool, e.g.
+//   page_render --make-fixture /tmp/f && page_render /tmp/f/PageRenderFixture.mdb 2 1 preview p.png
+
+#include "pagerender/PageRenderSupport.h"
+
+#include "platform/ui/MessageService.h"
+#include "src/document/DocumentHost.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsPage.h"
+#include "src/printer/Printer.h"
+
+#include "src/document/clsPageElement.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kPdfDpi = 40;
+constexpr int kFileWidth = 400;
+// A drawing matches its reference when every channel of all but 0.2% of the pixels is within 8
+// levels (room for antialiasing and resampling that may differ between library builds).
+constexpr int kTolerance = 8;
+constexpr double kAllowedFraction = 0.002;
+
+// The fixture album, made once for the whole test program.
+const pagerender::FixtureDatabase& Fixture() {
+    static QTemporaryDir folder;
+    static const pagerender::FixtureDatabase f =
+        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
+    return f;
+}
+
+bool UpdatingReferences() { return qgetenv("TY_UPDATE_PAGE_REFERENCES") == "1"; }
+
+QString ReferencePath(const QString& name) { return QStringLiteral(TY_PAGE_REFERENCES "/") + name + QStringLiteral(".png"); }
+
+// Compares the drawing with its reference (or writes the reference when asked to).
+void ExpectMatchesReference(const QImage& actual, const QString& name) {
+    ASSERT_FALSE(actual.isNull()) << name.toStdString();
+    const QString path = ReferencePath(name);
+    if (UpdatingReferences()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(actual.save(path, "PNG")) << path.toStdString();
+        std::printf("reference written: %s\n", qPrintable(path));
+        return;
+    }
+    const QImage expected(path);
+    ASSERT_FALSE(expected.isNull()) << "no reference " << path.toStdString()
+                                    << " (make it with TY_UPDATE_PAGE_REFERENCES=1 and review it)";
+    const pagerender::ImageDifference d = pagerender::CompareImages(actual, expected, kTolerance);
+    ::testing::Test::RecordProperty((name + QStringLiteral("_worst")).toStdString(), d.WorstChannel);
+    std::printf("%s: worst channel difference %d, %lld of %lld pixels over %d\n", qPrintable(name), d.WorstChannel,
+                static_cast<long long>(d.Over), static_cast<long long>(d.Pixels), kTolerance);
+    const bool ok = d.SameSize && d.OverFraction() <= kAllowedFraction;
+    if (!ok) {
+        const QString folder = QDir::tempPath() + QStringLiteral("/page-render-mismatch");
+        QDir().mkpath(folder);
+        actual.save(folder + QLatin1Char('/') + name + QStringLiteral("-actual.png"));
+        expected.save(folder + QLatin1Char('/') + name + QStringLiteral("-expected.png"));
+        ADD_FAILURE() << name.toStdString() << ": size " << actual.width() << "x" << actual.height() << " vs "
+                      << expected.width() << "x" << expected.height() << ", " << d.Over << " pixels over "
+                      << kTolerance << " levels (worst " << d.WorstChannel << "); both written to "
+                      << folder.toStdString();
+    }
+}
+
+// True when some pixel of the rows from top to bottom (exclusive) is dark (text).
+bool HasDarkPixels(const QImage& img, int top, int bottom) {
+    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) return true;
+        }
+    return false;
+}
+
+// The number of pixels of the image that are not the colour (within 3 levels).
+int64_t PixelsOtherThan(const QImage& img, QRgb color, int top = 0, int bottom = INT32_MAX) {
+    int64_t n = 0;
+    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(color)) > 3 || std::abs(qGreen(p) - qGreen(color)) > 3 ||
+                std::abs(qBlue(p) - qBlue(color)) > 3)
+                ++n;
+        }
+    return n;
+}
+
+constexpr QRgb kAlbumCream = qRgb(250, 240, 215);
+
+QByteArray FileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+}  // namespace
+
+class PageRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_THROW(Fixture());
+        session = std::make_unique<pagerender::PageRenderSession>(Fixture().DatabasePath);
+        QString error;
+        ASSERT_TRUE(session->LoadAlbum(Fixture().AlbumID, error)) << error.toStdString();
+        ASSERT_TRUE(outFolder.isValid());
+    }
+    void TearDown() override { session.reset(); }
+
+    clsPage& Page(int32_t ordinal) {
+        QString error;
+        clsPage* page = session->Page(ordinal, error);
+        if (!page) throw std::runtime_error(error.toStdString());
+        return *page;
+    }
+
+    QImage FileImage(clsPage& page, int32_t width, double twipsWide = 0, double twipsHigh = 0) {
+        const QString path = outFolder.path() + QStringLiteral("/page.png");
+        QFile::remove(path);
+        session->RenderFile(page, path, width, 2, twipsWide, twipsHigh);
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Prints the page; the one PDF it made as a picture (null image when it made none).
+    QImage PrintedImage(clsPage& page, bool virtualPrint, QStringList* pdfs = nullptr) {
+        session->SetVirtualPrint(virtualPrint);
+        QStringList made;
+        EXPECT_TRUE(session->RenderPrinter(page, made));
+        if (pdfs) *pdfs = made;
+        if (made.size() != 1) return {};
+        return pagerender::PdfToImage(made.front(), kPdfDpi);
+    }
+
+    ui::ScriptedMessages messages;
+    std::unique_ptr<pagerender::PageRenderSession> session;
+    QTemporaryDir outFolder;
+};
+
+// ---- Each renderer on each fixture page against its reference ----
+
+constexpr const char* kTargets[] = {"canvas", "preview", "file", "printer-normal", "printer-virtual"};
+
+class PageReferenceTest : public PageRenderTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    QImage Draw(clsPage& page, int target) {
+        switch (target) {
+            case 0: return session->RenderCanvas(page);
+            case 1: return session->RenderPreview(page);
+            case 2: return FileImage(page, kFileWidth);
+            default: return PrintedImage(page, target == 4);
+        }
+    }
+};
+
+TEST_P(PageReferenceTest, MatchesItsReference) {
+    const auto [ordinal, target] = GetParam();
+    const QImage img = Draw(Page(ordinal), target);
+    ExpectMatchesReference(img, QStringLiteral("page%1-%2").arg(ordinal).arg(QString::fromLatin1(kTargets[target])));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageReferenceTest, ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Range(0, 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             std::string name = kTargets[std::get<1>(info.param)];
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return "Page" + std::to_string(std::get<0>(info.param)) + "_" + name;
+                         });
+
+// ---- The annotation block: at the foot of the preview, the file and the printer, never on the
+// canvas ----
+
+TEST_F(PageRenderTest, TheAnnotationBlockStandsAtTheFootOfEveryTargetButTheCanvas) {
+    clsPage& page = Page(1);
+    const double printHeight = session->PrintHeight(true);
+    // The block starts 1100 twips above the bottom of the printable area; nothing else of page 1
+    // lies below 12000 twips.
+    const auto footTop = [&](const QImage& img) { return int((printHeight - 1100) * img.height() / printHeight) - 1; };
+    const auto aboveFoot = [&](const QImage& img) { return int(12000 * img.height() / printHeight); };
+
+    const QImage canvas = session->RenderCanvas(page);
+    EXPECT_EQ(PixelsOtherThan(canvas, kAlbumCream, aboveFoot(canvas)), 0) << "nothing at the foot of the canvas";
+
+    for (const QImage& img : {session->RenderPreview(page), FileImage(page, kFileWidth), PrintedImage(page, false),
+                              PrintedImage(page, true)}) {
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(PixelsOtherThan(img, kAlbumCream, aboveFoot(img), footTop(img)), 0)
+            << "nothing between the elements and the block";
+        EXPECT_GT(PixelsOtherThan(img, kAlbumCream, footTop(img), img.height()), 20) << "the block's lines";
+    }
+}
+
+TEST_F(PageRenderTest, TheCanvasRenderPlacesEveryElementsClickerOverIt) {
+    clsPage& page = Page(3);
+    session->RenderCanvas(page, true);
+    const auto& clickers = document::PageHostStandIns().Clickers;
+    const double f = 0.03;  // the canvas scale
+    int32_t lastStamp = 0;
+    for (int32_t z = 1; z <= page.PageElementCount(); ++z) {
+        const clsPageElement* e = page.PageElementByZOrder(z);
+        ASSERT_GE(e->ClickerIndex(), 1);
+        const document::StandInClicker& k = clickers.at(e->ClickerIndex());
+        const clsPageElement& el = *e;
+        EXPECT_EQ(k.Left, float(std::nearbyint((el.PELeft() - Printer::PrinterInfo().LeftMargin(false)) * f))) << z;
+        EXPECT_EQ(k.Top, float(std::nearbyint((el.PETop() - Printer::PrinterInfo().TopMargin(false)) * f))) << z;
+        EXPECT_EQ(k.Width, float(std::nearbyint(el.PEWidth() * f))) << z;
+        EXPECT_GT(k.FrontStamp, lastStamp) << "clickers stacked like their elements";
+        lastStamp = k.FrontStamp;
+    }
+    page.RemoveClickers();
+}
+
+TEST_F(PageRenderTest, ThePreviewFillsEveryBackgroundButWhite) {
+    constexpr QRgb kMarker = qRgb(1, 2, 3);
+    // Page 2's own light blue covers the canvas; page 3's white leaves the canvas as it was.
+    const QImage blue = session->RenderPreview(Page(2), kMarker);
+    EXPECT_EQ(blue.pixel(0, 0), qRgb(205, 225, 245));
+    EXPECT_EQ(blue.pixel(blue.width() - 1, blue.height() - 1), qRgb(205, 225, 245));
+    const QImage white = session->RenderPreview(Page(3), kMarker);
+    EXPECT_EQ(white.pixel(0, 0), kMarker);
+    EXPECT_EQ(white.pixel(white.width() - 1, white.height() - 1), kMarker);
+}
+
+TEST_F(PageRenderTest, TheRenderersReportEachStep) {
+    clsPage& page = Page(3);
+    QStringList said;
+    document::ProgressServices& progress = document::DocumentHost().Progress;
+    progress.GetMessage = [] { return QStringLiteral("Saving page to file."); };
+    progress.SetMessage = [&said](const QString& m) { said << m; };
+    FileImage(page, 200);
+    const QString p = QStringLiteral("Saving page to file.\r\n");
+    EXPECT_EQ(said, QStringList({p + QStringLiteral("Creating Page Background"), p + QStringLiteral("Rendering Page Element 1 of 4"),
+                                 p + QStringLiteral("Rendering Page Element 2 of 4"), p + QStringLiteral("Rendering Page Element 3 of 4"),
+                                 p + QStringLiteral("Rendering Page Element 4 of 4"), p + QStringLiteral("Writing Page to disk")}))
+        << said.join(QLatin1Char('|')).toStdString();
+
+    QStringList status;
+    document::PageHost().Page.SetPrintStatus = [&status](const QString& s) { status << s; };
+    PrintedImage(page, true);
+    EXPECT_EQ(status.front().toStdString(), "Rendering page background");
+    EXPECT_EQ(status.back().toStdString(), "Sending completed page to printer");
+    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Page Element 4 of 4")));
+    status.clear();
+    PrintedImage(page, false);
+    EXPECT_EQ(status.front().toStdString(), "Rendering page background");
+    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Caption\r\nLandscape page"))) << status.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Photo 'tower.png'"))) << status.join(QLatin1Char('|')).toStdString();
+}
+
+// ---- The picture file ----
+
+TEST_F(PageRenderTest, TheExportHeightIsTheWidthTimesTheAspectRoundedHalfToEven) {
+    // 1000 x 15120 / 11520 = 1312.5: the even 1312.
+    const QImage img = FileImage(Page(1), 1000, 11520, 15120);
+    EXPECT_EQ(img.width(), 1000);
+    EXPECT_EQ(img.height(), 1312);
+    // 1001 x 15120 / 11520 = 1313.8125.
+    EXPECT_EQ(FileImage(Page(1), 1001, 11520, 15120).height(), 1314);
+}
+
+TEST_F(PageRenderTest, AJpegExportIsAJpegFile) {
+    const QString path = outFolder.path() + QStringLiteral("/page.jpg");
+    session->RenderFile(Page(2), path, 300, 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(3) == QByteArray("\xFF\xD8\xFF", 3));
+    EXPECT_EQ(QImage(path).width(), 300);
+}
+
+// ---- The printer: one job per page ----
+
+TEST_F(PageRenderTest, PrintingTheThreePagesMakesThreeOnePagePdfsTitledByOrdinal) {
+    for (bool virtualPrint : {false, true}) {
+        SCOPED_TRACE(virtualPrint ? "virtual" : "normal");
+        session->SetVirtualPrint(virtualPrint);
+        QStringList all;
+        for (int32_t ordinal = 1; ordinal <= 3; ++ordinal) {
+            QStringList made;
+            EXPECT_TRUE(session->RenderPrinter(Page(ordinal), made));
+            ASSERT_EQ(made.size(), 1) << "page " << ordinal;
+            QString title;
+            EXPECT_EQ(pagerender::PdfPageCount(made.front(), &title), 1);
+            EXPECT_EQ(title.toStdString(), QStringLiteral("TYPage %1").arg(ordinal).toStdString());
+            EXPECT_TRUE(QFileInfo(made.front()).fileName().startsWith(QStringLiteral("TYPage %1").arg(ordinal)))
+                << made.front().toStdString();
+            all << made;
+        }
+        EXPECT_EQ(all.size(), 3);
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+}
+
+// ---- A page without elements ----
+
+TEST_F(PageRenderTest, ABlankPageIsNotPrintedButExportsItsBackgroundAndBlock) {
+    session->Album().AddPageAtOrdinal(4);
+    clsPage& blank = Page(4);
+    ASSERT_EQ(blank.PageElementCount(), 0);
+    for (bool virtualPrint : {false, true}) {
+        SCOPED_TRACE(virtualPrint ? "virtual" : "normal");
+        messages.Clear();
+        session->SetVirtualPrint(virtualPrint);
+        QStringList made;
+        EXPECT_TRUE(session->RenderPrinter(blank, made));
+        EXPECT_TRUE(made.isEmpty()) << "no print job";
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Text.toStdString(), "Page 4 is blank. It will not be printed.");
+        EXPECT_EQ(messages.Shown()[0].Title.toStdString(), "Tessaly Explanation");
+        EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly | ui::vbSystemModal);
+    }
+    // The file: the album's background everywhere but the block at the foot.
+    const QImage img = FileImage(blank, kFileWidth);
+    const double printHeight = session->PrintHeight(true);
+    const int footTop = int((printHeight - 1100) * img.height() / printHeight) - 1;
+    EXPECT_EQ(PixelsOtherThan(img, kAlbumCream, 0, footTop), 0);
+    EXPECT_TRUE(HasDarkPixels(img, footTop, img.height()));
+    // The canvas: the background fill only.
+    EXPECT_EQ(PixelsOtherThan(session->RenderCanvas(blank), kAlbumCream), 0);
+}
+
+// ---- Cancel through the progress window ----
+
+TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
+    clsPage& page = Page(1);
+    document::ProgressServices& progress = document::DocumentHost().Progress;
+    const std::function<bool()> cancelFlag = progress.Cancelled;
+    // How often each method reads the flag while printing the whole page.
+    const auto countChecks = [&](bool virtualPrint) {
+        int checks = 0;
+        progress.Cancelled = [&checks] {
+            ++checks;
+            return false;
+        };
+        QStringList made;
+        session->SetVirtualPrint(virtualPrint);
+        EXPECT_TRUE(session->RenderPrinter(page, made));
+        EXPECT_EQ(made.size(), 1);
+        return checks;
+    };
+    const int normalChecks = countChecks(false);
+    const int virtualChecks = countChecks(true);
+    ASSERT_GE(normalChecks, page.PageElementCount() + 1);
+    ASSERT_GE(virtualChecks, page.PageElementCount() + 2);
+
+    // Normal: the flag turns on at the last read, right after the last element was drawn; the
+    // page is printed without its block.
+    int checks = 0;
+    progress.Cancelled = [&checks, normalChecks] { return ++checks >= normalChecks; };
+    QStringList made;
+    const QImage cancelled = PrintedImage(page, false, &made);
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_FALSE(cancelled.isNull());
+    progress.Cancelled = [] { return false; };
+    const QImage whole = PrintedImage(page, false);
+    const double printHeight = session->PrintHeight(true);
+    const int footTop = int((printHeight - 1100) * cancelled.height() / printHeight) - 1;
+    EXPECT_FALSE(HasDarkPixels(cancelled, footTop, cancelled.height())) << "no annotation block";
+    EXPECT_TRUE(HasDarkPixels(whole, footTop, whole.height()));
+    const pagerender::ImageDifference elements =
+        pagerender::CompareImages(cancelled.copy(0, 0, cancelled.width(), footTop), whole.copy(0, 0, whole.width(), footTop),
+                                  kTolerance);
+    EXPECT_EQ(elements.Over, 0) << "every element printed";
+
+    // Virtual: the same late cancel sends nothing to the printer.
+    checks = 0;
+    progress.Cancelled = [&checks, virtualChecks] { return ++checks >= virtualChecks; };
+    PrintedImage(page, true, &made);
+    EXPECT_TRUE(made.isEmpty());
+
+    // Either method with the progress window's flag already set at the start: no job.
+    progress.Cancelled = cancelFlag;
+    progress.SetCancelled(true);
+    for (bool virtualPrint : {false, true}) {
+        PrintedImage(page, virtualPrint, &made);
+        EXPECT_TRUE(made.isEmpty());
+    }
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// ---- The tool as a process ----
+
+class PageRenderToolTest : public ::testing::Test {
+protected:
+    struct Run {
+        int exitCode = -1;
+        QString out, err;
+    };
+    static Run Tool(const QStringList& args) {
+        QProcess p;
+        p.setProgram(QStringLiteral(TY_PAGE_RENDER_TOOL));
+        p.setArguments(args);
+        p.start();
+        Run r;
+        if (!p.waitForFinished(300000)) return r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QTemporaryDir out;
+};
+
+TEST_F(PageRenderToolTest, RendersAFixturePageAndLeavesTheDatabaseFileAsItWas) {
+    ASSERT_TRUE(out.isValid());
+    const QString db = Fixture().DatabasePath;
+    const QByteArray before = FileHash(db);
+    const QDateTime modified = QFileInfo(db).lastModified();
+    ASSERT_FALSE(before.isEmpty());
+
+    const QString png = out.path() + QStringLiteral("/page3.png");
+    const Run r = Tool({db, QString::number(Fixture().AlbumID), QStringLiteral("3"), QStringLiteral("file"), png,
+                        QStringLiteral("--width"), QStringLiteral("640")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage img(png);
+    // Page 3 is landscape: the printable area of the PDF printer's paper turned.
+    double wide = 0, high = 0;
+    {
+        pagerender::PageRenderSession geometry(db);
+        wide = geometry.PrintWidth(false);
+        high = geometry.PrintHeight(false);
+    }
+    ASSERT_GT(wide, high);
+    EXPECT_EQ(img.width(), 640);
+    EXPECT_EQ(img.height(), int(std::nearbyint(640 * high / wide)));
+
+    const QString pdf = out.path() + QStringLiteral("/page2.pdf");
+    const Run p = Tool({db, QString::number(Fixture().AlbumID), QStringLiteral("2"), QStringLiteral("printer"), pdf});
+    ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
+    QString title;
+    EXPECT_EQ(pagerender::PdfPageCount(pdf, &title), 1);
+    EXPECT_EQ(title.toStdString(), "TYPage 2");
+
+    EXPECT_EQ(FileHash(db), before) << "the database file changed";
+    EXPECT_EQ(QFileInfo(db).lastModified(), modified);
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+}
+
+TEST_F(PageRenderToolTest, RefusesBadArgumentsWithAMessage) {
+    const QString db = Fixture().DatabasePath;
+    const QString album = QString::number(Fixture().AlbumID);
+    const QString png = out.path() + QStringLiteral("/x.png");
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {{}, "usage"},
+        {{db, album, QStringLiteral("1"), QStringLiteral("poster"), png}, "unknown target"},
+        {{db, album, QStringLiteral("1"), QStringLiteral("canvas")}, "expected 5 arguments"},
+        {{db, QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("canvas"), png}, "ALBUM_ID is not a number"},
+        {{db, QStringLiteral("999"), QStringLiteral("1"), QStringLiteral("canvas"), png}, "album 999 is not in the database"},
+        {{db, album, QStringLiteral("4"), QStringLiteral("canvas"), png}, "has no page 4"},
+        {{db, album, QStringLiteral("0"), QStringLiteral("canvas"), png}, "has no page 0"},
+        {{out.path() + QStringLiteral("/none.mdb"), album, QStringLiteral("1"), QStringLiteral("canvas"), png},
+         "database file not found"},
+        {{db, album, QStringLiteral("1"), QStringLiteral("file"), png, QStringLiteral("--width"), QStringLiteral("0")},
+         "--width needs"},
+    };
+    for (const Case& c : cases) {
+        const Run r = Tool(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(png));
+    }
+}
