@@ -44,17 +44,20 @@ inline double SpawnSeconds(const std::vector<std::string>& argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
-// Smooth gradients with sensor-like noise, as a camera photo (24-bit RGB rows, the same picture on
-// every call).
-inline std::vector<uint8_t> Photo(int w, int h) {
+// Smooth gradients with sensor-like noise, as a camera photo (24-bit RGB rows). The same variant
+// gives the same picture on every call; other variants shift the waves and the noise, so that
+// several photos of one run each have content of their own.
+inline std::vector<uint8_t> Photo(int w, int h, int variant = 0) {
     std::vector<uint8_t> px(size_t(w) * h * 3);
-    std::mt19937 rng(42);
+    std::mt19937 rng(42 + variant);
     std::normal_distribution<float> noise(0.f, 4.f);
+    const float phase = 0.7f * float(variant);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const float fx = float(x) / w, fy = float(y) / h;
-            const float base[3] = {200 * fx + 40 * std::sin(fy * 9.f), 180 * fy + 50 * std::cos(fx * 7.f),
-                                   120 + 90 * std::sin((fx + fy) * 5.f)};
+            const float base[3] = {200 * fx + 40 * std::sin(fy * 9.f + phase),
+                                   180 * fy + 50 * std::cos(fx * 7.f + phase),
+                                   120 + 90 * std::sin((fx + fy) * 5.f + phase)};
             uint8_t* p = &px[(size_t(y) * w + x) * 3];
             for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + noise(rng), 0.f, 255.f));
         }

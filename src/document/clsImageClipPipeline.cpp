@@ -216,7 +216,9 @@ bool clsImageClip::CreateViewingImageReduced() {
     m_lngSourcePixWide = W;
     m_lngSourcePixHigh = H;
     ApplyEffects(*image);
-    image->Effects().Crop(left, top, width, height, QString());
+    // A crop of the whole picture would only copy it.
+    if (left != 0 || top != 0 || width != image->Width() || height != image->Height())
+        image->Effects().Crop(left, top, width, height, QString());
     ClipEffects().Resize(*image, m_lngViewingPixWide, m_lngViewingPixHigh);
     image->Export().ToByteArray(m_bytViewingImage);
     return true;
@@ -231,16 +233,24 @@ void clsImageClip::CreateViewingBitmaps() {
     image.Import().FromByteArray(m_bytViewingImage, QString());
     const gdi::Picture picture = image.Export().ToPicture();
     if (!picture.BitmapHandle()) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
-    auto from = gdi::CreateCompatibleDC(CanvasDC());
-    auto to = gdi::CreateCompatibleDC(CanvasDC());
-    const gdi::HGDIOBJ oldFrom = gdi::SelectObject(from.get(), picture.BitmapHandle());
-    m_hViewingBitmap = TYCreateDIBSection(CanvasDC(), m_lngViewingPixWide, m_lngViewingPixHigh);
-    const gdi::HGDIOBJ oldTo = gdi::SelectObject(to.get(), m_hViewingBitmap);
-    gdi::BitBlt(to.get(), 0, 0, m_lngViewingPixWide, m_lngViewingPixHigh, from.get(), 0, 0, gdi::SRCCOPY);
-    gdi::SelectObject(from.get(), oldFrom);
-    gdi::SelectObject(to.get(), oldTo);
-    gdi::DeleteDC(from);
-    gdi::DeleteDC(to);
+    const gdi::HBITMAP& made = picture.BitmapHandle();
+    if (!made->monochrome && made->image.format() == QImage::Format_RGB32 &&
+        made->image.size() == QSize(m_lngViewingPixWide, m_lngViewingPixHigh)) {
+        // The picture object's bitmap is already a colour bitmap of the viewing size: the clip
+        // keeps it instead of copying it into a new one on every draw.
+        m_hViewingBitmap = made;
+    } else {
+        auto from = gdi::CreateCompatibleDC(CanvasDC());
+        auto to = gdi::CreateCompatibleDC(CanvasDC());
+        const gdi::HGDIOBJ oldFrom = gdi::SelectObject(from.get(), made);
+        m_hViewingBitmap = TYCreateDIBSection(CanvasDC(), m_lngViewingPixWide, m_lngViewingPixHigh);
+        const gdi::HGDIOBJ oldTo = gdi::SelectObject(to.get(), m_hViewingBitmap);
+        gdi::BitBlt(to.get(), 0, 0, m_lngViewingPixWide, m_lngViewingPixHigh, from.get(), 0, 0, gdi::SRCCOPY);
+        gdi::SelectObject(from.get(), oldFrom);
+        gdi::SelectObject(to.get(), oldTo);
+        gdi::DeleteDC(from);
+        gdi::DeleteDC(to);
+    }
     if (m_ShapeNumber > 0)
         CreateMaskAndSprite(m_ShapeNumber, m_lngViewingPixWide, m_lngViewingPixHigh, m_hViewingBitmap, m_hMaskBitmap,
                             m_hSpriteBitmap, CanvasDC());
