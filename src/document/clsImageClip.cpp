@@ -274,6 +274,15 @@ void clsImageClip::LoadImage() {
     });
 }
 
+bool clsImageClip::ScreenReadAhead(jpeg_prefetch::Request& request) const {
+    if (m_blnImageLoaded || !m_SourceImage || m_SourceImage->FullPath().isEmpty()) return false;
+    const int32_t reduction = ViewingReduction();
+    if (reduction < 2) return false;
+    request.path = m_SourceImage->FullPath();
+    request.reduction = reduction;
+    return true;
+}
+
 // The largest reduction (8, 4 or 2) at which the crop still covers the clip's size on the
 // screen, so that the canvas never shows an enlarged picture; 1 when none does.
 int32_t clsImageClip::ViewingReduction() const {

@@ -143,6 +143,9 @@ public:
     bool IsCropped() const;
     void AdjustCropping(int32_t lngNewLeft, int32_t lngNewTop, int32_t lngNewWidth, int32_t lngNewHeight);
     void LoadImage();
+    // What LoadImage will read for the canvas when it can be read ahead: True, with the file and
+    // its reduction, when the clip is not loaded and shows its picture reduced.
+    bool ScreenReadAhead(jpeg_prefetch::Request& request) const;
     void UnLoadImage();
     void CheckSizes();
     double RenderHeight() const { return m_dblRenderHeight; }

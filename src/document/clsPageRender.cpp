@@ -19,6 +19,7 @@
 #include "src/document/clsCaption.h"
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPageElement.h"
+#include "src/document/clsSourceImage.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
@@ -180,6 +181,19 @@ void clsPage::RenderToViewingWindow() {
     Traced(QStringLiteral("clsPage.RenderToViewingWindow"), [&] {
         document::MainWindowServices& canvas = document::DocumentHost().Main;
         const int32_t n = m_ElementCount;
+        // Pictures not in memory are decoded ahead on worker threads while the page builds up;
+        // each element still loads, draws and shows in its turn.
+        std::vector<jpeg_prefetch::Request> ahead;
+        for (int32_t i = 1; i <= n; ++i) {
+            const clsPageElement* element = PageElementByZOrder(i);
+            jpeg_prefetch::Request request;
+            if (element->IsPicture() && element->ImageClip() && element->ImageClip()->ScreenReadAhead(request))
+                ahead.push_back(request);
+        }
+        struct DropReadAhead {
+            ~DropReadAhead() { jpeg_prefetch::Drop(); }
+        } dropReadAhead;
+        if (ahead.size() > 1) jpeg_prefetch::Start(ahead);
         for (int32_t i = 1; i <= n; ++i) {
             LetMessagesRun();
             // Input handled just now may have removed elements from this page.

@@ -169,7 +169,8 @@ void clsSourceImage::LoadImage(int32_t lngARotate, int32_t reduction) {
             int32_t depth = 0, pages = 0;
             type = image.Support().GetImageInfo(m_FullPath, width, height, depth, pages);
             if (type == ixtJPG && (reduction == 2 || reduction == 4 || reduction == 8)) {
-                if (!ReadJpegReduced(m_FullPath, reduction, reduced))
+                if (!jpeg_prefetch::Take(m_FullPath, reduction, reduced) &&
+                    !ReadJpegReduced(m_FullPath, reduction, reduced))
                     throw ProgramError(ImgXErr::UnknownFormat, QStringLiteral("Invalid or Corrupt JPEG"));
             } else {
                 reduction = 1;

@@ -13,8 +13,25 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ImgX;
+
+// Reading a page's JPEG pictures ahead at the reduction their clips will ask for: Start names
+// them (decoding begins on worker threads, in the order given), LoadImage takes a finished
+// picture instead of reading the file (waiting for it if it is still being decoded), and Drop
+// waits for the workers and forgets what was not taken. User-interface thread only.
+namespace jpeg_prefetch {
+struct Request {
+    QString path;
+    int32_t reduction = 1;
+};
+void Start(const std::vector<Request>& requests);
+// True with the picture when one was read ahead for that file and reduction and the file has not
+// changed since; each picture is taken once.
+bool Take(const QString& path, int32_t reduction, ImgXByteArray& out);
+void Drop();
+}  // namespace jpeg_prefetch
 
 class clsSourceImage {
 public:

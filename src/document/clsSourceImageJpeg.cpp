@@ -4,11 +4,20 @@
 
 #include "src/document/clsSourceImage.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,7 +40,7 @@ void Note(j_common_ptr cinfo, int level) {
 }  // namespace
 
 // Decodes the file at 1/denominator of its size into the engine's byte-array form; False when
-// the file cannot be read as a JPEG (a damaged one included).
+// the file cannot be read as a JPEG (a damaged one included). Safe on any thread.
 bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out) {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file) return false;
@@ -72,3 +81,103 @@ bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& ou
     std::fclose(file);
     return !err.truncated;
 }
+
+// ---- Reading a page's pictures ahead, on worker threads ----
+//
+// A page shown cold reads all its pictures one after another on the user-interface thread. The
+// page names them here first; worker threads decode them in that order while the page builds up,
+// and each source image takes its picture instead of reading the file itself. Only the reduced
+// JPEG decode runs off the user-interface thread: it touches nothing but libjpeg and the file.
+
+namespace jpeg_prefetch {
+namespace {
+
+struct Job {
+    QString path;
+    int32_t reduction = 1;
+    qint64 size = -1;  // the file as it was when the job was named
+    QDateTime modified;
+    bool done = false;
+    bool ok = false;
+    ImgXByteArray picture;
+};
+
+struct Store {
+    std::mutex lock;
+    std::condition_variable finished;
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+};
+
+Store& TheStore() {
+    static Store s;
+    return s;
+}
+
+void Work(Store& s) {
+    for (;;) {
+        const size_t i = s.next.fetch_add(1);
+        if (i >= s.jobs.size()) return;
+        Job& job = *s.jobs[i];
+        ImgXByteArray picture;
+        const bool ok = ReadJpegReduced(job.path, job.reduction, picture);
+        std::lock_guard<std::mutex> guard(s.lock);
+        job.ok = ok;
+        job.picture = std::move(picture);
+        job.done = true;
+        s.finished.notify_all();
+    }
+}
+
+}  // namespace
+
+void Start(const std::vector<Request>& requests) {
+    Drop();
+    Store& s = TheStore();
+    for (const Request& r : requests) {
+        auto job = std::make_unique<Job>();
+        job->path = r.path;
+        job->reduction = r.reduction;
+        const QFileInfo info(r.path);
+        job->size = info.size();
+        job->modified = info.lastModified();
+        s.jobs.push_back(std::move(job));
+    }
+    s.next = 0;
+    const size_t threads = std::min<size_t>(s.jobs.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4)));
+    for (size_t t = 0; t < threads; ++t) s.workers.emplace_back([&s] { Work(s); });
+}
+
+bool Take(const QString& path, int32_t reduction, ImgXByteArray& out) {
+    Store& s = TheStore();
+    std::unique_lock<std::mutex> guard(s.lock);
+    for (auto& job : s.jobs) {
+        if (!job || job->path != path || job->reduction != reduction) continue;
+        s.finished.wait(guard, [&] { return job->done; });
+        const bool ok = job->ok;
+        ImgXByteArray picture = std::move(job->picture);
+        const qint64 size = job->size;
+        const QDateTime modified = job->modified;
+        job->picture = ImgXByteArray{};
+        job->ok = false;  // taken once
+        guard.unlock();
+        // A file replaced since the page named it is read again by the caller.
+        const QFileInfo info(path);
+        if (!ok || info.size() != size || info.lastModified() != modified) return false;
+        out = std::move(picture);
+        return true;
+    }
+    return false;
+}
+
+void Drop() {
+    Store& s = TheStore();
+    s.next = s.jobs.size();  // workers take nothing more
+    for (std::thread& t : s.workers) t.join();
+    s.workers.clear();
+    s.jobs.clear();
+    s.next = 0;
+}
+
+}  // namespace jpeg_prefetch

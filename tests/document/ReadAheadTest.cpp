@@ -1,0 +1,89 @@
+// Reading a page's JPEG pictures ahead on worker threads: what is taken is what reading the file
+// in turn gives, each picture once, and a file changed or damaged meanwhile is left to the caller.
+
+#include "src/document/clsSourceImage.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utime.h>
+
+bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
+
+namespace {
+
+QString Jpeg(const QTemporaryDir& dir, const QString& name, int w, int h, int seed) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * seed) & 255, (y * 3 + seed) & 255, (x + y) & 255));
+    const QString path = dir.path() + QLatin1Char('/') + name;
+    EXPECT_TRUE(image.save(path, "JPG", 90));
+    return path;
+}
+
+class ReadAheadTest : public ::testing::Test {
+protected:
+    void TearDown() override { jpeg_prefetch::Drop(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReadAheadTest, ATakenPictureIsWhatReadingTheFileGivesAndIsTakenOnce) {
+    std::vector<jpeg_prefetch::Request> requests;
+    for (int i = 0; i < 6; ++i)
+        requests.push_back({Jpeg(dir, QStringLiteral("p%1.jpg").arg(i), 320 + 16 * i, 240, i + 1), i % 2 ? 4 : 2});
+    jpeg_prefetch::Start(requests);
+    // Taken out of order: each waits for its own picture.
+    for (int i : {5, 0, 3, 1, 4, 2}) {
+        ImgXByteArray ahead, inTurn;
+        ASSERT_TRUE(jpeg_prefetch::Take(requests[i].path, requests[i].reduction, ahead)) << i;
+        ASSERT_TRUE(ReadJpegReduced(requests[i].path, requests[i].reduction, inTurn));
+        EXPECT_EQ(ahead.Bounds, inTurn.Bounds) << i;
+        EXPECT_TRUE(ahead.Data == inTurn.Data) << i;
+        EXPECT_FALSE(jpeg_prefetch::Take(requests[i].path, requests[i].reduction, ahead)) << "taken twice: " << i;
+    }
+    ImgXByteArray none;
+    // Another reduction or a file never named is not there.
+    EXPECT_FALSE(jpeg_prefetch::Take(requests[0].path, 8, none));
+    EXPECT_FALSE(jpeg_prefetch::Take(dir.path() + QStringLiteral("/other.jpg"), 2, none));
+}
+
+TEST_F(ReadAheadTest, AFileChangedOrUnreadableIsLeftToTheCaller) {
+    const QString changed = Jpeg(dir, QStringLiteral("changed.jpg"), 320, 240, 1);
+    const QString notJpeg = dir.path() + QStringLiteral("/picture.png");
+    ASSERT_TRUE(QImage(64, 64, QImage::Format_RGB32).save(notJpeg, "PNG"));
+    const QString damaged = dir.path() + QStringLiteral("/damaged.jpg");
+    {
+        QFile whole(changed);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        QFile half(damaged);
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(whole.read(whole.size() / 2));
+    }
+    jpeg_prefetch::Start({{changed, 2}, {notJpeg, 2}, {damaged, 2}});
+    // The file is replaced after the page named it (another size, an hour later).
+    Jpeg(dir, QStringLiteral("changed.jpg"), 400, 300, 7);
+    const QByteArray name = QFile::encodeName(changed);
+    const utimbuf later{time(nullptr) + 3600, time(nullptr) + 3600};
+    ASSERT_EQ(utime(name.constData(), &later), 0);
+    ImgXByteArray out;
+    EXPECT_FALSE(jpeg_prefetch::Take(changed, 2, out));
+    EXPECT_FALSE(jpeg_prefetch::Take(notJpeg, 2, out));
+    EXPECT_FALSE(jpeg_prefetch::Take(damaged, 2, out));
+}
+
+TEST_F(ReadAheadTest, DroppingWaitsForTheWorkersAndForgetsWhatWasNotTaken) {
+    std::vector<jpeg_prefetch::Request> requests;
+    for (int i = 0; i < 12; ++i) requests.push_back({Jpeg(dir, QStringLiteral("d%1.jpg").arg(i), 640, 480, i), 2});
+    jpeg_prefetch::Start(requests);
+    jpeg_prefetch::Drop();
+    ImgXByteArray out;
+    EXPECT_FALSE(jpeg_prefetch::Take(requests[0].path, 2, out));
+    // A new start forgets the previous one.
+    jpeg_prefetch::Start({requests[1]});
+    jpeg_prefetch::Start({requests[2]});
+    EXPECT_FALSE(jpeg_prefetch::Take(requests[1].path, 2, out));
+    EXPECT_TRUE(jpeg_prefetch::Take(requests[2].path, 2, out));
+}
+
+}  // namespace
