@@ -17,6 +17,7 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
+#include "src/imaging/modWin32api.h"
 #include "src/settings/clsUniqueInfo.h"
 
 #include <algorithm>
@@ -60,18 +61,7 @@ ClipEffectsEngine& ClipEffects() {
     return InstalledEngine() ? *InstalledEngine() : engineEffects;
 }
 
-namespace clip_detail {
-
-// A 24-bit bitmap for the context; a bitmap that cannot be made is an error of its caller.
-gdi::HBITMAP TYCreateDIBSection(gdi::HDC hdc, int32_t width, int32_t height) {
-    gdi::HBITMAP bitmap = gdi::CreateDIBSection(hdc, width, height);
-    if (!bitmap) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
-    return bitmap;
-}
-
-}  // namespace clip_detail
-
-using clip_detail::TYCreateDIBSection;
+using modWin32api::TYCreateDIBSection;
 
 // ---- Freeing ---------------------------------------------------------------------------------
 

@@ -12,15 +12,13 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
+#include "src/imaging/modWin32api.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <optional>
 
-namespace clip_detail {
-gdi::HBITMAP TYCreateDIBSection(gdi::HDC hdc, int32_t width, int32_t height);
-}
-using clip_detail::TYCreateDIBSection;
+using modWin32api::TYCreateDIBSection;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
+#include "src/imaging/modWin32api.h"
 #include "src/printer/Printer.h"
 #include "src/printer/modUtilitiesFont.h"
 #include "src/settings/clsUniqueInfo.h"
@@ -32,10 +33,6 @@
 #include <QLocale>
 #include <memory>
 #include <vector>
-
-namespace clip_detail {
-gdi::HBITMAP TYCreateDIBSection(gdi::HDC hdc, int32_t width, int32_t height);
-}
 
 namespace {
 
@@ -73,7 +70,7 @@ class OffscreenPage {
 public:
     OffscreenPage(int32_t width, int32_t height) {
         const gdi::HDC canvas = document::DocumentHost().Main.CanvasDC();
-        m_Bitmap = clip_detail::TYCreateDIBSection(canvas, width, height);
+        m_Bitmap = modWin32api::TYCreateDIBSection(canvas, width, height);
         m_DC = gdi::CreateCompatibleDC(canvas);
         if (!m_DC) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateCompatibleDC"));
         m_Previous = gdi::SelectObject(m_DC.get(), m_Bitmap);

@@ -8,7 +8,7 @@
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/PictureBox.h"
 #include "src/controls/modUtilitiesText.h"
-#include "src/controls/modWin32api.h"
+#include "src/imaging/modWin32api.h"
 
 namespace {
 

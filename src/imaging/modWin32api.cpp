@@ -1,6 +1,6 @@
 // Drawing-surface calls.
 
-#include "src/controls/modWin32api.h"
+#include "src/imaging/modWin32api.h"
 
 #include "platform/common/ProgramError.h"
 
