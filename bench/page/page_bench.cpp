@@ -41,6 +41,7 @@
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
 #include "src/printer/Printer.h"
+#include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 
@@ -83,18 +84,7 @@ struct Steps {
 };
 
 void OpenCursors(dao::Database& d) {
-    tblAlbum::tblAlbumInit(d);
-    tblPage::tblPageInit(d);
-    tblPageElement::tblPageElementInit(d);
-    tblImageClip::tblImageClipInit(d);
-    tblImageFrame::tblImageFrameInit(d);
-    tblSourceImage::tblSourceImageInit(d);
-    tblCaption::tblCaptionInit(d);
-    tblCaptionExtra::tblCaptionExtraInit(d);
-    tblCaptionStyle::tblCaptionStyleInit(d);
-    tblCaptionStyleFixed::tblCaptionStyleFixedInit(d);
-    tblUnit::tblUnitInit(d);
-    tblUniqueInfo::tblUniqueInfoInit(d);
+    AlbumTables::InitAll(d);
 }
 
 // The eight photos, each with content of its own, written four at a time.

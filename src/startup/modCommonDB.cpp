@@ -1,6 +1,7 @@
 // The exclusive open of the album database, the schema upgrade with the table cursors, and the
 // close at shut-down.
 
+#include "src/settings/AlbumTables.h"
 #include "src/startup/modCommonDB.h"
 
 #include "platform/ui/ProgramFolder.h"
@@ -184,18 +185,7 @@ void InitDatabaseDB(dao::Database& database) {
                 AddFieldVirtualPrintDPI(database);
             });
 
-            tblAlbum::tblAlbumInit(database);
-            tblCaption::tblCaptionInit(database);
-            tblCaptionExtra::tblCaptionExtraInit(database);
-            tblCaptionStyle::tblCaptionStyleInit(database);
-            tblCaptionStyleFixed::tblCaptionStyleFixedInit(database);
-            tblImageClip::tblImageClipInit(database);
-            tblImageFrame::tblImageFrameInit(database);
-            tblPage::tblPageInit(database);
-            tblPageElement::tblPageElementInit(database);
-            tblSourceImage::tblSourceImageInit(database);
-            tblUnit::tblUnitInit(database);
-            tblUniqueInfo::tblUniqueInfoInit(database);
+            AlbumTables::InitAll(database);
 
             if (addPrnTile) tblUniqueInfo::tblUniqueInfoPrnTileInit();
             if (addAutoTab) tblUniqueInfo::tblUniqueInfoAutoTabInit();

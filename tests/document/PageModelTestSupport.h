@@ -26,6 +26,7 @@
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/printer/Printer.h"
+#include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 
@@ -88,18 +89,7 @@ protected:
     }
 
     static void OpenCursors(dao::Database& d) {
-        tblAlbum::tblAlbumInit(d);
-        tblPage::tblPageInit(d);
-        tblPageElement::tblPageElementInit(d);
-        tblImageClip::tblImageClipInit(d);
-        tblImageFrame::tblImageFrameInit(d);
-        tblSourceImage::tblSourceImageInit(d);
-        tblCaption::tblCaptionInit(d);
-        tblCaptionExtra::tblCaptionExtraInit(d);
-        tblCaptionStyle::tblCaptionStyleInit(d);
-        tblCaptionStyleFixed::tblCaptionStyleFixedInit(d);
-        tblUnit::tblUnitInit(d);
-        tblUniqueInfo::tblUniqueInfoInit(d);
+        AlbumTables::InitAll(d);
     }
 
     void LoadAlbum() {

@@ -27,6 +27,7 @@
 #include "src/document/clsUnit.h"
 #include "src/imaging/modShapes.h"
 #include "src/printer/Printer.h"
+#include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 
@@ -48,18 +49,7 @@ namespace {
 
 // Opens the cursor of every table the document layer reads.
 void OpenCursors(dao::Database& d) {
-    tblAlbum::tblAlbumInit(d);
-    tblPage::tblPageInit(d);
-    tblPageElement::tblPageElementInit(d);
-    tblImageClip::tblImageClipInit(d);
-    tblImageFrame::tblImageFrameInit(d);
-    tblSourceImage::tblSourceImageInit(d);
-    tblCaption::tblCaptionInit(d);
-    tblCaptionExtra::tblCaptionExtraInit(d);
-    tblCaptionStyle::tblCaptionStyleInit(d);
-    tblCaptionStyleFixed::tblCaptionStyleFixedInit(d);
-    tblUnit::tblUnitInit(d);
-    tblUniqueInfo::tblUniqueInfoInit(d);
+    AlbumTables::InitAll(d);
 }
 
 // Closes every cursor quietly and the database.
