@@ -1,8 +1,14 @@
 #pragma once
 // Pieces shared by the benchmarks that time whole pictures: the photo-like test picture and its
-// JPEG, the wall time of a child process, and the median of the runs.
+// JPEG, the wall time of a child process, the median of the runs, and an album database to work in.
 
+#include "platform/dao/Dao.h"
 #include "platform/isource/ISource.h"
+
+#include <QFile>
+#include <QString>
+#include <cstdio>
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +78,18 @@ inline bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& px, i
     if (!d) return false;
     const bool ok = ISWriteJPG(d, px.data(), w, h, 90, false, 24, ResolutionRecord{72, 72, 1});
     return ISCloseDest(d) && ok;
+}
+
+// A copy of the master database as WORKDIR/TYPhotoAlbum.mdb, opened; null (with a message) when
+// the master is missing.
+inline std::unique_ptr<dao::Database> OpenWorkDatabase(const std::string& dir, const QString& master) {
+    const QString path = QString::fromStdString(dir) + QStringLiteral("/TYPhotoAlbum.mdb");
+    if (!QFile::copy(master, path)) {
+        std::fprintf(stderr, "master database missing at %s\n", master.toLocal8Bit().constData());
+        return nullptr;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return dao::Database::Open(path, true, false, dao::DatabaseKey());
 }
 
 }  // namespace bench

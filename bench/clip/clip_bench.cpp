@@ -68,13 +68,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const QString dbPath = QString::fromStdString(dir) + QStringLiteral("/TYPhotoAlbum.mdb");
-    if (!QFile::copy(master, dbPath)) {
-        std::fprintf(stderr, "master database missing at %s\n", argv[2]);
-        return 1;
-    }
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
-    auto database = dao::Database::Open(dbPath, true, false, dao::DatabaseKey());
+    auto database = bench::OpenWorkDatabase(dir, master);
+    if (!database) return 1;
     tblImageClip::tblImageClipInit(*database);
     tblImageFrame::tblImageFrameInit(*database);
     tblSourceImage::tblSourceImageInit(*database);
