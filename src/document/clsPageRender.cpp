@@ -222,8 +222,7 @@ void clsPage::RenderToPreview() {
         document::PreviewServices& preview = document::DocumentHost().Preview;
         SetBgColor();
         if (BgColor() != kWhite)
-            FillBackground(preview.CanvasDC(), RoundToLong(preview.CanvasWidth()), RoundToLong(preview.CanvasHeight()),
-                           BgColor());
+            FillBackground(preview.CanvasDC(), preview.CanvasWidth(), preview.CanvasHeight(), BgColor());
         const int32_t n = m_ElementCount;
         for (int32_t i = 1; i <= n; ++i) {
             preview.CanvasRefresh();
