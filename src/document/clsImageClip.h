@@ -197,7 +197,7 @@ private:
 
     void RenderFrame(gdi::HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, double fx, double fy);
     void RenderPlaceholder(int32_t x, int32_t y);
-    void RenderToContext(gdi::HDC hdc, double fx, double fy, bool toPrinter);
+    void RenderToContext(gdi::HDC hdc, double fx, double fy);
 
     int32_t m_ID = 0;
     int32_t m_PageElementID = 0;

@@ -167,7 +167,7 @@ void clsImageClip::RenderToViewingWindow() {
 void clsImageClip::RenderToPreview() {
     Traced(QStringLiteral("clsImageClip.RenderToPreview"), [&] {
         const auto& preview = document::DocumentHost().Preview;
-        RenderToContext(preview.CanvasDC(), preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY(), false);
+        RenderToContext(preview.CanvasDC(), preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY());
     });
 }
 
@@ -178,18 +178,20 @@ void clsImageClip::RenderToPrinter() {
             throw ProgramError(91, QStringLiteral("Object variable not set"));
         const bool portrait = ParentIsPortrait();
         RenderToContext(services.PrinterDC(), services.PrinterPixPerTwipX(portrait),
-                        services.PrinterPixPerTwipY(portrait), true);
+                        services.PrinterPixPerTwipY(portrait));
     });
 }
 
 void clsImageClip::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX, double dblPixPerPrinterTwipY) {
     Traced(QStringLiteral("clsImageClip.RenderToFile"),
-           [&] { RenderToContext(hDCTarget, dblPixPerPrinterTwipX, dblPixPerPrinterTwipY, false); });
+           [&] { RenderToContext(hDCTarget, dblPixPerPrinterTwipX, dblPixPerPrinterTwipY); });
 }
 
-void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy, bool toPrinter) {
+// A picture that is not in memory (its page is not the one on the canvas: printing a range,
+// previewing or saving another page) is read for this draw only and released afterwards.
+void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
     bool loadedHere = false, builtHere = false;
-    if (toPrinter && !m_blnImageLoaded) {
+    if (!m_blnImageLoaded) {
         LoadImage();
         loadedHere = true;
     }
@@ -259,6 +261,6 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy, bool toPrin
             }
         }
     }
-    if (toPrinter && loadedHere) UnLoadImage();
+    if (loadedHere) UnLoadImage();
     else if (builtHere) DeleteProcessedBitmap();
 }

@@ -95,26 +95,6 @@ private:
     gdi::HGDIOBJ m_Previous;
 };
 
-// Draws one element on an off-screen page or the preview. A picture that is not in memory (a
-// page other than the one on the canvas) is read for this draw only, as printing does, so that
-// every page prints and saves with its pictures.
-template <class Draw>
-void DrawElement(clsPageElement& element, Draw&& draw) {
-    clsImageClip* clip = element.IsPicture() ? element.ImageClip() : nullptr;
-    if (!clip || clip->SourceImageIsLoaded()) {
-        draw();
-        return;
-    }
-    clip->LoadImage();
-    try {
-        draw();
-    } catch (...) {
-        clip->UnLoadImage();
-        throw;
-    }
-    clip->UnLoadImage();
-}
-
 // The lines of the annotation block the current album asks for, top first.
 std::vector<QString> AnnotationLines(const clsPage& page) {
     clsAlbum& album = CurrentAlbum();
@@ -226,8 +206,7 @@ void clsPage::RenderToPreview() {
         const int32_t n = m_ElementCount;
         for (int32_t i = 1; i <= n; ++i) {
             preview.CanvasRefresh();
-            clsPageElement& element = *PageElementByZOrder(i);
-            DrawElement(element, [&] { element.RenderToPreview(); });
+            PageElementByZOrder(i)->RenderToPreview();
         }
         preview.CanvasRefresh();
         const double fx = preview.PixPerPrnTwipX();
@@ -320,8 +299,7 @@ bool clsPage::RenderToPrinterVirtual() {
         const int32_t n = m_ElementCount;
         for (int32_t i = 1; i <= n; ++i) {
             SetPrintStatus(ElementStatus(i, n));
-            clsPageElement& element = *PageElementByZOrder(i);
-            DrawElement(element, [&] { element.RenderToFile(offscreen.DC(), fx, fy); });
+            PageElementByZOrder(i)->RenderToFile(offscreen.DC(), fx, fy);
             LetMessagesRun();
             if (Cancelled()) return true;
         }
@@ -358,8 +336,7 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
         const int32_t n = m_ElementCount;
         for (int32_t i = 1; i <= n; ++i) {
             say(ElementStatus(i, n));
-            clsPageElement& element = *PageElementByZOrder(i);
-            DrawElement(element, [&] { element.RenderToFile(offscreen->DC(), fx, fy); });
+            PageElementByZOrder(i)->RenderToFile(offscreen->DC(), fx, fy);
         }
         DrawAnnotationBlock(*this, offscreen->DC(), fx, fy, fy * 1440);
 

@@ -232,6 +232,27 @@ TEST_F(ClipRenderTest, PrinterPathLoadsOnDemandAndStretchesOrReduces) {
     EXPECT_EQ(Px(paper, 55, 45), 0xFFFFFFu);
 }
 
+TEST_F(ClipRenderTest, EveryTargetButTheCanvasReadsAPictureNotInMemoryForItsDrawOnly) {
+    MakePicture(QStringLiteral("p100x80.png"), 100, 80);
+    const int32_t id = ClipRow(SourceRow(QStringLiteral("p100x80.png")), 0, 0, 100, 80, 1000, 100, 100);
+    for (const bool preview : {true, false}) {
+        QImage paper(400, 300, QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        auto paperDC = gdi::DeviceContext::ForImage(&paper);
+        document::DocumentHost().Preview.CanvasDC = [&] { return paperDC.get(); };
+        document::DocumentHost().Preview.PixPerPrnTwipX = [] { return 0.2; };
+        document::DocumentHost().Preview.PixPerPrnTwipY = [] { return 0.2; };
+        clsImageClip clip;
+        clip.Load(id, nullptr);
+        if (preview) clip.RenderToPreview();
+        else clip.RenderToFile(paperDC.get(), 0.2, 0.2);
+        EXPECT_EQ(Px(paper, 20, 20), 0x00C800u) << "preview " << preview;
+        EXPECT_EQ(Px(paper, 219, 179), 0x0000DCu) << "preview " << preview;
+        EXPECT_FALSE(clip.SourceImageIsLoaded()) << "preview " << preview;
+        EXPECT_FALSE(clip.HasProcessedBitmap()) << "preview " << preview;
+    }
+}
+
 TEST_F(ClipRenderTest, AnUnusableClipLeavesThePreviewAsItWas) {
     const int32_t id = ClipRow(SourceRow(QStringLiteral("nowhere.png")), 0, 0, 100, 80, 1500, 300, 450);
     clsImageClip clip;
