@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 struct ProgramError : std::exception {
     int32_t Number = 0;
@@ -17,6 +18,12 @@ struct ProgramError : std::exception {
 
     const char* what() const noexcept override { return "ProgramError"; }
 };
+
+// Error 91: an object used before it exists (a program-wide object not made yet, a window or
+// service not installed, a record without its content).
+[[noreturn]] inline void RaiseObjectNotSet(QString source = {}) {
+    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"), std::move(source));
+}
 
 // Error numbers that callers test for.
 namespace ErrNo {

@@ -57,8 +57,7 @@ void SkinnedPushButton::BindCatcher(ui::ClickLabel* clicker) {
         throw ProgramError(91, QStringLiteral("A skinned button must be made with std::make_shared"),
                            QStringLiteral("SkinnedPushButton.SetControls"));
     if (!clicker)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
-                           QStringLiteral("SkinnedPushButton.SetControls"));
+        RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.SetControls"));
     lblClickCatcher_ = clicker;
     // The mouse button, shift state and position that come with the notifications are not used.
     clicker->MouseDown = [self](int, int, float, float) {
@@ -134,8 +133,7 @@ void SkinnedPushButton::CaptureBackground() {
 
 void SkinnedPushButton::PlaceCatcher() {
     if (!lblClickCatcher_)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
-                           QStringLiteral("SkinnedPushButton.PlaceCatcher"));
+        RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.PlaceCatcher"));
     lblClickCatcher_->setGeometry(left_, top_, width_, height_);
 }
 

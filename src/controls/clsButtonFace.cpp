@@ -9,8 +9,7 @@ namespace {
 
 std::unique_ptr<ImgX> FaceImage(const std::unique_ptr<clsByteArrayImage>& face) {
     // Asking a set that was never loaded for a face is the caller's error, not an empty face.
-    if (!face) throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
-                                  QStringLiteral("clsButtonFace"));
+    if (!face) RaiseObjectNotSet(QStringLiteral("clsButtonFace"));
     return face->Image();
 }
 

@@ -7,9 +7,6 @@
 #include "src/core/Traced.h"
 
 namespace {
-[[noreturn]] void NoHost(const QString& source) {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"), source);
-}
 }  // namespace
 
 void clsPushButton::SetControls(ui::ClickLabel* Clicker, controls::ButtonHost* Host) {
@@ -31,12 +28,12 @@ void clsPushButton::ButtonSetup(int32_t lngPassedTop, int32_t lngPassedLeft, con
 }
 
 gdi::HDC clsPushButton::SurfaceDC() {
-    if (!host_) NoHost(QStringLiteral("clsPushButton"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButton"));
     return host_->Get_hDC();
 }
 
 void clsPushButton::RefreshSurface() {
-    if (!host_) NoHost(QStringLiteral("clsPushButton"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButton"));
     host_->RefreshMe();
 }
 

@@ -7,10 +7,6 @@
 #include "src/core/Traced.h"
 
 namespace {
-[[noreturn]] void NoHost(const QString& source) {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"), source);
-}
-
 // Clears the click flag however the Click handlers end.
 struct ClearWhenDone {
     bool& flag;
@@ -53,12 +49,12 @@ void PressedStateButton::DoMouseDown() {
 }
 
 gdi::HDC PressedStateButton::SurfaceDC() {
-    if (!host_) NoHost(traceClass_);
+    if (!host_) RaiseObjectNotSet(traceClass_);
     return host_->Get_hDC();
 }
 
 void PressedStateButton::RefreshSurface() {
-    if (!host_) NoHost(traceClass_);
+    if (!host_) RaiseObjectNotSet(traceClass_);
     host_->RefreshMe();
 }
 

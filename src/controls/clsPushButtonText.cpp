@@ -11,10 +11,6 @@
 #include <limits>
 
 namespace {
-[[noreturn]] void NotSet(const QString& source) {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"), source);
-}
-
 Qt::Alignment ToQtAlignment(int32_t value) {
     // Captions start at the top of their label, as the design's labels do.
     switch (value) {
@@ -50,7 +46,7 @@ void TextPushButtonBase::Setup(int32_t lngPassedTop, int32_t lngPassedLeft, cons
         PlaceCatcher();
         textTop_ = lngPassedTextTop;
         textLeft_ = 0;
-        if (!caption_) NotSet(traceClass_ + QStringLiteral(".ButtonSetup"));
+        if (!caption_) RaiseObjectNotSet(traceClass_ + QStringLiteral(".ButtonSetup"));
         caption_->setText(strTextDefault);
         caption_->setGeometry(left_, top_ + textTop_, width_, height_ - textTop_);
         enabled_ = false;
@@ -124,12 +120,12 @@ void clsPushButtonText::ButtonSetup(int32_t lngPassedTop, int32_t lngPassedLeft,
 }
 
 gdi::HDC clsPushButtonText::SurfaceDC() {
-    if (!host_) NotSet(QStringLiteral("clsPushButtonText"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButtonText"));
     return host_->Get_hDC();
 }
 
 void clsPushButtonText::RefreshSurface() {
-    if (!host_) NotSet(QStringLiteral("clsPushButtonText"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButtonText"));
     host_->RefreshMe();
 }
 
@@ -149,16 +145,16 @@ void clsPushButtonTextModal::ButtonSetup(int32_t lngPassedTop, int32_t lngPassed
 }
 
 gdi::HDC clsPushButtonTextModal::SurfaceDC() {
-    if (!host_) NotSet(QStringLiteral("clsPushButtonTextModal"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButtonTextModal"));
     return host_->Get_hDC();
 }
 
 void clsPushButtonTextModal::RefreshSurface() {
-    if (!host_) NotSet(QStringLiteral("clsPushButtonTextModal"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButtonTextModal"));
     host_->RefreshMe();
 }
 
 controls::DeferredButtonHost& clsPushButtonTextModal::PressHost() {
-    if (!host_) NotSet(QStringLiteral("clsPushButtonTextModal"));
+    if (!host_) RaiseObjectNotSet(QStringLiteral("clsPushButtonTextModal"));
     return *host_;
 }

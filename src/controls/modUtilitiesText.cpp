@@ -22,18 +22,10 @@ PrintingHooks& Printing() {
     return hooks;
 }
 
-namespace {
-
-[[noreturn]] void ObjectNotSet(const QString& source) {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"), source);
-}
-
-}  // namespace
-
 double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide) {
     return Traced(QStringLiteral("modUtilities.FirstRenderWidth"), [&]() -> double {
         const PrintingHooks& p = Printing();
-        if (!p.InitialMajorTwips || !p.MinWidthTwips) ObjectNotSet(QStringLiteral("modUtilities.FirstRenderWidth"));
+        if (!p.InitialMajorTwips || !p.MinWidthTwips) RaiseObjectNotSet(QStringLiteral("modUtilities.FirstRenderWidth"));
         double width = 0;
         if (pixelsWide > pixelsHigh) {
             width = p.InitialMajorTwips();

@@ -24,7 +24,7 @@ std::optional<double> UnitTwipsPerThis() {
 double StyleDefaultMargin() {
     const std::optional<double> twips = UnitTwipsPerThis();
     if (!twips)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+        RaiseObjectNotSet();
     return 0.1 * *twips;
 }
 

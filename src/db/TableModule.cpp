@@ -8,7 +8,7 @@ namespace db {
 
 dao::Recordset& Cursor::rs() {
     if (!Rs)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+        RaiseObjectNotSet();
     return *Rs;
 }
 

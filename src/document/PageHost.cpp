@@ -16,10 +16,6 @@ StandInState& Stand() {
 
 StandInClicker& Clicker(int32_t index) { return Stand().Clickers[index]; }
 
-[[noreturn]] void NotInstalled() {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 PageHostServices MakeDefaults() {
     PageHostServices h;
     ClickerServices& c = h.Clickers;
@@ -66,8 +62,8 @@ PageHostServices MakeDefaults() {
     PageServices& s = h.Page;
     s.Database = []() -> dao::Database* { return nullptr; };
     s.SetPrintStatus = [](const QString& t) { Stand().PrintStatus = t; };
-    s.FirstRenderWidth = [](int32_t, int32_t) -> double { NotInstalled(); };
-    s.TestWMFDimensions = [](const QString&, int32_t&, int32_t&) { NotInstalled(); };
+    s.FirstRenderWidth = [](int32_t, int32_t) -> double { RaiseObjectNotSet(); };
+    s.TestWMFDimensions = [](const QString&, int32_t&, int32_t&) { RaiseObjectNotSet(); };
     s.SelectedPrinterName = [] {
         const clsTYPrinter* printer = Printer::TYPrinterObject();
         return printer ? printer->DeviceName() : QString();
@@ -95,11 +91,11 @@ StandInState& PageHostStandIns() { return Stand(); }
 void InstallPageClipServices() {
     ImageClipServices& s = ClipServices();
     s.PageIsPortrait = [](const clsPage* page) {
-        if (!page) NotInstalled();
+        if (!page) RaiseObjectNotSet();
         return page->IsPortrait();
     };
     s.PageElementClickerIndex = [](clsPage* page, int32_t pageElementID) {
-        if (!page) NotInstalled();
+        if (!page) RaiseObjectNotSet();
         return page->PageElementByID(pageElementID)->ClickerIndex();
     };
 }

@@ -15,7 +15,7 @@ class PageTransaction {
 public:
     PageTransaction() {
         m_Database = PageHost().Page.Database();
-        if (!m_Database) throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!m_Database) RaiseObjectNotSet();
         m_Database->BeginTrans();
         m_Open = true;
     }

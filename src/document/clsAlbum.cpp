@@ -98,7 +98,7 @@ void clsAlbum::CheckFormatRow() {
         // A new album starts with the program-wide default format; the two rows go their own
         // ways afterwards.
         if (!Settings::UniqueInfo || !Settings::UniqueInfo->DefaultFormat())
-            throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+            RaiseObjectNotSet();
         modUtilities::CopyCaptionFormat(*m_DefaultFormat, *Settings::UniqueInfo->DefaultFormat());
     });
 }

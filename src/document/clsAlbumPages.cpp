@@ -18,7 +18,7 @@ namespace {
 }
 
 bool DefPortrait() {
-    if (!Settings::UniqueInfo) throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!Settings::UniqueInfo) RaiseObjectNotSet();
     return Settings::UniqueInfo->DefPortrait();
 }
 }  // namespace

@@ -18,10 +18,6 @@ using settings_detail::LoadOrRepair;
 
 namespace {
 
-[[noreturn]] void ObjectNotSet() {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 // Sets the style-migration flag for the length of a copy, whatever way the copy ends.
 struct StyleMigrationScope {
     StyleMigrationScope() { document::StyleMigration = true; }
@@ -37,7 +33,7 @@ clsCaption::~clsCaption() {
 }
 
 clsCaptionExtra& clsCaption::Extra() const {
-    if (!m_Extra) ObjectNotSet();
+    if (!m_Extra) RaiseObjectNotSet();
     return *m_Extra;
 }
 
@@ -78,7 +74,7 @@ void clsCaption::LoadCaptionExtra() {
     if (isNew) {
         // Laid out first: the font setters of the copy refit the screen font to the widest line.
         VerifyInPrintableArea();
-        if (!document::CurrentAlbum || !document::CurrentAlbum->DefaultFormat()) ObjectNotSet();
+        if (!document::CurrentAlbum || !document::CurrentAlbum->DefaultFormat()) RaiseObjectNotSet();
         modUtilities::CopyCaptionFormat(*m_Extra, *document::CurrentAlbum->DefaultFormat());
         m_Extra->LetUseStyle(false);
         document::DocumentHost().Main.ScreenFontRecalcRequest();

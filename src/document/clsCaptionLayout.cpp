@@ -32,7 +32,7 @@ gdi::COLORREF Colour(int32_t r, int32_t g, int32_t b) { return gdi::RGB(r, g, b)
 }  // namespace
 
 bool clsCaption::Portrait() const {
-    if (!m_Parent) throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!m_Parent) RaiseObjectNotSet();
     return m_Parent->IsPortrait();
 }
 

@@ -9,14 +9,6 @@
 #include "src/document/clsUnit.h"
 #include "src/printer/Printer.h"
 
-namespace {
-
-[[noreturn]] void NotSet() {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
-}  // namespace
-
 ImageClipServices ProgramClipServices() {
     ImageClipServices s;
     s.MinWidthTwips = [] { return Printer::ImageSizer().MinWidthTwips(); };
@@ -28,17 +20,17 @@ ImageClipServices ProgramClipServices() {
     s.PrinterPixPerTwipY = [](bool portrait) { return Printer::PrinterInfo().PixPerTwipY(portrait); };
     s.PrinterDC = [] { return Printer::TYPrinter().DC(); };
     s.TwipsPerThis = [] {
-        if (!document::CurrentUnit) NotSet();
+        if (!document::CurrentUnit) RaiseObjectNotSet();
         return document::CurrentUnit->TwipsPerThis();
     };
     s.PageIsPortrait = [](const clsPage* page) {
-        if (!page) NotSet();
+        if (!page) RaiseObjectNotSet();
         return page->IsPortrait();
     };
     s.PageElementClickerIndex = [](clsPage* page, int32_t pageElementID) {
-        if (!page) NotSet();
+        if (!page) RaiseObjectNotSet();
         clsPageElement* element = page->PageElementByID(pageElementID);
-        if (!element) NotSet();
+        if (!element) RaiseObjectNotSet();
         return element->ClickerIndex();
     };
     return s;

@@ -28,10 +28,6 @@ namespace {
                        QStringLiteral("Load"));
 }
 
-[[noreturn]] void ObjectNotSet() {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 bool ShowNames() { return Settings::UniqueInfo && Settings::UniqueInfo->ShowNames(); }
 
 QString PictureFileName(const clsImageClip* clip) {
@@ -136,39 +132,39 @@ void clsPageElement::SetCaption(std::unique_ptr<clsCaption> aCaption) {
 
 double clsPageElement::PELeft() const {
     return Traced(QStringLiteral("clsPageElement.Get PELeft"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderLeft() : (ObjectNotSet(), 0.0);
-        return m_Caption ? m_Caption->FrameLeft() : (ObjectNotSet(), 0.0);
+        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderLeft() : (RaiseObjectNotSet(), 0.0);
+        return m_Caption ? m_Caption->FrameLeft() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 double clsPageElement::PETop() const {
     return Traced(QStringLiteral("clsPageElement.Get PETop"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderTop() : (ObjectNotSet(), 0.0);
-        return m_Caption ? m_Caption->FrameTop() : (ObjectNotSet(), 0.0);
+        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderTop() : (RaiseObjectNotSet(), 0.0);
+        return m_Caption ? m_Caption->FrameTop() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 double clsPageElement::PEWidth() const {
     return Traced(QStringLiteral("clsPageElement.PEWidth"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderWidth() : (ObjectNotSet(), 0.0);
-        return m_Caption ? m_Caption->FrameWidth() : (ObjectNotSet(), 0.0);
+        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderWidth() : (RaiseObjectNotSet(), 0.0);
+        return m_Caption ? m_Caption->FrameWidth() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 double clsPageElement::PEHeight() const {
     return Traced(QStringLiteral("clsPageElement.PEHeight"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderHeight() : (ObjectNotSet(), 0.0);
-        return m_Caption ? m_Caption->FrameHeight() : (ObjectNotSet(), 0.0);
+        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderHeight() : (RaiseObjectNotSet(), 0.0);
+        return m_Caption ? m_Caption->FrameHeight() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 void clsPageElement::LetPELeft(double dblLeft) {
     Traced(QStringLiteral("clsPageElement.Let PELeft"), [&] {
         if (m_ElType == 1) {
-            if (!m_ImageClip) ObjectNotSet();
+            if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->LetRenderLeft(dblLeft);
         } else {
-            if (!m_Caption) ObjectNotSet();
+            if (!m_Caption) RaiseObjectNotSet();
             m_Caption->LetFrameLeft(dblLeft);
         }
     });
@@ -177,10 +173,10 @@ void clsPageElement::LetPELeft(double dblLeft) {
 void clsPageElement::LetPETop(double dblTop) {
     Traced(QStringLiteral("clsPageElement.Let PETop"), [&] {
         if (m_ElType == 1) {
-            if (!m_ImageClip) ObjectNotSet();
+            if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->LetRenderTop(dblTop);
         } else {
-            if (!m_Caption) ObjectNotSet();
+            if (!m_Caption) RaiseObjectNotSet();
             m_Caption->LetFrameTop(dblTop);
         }
     });
@@ -190,20 +186,20 @@ void clsPageElement::LetPETop(double dblTop) {
 
 void clsPageElement::RenderToPreview() {
     if (m_ElType == 1) {
-        if (!m_ImageClip) ObjectNotSet();
+        if (!m_ImageClip) RaiseObjectNotSet();
         m_ImageClip->RenderToPreview();
     } else if (m_ElType == 2) {
-        if (!m_Caption) ObjectNotSet();
+        if (!m_Caption) RaiseObjectNotSet();
         m_Caption->RenderToPreview();
     }
 }
 
 void clsPageElement::RenderToFile(gdi::HDC hDCTarget, double dblPixPerTwipX, double dblPixPerTwipY) {
     if (m_ElType == 1) {
-        if (!m_ImageClip) ObjectNotSet();
+        if (!m_ImageClip) RaiseObjectNotSet();
         m_ImageClip->RenderToFile(hDCTarget, dblPixPerTwipX, dblPixPerTwipY);
     } else if (m_ElType == 2) {
-        if (!m_Caption) ObjectNotSet();
+        if (!m_Caption) RaiseObjectNotSet();
         m_Caption->RenderToFile(hDCTarget, dblPixPerTwipX, dblPixPerTwipY);
     }
 }
@@ -211,11 +207,11 @@ void clsPageElement::RenderToFile(gdi::HDC hDCTarget, double dblPixPerTwipX, dou
 void clsPageElement::RenderToPrinter() {
     if (m_ElType != 1 && m_ElType != 2) return;
     if (m_ElType == 1) {
-        if (!m_ImageClip) ObjectNotSet();
+        if (!m_ImageClip) RaiseObjectNotSet();
         document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Photo '") + PictureFileName(m_ImageClip.get()) +
                                                  QStringLiteral("'"));
     } else {
-        if (!m_Caption) ObjectNotSet();
+        if (!m_Caption) RaiseObjectNotSet();
         document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Caption\r\n") + m_Caption->Text());
     }
     // A press on the progress window's Cancel button is seen here.
@@ -233,11 +229,11 @@ void clsPageElement::DeleteMe() {
     Traced(QStringLiteral("clsPageElement.Delete"), [&] {
         FreeClicker();
         if (m_ElType == 1) {
-            if (!m_ImageClip) ObjectNotSet();
+            if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->Delete();
             m_ImageClip.reset();
         } else {
-            if (!m_Caption) ObjectNotSet();
+            if (!m_Caption) RaiseObjectNotSet();
             m_Caption->Delete();
             m_Caption.reset();
         }
@@ -249,10 +245,10 @@ void clsPageElement::SetParentPage(int32_t lngNewPageID, clsPage* objPassedParen
     Traced(QStringLiteral("clsPageElement.SetParentPage"), [&] {
         m_Parent = objPassedParent;
         if (m_ElType == 1) {
-            if (!m_ImageClip) ObjectNotSet();
+            if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->SetParentPage(objPassedParent);
         } else {
-            if (!m_Caption) ObjectNotSet();
+            if (!m_Caption) RaiseObjectNotSet();
             m_Caption->SetParentPage(objPassedParent);
         }
         if (lngNewPageID != m_PageID) {
@@ -297,7 +293,7 @@ bool clsPageElement::IsSelected() const { return m_ClickerIndex >= 1 && m_Select
 
 void clsPageElement::SynchronizeClicker() {
     if (m_ClickerIndex < 1) throw ProgramError(340, QStringLiteral("Control array element '0' doesn't exist"));
-    if (!m_Parent) ObjectNotSet();
+    if (!m_Parent) RaiseObjectNotSet();
     const bool portrait = m_Parent->IsPortrait();
     const clsPrinterInfo& info = Printer::PrinterInfo();
     const double fx = document::DocumentHost().Main.PixPerPrnTwipX();

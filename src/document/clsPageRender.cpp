@@ -60,7 +60,7 @@ void FillBackground(gdi::HDC hdc, int32_t width, int32_t height, int32_t color) 
 
 clsAlbum& CurrentAlbum() {
     if (!document::CurrentAlbum)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+        RaiseObjectNotSet();
     return *document::CurrentAlbum;
 }
 
@@ -178,7 +178,7 @@ void clsPage::RenderToViewingWindow() {
             clsPageElement* element = PageElementByZOrder(i);
             if (element->IsPicture()) {
                 clsImageClip* clip = element->ImageClip();
-                if (!clip) throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+                if (!clip) RaiseObjectNotSet();
                 if (!clip->SourceImageIsLoaded()) {
                     clip->LoadImage();
                     clip->CreateProcessedImage();
@@ -188,7 +188,7 @@ void clsPage::RenderToViewingWindow() {
             } else if (element->IsCaption()) {
                 clsCaption* caption = element->Caption();
                 if (!caption)
-                    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+                    RaiseObjectNotSet();
                 caption->RenderToViewingWindow();
             }
             element->SynchronizeClicker();

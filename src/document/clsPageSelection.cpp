@@ -282,7 +282,7 @@ void clsPage::UnLoadImages() {
 void clsPage::SetBgColor() {
     if (m_UseAlbumBackground) {
         if (!document::CurrentAlbum)
-            throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+            RaiseObjectNotSet();
         const clsAlbum& a = *document::CurrentAlbum;
         m_BgColor = int32_t(a.DefBgRed()) + 256 * int32_t(a.DefBgGreen()) + 65536 * int32_t(a.DefBgBlue());
     } else {

@@ -29,15 +29,10 @@ Objects& O() {
     return objects;
 }
 
-[[noreturn]] void NotSet(const char* source) {
-    throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
-                       QString::fromLatin1(source));
-}
-
 }  // namespace
 
 clsTYPrinter& TYPrinter() {
-    if (!O().printer) NotSet("clsTYPrinter");
+    if (!O().printer) RaiseObjectNotSet(QStringLiteral("clsTYPrinter"));
     return *O().printer;
 }
 clsTYPrinter* TYPrinterObject() { return O().printer.get(); }
@@ -50,7 +45,7 @@ void SetTYPrinter(std::unique_ptr<clsTYPrinter> printer) {
 void ReleaseTYPrinter() { SetTYPrinter(nullptr); }
 
 clsPrinterInfo& PrinterInfo() {
-    if (!O().info) NotSet("clsPrinterInfo");
+    if (!O().info) RaiseObjectNotSet(QStringLiteral("clsPrinterInfo"));
     return *O().info;
 }
 clsPrinterInfo* PrinterInfoObject() { return O().info.get(); }
@@ -61,7 +56,7 @@ clsPrinterInfo& NewPrinterInfo() {
 void SetPrinterInfo(std::unique_ptr<clsPrinterInfo> info) { O().info = std::move(info); }
 
 clsImageSizer& ImageSizer() {
-    if (!O().sizer) NotSet("clsImageSizer");
+    if (!O().sizer) RaiseObjectNotSet(QStringLiteral("clsImageSizer"));
     return *O().sizer;
 }
 clsImageSizer* ImageSizerObject() { return O().sizer.get(); }

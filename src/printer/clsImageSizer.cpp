@@ -11,8 +11,7 @@
 void clsImageSizer::SetImageDimensions() {
     const std::optional<double> u = CaptionFormat::UnitTwipsPerThis();
     if (!u)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
-                           QStringLiteral("clsImageSizer"));
+        RaiseObjectNotSet(QStringLiteral("clsImageSizer"));
     const clsPrinterInfo& info = Printer::PrinterInfo();
     SetImageDimensionsFrom(info.PaperWidth(true), info.PaperHeight(true), *u);
 }

@@ -34,8 +34,7 @@ QString SelectedFace(gdi::HDC hdc) {
 
 bool SavePrinterSettings() {
     if (!Settings::UniqueInfo)
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"),
-                           QStringLiteral("clsTYPrinter"));
+        RaiseObjectNotSet(QStringLiteral("clsTYPrinter"));
     return Settings::UniqueInfo->SavePrnSettings();
 }
 

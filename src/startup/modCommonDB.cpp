@@ -90,7 +90,7 @@ OpenResult OpenAlbumDatabase() {
 dao::Database& OpenDatabase() {
     auto& database = TheDatabase();
     if (!database || !database->IsOpen())
-        throw ProgramError(91, QStringLiteral("Object variable or With block variable not set"));
+        RaiseObjectNotSet();
     return *database;
 }
 
