@@ -6,6 +6,7 @@
 // panel makes others for a while to show and edit their records. The album's pages join this
 // class with the page collection.
 
+#include "platform/common/ProgramError.h"
 #include "src/settings/clsCaptionStyleFixed.h"
 
 #include <QDateTime>
@@ -120,4 +121,9 @@ private:
 namespace document {
 // The program-wide current album; empty until the main window opens one.
 inline std::unique_ptr<clsAlbum> CurrentAlbum;
+// The current album; error 91 while none is open.
+inline clsAlbum& CurrentAlbumOrRaise() {
+    if (!CurrentAlbum) RaiseObjectNotSet();
+    return *CurrentAlbum;
+}
 }  // namespace document

@@ -58,12 +58,6 @@ void FillBackground(gdi::HDC hdc, int32_t width, int32_t height, int32_t color) 
     modShapes::TYDrawShape(0, hdc, 0, 0, width, height, color, 1, true);
 }
 
-clsAlbum& CurrentAlbum() {
-    if (!document::CurrentAlbum)
-        RaiseObjectNotSet();
-    return *document::CurrentAlbum;
-}
-
 // A page drawn off screen: a 24-bit bitmap made for the main canvas, selected into a memory
 // context compatible with it. Both are released when it goes, on every way out.
 class OffscreenPage {
@@ -97,7 +91,7 @@ private:
 
 // The lines of the annotation block the current album asks for, top first.
 std::vector<QString> AnnotationLines(const clsPage& page) {
-    clsAlbum& album = CurrentAlbum();
+    const clsAlbum& album = document::CurrentAlbumOrRaise();
     std::vector<QString> lines;
     if (album.PageOfPage())
         lines.push_back(QStringLiteral("Page ") + QString::number(page.Ordinal()) + QStringLiteral(" of ") +

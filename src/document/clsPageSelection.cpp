@@ -281,9 +281,7 @@ void clsPage::UnLoadImages() {
 
 void clsPage::SetBgColor() {
     if (m_UseAlbumBackground) {
-        if (!document::CurrentAlbum)
-            RaiseObjectNotSet();
-        const clsAlbum& a = *document::CurrentAlbum;
+        const clsAlbum& a = document::CurrentAlbumOrRaise();
         m_BgColor = int32_t(a.DefBgRed()) + 256 * int32_t(a.DefBgGreen()) + 65536 * int32_t(a.DefBgBlue());
     } else {
         m_BgColor = int32_t(m_BgRed) + 256 * int32_t(m_BgGreen) + 65536 * int32_t(m_BgBlue);
