@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
     // The dialogs' skinned text buttons and the release of the shared button face at shut-down.
     controls::RegisterSkinnedButtons();
     QApplication app(argc, argv);
-    ui::MsgBox(
-        QStringLiteral("Tessaly's Ravar Ovido cannot open albums yet: its start-up and its windows "
-                       "are not built in this version."),
-        ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+    ui::MsgBox(QStringLiteral("Tessaly's Ravar Ovido cannot open albums yet: its start-up and its windows "
+                              "are not built in this version."),
+               ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
     return 0;
 }

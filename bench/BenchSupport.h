@@ -2,24 +2,24 @@
 // Pieces shared by the benchmarks that time whole pictures: the photo-like test picture and its
 // JPEG, the wall time of a child process, the median of the runs, and an album database to work in.
 
-#include "platform/dao/Dao.h"
-#include "platform/isource/ISource.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QFile>
 #include <QString>
-#include <cstdio>
-#include <memory>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fcntl.h>
+#include <cstdio>
+#include <memory>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "platform/dao/Dao.h"
+#include "platform/isource/ISource.h"
 
 extern char** environ;
 

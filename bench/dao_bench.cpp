@@ -4,14 +4,14 @@
 // Beside them (BM_Raw*), the same operations made straight through SQLCipher's C API on a copy
 // of the file opened the same way: the anchors that bench/dao/run compares with.
 
-#include "platform/dao/Dao.h"
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
 #include <memory>
-#include <sqlite3.h>
+
+#include "platform/dao/Dao.h"
 
 namespace {
 
@@ -34,15 +34,16 @@ struct Fixture {
         dao::FieldDef id = field("ID", FieldType::Long);
         id.AutoIncrement = true;
         dao::IndexDef byID{QStringLiteral("ByID"), {QStringLiteral("ID")}, true, true, false};
-        dao::IndexDef byClip{QStringLiteral("ByPageElementID"), {QStringLiteral("PageElementID")}, false, false, false};
+        dao::IndexDef byClip{
+            QStringLiteral("ByPageElementID"), {QStringLiteral("PageElementID")}, false, false, false};
         Db = dao::Database::Create(Dir.filePath(QStringLiteral("Bench.mdb")), dao::DatabaseKey());
         Db->CreateTable({QStringLiteral("tblImageClip"),
-                         {id, field("PageElementID", FieldType::Long), field("SourceImageID", FieldType::Long),
-                          field("CropTop", FieldType::Long), field("CropLeft", FieldType::Long),
-                          field("RenderTop", FieldType::Double), field("RenderLeft", FieldType::Double),
-                          field("RenderWidth", FieldType::Double), field("Rotate", FieldType::Long),
-                          field("FlipH", FieldType::Boolean), field("MakeGray", FieldType::Boolean),
-                          field("Notes", FieldType::Text, 255)},
+                         {id, field("PageElementID", FieldType::Long),
+                          field("SourceImageID", FieldType::Long), field("CropTop", FieldType::Long),
+                          field("CropLeft", FieldType::Long), field("RenderTop", FieldType::Double),
+                          field("RenderLeft", FieldType::Double), field("RenderWidth", FieldType::Double),
+                          field("Rotate", FieldType::Long), field("FlipH", FieldType::Boolean),
+                          field("MakeGray", FieldType::Boolean), field("Notes", FieldType::Text, 255)},
                          {byID, byClip}});
         Rs = Db->OpenRecordset(QStringLiteral("tblImageClip"));
         Db->BeginTrans();
@@ -82,18 +83,20 @@ struct RawFixture {
         F().Db->Close();
         QFile::copy(F().Dir.filePath(QStringLiteral("Bench.mdb")), path);
         // The layer's fixture reopens its own file as before.
-        F().Db = dao::Database::Open(F().Dir.filePath(QStringLiteral("Bench.mdb")), true, false, dao::DatabaseKey());
+        F().Db = dao::Database::Open(F().Dir.filePath(QStringLiteral("Bench.mdb")), true, false,
+                                     dao::DatabaseKey());
         F().Rs = F().Db->OpenRecordset(QStringLiteral("tblImageClip"));
         F().Rs->SetIndex(QStringLiteral("ByID"));
         F().Rs->Seek(kRows / 2);
 
         const QByteArray native = QFile::encodeName(path);
-        sqlite3_open_v2(native.constData(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
+        sqlite3_open_v2(native.constData(), &Db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX, nullptr);
         const QByteArray key = dao::DatabaseKey();
         sqlite3_key(Db, key.constData(), int(key.size()));
-        sqlite3_exec(Db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT; PRAGMA journal_mode=WAL; "
-                         "PRAGMA synchronous=NORMAL",
+        sqlite3_exec(Db,
+                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT; PRAGMA journal_mode=WAL; "
+                     "PRAGMA synchronous=NORMAL",
                      nullptr, nullptr, nullptr);
         auto prepare = [&](const char* sql) {
             sqlite3_stmt* s = nullptr;

@@ -29,7 +29,6 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QTextStream>
-
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -76,45 +75,45 @@ struct FaceStyle {
     QColor ink;            // caption text and glyphs
     QColor wellBorder;     // sunken wells (swatch, shape area)
     QColor well;
-    int shift = 0;         // content offset in pixels (pressed faces)
+    int shift = 0;  // content offset in pixels (pressed faces)
     bool bevel = true;
 };
 
 FaceStyle StyleOf(Face f) {
     FaceStyle s;
     switch (f) {
-    case Face::Ready:
-        s.fillTop = QColor(0xf7, 0xf9, 0xfc);
-        s.fillBottom = QColor(0xcf, 0xd8, 0xe4);
-        s.border = QColor(0x5e, 0x6f, 0x88);
-        s.light = QColor(0xff, 0xff, 0xff);
-        s.shadow = QColor(0xa3, 0xb0, 0xc2);
-        s.ink = QColor(0x1b, 0x2a, 0x40);
-        s.wellBorder = QColor(0x6b, 0x7a, 0x90);
-        s.well = QColor(0xff, 0xff, 0xff);
-        break;
-    case Face::Depressed:
-        s.fillTop = QColor(0xa9, 0xb8, 0xcc);
-        s.fillBottom = QColor(0xc2, 0xcd, 0xdc);
-        s.border = QColor(0x3c, 0x4b, 0x62);
-        s.light = QColor(0xd6, 0xdd, 0xe7);
-        s.shadow = QColor(0x80, 0x8f, 0xa5);
-        s.ink = QColor(0x0c, 0x18, 0x2b);
-        s.wellBorder = QColor(0x4a, 0x58, 0x6c);
-        s.well = QColor(0xe8, 0xed, 0xf3);
-        s.shift = 1;
-        break;
-    case Face::Grey:
-        s.fillTop = QColor(0xe3, 0xe4, 0xe6);
-        s.fillBottom = QColor(0xdc, 0xdd, 0xdf);
-        s.border = QColor(0xb3, 0xb6, 0xba);
-        s.light = s.fillTop;
-        s.shadow = s.fillBottom;
-        s.ink = QColor(0xa9, 0xad, 0xb2);
-        s.wellBorder = QColor(0xbd, 0xc0, 0xc4);
-        s.well = QColor(0xea, 0xeb, 0xec);
-        s.bevel = false;
-        break;
+        case Face::Ready:
+            s.fillTop = QColor(0xf7, 0xf9, 0xfc);
+            s.fillBottom = QColor(0xcf, 0xd8, 0xe4);
+            s.border = QColor(0x5e, 0x6f, 0x88);
+            s.light = QColor(0xff, 0xff, 0xff);
+            s.shadow = QColor(0xa3, 0xb0, 0xc2);
+            s.ink = QColor(0x1b, 0x2a, 0x40);
+            s.wellBorder = QColor(0x6b, 0x7a, 0x90);
+            s.well = QColor(0xff, 0xff, 0xff);
+            break;
+        case Face::Depressed:
+            s.fillTop = QColor(0xa9, 0xb8, 0xcc);
+            s.fillBottom = QColor(0xc2, 0xcd, 0xdc);
+            s.border = QColor(0x3c, 0x4b, 0x62);
+            s.light = QColor(0xd6, 0xdd, 0xe7);
+            s.shadow = QColor(0x80, 0x8f, 0xa5);
+            s.ink = QColor(0x0c, 0x18, 0x2b);
+            s.wellBorder = QColor(0x4a, 0x58, 0x6c);
+            s.well = QColor(0xe8, 0xed, 0xf3);
+            s.shift = 1;
+            break;
+        case Face::Grey:
+            s.fillTop = QColor(0xe3, 0xe4, 0xe6);
+            s.fillBottom = QColor(0xdc, 0xdd, 0xdf);
+            s.border = QColor(0xb3, 0xb6, 0xba);
+            s.light = s.fillTop;
+            s.shadow = s.fillBottom;
+            s.ink = QColor(0xa9, 0xad, 0xb2);
+            s.wellBorder = QColor(0xbd, 0xc0, 0xc4);
+            s.well = QColor(0xea, 0xeb, 0xec);
+            s.bevel = false;
+            break;
     }
     return s;
 }
@@ -256,8 +255,7 @@ void Bars(QPainter& p, const QColor& ink, const std::vector<QRectF>& bars) {
 }
 
 // Draws the glyph `name` into box (any size; the drawings scale with the box).
-void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor& ink,
-               const QColor& paper) {
+void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor& ink, const QColor& paper) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const qreal s = std::min(box.width(), box.height());
@@ -281,8 +279,8 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         QPointF c = box.center();
         p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
         p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
-    } else if (name == "up" || name == "down" || name == "left" || name == "right" ||
-               name == "up2" || name == "down2") {
+    } else if (name == "up" || name == "down" || name == "left" || name == "right" || name == "up2" ||
+               name == "down2") {
         // Arrow heads sized to the short side of the whole box, so flat and tall buttons keep
         // their proportions.
         const bool dbl = name.endsWith(QLatin1Char('2'));
@@ -293,10 +291,15 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         auto head = [&](QPointF centre) {
             QPointF tip;
             qreal dx = 0, dy = 0;
-            if (dir == "up") { dy = -1; }
-            else if (dir == "down") { dy = 1; }
-            else if (dir == "left") { dx = -1; }
-            else { dx = 1; }
+            if (dir == "up") {
+                dy = -1;
+            } else if (dir == "down") {
+                dy = 1;
+            } else if (dir == "left") {
+                dx = -1;
+            } else {
+                dx = 1;
+            }
             tip = centre + QPointF(dx, dy) * half * 0.8;
             FillTriangle(p, tip, dx, dy, half, ink);
         };
@@ -308,8 +311,7 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         } else {
             head(c);
         }
-    } else if (name == "alignleft" || name == "alignright" || name == "aligntop" ||
-               name == "alignbottom") {
+    } else if (name == "alignleft" || name == "alignright" || name == "aligntop" || name == "alignbottom") {
         // A guide line and two bars of different lengths against it.
         const bool horizontal = name == "alignleft" || name == "alignright";
         std::vector<QRectF> bars;
@@ -363,9 +365,8 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
     } else if (name == "tile") {
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j)
-                p.fillRect(QRectF(X(0.08 + 0.46 * i), Y(0.08 + 0.46 * j), r.width() * 0.38,
-                                  r.height() * 0.38),
-                           ink);
+                p.fillRect(
+                    QRectF(X(0.08 + 0.46 * i), Y(0.08 + 0.46 * j), r.width() * 0.38, r.height() * 0.38), ink);
     } else if (name.startsWith("rot")) {
         // The photo glyph turned by the angle, so the button shows the result.
         int angle = name.mid(3).toInt();
@@ -377,8 +378,10 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         // A mirror line with the same triangle on both sides, one of them hollow.
         bool h = name == "fliph";
         p.setPen(QPen(ink, 1, Qt::DashLine));
-        if (h) p.drawLine(QPointF(cx, Y(0.02)), QPointF(cx, Y(0.98)));
-        else p.drawLine(QPointF(X(0.02), cy), QPointF(X(0.98), cy));
+        if (h)
+            p.drawLine(QPointF(cx, Y(0.02)), QPointF(cx, Y(0.98)));
+        else
+            p.drawLine(QPointF(X(0.02), cy), QPointF(X(0.98), cy));
         QPolygonF a, b;
         if (h) {
             a << QPointF(cx - 2, Y(0.15)) << QPointF(cx - 2, Y(0.85)) << QPointF(X(0.08), Y(0.85));
@@ -405,8 +408,10 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         for (const QPointF& d : dirs) {
             QPointF outer = centre + d * (s * 0.44);
             QPointF inner = centre + d * (s * 0.2);
-            if (in) Arrow(p, outer, inner, ink, w, head);
-            else Arrow(p, inner, outer, ink, w, head);
+            if (in)
+                Arrow(p, outer, inner, ink, w, head);
+            else
+                Arrow(p, inner, outer, ink, w, head);
         }
     } else if (name == "insert1" || name == "insert5") {
         SheetGlyph(p, QRectF(X(0.12), Y(0.05), r.width() * 0.6, r.height() * 0.85), ink, paper);
@@ -423,8 +428,8 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         SheetGlyph(p, QRectF(X(0.1), Y(0.05), r.width() * 0.6, r.height() * 0.85), ink, paper);
         QPointF c(X(0.72), Y(0.68));
         qreal h = s * 0.2;
-        p.setPen(QPen(QColor(ink.red() / 2 + 100, ink.green() / 3, ink.blue() / 3),
-                      std::max(1.6, s / 7), Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(QColor(ink.red() / 2 + 100, ink.green() / 3, ink.blue() / 3), std::max(1.6, s / 7),
+                      Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
         p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
     } else if (name == "lock" || name == "unlock") {
@@ -443,14 +448,14 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         p.setBrush(paper);
         p.drawEllipse(QPointF(cx, bodyR.center().y()), s * 0.06, s * 0.06);
     } else if (name == "portrait" || name == "landscape") {
-        QRectF sheet = name == "portrait"
-                           ? QRectF(X(0.2), Y(0.04), r.width() * 0.6, r.height() * 0.92)
-                           : QRectF(X(0.04), Y(0.2), r.width() * 0.92, r.height() * 0.6);
+        QRectF sheet = name == "portrait" ? QRectF(X(0.2), Y(0.04), r.width() * 0.6, r.height() * 0.92)
+                                          : QRectF(X(0.04), Y(0.2), r.width() * 0.92, r.height() * 0.6);
         p.setPen(QPen(ink, 1.2));
         p.setBrush(paper);
         p.drawRect(sheet);
-        PhotoGlyph(p, sheet.adjusted(sheet.width() * 0.15, sheet.height() * 0.12,
-                                     -sheet.width() * 0.15, -sheet.height() * 0.4),
+        PhotoGlyph(p,
+                   sheet.adjusted(sheet.width() * 0.15, sheet.height() * 0.12, -sheet.width() * 0.15,
+                                  -sheet.height() * 0.4),
                    ink);
         for (int i = 0; i < 2; ++i) {
             qreal y = sheet.bottom() - sheet.height() * (0.26 - 0.1 * i);
@@ -468,8 +473,8 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
     } else if (name == "save") {
         // A sheet with an arrow down into a tray.
         SheetGlyph(p, QRectF(X(0.2), Y(0.02), r.width() * 0.5, r.height() * 0.6), ink, paper);
-        Arrow(p, QPointF(cx + s * 0.05, Y(0.25)), QPointF(cx + s * 0.05, Y(0.8)), ink,
-              std::max(1.5, s / 9), s * 0.13);
+        Arrow(p, QPointF(cx + s * 0.05, Y(0.25)), QPointF(cx + s * 0.05, Y(0.8)), ink, std::max(1.5, s / 9),
+              s * 0.13);
         p.setPen(QPen(ink, std::max(1.5, s / 9)));
         p.drawLine(QPointF(X(0.1), Y(0.7)), QPointF(X(0.1), Y(0.94)));
         p.drawLine(QPointF(X(0.1), Y(0.94)), QPointF(X(0.9), Y(0.94)));
@@ -504,8 +509,7 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
     } else if (name == "moveto") {
         Bars(p, ink, {QRectF(X(0.02), Y(0.3), r.width() * 0.28, r.height() * 0.28)});
         SheetGlyph(p, QRectF(X(0.5), Y(0.05), r.width() * 0.46, r.height() * 0.9), ink, paper);
-        Arrow(p, QPointF(X(0.2), Y(0.72)), QPointF(X(0.62), Y(0.72)), ink, std::max(1.4, s / 9),
-              s * 0.13);
+        Arrow(p, QPointF(X(0.2), Y(0.72)), QPointF(X(0.62), Y(0.72)), ink, std::max(1.4, s / 9), s * 0.13);
     } else if (name == "totop" || name == "tobottom") {
         // Two stacked layers; the selected one (solid) goes above or below the other.
         bool top = name == "totop";
@@ -521,8 +525,13 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
             p.setBrush(ink);
             p.drawRect(rr);
         };
-        if (top) { hollow(back); solid(front); }
-        else { solid(back); hollow(front); }
+        if (top) {
+            hollow(back);
+            solid(front);
+        } else {
+            solid(back);
+            hollow(front);
+        }
     } else if (name == "album") {
         // A closed book with a photo on its cover.
         QRectF book(X(0.14), Y(0.06), r.width() * 0.72, r.height() * 0.88);
@@ -549,14 +558,16 @@ void DrawGlyph(QPainter& p, const QString& name, const QRectF& box, const QColor
         p.drawText(QRectF(X(0.0), Y(-0.06), r.width() * 0.6, r.height() * 0.9), Qt::AlignCenter,
                    QStringLiteral("A"));
         for (int i = 0; i < 3; ++i)
-            p.fillRect(QRectF(X(i == 2 ? 0.06 : 0.6), Y(0.2 + 0.24 * i), r.width() * (i == 2 ? 0.88 : 0.34), 1.6),
-                       ink);
+            p.fillRect(
+                QRectF(X(i == 2 ? 0.06 : 0.6), Y(0.2 + 0.24 * i), r.width() * (i == 2 ? 0.88 : 0.34), 1.6),
+                ink);
         p.fillRect(QRectF(X(0.06), Y(0.9), r.width() * 0.62, 1.6), ink);
     } else if (name == "align") {
         p.fillRect(QRectF(X(0.08), Y(0.04), 1.6, r.height() * 0.92), ink);
-        Bars(p, ink, {QRectF(X(0.18), Y(0.14), r.width() * 0.72, r.height() * 0.2),
-                      QRectF(X(0.18), Y(0.42), r.width() * 0.44, r.height() * 0.2),
-                      QRectF(X(0.18), Y(0.7), r.width() * 0.6, r.height() * 0.2)});
+        Bars(p, ink,
+             {QRectF(X(0.18), Y(0.14), r.width() * 0.72, r.height() * 0.2),
+              QRectF(X(0.18), Y(0.42), r.width() * 0.44, r.height() * 0.2),
+              QRectF(X(0.18), Y(0.7), r.width() * 0.6, r.height() * 0.2)});
     } else if (name == "fx") {
         // A magic wand with a spark.
         p.setPen(QPen(ink, std::max(1.8, s / 7), Qt::SolidLine, Qt::RoundCap));
@@ -649,8 +660,7 @@ QImage DrawFace(const Row& row, Face f) {
         p.setBrush(st.well);
         p.drawRect(well.adjusted(0, 0, -1, -1));
         p.setPen(Qt::NoPen);
-        const QColor dots[3] = {QColor(0xc8, 0x3c, 0x3c), QColor(0x3c, 0xa0, 0x4c),
-                                QColor(0x3c, 0x5c, 0xc8)};
+        const QColor dots[3] = {QColor(0xc8, 0x3c, 0x3c), QColor(0x3c, 0xa0, 0x4c), QColor(0x3c, 0x5c, 0xc8)};
         for (int i = 0; i < 3; ++i) {
             QColor c = dots[i];
             if (f == Face::Grey) c = QColor(0xc4, 0xc6, 0xc9);
@@ -801,10 +811,14 @@ QImage DrawPicture(const Row& row) {
         for (int y = 0; y < row.height; ++y)
             for (int x = 0; x < row.width; ++x) {
                 int d = 3;  // distance from the outer edge, in rings
-                if (side == "top") d = y;
-                else if (side == "bottom") d = row.height - 1 - y;
-                else if (side == "left") d = x;
-                else if (side == "right") d = row.width - 1 - x;
+                if (side == "top")
+                    d = y;
+                else if (side == "bottom")
+                    d = row.height - 1 - y;
+                else if (side == "left")
+                    d = x;
+                else if (side == "right")
+                    d = row.width - 1 - x;
                 else {
                     int dx = side.endsWith("left") ? x : row.width - 1 - x;
                     int dy = side.startsWith("top") ? y : row.height - 1 - y;
@@ -825,10 +839,14 @@ QImage DrawPicture(const Row& row) {
         p.drawRect(frame);
         QRect mark;
         const QString& e = row.content;
-        if (e == "left") mark = QRect(frame.left() - 1, frame.top() - 1, 3, frame.height() + 3);
-        else if (e == "right") mark = QRect(frame.right() - 1, frame.top() - 1, 3, frame.height() + 3);
-        else if (e == "top") mark = QRect(frame.left() - 1, frame.top() - 1, frame.width() + 3, 3);
-        else mark = QRect(frame.left() - 1, frame.bottom() - 1, frame.width() + 3, 3);
+        if (e == "left")
+            mark = QRect(frame.left() - 1, frame.top() - 1, 3, frame.height() + 3);
+        else if (e == "right")
+            mark = QRect(frame.right() - 1, frame.top() - 1, 3, frame.height() + 3);
+        else if (e == "top")
+            mark = QRect(frame.left() - 1, frame.top() - 1, frame.width() + 3, 3);
+        else
+            mark = QRect(frame.left() - 1, frame.bottom() - 1, frame.width() + 3, 3);
         p.fillRect(mark, QColor(0xe8, 0xb4, 0x00));
         p.setPen(QColor(0x7a, 0x5c, 0x00));
         p.setBrush(Qt::NoBrush);
@@ -860,7 +878,10 @@ std::vector<Row> ReadTable(const QString& path) {
         const QString line = in.readLine();
         ++lineNo;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        if (header) { header = false; continue; }
+        if (header) {
+            header = false;
+            continue;
+        }
         const QStringList f = line.split(QLatin1Char('\t'));
         bool okW = false, okH = false;
         Row row;
@@ -903,10 +924,16 @@ QImage ContactSheet(const std::vector<Made>& made) {
     std::vector<QPoint> at;
     int rowMax = 0;
     for (size_t i = 0; i < made.size(); ++i) {
-        if (i % columns == 0 && i) { y += rowMax + pad; rowMax = 0; }
+        if (i % columns == 0 && i) {
+            y += rowMax + pad;
+            rowMax = 0;
+        }
         int h = labelH;
         int w = 0;
-        for (const QImage& im : made[i].images) { h = std::max(h, labelH + im.height()); w += im.width() + 4; }
+        for (const QImage& im : made[i].images) {
+            h = std::max(h, labelH + im.height());
+            w += im.width() + 4;
+        }
         // Big pictures are shown at half size.
         if (w > cellW) h = labelH + (h - labelH) / 2;
         at.push_back(QPoint(int(i % columns) * (cellW + pad) + pad, y + pad));

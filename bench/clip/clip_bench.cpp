@@ -7,6 +7,20 @@
 // the processed bitmap not cached, as the program does. Prints the medians of each step and
 // ends with "worst ratio R", our median over djpeg's.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "bench/BenchSupport.h"
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
@@ -17,26 +31,15 @@
 #include "src/document/DocumentHost.h"
 #include "src/document/clsImageClip.h"
 
-#include <QFile>
-#include <QGuiApplication>
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <random>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
-
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 double RunCommand(const std::vector<std::string>& argv) { return bench::SpawnSeconds(argv); }
 
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
     document::DocumentHost().Main.PixPerPrnTwipX = [] { return 1.0 / 12; };
     document::DocumentHost().Main.PixPerPrnTwipY = [] { return 1.0 / 12; };
 
-    const int32_t sourceID = tblSourceImage::tblSourceImageCreate(QStringLiteral("photo.jpg"), QString::fromStdString(dir));
+    const int32_t sourceID =
+        tblSourceImage::tblSourceImageCreate(QStringLiteral("photo.jpg"), QString::fromStdString(dir));
 
     std::vector<double> ours, theirs, load, rotate, crop, effects, viewing;
     for (int i = 0; i < runs; ++i) {

@@ -6,6 +6,23 @@
 // processes on the same file. Prints the medians with the ratios and ends with "worst ratio R",
 // the largest ratio of our time to libvips's. A pipeline is one row of the table in main().
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "bench/BenchSupport.h"
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
@@ -13,23 +30,6 @@
 #include "src/imaging/ImgX_Effects.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
-
-#include <QGuiApplication>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <functional>
-#include <random>
-#include <spawn.h>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
@@ -57,7 +57,8 @@ double RunCommand(const std::vector<std::string>& argv, const std::string& outpu
 }
 
 // Our pipeline through the image object; negative on failure.
-double RunOurs(const std::string& input, const std::string& output, const std::function<void(ImgX&)>& effect) {
+double RunOurs(const std::string& input, const std::string& output,
+               const std::function<void(ImgX&)>& effect) {
     ::unlink(output.c_str());
     const auto t0 = Clock::now();
     try {
@@ -67,7 +68,8 @@ double RunOurs(const std::string& input, const std::string& output, const std::f
         img.LetAttrib(ixaJPGQuality, 90);
         img.Export().ToFile(QString::fromStdString(output), ixtJPG);
     } catch (const ProgramError& e) {
-        std::fprintf(stderr, "ours failed: %d %s (%s)\n", e.Number, qPrintable(e.Description), qPrintable(e.Source));
+        std::fprintf(stderr, "ours failed: %d %s (%s)\n", e.Number, qPrintable(e.Description),
+                     qPrintable(e.Source));
         return -1;
     }
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: effects_bench WORKDIR [RUNS]\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     const std::string dir = argv[1];
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make the input (error %d)\n", isource::ISGetLastError());
         return 1;
     }
-    const std::string outOurs = dir + "/ours.jpg", outVips = dir + "/vips.jpg", outConvert = dir + "/convert.jpg";
+    const std::string outOurs = dir + "/ours.jpg", outVips = dir + "/vips.jpg",
+                      outConvert = dir + "/convert.jpg";
     const std::string vipsOut = outVips + "[Q=90]";
     const std::string vips = "/usr/bin/vips", convert = "/usr/bin/convert";
 
@@ -111,25 +115,32 @@ int main(int argc, char** argv) {
     // pixels across); Sharpen(50) an unsharp mask of sigma 4 and amount 1; Brightness(20, 10)
     // is the line 1.1708 v + 37.93.
     const std::vector<Pipeline> pipelines = {
-        {"resize to 800 wide", [](ImgX& i) { i.Effects().Resize(800, 533); },
+        {"resize to 800 wide",
+         [](ImgX& i) { i.Effects().Resize(800, 533); },
          {vips, "resize", in, vipsOut, "0.133333333"},
          {convert, in, "-resize", "800x533!", "-quality", "90", outConvert}},
-        {"blur", [](ImgX& i) { i.Effects().Blur(10); },
+        {"blur",
+         [](ImgX& i) { i.Effects().Blur(10); },
          {vips, "gaussblur", in, vipsOut, "4"},
          {convert, in, "-blur", "0x4", "-quality", "90", outConvert}},
-        {"sharpen", [](ImgX& i) { i.Effects().Sharpen(50); },
+        {"sharpen",
+         [](ImgX& i) { i.Effects().Sharpen(50); },
          {vips, "sharpen", in, vipsOut, "--sigma", "4", "--m2", "1"},
          {convert, in, "-unsharp", "0x4+1+0", "-quality", "90", outConvert}},
-        {"brightness and contrast", [](ImgX& i) { i.Effects().Brightness(20, 10); },
+        {"brightness and contrast",
+         [](ImgX& i) { i.Effects().Brightness(20, 10); },
          {vips, "linear", in, vipsOut, "1.1708", "37.93", "--uchar"},
          {convert, in, "-brightness-contrast", "20x10", "-quality", "90", outConvert}},
-        {"grey scale", [](ImgX& i) { i.Effects().GrayScale(); },
+        {"grey scale",
+         [](ImgX& i) { i.Effects().GrayScale(); },
          {vips, "colourspace", in, vipsOut, "b-w"},
          {convert, in, "-colorspace", "Gray", "-quality", "90", outConvert}},
-        {"90 degree turn", [](ImgX& i) { i.Effects().Rotate(90); },
+        {"90 degree turn",
+         [](ImgX& i) { i.Effects().Rotate(90); },
          {vips, "rot", in, vipsOut, "d90"},
          {convert, in, "-rotate", "90", "-quality", "90", outConvert}},
-        {"33 degree rotation", [](ImgX& i) { i.Effects().Rotate(33); },
+        {"33 degree rotation",
+         [](ImgX& i) { i.Effects().Rotate(33); },
          {vips, "rotate", in, vipsOut, "33"},
          {convert, in, "-background", "black", "-rotate", "33", "-quality", "90", outConvert}},
     };
@@ -148,15 +159,15 @@ int main(int argc, char** argv) {
         }
         const double o = bench::Median(ours), v = bench::Median(theirs), c = bench::Median(magick);
         if (o < 0 || v < 0 || c < 0) {
-            std::printf("%-26s failed (ours %s, vips %s, convert %s)\n", p.name.c_str(), o < 0 ? "failed" : "ok",
-                        v < 0 ? "failed" : "ok", c < 0 ? "failed" : "ok");
+            std::printf("%-26s failed (ours %s, vips %s, convert %s)\n", p.name.c_str(),
+                        o < 0 ? "failed" : "ok", v < 0 ? "failed" : "ok", c < 0 ? "failed" : "ok");
             failed = true;
             continue;
         }
         const double rv = o / v, rc = o / c;
         worst = std::max(worst, rv);
-        std::printf("%-26s %8s %8s %8s %10s %13s%s\n", p.name.c_str(), Fixed(o, 3).c_str(), Fixed(v, 3).c_str(),
-                    Fixed(c, 3).c_str(), Fixed(rv, 2).c_str(), Fixed(rc, 2).c_str(),
+        std::printf("%-26s %8s %8s %8s %10s %13s%s\n", p.name.c_str(), Fixed(o, 3).c_str(),
+                    Fixed(v, 3).c_str(), Fixed(c, 3).c_str(), Fixed(rv, 2).c_str(), Fixed(rc, 2).c_str(),
                     rv <= 1.0 && rc <= 0.5 ? "" : "   above the bar");
         std::fflush(stdout);
     }

@@ -5,11 +5,10 @@
 // "worst ratio R", the largest ratio of our time to theirs. A case is one row of the table in
 // main(): a name, what we run, and the command we compare with; add rows to extend it.
 
-#include "platform/isource/ISource.h"
-#include "platform/common/ProgramError.h"
-#include "src/imaging/ImgX.h"
-#include "src/imaging/ImgX_Export.h"
-#include "src/imaging/ImgX_Import.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,14 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/common/ProgramError.h"
+#include "platform/isource/ISource.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
 
 extern char** environ;
 
@@ -34,9 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Case {
     std::string name;
-    std::function<bool()> ours;           // false = failed
-    std::vector<std::string> theirs;      // argv of the reference command
-    std::string theirsStdout;             // file its standard output goes to ("" = /dev/null)
+    std::function<bool()> ours;       // false = failed
+    std::vector<std::string> theirs;  // argv of the reference command
+    std::string theirsStdout;         // file its standard output goes to ("" = /dev/null)
 };
 
 double Median(std::vector<double> v) {
@@ -51,8 +52,8 @@ double RunCommand(const std::vector<std::string>& argv, const std::string& out) 
     args.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&fa, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     auto t0 = Clock::now();
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
@@ -126,7 +127,8 @@ bool ReadPngFile(const std::string& path) {
 bool WritePngFile(const std::string& path, const std::vector<uint8_t>& px, int w, int h) {
     Dest* d = ISOpenFileDest(path.c_str());
     if (!d) return false;
-    bool ok = ISWritePNG(d, px.data(), w, h, w * 3, 8, 0, nullptr, 2, 0.0, 0, ResolutionRecord{2835, 2835, 1});
+    bool ok =
+        ISWritePNG(d, px.data(), w, h, w * 3, 8, 0, nullptr, 2, 0.0, 0, ResolutionRecord{2835, 2835, 1});
     return ISCloseDest(d) && ok;
 }
 
@@ -182,12 +184,19 @@ int main(int argc, char** argv) {
 
     std::vector<Case> cases = {
         {"JPEG read 24 MP", [&] { return ReadJpegFile(jpg); }, {"djpeg", "-outfile", "/dev/null", jpg}, ""},
-        {"JPEG write 24 MP q90", [&] { return WriteJpegFile(dir + "/ours.jpg", px, W, H, 90); },
-         {"cjpeg", "-quality", "90", "-outfile", dir + "/theirs.jpg", ppm}, ""},
+        {"JPEG write 24 MP q90",
+         [&] { return WriteJpegFile(dir + "/ours.jpg", px, W, H, 90); },
+         {"cjpeg", "-quality", "90", "-outfile", dir + "/theirs.jpg", ppm},
+         ""},
         {"PNG read 24 MP", [&] { return ReadPngFile(png); }, {"pngtopnm", png}, ""},
-        {"ImgX FromFile JPEG 24 MP", [&] { return ReadJpegImgX(jpg); }, {"djpeg", "-outfile", "/dev/null", jpg}, ""},
-        {"ImgX ToFile JPEG q90", [&] { return WriteJpegImgX(photoImg, dir + "/imgx.jpg"); },
-         {"cjpeg", "-quality", "90", "-outfile", dir + "/theirs.jpg", ppm}, ""},
+        {"ImgX FromFile JPEG 24 MP",
+         [&] { return ReadJpegImgX(jpg); },
+         {"djpeg", "-outfile", "/dev/null", jpg},
+         ""},
+        {"ImgX ToFile JPEG q90",
+         [&] { return WriteJpegImgX(photoImg, dir + "/imgx.jpg"); },
+         {"cjpeg", "-quality", "90", "-outfile", dir + "/theirs.jpg", ppm},
+         ""},
     };
 
     std::printf("\n%-24s %12s %12s %8s\n", "case", "ours (ms)", "theirs (ms)", "ratio");
@@ -200,7 +209,8 @@ int main(int argc, char** argv) {
             ours.push_back(Time(c.ours));
             theirs.push_back(RunCommand(c.theirs, c.theirsStdout));
         }
-        if (*std::min_element(ours.begin(), ours.end()) < 0 || *std::min_element(theirs.begin(), theirs.end()) < 0) {
+        if (*std::min_element(ours.begin(), ours.end()) < 0 ||
+            *std::min_element(theirs.begin(), theirs.end()) < 0) {
             std::printf("%-24s failed\n", c.name.c_str());
             failed = true;
             continue;

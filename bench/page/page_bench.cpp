@@ -5,14 +5,28 @@
 // picture clip of each, two across and four down. Then, RUNS times (5 by default), alternately:
 // djpeg decodes the eight files one after the other; for information, the program's own readers
 // decode them fully, and reduced as the clips load them, on one thread and on four (what
-// loading a page's pictures side by side would cost); and the page is drawn cold, as the main window shows a page it has
-// just opened: the album loaded afresh with no picture in memory, the clickers installed, the
+// loading a page's pictures side by side would cost); and the page is drawn cold, as the main window shows a
+// page it has just opened: the album loaded afresh with no picture in memory, the clickers installed, the
 // background filled and every element rendered. A second cold draw goes through the same steps
 // by hand with a timer around each, to show where the time goes. Last, with the pictures in
 // memory, the page is repainted REPAINTS times (30 by default).
 //
 // Prints the medians and ends with "worst ratio R" (the cold draw over djpeg's decoding of the
 // eight files) and "repaint ms M".
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "platform/common/ProgramError.h"
@@ -45,20 +59,6 @@
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
 // The source image's reduced JPEG reader (the decode that a picture clip's load does when the
 // clip shows the picture small). Thread-safe: it only touches the file and its output.
 bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
@@ -66,7 +66,9 @@ bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& ou
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 constexpr int kPhotos = 8, kPhotoW = 6000, kPhotoH = 4000;
 // Letter paper, quarter-inch margins, in twips; the canvas shows the whole paper width.
@@ -79,13 +81,12 @@ struct Steps {
     double albumLoad = 0, clickers = 0, background = 0, events = 0, load = 0, processed = 0, viewing = 0,
            render = 0, clicker = 0, refresh = 0;
     double Total() const {
-        return albumLoad + clickers + background + events + load + processed + viewing + render + clicker + refresh;
+        return albumLoad + clickers + background + events + load + processed + viewing + render + clicker +
+               refresh;
     }
 };
 
-void OpenCursors(dao::Database& d) {
-    AlbumTables::InitAll(d);
-}
+void OpenCursors(dao::Database& d) { AlbumTables::InitAll(d); }
 
 // The eight photos, each with content of its own, written four at a time.
 bool WritePhotos(const std::vector<std::string>& paths) {
@@ -137,8 +138,8 @@ clsPage& LoadPage(int32_t albumID) {
 // The main window's repaint: the page background over the whole canvas, then the page.
 void FillBackground(clsPage& page) {
     page.SetBgColor();
-    modShapes::TYDrawShape(0, document::DocumentHost().Main.CanvasDC(), 0, 0, kCanvasW, kCanvasH, page.BgColor(), 1,
-                           true);
+    modShapes::TYDrawShape(0, document::DocumentHost().Main.CanvasDC(), 0, 0, kCanvasW, kCanvasH,
+                           page.BgColor(), 1, true);
 }
 
 // Leaves the page as the main window leaves it: clickers back in the pool, pictures released.
@@ -396,8 +397,8 @@ int main(int argc, char** argv) {
                     ms(reduced1));
         std::printf("%-52s %10.1f\n", ("reduced decodes of the 8 files at " + scale + ", 4 threads").c_str(),
                     ms(reduced4));
-        std::printf("\nruns %d, repaints %zu, canvas %dx%d, %.4f px/twip, refreshes %d\n", runs, repaint.size(),
-                    kCanvasW, kCanvasH, kPixPerTwip, refreshes);
+        std::printf("\nruns %d, repaints %zu, canvas %dx%d, %.4f px/twip, refreshes %d\n", runs,
+                    repaint.size(), kCanvasW, kCanvasH, kPixPerTwip, refreshes);
         std::printf("canvas checksum cold %s, repaint %s\n", coldSum.constData(), repaintSum.constData());
         if (repaintSum != coldSum) {
             std::fprintf(stderr, "the repaint differs from the cold draw\n");

@@ -7,8 +7,6 @@
 // A database file describes itself: the logical field types, column defaults and index names
 // are kept in the file, so any album database file opens without outside knowledge.
 
-#include "platform/common/ProgramError.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/common/ProgramError.h"
 
 struct sqlite3;
 
@@ -42,14 +42,14 @@ using Value = QVariant;
 struct FieldDef {
     QString Name;
     FieldType Type = FieldType::Text;
-    int32_t Size = 0;           // text size; 0 = default
-    Value DefaultValue;         // given to new rows where the field is not assigned; null = none
-    bool AutoIncrement = false; // the auto-number ID
+    int32_t Size = 0;            // text size; 0 = default
+    Value DefaultValue;          // given to new rows where the field is not assigned; null = none
+    bool AutoIncrement = false;  // the auto-number ID
 };
 
 struct IndexDef {
-    QString Name;               // the logical name, "ByID", "ByName", ...
-    QStringList Fields;         // key fields in order
+    QString Name;        // the logical name, "ByID", "ByName", ...
+    QStringList Fields;  // key fields in order
     bool Primary = false;
     bool Unique = false;
     bool IgnoreNulls = false;

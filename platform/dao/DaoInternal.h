@@ -3,8 +3,6 @@
 // prepared statements, stored values and the table descriptions read from the file.
 // Nothing outside platform/dao includes this file.
 
-#include "platform/dao/Dao.h"
-
 #include <sqlite3.h>
 
 #include <QHash>
@@ -13,6 +11,8 @@
 #include <unordered_map>
 #include <variant>
 #include <vector>
+
+#include "platform/dao/Dao.h"
 
 namespace dao::detail {
 
@@ -42,9 +42,9 @@ constexpr int32_t ConversionError = 3421;
 constexpr int32_t CriteriaMismatch = 3464;
 }  // namespace Err
 
-extern const char* const kCollation;        // the Unicode case-insensitive text collation
-extern const char* const kFieldsTable;      // the layer's own field descriptions
-extern const char* const kIndexesTable;     // the layer's own index descriptions
+extern const char* const kCollation;     // the Unicode case-insensitive text collation
+extern const char* const kFieldsTable;   // the layer's own field descriptions
+extern const char* const kIndexesTable;  // the layer's own index descriptions
 
 // A value as SQLite stores it: Null, integer, real or UTF-8 text.
 using Stored = std::variant<std::monostate, int64_t, double, QByteArray>;

@@ -10,19 +10,19 @@
 // kept out by any; the process keeps a list of its open files, so that a second open in the
 // same process fails like one in another process.
 
-#include "platform/dao/DaoInternal.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <cerrno>
 #include <fcntl.h>
-#include <map>
-#include <optional>
-#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/dao/DaoInternal.h"
 
 namespace dao {
 
@@ -46,7 +46,8 @@ std::map<std::pair<uint64_t, uint64_t>, OpenFile> gOpenFiles;
 }
 [[noreturn]] void CannotWrite(const QString& path) {
     Throw(ErrNo::CannotOpen,
-          QStringLiteral("Cannot open the file '%1' for writing: the file or its folder is read-only.").arg(path),
+          QStringLiteral("Cannot open the file '%1' for writing: the file or its folder is read-only.")
+              .arg(path),
           kSource);
 }
 
@@ -108,8 +109,8 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
         Throw(ErrNo::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
     // SQLite would take an empty file for an empty database and make it one.
     if (st.st_size == 0 && purpose != Purpose::Created)
-        Throw(ErrNo::NotADatabase, QStringLiteral("Unrecognized database format '%1'. The file is empty.").arg(path),
-              kSource);
+        Throw(ErrNo::NotADatabase,
+              QStringLiteral("Unrecognized database format '%1'. The file is empty.").arg(path), kSource);
 
     auto c = std::make_shared<Conn>();
     c->Path = path;
@@ -143,14 +144,15 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
             // Opened before SQLite's own descriptor and closed after it: closing a descriptor of
             // the file drops every lock the process holds on it.
             c->LockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            if (c->LockFd < 0) Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
+            if (c->LockFd < 0)
+                Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
             if (::flock(c->LockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
                 InUse(path);
         }
 
         // One connection per file, used by one thread: no shared cache, no mutex of its own.
-        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_PRIVATECACHE |
-                          SQLITE_OPEN_NOMUTEX;
+        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                          SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
         const int rc = sqlite3_open_v2(native.constData(), &c->Db, flags, nullptr);
         if (rc != SQLITE_OK) Fail(c->Db, rc, kSource, path);
         sqlite3_extended_result_codes(c->Db, 1);
@@ -199,7 +201,8 @@ std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
     {
         Stmt s(db, QByteArray("SELECT name FROM ") + schema + ".sqlite_master WHERE type='table'", kSource);
         Running r(s.get());
-        while (r.step(kSource)) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        while (r.step(kSource))
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
     }
     for (const QString& t : tables) {
         Stmt s(db, QByteArray("SELECT count(*) FROM ") + schema + '.' + Quote(t), kSource);
@@ -290,7 +293,8 @@ Database::~Database() {
     }
 }
 
-std::unique_ptr<Database> Database::Open(const QString& path, bool exclusive, bool readOnly, const QByteArray& key) {
+std::unique_ptr<Database> Database::Open(const QString& path, bool exclusive, bool readOnly,
+                                         const QByteArray& key) {
     auto impl = std::make_unique<Impl>();
     impl->C = OpenConn(path, exclusive, readOnly, key, Purpose::Normal);
     return std::unique_ptr<Database>(new Database(std::move(impl)));
@@ -301,9 +305,11 @@ std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path), kSource);
+        if (errno == EEXIST)
+            Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path), kSource);
         if (errno == ENOENT || errno == ENOTDIR)
-            Throw(ErrNo::FileNotFound, QStringLiteral("Could not find the folder of '%1'.").arg(path), kSource);
+            Throw(ErrNo::FileNotFound, QStringLiteral("Could not find the folder of '%1'.").arg(path),
+                  kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(path), kSource);
     }
     ::close(fd);
@@ -330,7 +336,8 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
     if (fd < 0) {
         const int e = errno;
         source->Close();
-        if (e == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+        if (e == EEXIST)
+            Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
         if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
@@ -357,7 +364,8 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         check->Close();
         if (copied != expected || reopened != expected || !whole)
             Throw(ErrNo::NotADatabase,
-                  QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src), kSource);
+                  QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src),
+                  kSource);
     } catch (...) {
         try {
             source->Close();
@@ -386,7 +394,8 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
     std::shared_ptr<Conn> source = OpenConn(src, false, false, key, Purpose::CopySource);
 
-    const QString temp = target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
+    const QString temp =
+        target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
     try {
         RemoveFileSet(temp);
     } catch (...) {
@@ -394,7 +403,8 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
     ExportInto(std::move(source), src, temp, key);
 
     // A journal of an earlier file of that name must never meet the new one.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
     const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target.absoluteFilePath());
     // A hard link takes the name only while it is free; media without links get a plain rename.
     int rc = ::link(from.constData(), to.constData());
@@ -411,7 +421,8 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
     }
     if (rc != 0) {
         RemoveFileSet(temp);
-        if (e == EEXIST) Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+        if (e == EEXIST)
+            Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
         if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
@@ -449,7 +460,8 @@ void Database::BeginTrans() {
     if (c.TransLevel == 0)
         Exec(c.Db, "BEGIN", kSource);
     else
-        Exec(c.Db, QByteArray("SAVEPOINT dao_trans_" + QByteArray::number(c.TransLevel)).constData(), kSource);
+        Exec(c.Db, QByteArray("SAVEPOINT dao_trans_" + QByteArray::number(c.TransLevel)).constData(),
+             kSource);
     ++c.TransLevel;
 }
 
@@ -458,7 +470,8 @@ void Database::CommitTrans(bool forceFlush) {
     c.StopWalks();
     if (c.TransLevel == 0)
         Throw(Err::NoTransaction,
-              QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
+              QStringLiteral(
+                  "You tried to commit or rollback a transaction without first beginning a transaction."),
               kSource);
     if (c.TransLevel == 1) {
         Exec(c.Db, "COMMIT", kSource);
@@ -476,7 +489,8 @@ void Database::Rollback() {
     c.StopWalks();
     if (c.TransLevel == 0)
         Throw(Err::NoTransaction,
-              QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
+              QStringLiteral(
+                  "You tried to commit or rollback a transaction without first beginning a transaction."),
               kSource);
     // A rolled-back change of the definitions must not stay in the descriptions read before.
     c.ForgetTables();

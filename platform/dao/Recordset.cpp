@@ -11,10 +11,10 @@
 // (an open read would hold back the commit of a write outside a transaction); the next move
 // then starts from the stored keys as above.
 
-#include "platform/dao/DaoInternal.h"
-
 #include <algorithm>
 #include <optional>
+
+#include "platform/dao/DaoInternal.h"
 
 namespace dao {
 
@@ -29,7 +29,9 @@ const char* const kFieldSource = "DAO.Field";
 [[noreturn]] void NoCurrentRecord() {
     Throw(ErrNo::NoCurrentRecord, QStringLiteral("No current record."), kSource);
 }
-[[noreturn]] void RecordIsDeleted() { Throw(Err::RecordDeleted, QStringLiteral("Record is deleted."), kSource); }
+[[noreturn]] void RecordIsDeleted() {
+    Throw(Err::RecordDeleted, QStringLiteral("Record is deleted."), kSource);
+}
 }  // namespace
 
 // The state of one cursor. Owned by its Recordset; listed in its connection until closed.
@@ -60,8 +62,8 @@ struct RecordsetImpl {
     sqlite3_stmt* Walk = nullptr;
     bool WalkForward = true;
     int WalkIdx = -1;
-    int64_t WalkRowid = 0;      // the row the walk gave last
-    int64_t WalkChanges = 0;    // the connection's change count when the walk last moved
+    int64_t WalkRowid = 0;    // the row the walk gave last
+    int64_t WalkChanges = 0;  // the connection's change count when the walk last moved
 
     Stmt Read;                    // whether the current row exists
     std::vector<Stmt> ReadOne;    // one field of the current row, by column
@@ -232,11 +234,15 @@ struct RecordsetImpl {
                 variants = {0, 1};
             for (int variant : variants) {
                 const std::string key = std::string(forward ? "next" : "prev") + IdxKey() + ':' +
-                                        std::to_string(level) + ':' + nullMask + ':' + std::to_string(variant);
+                                        std::to_string(level) + ':' + nullMask + ':' +
+                                        std::to_string(variant);
                 sqlite3_stmt* s = Cached(key, [&] {
                     QByteArray where;
-                    auto add = [&](const QByteArray& term) { where += (where.isEmpty() ? "" : " AND ") + term; };
-                    for (size_t i = 0; i < eqCount; ++i) add(Col(cols[i]) + (isNull(i) ? " IS NULL" : " = ?"));
+                    auto add = [&](const QByteArray& term) {
+                        where += (where.isEmpty() ? "" : " AND ") + term;
+                    };
+                    for (size_t i = 0; i < eqCount; ++i)
+                        add(Col(cols[i]) + (isNull(i) ? " IS NULL" : " = ?"));
                     size_t orderFrom = n;
                     if (level == n) {
                         add(forward ? "rowid > ?" : "rowid < ?");
@@ -326,9 +332,11 @@ struct RecordsetImpl {
     void Seek(const Value* values, size_t count) {
         Check();
         const IndexInfo* idx = Index();
-        if (!idx) Throw(Err::NoCurrentIndex, QStringLiteral("Operation invalid without a current index."), kSource);
+        if (!idx)
+            Throw(Err::NoCurrentIndex, QStringLiteral("Operation invalid without a current index."), kSource);
         if (count > idx->Columns.size())
-            Throw(ErrNo::InvalidCall, QStringLiteral("Seek was given more keys than the index has fields."), kSource);
+            Throw(ErrNo::InvalidCall, QStringLiteral("Seek was given more keys than the index has fields."),
+                  kSource);
         CancelPending();
         StopWalk();
         std::vector<Stored> keys(count);
@@ -338,7 +346,8 @@ struct RecordsetImpl {
         } catch (const ProgramError& e) {
             // A number outside the field's range is in no row; a value of another kind is an error.
             if (e.Number != ErrNo::Overflow)
-                Throw(Err::CriteriaMismatch, QStringLiteral("Data type mismatch in criteria expression."), kSource);
+                Throw(Err::CriteriaMismatch, QStringLiteral("Data type mismatch in criteria expression."),
+                      kSource);
             Lose();
             NoMatch = true;
             Bof = Eof = false;
@@ -376,7 +385,8 @@ struct RecordsetImpl {
     void Update() {
         Check();
         if (M == Mode::None)
-            Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kSource);
+            Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."),
+                  kSource);
         C->StopWalks();
         std::vector<int> cols;
         if (M == Mode::Editing) {
@@ -388,14 +398,16 @@ struct RecordsetImpl {
                     if (UpdateOne.size() < T->Columns.size()) UpdateOne.resize(T->Columns.size());
                     Stmt& one = UpdateOne[size_t(cols[0])];
                     if (!one.get())
-                        one = Stmt(C->Db, "UPDATE " + QT + " SET " + Col(cols[0]) + " = ?1 WHERE rowid = ?2", kSource);
+                        one = Stmt(C->Db, "UPDATE " + QT + " SET " + Col(cols[0]) + " = ?1 WHERE rowid = ?2",
+                                   kSource);
                     s = one.get();
                 } else {
                     std::string key = "update";
                     for (int c : cols) key += ':' + std::to_string(c);
                     s = Cached(key, [&] {
                         QByteArray sql = "UPDATE " + QT + " SET ";
-                        for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + Col(cols[i]) + " = ?";
+                        for (size_t i = 0; i < cols.size(); ++i)
+                            sql += (i ? ", " : "") + Col(cols[i]) + " = ?";
                         return sql + " WHERE rowid = ?";
                     });
                 }
@@ -539,9 +551,11 @@ void Recordset::SetField(const QString& name, const Value& v) {
     r.Check();
     const int c = r.ColumnOf(name, kFieldSource);
     if (r.M == RecordsetImpl::Mode::None)
-        Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kFieldSource);
+        Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."),
+              kFieldSource);
     const detail::Column& col = r.T->Columns[size_t(c)];
-    if (col.AutoIncrement) Throw(Err::FieldNotUpdatable, QStringLiteral("Field can't be updated."), kFieldSource);
+    if (col.AutoIncrement)
+        Throw(Err::FieldNotUpdatable, QStringLiteral("Field can't be updated."), kFieldSource);
     r.Buf[size_t(c)] = ToStored(v, col, kFieldSource);
 }
 
@@ -569,7 +583,8 @@ void Recordset::CancelUpdate() {
     RecordsetImpl& r = d_->R;
     r.Check();
     if (r.M == RecordsetImpl::Mode::None)
-        Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kSource);
+        Throw(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."),
+              kSource);
     r.CancelPending();
 }
 

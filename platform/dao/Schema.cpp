@@ -9,9 +9,9 @@
 // order and has no physical index. A table that the layer did not make is read from its
 // declared column types and physical index names alone.
 
-#include "platform/dao/DaoInternal.h"
-
 #include <QSet>
+
+#include "platform/dao/DaoInternal.h"
 
 namespace dao {
 
@@ -98,7 +98,8 @@ void AsOneChange(Conn& c, F&& body) {
 // The stored name of a table (as created), or empty when the file has none of that name.
 QString StoredTableName(Conn& c, const QString& name) {
     if (IsHiddenTable(name)) return {};
-    sqlite3_stmt* s = c.Cached("tablename", "SELECT name FROM sqlite_master WHERE type='table' AND name=?1", kSource);
+    sqlite3_stmt* s =
+        c.Cached("tablename", "SELECT name FROM sqlite_master WHERE type='table' AND name=?1", kSource);
     Bind(s, 1, name.toUtf8());
     Running r(s);
     if (!r.step(kSource)) return {};
@@ -124,10 +125,11 @@ void WriteFieldRow(sqlite3* db, const QString& table, const Column& col) {
 void WriteIndexRow(sqlite3* db, const QString& table, const TableInfo& t, const IndexInfo& idx) {
     QStringList names;
     for (int c : idx.Columns) names << t.Columns[c].Name;
-    Stmt s(db,
-           "INSERT OR REPLACE INTO \"_dao_indexes\"(\"tbl\", \"name\", \"fields\", \"isprimary\", \"isunique\", "
-           "\"ignorenulls\") VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-           kSource);
+    Stmt s(
+        db,
+        "INSERT OR REPLACE INTO \"_dao_indexes\"(\"tbl\", \"name\", \"fields\", \"isprimary\", \"isunique\", "
+        "\"ignorenulls\") VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+        kSource);
     Bind(s.get(), 1, table.toUtf8());
     Bind(s.get(), 2, idx.Name.toUtf8());
     Bind(s.get(), 3, names.join(QLatin1String(kFieldSeparator)).toUtf8());
@@ -179,7 +181,8 @@ std::shared_ptr<const TableInfo> Conn::Table(const QString& name, const char* so
 
     const QString stored = StoredTableName(*this, name);
     if (stored.isEmpty())
-        Throw(Err::TableNotFound, QStringLiteral("Cannot find the input table or query '%1'.").arg(name), source);
+        Throw(Err::TableNotFound, QStringLiteral("Cannot find the input table or query '%1'.").arg(name),
+              source);
 
     auto t = std::make_shared<TableInfo>();
     t->Name = stored;
@@ -210,12 +213,14 @@ std::shared_ptr<const TableInfo> Conn::Table(const QString& name, const char* so
     const bool metadata = HasTable(Db, kFieldsTable) && HasTable(Db, kIndexesTable);
     bool described = false;
     if (metadata) {
-        Stmt s(Db, "SELECT \"name\", \"type\", \"size\", \"dflt\" FROM \"_dao_fields\" WHERE \"tbl\"=?1", source);
+        Stmt s(Db, "SELECT \"name\", \"type\", \"size\", \"dflt\" FROM \"_dao_fields\" WHERE \"tbl\"=?1",
+               source);
         Bind(s.get(), 1, stored.toUtf8());
         Running r(s.get());
         while (r.step(source)) {
             described = true;
-            const int c = t->FindColumn(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))));
+            const int c = t->FindColumn(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))));
             if (c < 0) continue;
             Column& col = t->Columns[c];
             col.Type = FieldType(sqlite3_column_int(s.get(), 1));
@@ -224,16 +229,18 @@ std::shared_ptr<const TableInfo> Conn::Table(const QString& name, const char* so
         }
     }
     if (described) {
-        Stmt s(Db,
-               "SELECT \"name\", \"fields\", \"isprimary\", \"isunique\", \"ignorenulls\" FROM \"_dao_indexes\" "
-               "WHERE \"tbl\"=?1 ORDER BY rowid",
-               source);
+        Stmt s(
+            Db,
+            "SELECT \"name\", \"fields\", \"isprimary\", \"isunique\", \"ignorenulls\" FROM \"_dao_indexes\" "
+            "WHERE \"tbl\"=?1 ORDER BY rowid",
+            source);
         Bind(s.get(), 1, stored.toUtf8());
         Running r(s.get());
         while (r.step(source)) {
             IndexInfo idx;
             idx.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
-            const QString fields = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+            const QString fields =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
             for (const QString& f : fields.split(QLatin1String(kFieldSeparator), Qt::SkipEmptyParts)) {
                 const int c = t->FindColumn(f);
                 if (c >= 0) idx.Columns.push_back(c);
@@ -259,12 +266,15 @@ std::shared_ptr<const TableInfo> Conn::Table(const QString& name, const char* so
         Stmt list(Db, "PRAGMA index_list(" + quoted + ")", source);
         Running r(list.get());
         while (r.step(source)) {
-            const QString physical = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
-            if (!physical.startsWith(prefix, Qt::CaseInsensitive) || physical.size() == prefix.size()) continue;
+            const QString physical =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
+            if (!physical.startsWith(prefix, Qt::CaseInsensitive) || physical.size() == prefix.size())
+                continue;
             IndexInfo idx;
             idx.Name = physical.mid(prefix.size());
             idx.Unique = sqlite3_column_int(list.get(), 2) != 0;
-            idx.IgnoreNulls = sqlite3_column_int(list.get(), 4) != 0;  // partial: rows with Null keys left out
+            idx.IgnoreNulls =
+                sqlite3_column_int(list.get(), 4) != 0;  // partial: rows with Null keys left out
             Stmt info(Db, "PRAGMA index_info(" + Quote(physical) + ")", source);
             Running ri(info.get());
             while (ri.step(source)) {
@@ -286,7 +296,8 @@ std::shared_ptr<const TableInfo> Conn::Table(const QString& name, const char* so
 QStringList Database::TableNames() const {
     Conn& c = *d_->C;
     c.CheckOpen(kSource);
-    sqlite3_stmt* s = c.Cached("tablenames", "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", kSource);
+    sqlite3_stmt* s =
+        c.Cached("tablenames", "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", kSource);
     Running r(s);
     QStringList names;
     while (r.step(kSource)) {
@@ -296,7 +307,9 @@ QStringList Database::TableNames() const {
     return names;
 }
 
-bool Database::TableExists(const QString& table) const { return TableNames().contains(table, Qt::CaseSensitive); }
+bool Database::TableExists(const QString& table) const {
+    return TableNames().contains(table, Qt::CaseSensitive);
+}
 
 namespace {
 std::shared_ptr<const TableInfo> DefinedTable(Conn& c, const QString& table) {
@@ -357,11 +370,13 @@ void Database::CreateTable(const TableDef& def) {
     for (const FieldDef& f : def.Fields) {
         CheckName(f.Name, kSource);
         if (t.FindColumn(f.Name) >= 0)
-            Throw(Err::DuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(f.Name), kSource);
+            Throw(Err::DuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(f.Name),
+                  kSource);
         if (f.AutoIncrement) {
             if (f.Type != FieldType::Long || autoColumn >= 0)
                 Throw(ErrNo::InvalidCall,
-                      QStringLiteral("Only one Long field of a table can be its auto-number ('%1').").arg(f.Name),
+                      QStringLiteral("Only one Long field of a table can be its auto-number ('%1').")
+                          .arg(f.Name),
                       kSource);
             autoColumn = int(t.Columns.size());
         }
@@ -376,8 +391,8 @@ void Database::CreateTable(const TableDef& def) {
             Throw(Err::ObjectExists, QStringLiteral("Index '%1' already exists.").arg(i.Name), kSource);
         indexNames.insert(FoldName(i.Name));
         if (i.Primary && primary)
-            Throw(ErrNo::InvalidCall, QStringLiteral("The table '%1' has more than one primary index.").arg(def.Name),
-                  kSource);
+            Throw(ErrNo::InvalidCall,
+                  QStringLiteral("The table '%1' has more than one primary index.").arg(def.Name), kSource);
         primary = primary || i.Primary;
         if (i.Fields.isEmpty())
             Throw(ErrNo::InvalidCall, QStringLiteral("The index '%1' has no fields.").arg(i.Name), kSource);
@@ -436,9 +451,11 @@ void Database::AppendField(const QString& table, const FieldDef& field) {
     const auto t = DefinedTable(c, table);
     CheckName(field.Name, kSource);
     if (t->FindColumn(field.Name) >= 0)
-        Throw(Err::DuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(field.Name), kSource);
+        Throw(Err::DuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(field.Name),
+              kSource);
     if (field.AutoIncrement)
-        Throw(ErrNo::InvalidCall, QStringLiteral("An auto-number field can only be made with its table."), kSource);
+        Throw(ErrNo::InvalidCall, QStringLiteral("An auto-number field can only be made with its table."),
+              kSource);
     const Column col = ColumnFromDef(field, kSource);
 
     // Without a DEFAULT clause: SQLite would show the default in every existing row. Existing

@@ -1,10 +1,10 @@
 // Statements, stored values, engine errors and the text collation of the data-access layer.
 
-#include "platform/dao/DaoInternal.h"
-
 #include <QString>
 #include <algorithm>
 #include <cstring>
+
+#include "platform/dao/DaoInternal.h"
 
 namespace dao::detail {
 
@@ -64,13 +64,16 @@ void Bind(sqlite3_stmt* s, int index, const Stored& v) {
 
 Stored ReadStored(sqlite3_stmt* s, int column) {
     switch (sqlite3_column_type(s, column)) {
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_INTEGER: return int64_t(sqlite3_column_int64(s, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(s, column);
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return QByteArray(p ? p : "", sqlite3_column_bytes(s, column));
-    }
+        case SQLITE_NULL:
+            return std::monostate{};
+        case SQLITE_INTEGER:
+            return int64_t(sqlite3_column_int64(s, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(s, column);
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            return QByteArray(p ? p : "", sqlite3_column_bytes(s, column));
+        }
     }
 }
 
@@ -86,41 +89,48 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
     }
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        Throw(ErrNo::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(file), source);
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        Throw(ErrNo::NotADatabase,
-              QStringLiteral("Unrecognized database format '%1'. The key is wrong or the file is not a "
-                             "database or is damaged.")
-                  .arg(file),
-              source);
-    case SQLITE_READONLY:
-        Throw(Err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."), source);
-    case SQLITE_FULL: Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);
-    case SQLITE_IOERR: Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
-    case SQLITE_NOMEM: Throw(Err::OutOfMemory, QStringLiteral("Out of memory"), source);
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(file), source);
-    case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ||
-            rc == SQLITE_CONSTRAINT_ROWID)
-            Throw(Err::DuplicateKey,
-                  QStringLiteral("The changes you requested to the table were not successful because they "
-                                 "would create duplicate values in the index, primary key, or relationship."),
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            Throw(ErrNo::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(file),
                   source);
-        Throw(Err::DuplicateKey, QStringLiteral("A constraint of the table refused the change: %1").arg(engine),
-              source);
-    case SQLITE_ERROR:
-        // Some engine functions (the export of a compact) give a full disk back as a plain error.
-        if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            Throw(ErrNo::NotADatabase,
+                  QStringLiteral("Unrecognized database format '%1'. The key is wrong or the file is not a "
+                                 "database or is damaged.")
+                      .arg(file),
+                  source);
+        case SQLITE_READONLY:
+            Throw(Err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."), source);
+        case SQLITE_FULL:
             Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);
-        Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine), source);
-    default:
-        Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine), source);
+        case SQLITE_IOERR:
+            Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
+        case SQLITE_NOMEM:
+            Throw(Err::OutOfMemory, QStringLiteral("Out of memory"), source);
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(file), source);
+        case SQLITE_CONSTRAINT:
+            if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ||
+                rc == SQLITE_CONSTRAINT_ROWID)
+                Throw(Err::DuplicateKey,
+                      QStringLiteral(
+                          "The changes you requested to the table were not successful because they "
+                          "would create duplicate values in the index, primary key, or relationship."),
+                      source);
+            Throw(Err::DuplicateKey,
+                  QStringLiteral("A constraint of the table refused the change: %1").arg(engine), source);
+        case SQLITE_ERROR:
+            // Some engine functions (the export of a compact) give a full disk back as a plain error.
+            if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
+                Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);
+            Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine),
+                  source);
+        default:
+            Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine),
+                  source);
     }
 }
 
@@ -158,11 +168,14 @@ int CompareText(int n1, const void* p1, int n2, const void* p2) {
 }
 
 namespace {
-int CollationCallback(void*, int n1, const void* p1, int n2, const void* p2) { return CompareText(n1, p1, n2, p2); }
+int CollationCallback(void*, int n1, const void* p1, int n2, const void* p2) {
+    return CompareText(n1, p1, n2, p2);
+}
 }  // namespace
 
 void RegisterCollation(sqlite3* db) {
-    const int rc = sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, &CollationCallback, nullptr);
+    const int rc =
+        sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, &CollationCallback, nullptr);
     if (rc != SQLITE_OK) Fail(db, rc, "DAO.Database");
 }
 

@@ -1,14 +1,14 @@
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/gdi/GdiPainter.h"
 
 namespace gdi {
 
@@ -32,14 +32,13 @@ static QRgb ToRgb32(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBVa
 namespace {
 // The classic Windows colour scheme, fixed so that drawing never depends on the desktop.
 constexpr COLORREF kSysColors[] = {
-    RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
-    RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
-    RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
-    RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
-    RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
-    RGB(192, 192, 192), RGB(49, 106, 197),  RGB(212, 208, 200)};
+    RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
+    RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(49, 106, 197),
+    RGB(212, 208, 200)};
 constexpr int kSysColorCount = int(sizeof(kSysColors) / sizeof(kSysColors[0]));
 }  // namespace
 
@@ -73,8 +72,7 @@ QString MapFaceName(const QString& face) {
     if (l.isEmpty() || l == "arial" || l == "ms sans serif" || l == "system" || l == "helvetica")
         return QStringLiteral("Liberation Sans");
     if (l == "times new roman" || l == "times") return QStringLiteral("Liberation Serif");
-    if (l == "courier new" || l == "courier" || l == "fixedsys")
-        return QStringLiteral("Liberation Mono");
+    if (l == "courier new" || l == "courier" || l == "fixedsys") return QStringLiteral("Liberation Mono");
     return f;
 }
 
@@ -123,9 +121,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     if (style < 0 || style > PS_INSIDEFRAME) return nullptr;
     return std::make_shared<PenObject>(style, std::max(width, 0), color & 0xFFFFFF);
 }
-HBRUSH CreateSolidBrush(COLORREF color) {
-    return std::make_shared<BrushObject>(BS_SOLID, color & 0xFFFFFF);
-}
+HBRUSH CreateSolidBrush(COLORREF color) { return std::make_shared<BrushObject>(BS_SOLID, color & 0xFFFFFF); }
 HFONT CreateFontIndirect(const LogFont& lf) { return std::make_shared<FontObject>(lf); }
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, bool italic,
                  bool underline, bool strikeOut, const QString& face) {
@@ -179,8 +175,7 @@ HBITMAP CreateBitmap(int width, int height, int planes, int bitsPerPixel) {
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
-    if (!hdc || width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 28))
-        return nullptr;
+    if (!hdc || width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 28)) return nullptr;
     // A new memory DC holds a monochrome bitmap, so a bitmap compatible with it has two colours.
     const bool mono = hdc->isMemoryDC && hdc->bitmap && hdc->bitmap->monochrome;
     return std::make_shared<BitmapObject>(width, height, mono);
@@ -366,7 +361,8 @@ HGDIOBJ SelectObject(HDC hdc, const HGDIOBJ& obj) {
             if (!hdc->isMemoryDC) return nullptr;
             if (b == hdc->bitmap) return hdc->bitmap;
             if (b->selectedCount > 0) return nullptr;  // a bitmap lives in one DC at a time
-            hdc->Log(QStringLiteral("SelectObject(Bitmap %1x%2)").arg(b->image.width()).arg(b->image.height()));
+            hdc->Log(
+                QStringLiteral("SelectObject(Bitmap %1x%2)").arg(b->image.width()).arg(b->image.height()));
             old = hdc->bitmap;
             hdc->bitmap = b;
             hdc->SetTarget(std::make_unique<ImageTarget>(&b->image, b->monochrome));
@@ -381,10 +377,14 @@ HGDIOBJ SelectObject(HDC hdc, const HGDIOBJ& obj) {
 HGDIOBJ GetCurrentObject(HDC hdc, ObjectType type) {
     if (!hdc) return nullptr;
     switch (type) {
-        case ObjectType::Pen: return hdc->pen;
-        case ObjectType::Brush: return hdc->brush;
-        case ObjectType::Font: return hdc->font;
-        case ObjectType::Bitmap: return hdc->bitmap;
+        case ObjectType::Pen:
+            return hdc->pen;
+        case ObjectType::Brush:
+            return hdc->brush;
+        case ObjectType::Font:
+            return hdc->font;
+        case ObjectType::Bitmap:
+            return hdc->bitmap;
     }
     return nullptr;
 }
@@ -432,16 +432,24 @@ int GetDeviceCaps(HDC hdc, int index) {
     if (int value = 0; t->DeviceCaps(index, value)) return value;
     switch (index) {
         case HORZRES:
-        case PHYSICALWIDTH: return t->Width();
+        case PHYSICALWIDTH:
+            return t->Width();
         case VERTRES:
-        case PHYSICALHEIGHT: return t->Height();
-        case BITSPIXEL: return t->Monochrome() ? 1 : 32;
-        case PLANES: return 1;
-        case LOGPIXELSX: return hdc->dpiX;
-        case LOGPIXELSY: return hdc->dpiY;
+        case PHYSICALHEIGHT:
+            return t->Height();
+        case BITSPIXEL:
+            return t->Monochrome() ? 1 : 32;
+        case PLANES:
+            return 1;
+        case LOGPIXELSX:
+            return hdc->dpiX;
+        case LOGPIXELSY:
+            return hdc->dpiY;
         case PHYSICALOFFSETX:
-        case PHYSICALOFFSETY: return 0;
-        default: return 0;
+        case PHYSICALOFFSETY:
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -450,8 +458,10 @@ int GetSystemMetrics(int index) {
         case SM_CXICON:
         case SM_CYICON:
         case SM_CXCURSOR:
-        case SM_CYCURSOR: return 32;
-        default: return 0;
+        case SM_CYCURSOR:
+            return 32;
+        default:
+            return 0;
     }
 }
 
@@ -486,14 +496,21 @@ void ThinLine(QImage& img, int x0, int y0, int x1, int y1, QRgb c, int style, in
     const int w = img.width(), h = img.height();
     while (x0 != x1 || y0 != y1) {
         bool on = true;
-        if (style == PS_DOT) on = (phase % 2) == 0;
-        else if (style == PS_DASH) on = (phase % 24) < 18;
+        if (style == PS_DOT)
+            on = (phase % 2) == 0;
+        else if (style == PS_DASH)
+            on = (phase % 24) < 18;
         ++phase;
-        if (on && x0 >= 0 && y0 >= 0 && x0 < w && y0 < h)
-            reinterpret_cast<QRgb*>(img.scanLine(y0))[x0] = c;
+        if (on && x0 >= 0 && y0 >= 0 && x0 < w && y0 < h) reinterpret_cast<QRgb*>(img.scanLine(y0))[x0] = c;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
@@ -536,10 +553,10 @@ std::vector<POINT> FlattenBezier(const POINT* p, int count) {
     std::vector<POINT> out;
     out.push_back(p[0]);
     for (int s = 0; s + 3 < count; s += 3) {
-        const double x0 = p[s].x, y0 = p[s].y, x1 = p[s + 1].x, y1 = p[s + 1].y,
-                     x2 = p[s + 2].x, y2 = p[s + 2].y, x3 = p[s + 3].x, y3 = p[s + 3].y;
-        const double len = std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) +
-                           std::hypot(x3 - x2, y3 - y2);
+        const double x0 = p[s].x, y0 = p[s].y, x1 = p[s + 1].x, y1 = p[s + 1].y, x2 = p[s + 2].x,
+                     y2 = p[s + 2].y, x3 = p[s + 3].x, y3 = p[s + 3].y;
+        const double len =
+            std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
         const int steps = std::clamp(int(std::ceil(len / 2.0)), 1, 4096);
         for (int i = 1; i <= steps; ++i) {
             const double t = double(i) / steps, u = 1 - t;
@@ -620,7 +637,8 @@ bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     const QColor pc = ToQColor(hdc->pen->color);
     if (pw == 1) {
         if (brush && right - left > 2 && bottom - top > 2)
-            p->fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2), ToQColor(hdc->brush->color));
+            p->fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2),
+                        ToQColor(hdc->brush->color));
         p->fillRect(QRect(left, top, right - left, 1), pc);
         p->fillRect(QRect(left, bottom - 1, right - left, 1), pc);
         p->fillRect(QRect(left, top, 1, bottom - top), pc);
@@ -650,7 +668,12 @@ bool Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 
 bool FillRect(HDC hdc, const RECT& r, const HBRUSH& brush) {
     if (!Drawable(hdc) || !brush) return false;
-    hdc->Log(QStringLiteral("FillRect(%1,%2,%3,%4,%5)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom).arg(brush->color));
+    hdc->Log(QStringLiteral("FillRect(%1,%2,%3,%4,%5)")
+                 .arg(r.left)
+                 .arg(r.top)
+                 .arg(r.right)
+                 .arg(r.bottom)
+                 .arg(brush->color));
     if (brush->style == BS_NULL || r.right <= r.left || r.bottom <= r.top) return true;
     Painter p(hdc);
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(brush->color));
@@ -709,9 +732,21 @@ bool ExtFloodFill(HDC hdc, int x, int y, COLORREF color, int type) {
 
 bool IsKnownRop(uint32_t rop) {
     switch (rop) {
-        case BLACKNESS: case NOTSRCERASE: case NOTSRCCOPY: case SRCERASE: case DSTINVERT:
-        case PATINVERT: case SRCINVERT: case SRCAND: case MERGEPAINT: case MERGECOPY:
-        case SRCCOPY: case SRCPAINT: case PATCOPY: case PATPAINT: case WHITENESS:
+        case BLACKNESS:
+        case NOTSRCERASE:
+        case NOTSRCCOPY:
+        case SRCERASE:
+        case DSTINVERT:
+        case PATINVERT:
+        case SRCINVERT:
+        case SRCAND:
+        case MERGEPAINT:
+        case MERGECOPY:
+        case SRCCOPY:
+        case SRCPAINT:
+        case PATCOPY:
+        case PATPAINT:
+        case WHITENESS:
             return true;
         default:
             return false;
@@ -736,15 +771,24 @@ QRgb Ternary(uint32_t rop, QRgb P, QRgb S, QRgb D) {
 // The Qt composition mode of a raster operation, where Qt has one.
 std::optional<QPainter::CompositionMode> QtMode(uint32_t rop) {
     switch (rop) {
-        case SRCCOPY: return QPainter::CompositionMode_Source;
-        case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-        case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-        case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
-        case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
-        case NOTSRCERASE: return QPainter::RasterOp_NotSourceAndNotDestination;
-        case SRCERASE: return QPainter::RasterOp_SourceAndNotDestination;
-        case MERGEPAINT: return QPainter::RasterOp_NotSourceOrDestination;
-        default: return std::nullopt;
+        case SRCCOPY:
+            return QPainter::CompositionMode_Source;
+        case SRCAND:
+            return QPainter::RasterOp_SourceAndDestination;
+        case SRCPAINT:
+            return QPainter::RasterOp_SourceOrDestination;
+        case SRCINVERT:
+            return QPainter::RasterOp_SourceXorDestination;
+        case NOTSRCCOPY:
+            return QPainter::RasterOp_NotSource;
+        case NOTSRCERASE:
+            return QPainter::RasterOp_NotSourceAndNotDestination;
+        case SRCERASE:
+            return QPainter::RasterOp_SourceAndNotDestination;
+        case MERGEPAINT:
+            return QPainter::RasterOp_NotSourceOrDestination;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -792,15 +836,27 @@ bool Composite(HDC dst, int x, int y, const QImage& src, uint32_t rop) {
 
 // Takes the source rectangle (mirrored by negative sizes), converts between monochrome and colour
 // as GDI does, and scales it to the destination size by the stretch mode.
-bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool srcMono,
-                 COLORREF srcBk, int sx, int sy, int sw, int sh, uint32_t rop) {
+bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool srcMono, COLORREF srcBk,
+                 int sx, int sy, int sw, int sh, uint32_t rop) {
     if (!Drawable(dst) || !IsKnownRop(rop)) return false;
     if (w == 0 || h == 0) return true;
     const bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
-    if (w < 0) { x += w + 1; w = -w; }
-    if (h < 0) { y += h + 1; h = -h; }
-    if (sw < 0) { sx += sw + 1; sw = -sw; }
-    if (sh < 0) { sy += sh + 1; sh = -sh; }
+    if (w < 0) {
+        x += w + 1;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h + 1;
+        h = -h;
+    }
+    if (sw < 0) {
+        sx += sw + 1;
+        sw = -sw;
+    }
+    if (sh < 0) {
+        sy += sh + 1;
+        sh = -sh;
+    }
     // A device without pixels (a printer) scales the source itself: the picture goes to it at
     // its own size, however large the printed area.
     const bool devicePixels = dst->target()->Image() != nullptr;
@@ -834,9 +890,9 @@ bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool
             return true;
         }
         if (part.width() != w || part.height() != h)
-            part = part.scaled(w, h, Qt::IgnoreAspectRatio,
-                               dst->stretchMode == HALFTONE ? Qt::SmoothTransformation
-                                                            : Qt::FastTransformation);
+            part =
+                part.scaled(w, h, Qt::IgnoreAspectRatio,
+                            dst->stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
     } else {
         part = QImage(w, h, QImage::Format_RGB32);
         part.fill(Qt::black);
@@ -844,15 +900,24 @@ bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool
     return Composite(dst, x, y, part, rop);
 }
 
-QString RopName(uint32_t rop) { return QStringLiteral("0x%1").arg(rop, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); }
+QString RopName(uint32_t rop) {
+    return QStringLiteral("0x%1").arg(rop, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
+}
 
 }  // namespace
 
-bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                uint32_t rop) {
+bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
     if (!Drawable(dst)) return false;
     dst->Log(QStringLiteral("StretchBlt(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
-                 .arg(x).arg(y).arg(w).arg(h).arg(sx).arg(sy).arg(sw).arg(sh).arg(RopName(rop)));
+                 .arg(x)
+                 .arg(y)
+                 .arg(w)
+                 .arg(h)
+                 .arg(sx)
+                 .arg(sy)
+                 .arg(sw)
+                 .arg(sh)
+                 .arg(RopName(rop)));
     if (UsesSource(rop) && (!src || !src->target() || !src->target()->Image())) return false;
     static const QImage none;
     const QImage& s = src && src->target() && src->target()->Image() ? *src->target()->Image() : none;
@@ -869,16 +934,24 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32
     return StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
 }
 
-bool StretchImage(HDC dst, int x, int y, int w, int h, const QImage& source, int sx, int sy,
-                  int sw, int sh, uint32_t rop) {
+bool StretchImage(HDC dst, int x, int y, int w, int h, const QImage& source, int sx, int sy, int sw, int sh,
+                  uint32_t rop) {
     if (!Drawable(dst)) return false;
     dst->Log(QStringLiteral("StretchDIBits(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
-                 .arg(x).arg(y).arg(w).arg(h).arg(sx).arg(sy).arg(sw).arg(sh).arg(RopName(rop)));
+                 .arg(x)
+                 .arg(y)
+                 .arg(w)
+                 .arg(h)
+                 .arg(sx)
+                 .arg(sy)
+                 .arg(sw)
+                 .arg(sh)
+                 .arg(RopName(rop)));
     return StretchFrom(dst, x, y, w, h, source, false, 0, sx, sy, sw, sh, rop);
 }
 
-bool StretchRGB(HDC dst, int x, int y, int w, int h, const uint8_t* rgb, int width, int height,
-                int sx, int sy, int sw, int sh, uint32_t rop) {
+bool StretchRGB(HDC dst, int x, int y, int w, int h, const uint8_t* rgb, int width, int height, int sx,
+                int sy, int sw, int sh, uint32_t rop) {
     if (!rgb || width <= 0 || height <= 0) return false;
     const QImage wrap(rgb, width, height, width * 3, QImage::Format_RGB888);
     return StretchImage(dst, x, y, w, h, wrap, sx, sy, sw, sh, rop);
@@ -941,8 +1014,10 @@ HBITMAP CopyImage(const HBITMAP& bitmap, int width, int height, int flags) {
     if (!bitmap) return nullptr;
     QImage img = bitmap->image;
     const int w = width > 0 ? width : img.width(), h = height > 0 ? height : img.height();
-    if (w != img.width() || h != img.height()) img = img.scaled(w, h);
-    else img = img.copy();
+    if (w != img.width() || h != img.height())
+        img = img.scaled(w, h);
+    else
+        img = img.copy();
     auto out = std::make_shared<BitmapObject>(img);
     if (flags & LR_MONOCHROME) {
         Threshold(out->image);
@@ -964,7 +1039,11 @@ void SetMetafilePlayer(MetafilePlayer player) { Player() = std::move(player); }
 
 bool PlayEnhMetaFile(HDC hdc, const HENHMETAFILE& metafile, const RECT& rect) {
     if (!Drawable(hdc) || !metafile) return false;
-    hdc->Log(QStringLiteral("PlayEnhMetaFile(%1,%2,%3,%4)").arg(rect.left).arg(rect.top).arg(rect.right).arg(rect.bottom));
+    hdc->Log(QStringLiteral("PlayEnhMetaFile(%1,%2,%3,%4)")
+                 .arg(rect.left)
+                 .arg(rect.top)
+                 .arg(rect.right)
+                 .arg(rect.bottom));
     if (!Player()) return false;
     Painter p(hdc);
     const auto* data = reinterpret_cast<const uint8_t*>(metafile->bytes.constData());

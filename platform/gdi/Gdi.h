@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,8 +44,8 @@ COLORREF FromQColor(const QColor& c);
 COLORREF FromRgb32(QRgb pixel);
 
 // The fixed system-colour table (indexes COLOR_SCROLLBAR 0 .. COLOR_MENUBAR 30).
-inline constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15,
-                     COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15, COLOR_HIGHLIGHT = 13,
+                     COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNTEXT = 18;
 COLORREF GetSysColor(int index);  // 0 for an index outside the table
 // OLE colour -> colour value: plain values (high byte 0) and PALETTERGB values (0x02) keep their
 // low 24 bits; 0x80000000 | index is a system colour. False for anything else.
@@ -150,8 +149,8 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HFONT CreateFontIndirect(const LogFont& lf);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, bool italic,
                  bool underline, bool strikeOut, const QString& face);
-inline constexpr int WHITE_BRUSH = 0, BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6,
-                     BLACK_PEN = 7, NULL_PEN = 8, SYSTEM_FONT = 13;
+inline constexpr int WHITE_BRUSH = 0, BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7,
+                     NULL_PEN = 8, SYSTEM_FONT = 13;
 HGDIOBJ GetStockObject(int index);
 // Releases the caller's hold. False for a null handle and for an object still selected into a
 // device context (as GDI refuses to delete it).
@@ -220,8 +219,8 @@ public:
     bool enhanced = true;
 };
 using HENHMETAFILE = std::shared_ptr<MetafileObject>;
-using MetafilePlayer = std::function<bool(std::span<const uint8_t> bytes, QPainter& painter,
-                                          const QRectF& target)>;
+using MetafilePlayer =
+    std::function<bool(std::span<const uint8_t> bytes, QPainter& painter, const QRectF& target)>;
 void SetMetafilePlayer(MetafilePlayer player);
 // Plays the metafile stretched into the rectangle (right and bottom exclusive).
 bool PlayEnhMetaFile(HDC hdc, const HENHMETAFILE& metafile, const RECT& rect);
@@ -256,9 +255,8 @@ inline constexpr int TRANSPARENT = 1, OPAQUE = 2;
 inline constexpr int ALTERNATE = 1, WINDING = 2;
 inline constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
 inline constexpr int MM_TEXT = 1;
-inline constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88,
-                     LOGPIXELSY = 90, PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111,
-                     PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
+inline constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88, LOGPIXELSY = 90,
+                     PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
 
 // Where a device context draws. The image target draws on a QImage (an outside canvas, or the
 // bitmap selected into a memory DC); a printer target (later) gives a paint device without an
@@ -266,7 +264,7 @@ inline constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, LOG
 class Target {
 public:
     virtual ~Target() = default;
-    virtual QImage* Image() = 0;              // nullptr where there are no pixels to reach
+    virtual QImage* Image() = 0;  // nullptr where there are no pixels to reach
     virtual QPaintDevice* Device() = 0;
     virtual bool Monochrome() const { return false; }
     virtual int Width() const = 0;
@@ -276,7 +274,11 @@ public:
     virtual QPainter* OpenPainter() { return nullptr; }
     // Device queries the target answers itself (a printer's paper and offsets); false for the
     // rest, which GetDeviceCaps answers from the size and the DC.
-    virtual bool DeviceCaps(int index, int& value) const { (void)index; (void)value; return false; }
+    virtual bool DeviceCaps(int index, int& value) const {
+        (void)index;
+        (void)value;
+        return false;
+    }
 };
 
 // One device context. Owned by whoever made it: CreateCompatibleDC hands out a unique_ptr that
@@ -343,7 +345,7 @@ COLORREF SetTextColor(HDC hdc, COLORREF color);  // the previous value (CLR_INVA
 COLORREF GetTextColor(HDC hdc);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
-int SetBkMode(HDC hdc, int mode);        // previous mode, 0 on failure
+int SetBkMode(HDC hdc, int mode);  // previous mode, 0 on failure
 int GetBkMode(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
@@ -353,7 +355,7 @@ int SetPolyFillMode(HDC hdc, int mode);
 int GetDeviceCaps(HDC hdc, int index);
 
 // ---- Pixels and drawing -----------------------------------------------------------------------
-COLORREF GetPixel(HDC hdc, int x, int y);             // CLR_INVALID outside the target
+COLORREF GetPixel(HDC hdc, int x, int y);              // CLR_INVALID outside the target
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c);  // the colour set, CLR_INVALID outside
 bool MoveToEx(HDC hdc, int x, int y, POINT* previous);
 bool LineTo(HDC hdc, int x, int y);
@@ -372,26 +374,23 @@ inline constexpr int FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
 bool ExtFloodFill(HDC hdc, int x, int y, COLORREF color, int type);
 
 // Raster operations (ternary codes of the standard 15).
-inline constexpr uint32_t BLACKNESS = 0x00000042, NOTSRCERASE = 0x001100A6,
-                          NOTSRCCOPY = 0x00330008, SRCERASE = 0x00440328,
-                          DSTINVERT = 0x00550009, PATINVERT = 0x005A0049,
-                          SRCINVERT = 0x00660046, SRCAND = 0x008800C6,
-                          MERGEPAINT = 0x00BB0226, MERGECOPY = 0x00C000CA,
-                          SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, PATCOPY = 0x00F00021,
-                          PATPAINT = 0x00FB0A09, WHITENESS = 0x00FF0062;
+inline constexpr uint32_t BLACKNESS = 0x00000042, NOTSRCERASE = 0x001100A6, NOTSRCCOPY = 0x00330008,
+                          SRCERASE = 0x00440328, DSTINVERT = 0x00550009, PATINVERT = 0x005A0049,
+                          SRCINVERT = 0x00660046, SRCAND = 0x008800C6, MERGEPAINT = 0x00BB0226,
+                          MERGECOPY = 0x00C000CA, SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086,
+                          PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, WHITENESS = 0x00FF0062;
 bool IsKnownRop(uint32_t rop);
 bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop);
 // Negative widths or heights mirror; the source is scaled by the destination's stretch mode
 // (HALFTONE smooth, the others by dropping or repeating pixels).
-bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                uint32_t rop);
+bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop);
 // StretchDIBits from the imaging library's pixel layout (rows of red, green, blue from the top;
 // sy counted from the top row).
-bool StretchRGB(HDC dst, int x, int y, int w, int h, const uint8_t* rgb, int width, int height,
-                int sx, int sy, int sw, int sh, uint32_t rop);
+bool StretchRGB(HDC dst, int x, int y, int w, int h, const uint8_t* rgb, int width, int height, int sx,
+                int sy, int sw, int sh, uint32_t rop);
 // The same with a whole QImage as the source.
-bool StretchImage(HDC dst, int x, int y, int w, int h, const QImage& source, int sx, int sy,
-                  int sw, int sh, uint32_t rop);
+bool StretchImage(HDC dst, int x, int y, int w, int h, const QImage& source, int sx, int sy, int sw, int sh,
+                  uint32_t rop);
 
 // ---- Text ---------------------------------------------------------------------------------------
 // Text is given as the program's text (QString); ANSI callers convert with Windows-1252 first.
@@ -400,15 +399,14 @@ inline constexpr int ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 bool ExtTextOut(HDC hdc, int x, int y, int options, const RECT* rect, const QString& text);
 bool GetTextExtentPoint32(HDC hdc, const QString& text, SIZE& size);
 struct TEXTMETRIC {
-    int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0,
-            tmExternalLeading = 0, tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0;
+    int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0,
+            tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0;
     uint8_t tmItalic = 0, tmUnderlined = 0, tmStruckOut = 0;
 };
 bool GetTextMetrics(HDC hdc, TEXTMETRIC& tm);
 bool SetTextJustification(HDC hdc, int extra, int breaks);
-inline constexpr uint32_t DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_TOP = 0,
-                          DT_SINGLELINE = 0x20, DT_WORDBREAK = 0x10, DT_NOCLIP = 0x100,
-                          DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
+inline constexpr uint32_t DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_TOP = 0, DT_SINGLELINE = 0x20,
+                          DT_WORDBREAK = 0x10, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
 // Draws (or with DT_CALCRECT measures, widening or narrowing rect to the text) the text in the
 // rectangle; returns the height of the text, 0 on failure.
 int DrawTextEx(HDC hdc, const QString& text, RECT& rect, uint32_t format);

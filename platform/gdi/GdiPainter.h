@@ -1,12 +1,11 @@
 #pragma once
 // The painter of one drawing call on a device context, shared by the drawing and the text calls.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QImage>
 #include <QPainter>
-
 #include <optional>
+
+#include "platform/gdi/Gdi.h"
 
 namespace gdi::internal {
 

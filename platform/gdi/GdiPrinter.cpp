@@ -31,15 +31,32 @@ public:
     bool DeviceCaps(int index, int& value) const override {
         const PrinterGeometry g = device_.Geometry();
         switch (index) {
-            case HORZRES: value = g.printableWidth; return true;
-            case VERTRES: value = g.printableHeight; return true;
-            case LOGPIXELSX: value = g.dpiX; return true;
-            case LOGPIXELSY: value = g.dpiY; return true;
-            case PHYSICALWIDTH: value = g.paperWidth; return true;
-            case PHYSICALHEIGHT: value = g.paperHeight; return true;
-            case PHYSICALOFFSETX: value = g.offsetX; return true;
-            case PHYSICALOFFSETY: value = g.offsetY; return true;
-            default: return false;
+            case HORZRES:
+                value = g.printableWidth;
+                return true;
+            case VERTRES:
+                value = g.printableHeight;
+                return true;
+            case LOGPIXELSX:
+                value = g.dpiX;
+                return true;
+            case LOGPIXELSY:
+                value = g.dpiY;
+                return true;
+            case PHYSICALWIDTH:
+                value = g.paperWidth;
+                return true;
+            case PHYSICALHEIGHT:
+                value = g.paperHeight;
+                return true;
+            case PHYSICALOFFSETX:
+                value = g.offsetX;
+                return true;
+            case PHYSICALOFFSETY:
+                value = g.offsetY;
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -110,9 +127,7 @@ private:
     int jobCounter_ = 0;
 };
 
-PrinterTarget* AsPrinter(HDC hdc) {
-    return hdc ? dynamic_cast<PrinterTarget*>(hdc->target()) : nullptr;
-}
+PrinterTarget* AsPrinter(HDC hdc) { return hdc ? dynamic_cast<PrinterTarget*>(hdc->target()) : nullptr; }
 
 }  // namespace
 

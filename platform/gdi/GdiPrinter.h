@@ -12,11 +12,11 @@
 // text can be measured at the printer's resolution at any time. The printer has no pixels to
 // read: raster operations and flood fill are unavailable on it, as PLATFORM.md says.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+#include "platform/gdi/Gdi.h"
 
 class QPagedPaintDevice;
 
@@ -24,12 +24,12 @@ namespace gdi {
 
 // The printer's geometry in its current orientation, in printer dots.
 struct PrinterGeometry {
-    int dpiX = 0;           // LOGPIXELSX
-    int dpiY = 0;           // LOGPIXELSY
-    int paperWidth = 0;     // PHYSICALWIDTH
-    int paperHeight = 0;    // PHYSICALHEIGHT
-    int offsetX = 0;        // PHYSICALOFFSETX: unprintable strip at the left
-    int offsetY = 0;        // PHYSICALOFFSETY: unprintable strip at the top
+    int dpiX = 0;             // LOGPIXELSX
+    int dpiY = 0;             // LOGPIXELSY
+    int paperWidth = 0;       // PHYSICALWIDTH
+    int paperHeight = 0;      // PHYSICALHEIGHT
+    int offsetX = 0;          // PHYSICALOFFSETX: unprintable strip at the left
+    int offsetY = 0;          // PHYSICALOFFSETY: unprintable strip at the top
     int printableWidth = 0;   // HORZRES
     int printableHeight = 0;  // VERTRES
 };

@@ -1,14 +1,13 @@
 // Text output and measuring on device contexts: TextOut, ExtTextOut, DrawTextEx, extents and
 // metrics through QFont and QFontMetrics, with GDI's justification and background modes.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiPainter.h"
-
 #include <QFontMetrics>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiPainter.h"
 
 namespace gdi {
 
@@ -70,8 +69,7 @@ struct Line {
 
 // Lays out text as DrawText does: CR LF, CR and LF end lines; with word breaks, lines are broken
 // at spaces so that they fit the width (a word wider than the width stands alone).
-std::vector<Line> Layout(HDC hdc, const QFontMetrics& fm, const QString& text, int width,
-                         uint32_t format) {
+std::vector<Line> Layout(HDC hdc, const QFontMetrics& fm, const QString& text, int width, uint32_t format) {
     std::vector<Line> lines;
     QStringList paragraphs;
     if (format & DT_SINGLELINE) {
@@ -177,10 +175,16 @@ bool SetTextJustification(HDC hdc, int extra, int breaks) {
 int DrawTextEx(HDC hdc, const QString& text, RECT& rect, uint32_t format) {
     if (!hdc) return 0;
     hdc->Log(QStringLiteral("DrawTextEx(\"%1\",%2,%3,%4,%5,%6)")
-                 .arg(text).arg(rect.left).arg(rect.top).arg(rect.right).arg(rect.bottom).arg(format));
+                 .arg(text)
+                 .arg(rect.left)
+                 .arg(rect.top)
+                 .arg(rect.right)
+                 .arg(rect.bottom)
+                 .arg(format));
     const QFontMetrics fm(hdc->font->font);
     const int width = rect.right - rect.left;
-    const std::vector<Line> lines = text.isEmpty() ? std::vector<Line>{} : Layout(hdc, fm, text, width, format);
+    const std::vector<Line> lines =
+        text.isEmpty() ? std::vector<Line>{} : Layout(hdc, fm, text, width, format);
     const int lineHeight = fm.height();
     const int height = int(lines.size()) * lineHeight;
     if (format & DT_CALCRECT) {
@@ -192,13 +196,14 @@ int DrawTextEx(HDC hdc, const QString& text, RECT& rect, uint32_t format) {
     }
     if (!CanDraw(hdc)) return 0;
     TextPainter p(hdc);
-    if (!(format & DT_NOCLIP))
-        p->setClipRect(QRect(rect.left, rect.top, width, rect.bottom - rect.top));
+    if (!(format & DT_NOCLIP)) p->setClipRect(QRect(rect.left, rect.top, width, rect.bottom - rect.top));
     int y = rect.top;
     for (const Line& l : lines) {
         int x = rect.left;
-        if (format & DT_CENTER) x = rect.left + (width - l.width) / 2;
-        else if (format & DT_RIGHT) x = rect.right - l.width;
+        if (format & DT_CENTER)
+            x = rect.left + (width - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - l.width;
         DrawLine(hdc, p, x, y, l.text);
         y += lineHeight;
     }

@@ -3,11 +3,11 @@
 // weight so that the strength changes smoothly. Values travel between passes with 8 fractional
 // bits, weights sum to 2^16, and each pass ends with a rounding add and a shift.
 
-#include "platform/isource/EffectsInternal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/isource/EffectsInternal.h"
 
 namespace isource {
 
@@ -227,7 +227,8 @@ bool ISBlurRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* de
     return BlurOrSharpen(source, width, height, destination, sigma, 0);
 }
 
-bool ISSharpenRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination, int32_t percent) {
+bool ISSharpenRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
+                  int32_t percent) {
     if (!effects::CheckPicture(source, destination, width, height)) return false;
     if (percent < 1 || percent > 100 || source == destination) return internal::Fail(kErrBadParameter);
     const double sigma = std::max(1.0, LongSide(width, height) / 1500.0);

@@ -1,12 +1,12 @@
 // Brightness and contrast, convolution filters and colour matrices.
 
-#include "platform/isource/EffectsInternal.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "platform/isource/EffectsInternal.h"
 
 namespace isource {
 
@@ -103,7 +103,8 @@ bool ISApplyConvolutionFilterToRGB(const uint8_t* source, int32_t width, int32_t
 }
 
 bool ISApplyMatrixToRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
-                        int32_t channels, bool zeroOtherChannels, bool feedback, double k, const double* matrix) {
+                        int32_t channels, bool zeroOtherChannels, bool feedback, double k,
+                        const double* matrix) {
     if (!effects::CheckPicture(source, destination, width, height)) return false;
     if (!matrix || channels < 1 || channels > 7 || !std::isfinite(k) || k == 0)
         return internal::Fail(kErrBadParameter);

@@ -2,11 +2,11 @@
 // weights summing to 2^16, a rounding add and a shift); whatever lies outside the picture takes
 // the back colour.
 
-#include "platform/isource/EffectsInternal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/isource/EffectsInternal.h"
 
 namespace isource {
 
@@ -19,7 +19,9 @@ struct Rgb3 {
     uint8_t c[3];
 };
 
-Rgb3 FromColorRef(uint32_t color) { return Rgb3{{uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16)}}; }
+Rgb3 FromColorRef(uint32_t color) {
+    return Rgb3{{uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16)}};
+}
 
 // How far row (or column) i of n moves: 0 at one end, |offset| at the other, in 1/256 pixels.
 int64_t ShearShift(int64_t i, int64_t n, int32_t offset) {
@@ -33,7 +35,8 @@ int64_t ShearShift(int64_t i, int64_t n, int32_t offset) {
 // Blends a run of `len` pixels moved by `shift` (1/256 pixels) into `out` of `outLen` pixels;
 // `at(i)` gives source pixel i, `step` is the distance between output pixels in bytes.
 template <class At>
-void ShearLine(At at, int64_t len, int64_t shift, uint8_t* out, int64_t outLen, int64_t step, const Rgb3& back) {
+void ShearLine(At at, int64_t len, int64_t shift, uint8_t* out, int64_t outLen, int64_t step,
+               const Rgb3& back) {
     const int64_t whole = shift >> 8;
     const uint32_t f = uint32_t(shift & 255);  // weight of the pixel to the left (above)
     for (int64_t x = 0; x < outLen; ++x) {
@@ -58,7 +61,8 @@ bool ISShearRGBX(const uint8_t* source, int32_t width, int32_t height, uint8_t* 
                  uint32_t backColor) {
     if (!effects::CheckPicture(source, destination, width, height)) return false;
     const int64_t outW = int64_t(width) + std::abs(int64_t(offset));
-    if (outW * height > internal::kMaxPixels || source == destination) return internal::Fail(kErrBadParameter);
+    if (outW * height > internal::kMaxPixels || source == destination)
+        return internal::Fail(kErrBadParameter);
     const Rgb3 back = FromColorRef(backColor);
     const int64_t w = width;
     return ForBands(height, outW * 3, Pass{}, [&](int64_t y0, int64_t y1, int) {
@@ -155,7 +159,8 @@ Block ISRotateRGB(const uint8_t* source, int32_t width, int32_t height, double r
                 const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
                 const uint32_t w01 = (256 - fx) * fy, w11 = fx * fy;
                 for (int k = 0; k < 3; ++k)
-                    o[k] = uint8_t((w00 * p00[k] + w10 * p10[k] + w01 * p01[k] + w11 * p11[k] + 32768u) >> 16);
+                    o[k] =
+                        uint8_t((w00 * p00[k] + w10 * p10[k] + w01 * p01[k] + w11 * p11[k] + 32768u) >> 16);
             }
         }
     });

@@ -2,15 +2,15 @@
 // Helpers shared by the effect entries: argument checks and the bands that spread the rows (or
 // column strips) of one pass over the cores, with progress over several passes of one entry.
 
-#include "platform/isource/ISEffects.h"
-#include "platform/isource/ISPixelOps.h"
-#include "platform/isource/Internal.h"
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+
+#include "platform/isource/ISEffects.h"
+#include "platform/isource/ISPixelOps.h"
+#include "platform/isource/Internal.h"
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource::effects {
 

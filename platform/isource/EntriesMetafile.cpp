@@ -1,13 +1,12 @@
 // The metafile entries of the imaging library: read a WMF or EMF file into 24-bit pixels, write
 // 24-bit pixels as a WMF or an EMF holding one stretched-DIB record.
 
-#include "platform/isource/Internal.h"
-#include "platform/isource/ISource.h"
-#include "platform/isource/codecs/Metafile.h"
+#include <cstring>
 
 #include "platform/gdi/Gdi.h"
-
-#include <cstring>
+#include "platform/isource/ISource.h"
+#include "platform/isource/Internal.h"
+#include "platform/isource/codecs/Metafile.h"
 
 namespace isource {
 

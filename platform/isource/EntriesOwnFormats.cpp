@@ -2,14 +2,14 @@
 // each takes the whole source as bytes, runs the codec, and hands the pixels back as a block, or
 // builds the file in memory and writes it to the destination in one go.
 
+#include <cstring>
+
 #include "platform/isource/Internal.h"
 #include "platform/isource/codecs/Bmp.h"
 #include "platform/isource/codecs/Pcx.h"
 #include "platform/isource/codecs/Psd.h"
 #include "platform/isource/codecs/Tga.h"
 #include "platform/isource/codecs/Wbmp.h"
-
-#include <cstring>
 
 namespace isource {
 namespace {
@@ -31,7 +31,8 @@ codecs::Progress LibraryProgress() {
 // Runs a reader codec on the whole source and turns its picture into the block the caller asked
 // for: 24 bits, or 8 bits with the palette (a true-colour file is quantised to 256 colours).
 template <typename Read>
-Block ReadEntry(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette, Read read) {
+Block ReadEntry(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette,
+                Read read) {
     if ((bitsPerPixel != 8 && bitsPerPixel != 24) || (bitsPerPixel == 8 && !palette))
         return internal::FailBlock(kErrBadParameter);
     Span bytes;
@@ -52,7 +53,8 @@ Block ReadEntry(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
         }
     } else {
         std::memset(palette, 0, internal::kPaletteEntries * sizeof(uint32_t));
-        if (!ISQuantizeRGBTo8Bit(image.pixels.data(), image.width, image.height, block.data(), 256, palette, nullptr)) {
+        if (!ISQuantizeRGBTo8Bit(image.pixels.data(), image.width, image.height, block.data(), 256, palette,
+                                 nullptr)) {
             if (ISGetLastError() == kErrOK) internal::SetLastError(kErrUnexpected);
             return Block{};
         }
@@ -75,8 +77,8 @@ bool DimsEntry(Source* source, int32_t& width, int32_t& height, int32_t* bitDept
 }
 
 // The caller's pixels as a picture the writer codecs take.
-bool MakeImage(const uint8_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t paletteColors,
-               const uint32_t* palette, DecodedImage& image) {
+bool MakeImage(const uint8_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+               int32_t paletteColors, const uint32_t* palette, DecodedImage& image) {
     if (!pixels || width < 1 || height < 1 || (bitsPerPixel != 8 && bitsPerPixel != 24) ||
         (bitsPerPixel == 8 && !palette) || int64_t(width) * height > internal::kMaxPixels)
         return internal::Fail(kErrBadParameter);
@@ -128,7 +130,8 @@ bool WriteEntry(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height
 
 // ---- BMP ---------------------------------------------------------------------------------------
 bool ISGetBMPDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth) {
-    return DimsEntry(source, width, height, &bitDepth, [](Span b, ImageDims& d) { return codecs::GetBmpDims(b, d); });
+    return DimsEntry(source, width, height, &bitDepth,
+                     [](Span b, ImageDims& d) { return codecs::GetBmpDims(b, d); });
 }
 
 Block ISReadBMP(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette) {
@@ -147,7 +150,8 @@ bool ISWriteBMP(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height
 
 // ---- PCX ---------------------------------------------------------------------------------------
 bool ISGetPCXDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth) {
-    return DimsEntry(source, width, height, &bitDepth, [](Span b, ImageDims& d) { return codecs::GetPcxDims(b, d); });
+    return DimsEntry(source, width, height, &bitDepth,
+                     [](Span b, ImageDims& d) { return codecs::GetPcxDims(b, d); });
 }
 
 Block ISReadPCX(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette) {
@@ -158,13 +162,15 @@ Block ISReadPCX(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 
 bool ISWritePCX(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 const uint32_t* palette) {
-    return WriteEntry(dest, pixels, width, height, bitsPerPixel, 256, palette,
-                      [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WritePcx(img, out); });
+    return WriteEntry(
+        dest, pixels, width, height, bitsPerPixel, 256, palette,
+        [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WritePcx(img, out); });
 }
 
 // ---- TGA ---------------------------------------------------------------------------------------
 bool ISGetTGADims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth) {
-    return DimsEntry(source, width, height, &bitDepth, [](Span b, ImageDims& d) { return codecs::GetTgaDims(b, d); });
+    return DimsEntry(source, width, height, &bitDepth,
+                     [](Span b, ImageDims& d) { return codecs::GetTgaDims(b, d); });
 }
 
 Block ISReadTGA(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette) {
@@ -175,8 +181,9 @@ Block ISReadTGA(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 
 bool ISWriteTGA(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 const uint32_t* palette) {
-    return WriteEntry(dest, pixels, width, height, bitsPerPixel, 256, palette,
-                      [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WriteTga(img, out); });
+    return WriteEntry(
+        dest, pixels, width, height, bitsPerPixel, 256, palette,
+        [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WriteTga(img, out); });
 }
 
 // ---- PSD ---------------------------------------------------------------------------------------
@@ -193,13 +200,15 @@ Block ISReadPSD(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 
 bool ISWritePSD(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 const uint32_t* palette) {
-    return WriteEntry(dest, pixels, width, height, bitsPerPixel, 256, palette,
-                      [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WritePsd(img, out); });
+    return WriteEntry(
+        dest, pixels, width, height, bitsPerPixel, 256, palette,
+        [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WritePsd(img, out); });
 }
 
 // ---- WBMP --------------------------------------------------------------------------------------
 bool ISGetWBMPDims(Source* source, int32_t& width, int32_t& height) {
-    return DimsEntry(source, width, height, nullptr, [](Span b, ImageDims& d) { return codecs::GetWbmpDims(b, d); });
+    return DimsEntry(source, width, height, nullptr,
+                     [](Span b, ImageDims& d) { return codecs::GetWbmpDims(b, d); });
 }
 
 Block ISReadWBMP(Source* source, int32_t& width, int32_t& height, uint32_t* palette) {
@@ -209,9 +218,11 @@ Block ISReadWBMP(Source* source, int32_t& width, int32_t& height, uint32_t* pale
 }
 
 bool ISWriteWBMP(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height) {
-    static const uint32_t kTwoColours[2] = {internal::PaletteEntry(0, 0, 0), internal::PaletteEntry(255, 255, 255)};
-    return WriteEntry(dest, pixels, width, height, 8, 2, kTwoColours,
-                      [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WriteWbmp(img, out); });
+    static const uint32_t kTwoColours[2] = {internal::PaletteEntry(0, 0, 0),
+                                            internal::PaletteEntry(255, 255, 255)};
+    return WriteEntry(
+        dest, pixels, width, height, 8, 2, kTwoColours,
+        [](const DecodedImage& img, std::vector<uint8_t>& out) { return codecs::WriteWbmp(img, out); });
 }
 
 }  // namespace isource

@@ -1,8 +1,8 @@
 // Guessing a picture file's format from its first bytes.
 
-#include "platform/isource/Internal.h"
-
 #include <cstring>
+
+#include "platform/isource/Internal.h"
 
 namespace isource {
 using namespace internal;
@@ -10,7 +10,9 @@ using namespace internal;
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // A WBMP multi-byte integer at p[pos]; false when malformed.
 bool WbmpInt(const uint8_t* p, size_t n, size_t& pos, uint64_t& value) {
@@ -49,7 +51,8 @@ int32_t ISGuessFileType(Source* source) {
     }
     if (n >= 4 && Le32(h) == 0x9AC6CDD7) return 7;  // placeable metafile
     if (n >= 44 && Le32(h) == 1 && Le32(h + 40) == 0x464D4520) return 8;
-    if (n >= 6 && (Le16(h) == 1 || Le16(h) == 2) && Le16(h + 2) == 9 && (Le16(h + 4) == 0x0100 || Le16(h + 4) == 0x0300))
+    if (n >= 6 && (Le16(h) == 1 || Le16(h) == 2) && Le16(h + 2) == 9 &&
+        (Le16(h + 4) == 0x0100 || Le16(h + 4) == 0x0300))
         return 7;
     if (n >= 4 && h[0] == 0x0A && (h[1] == 0 || (h[1] >= 2 && h[1] <= 5)) && h[2] <= 1 &&
         (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8))

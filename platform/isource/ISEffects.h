@@ -14,9 +14,9 @@
 // callback is only ever called on the calling thread. Blur and sharpen cost the same per pixel
 // whatever their strength (running sums).
 
-#include "platform/isource/ISource.h"
-
 #include <cstdint>
+
+#include "platform/isource/ISource.h"
 
 namespace isource {
 
@@ -28,7 +28,8 @@ namespace isource {
 bool ISBlurRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination, int32_t percent);
 // Sharpens the source into the destination with an unsharp mask: the difference from a small
 // blur of the picture, times up to 2 at 100 percent, is added back. A flat picture stays unchanged.
-bool ISSharpenRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination, int32_t percent);
+bool ISSharpenRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
+                  int32_t percent);
 
 // ---- Brightness and contrast -----------------------------------------------------------------
 // Changes the pixels in place; both values run from -1.0 to 1.0 and 0 leaves that property alone.
@@ -54,7 +55,8 @@ bool ISApplyConvolutionFilterToRGB(const uint8_t* source, int32_t width, int32_t
 // computed in the order red, green, blue and each one computed already takes the place of its
 // input in the later ones.
 bool ISApplyMatrixToRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
-                        int32_t channels, bool zeroOtherChannels, bool feedback, double k, const double* matrix);
+                        int32_t channels, bool zeroOtherChannels, bool feedback, double k,
+                        const double* matrix);
 
 // ---- Shear and free rotation -------------------------------------------------------------------
 // Shears the picture sideways into a destination |offset| pixels wider (X) or taller (Y). ShearX

@@ -13,11 +13,11 @@
 // The long ones split their rows over the processor's cores; their results do not depend on the
 // number of threads, and the progress callback is only ever called on the calling thread.
 
-#include "platform/isource/ISource.h"
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/isource/ISource.h"
 
 // Bitmaps and device contexts are those of the drawing layer (platform/gdi).
 namespace gdi {
@@ -67,13 +67,13 @@ int32_t ISCountRGBColors(const uint8_t* pixels, int32_t width, int32_t height, i
 // odd the indices are error-diffused (Floyd-Steinberg), which hides the banding of gradients.
 // Only the first `colors` entries are written; those past the colours used are 0. `option` may
 // be null (no diffusion).
-bool ISQuantizeRGBTo8Bit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices, int32_t colors,
-                         uint32_t* palette, const int32_t* option);
+bool ISQuantizeRGBTo8Bit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices,
+                         int32_t colors, uint32_t* palette, const int32_t* option);
 
 // Writes for each pixel the index of the nearest of the `entries` (1..256) palette entries
 // (squared distance in red, green, blue; the lowest index on a tie).
-bool ISRGBTo8BitBestFit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices, int32_t entries,
-                        const uint32_t* palette);
+bool ISRGBTo8BitBestFit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices,
+                        int32_t entries, const uint32_t* palette);
 
 // The palette ISQuantizeRGBTo8Bit would choose for `entries` (1..256) colours, without indices.
 bool ISGet8BitPaletteFromRGB(const uint8_t* pixels, int32_t width, int32_t height, int32_t entries,
@@ -94,15 +94,15 @@ bool ISRGBToGrayScale8Bit(const uint8_t* pixels, int32_t width, int32_t height, 
 Block ISRGBToDIB(const uint8_t* pixels, int32_t width, int32_t height);
 // A packed DIB of 8-bit indices at `bitsPerPixel` 1, 4 or 8 with a table of the first `colors`
 // (1..2^bitsPerPixel) palette entries.
-Block IS8BitToDIB2(const uint8_t* indices, int32_t width, int32_t height, int32_t colors, int32_t bitsPerPixel,
-                   const uint32_t* palette);
+Block IS8BitToDIB2(const uint8_t* indices, int32_t width, int32_t height, int32_t colors,
+                   int32_t bitsPerPixel, const uint32_t* palette);
 // 24-bit pixels of a packed DIB (1, 4, 8, 16, 24 or 32 bits, BI_RGB or BI_BITFIELDS, rows from
 // the bottom or, with a negative height, from the top); width and height receive its size.
 Block ISDIBToRGB(const void* packedDIB, int32_t& width, int32_t& height);
 // The same from the three parts of an unpacked DIB; a null `palette` means the colour table
 // follows the header (a BITMAPINFO).
-Block ISDIBPartsToRGB(const void* bits, const BitmapInfoHeader* header, const uint32_t* palette, int32_t& width,
-                      int32_t& height);
+Block ISDIBPartsToRGB(const void* bits, const BitmapInfoHeader* header, const uint32_t* palette,
+                      int32_t& width, int32_t& height);
 
 // ---- Geometry --------------------------------------------------------------------------------
 // Copies the rectangle (left, top, width, height) of the source into `destination` (width x
@@ -146,8 +146,8 @@ bool ISOverlayRGBTrans(uint8_t* base, int32_t baseWidth, int32_t baseHeight, con
 // destination, each pixel weighted by its byte of `mask` (source width x height bytes; 255 the
 // source, 0 the destination).
 bool ISAlphaBlendRGB(uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                     const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, const uint8_t* mask, int32_t x,
-                     int32_t y);
+                     const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, const uint8_t* mask,
+                     int32_t x, int32_t y);
 
 // ---- Bitmaps, palettes and device contexts ---------------------------------------------------
 // A colour bitmap of the 24-bit picture. Both bitmap creation methods (ISSetHBITMAPCreateMethod)

@@ -95,7 +95,10 @@ public:
 
     // Grows or shrinks the block keeping its leading bytes; false (block unchanged) on failure.
     bool Reallocate(size_t bytes) {
-        if (bytes == 0) { reset(); return true; }
+        if (bytes == 0) {
+            reset();
+            return true;
+        }
         void* p = std::realloc(data_, bytes);
         if (!p) return false;
         data_ = static_cast<uint8_t*>(p);
@@ -142,7 +145,7 @@ bool ISGetDLLVersion(char* buffer);  // writes at most 255 characters, zero-term
 // ---- Sources and destinations --------------------------------------------------------------
 Source* ISOpenFileSource(const char* path);
 Source* ISOpenMemorySource(const void* address, size_t bytes);  // the memory must outlive the source
-bool ISSeek(Source* source, int64_t offset, int32_t origin);   // origin 0 start, 1 current, 2 end
+bool ISSeek(Source* source, int64_t offset, int32_t origin);    // origin 0 start, 1 current, 2 end
 bool ISCloseSource(Source* source);
 
 // A file destination writes to a temporary file beside the path and puts it in place when it is
@@ -155,11 +158,13 @@ bool ISCloseDest(Dest* dest);
 // ---- Type guessing and dimensions -------------------------------------------------------------
 // 1 BMP, 2 GIF, 3 JPG, 4 PNG, 5 PCX, 6 TIF, 7 WMF, 8 EMF, 10 PSD, 13 WBMP, 0 not recognised.
 int32_t ISGuessFileType(Source* source);
-bool ISGetJPGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, ResolutionRecord& resolution);
+bool ISGetJPGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth,
+                  ResolutionRecord& resolution);
 // colorType is PNG's own colour type (3 = palette); interlace is PNG's interlace method.
 bool ISGetPNGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, int32_t& colorType,
                   int32_t& interlace, ResolutionRecord& resolution);
-bool ISGetTIFFDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, ResolutionRecord& resolution);
+bool ISGetTIFFDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth,
+                   ResolutionRecord& resolution);
 int32_t ISGetTIFFPageCount(Source* source);  // 0 on failure
 bool ISGetBMPDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth);
 bool ISGetPCXDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth);
@@ -191,8 +196,8 @@ bool ISWriteJPG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height
 // colorType 2 (RGB, rowBytes = width * 3) or 3 (palette of paletteColors entries, rowBytes =
 // width); bitDepth 8; gamma 0 writes no gamma; interlace 1 writes an interlaced (Adam7) file.
 bool ISWritePNG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
-                int32_t bitDepth, int32_t paletteColors, const uint32_t* palette, int32_t colorType, double gamma,
-                int32_t interlace, const ResolutionRecord& resolution);
+                int32_t bitDepth, int32_t paletteColors, const uint32_t* palette, int32_t colorType,
+                double gamma, int32_t interlace, const ResolutionRecord& resolution);
 // compression is the TIFF number: 1 none, 7 JPEG, 32773 PackBits, 32946 Deflate (0 = none).
 bool ISWriteTIFF(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                  const uint32_t* palette, int32_t compression, const ResolutionRecord& resolution);

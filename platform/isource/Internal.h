@@ -2,11 +2,11 @@
 // Shared contract: the helpers inside the imaging library that every entry uses (last error,
 // sources and destinations as bytes, progress, memory cap, palette layout). Keep it stable.
 
-#include "platform/isource/ISource.h"
-
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "platform/isource/ISource.h"
 
 namespace isource::internal {
 

@@ -1,7 +1,12 @@
 // JPEG reading, writing and measuring over libjpeg-turbo.
 
-#include "platform/isource/Internal.h"
-#include "platform/isource/TextLists.h"
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
 
 #include <csetjmp>
 #include <cstdio>
@@ -9,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <jerror.h>
-#include <jpeglib.h>
+#include "platform/isource/Internal.h"
+#include "platform/isource/TextLists.h"
 
 namespace isource {
 using namespace internal;
@@ -27,8 +32,8 @@ struct JpegContext {
     jpeg_error_mgr err{};
     jpeg_progress_mgr progress{};
     std::jmp_buf jump;
-    bool aborted = false;   // the progress callback asked to stop
-    bool truncated = false; // the input ended before the picture did
+    bool aborted = false;    // the progress callback asked to stop
+    bool truncated = false;  // the input ended before the picture did
     Source* source = nullptr;
     Dest* dest = nullptr;
     bool writeFailed = false;
@@ -166,8 +171,10 @@ void CollectComments(jpeg_decompress_struct& cinfo) {
         std::string text(reinterpret_cast<const char*>(m->data), m->data_length);
         // A comment that fills a whole segment and is followed by another continues there: that is
         // how a long comment is written.
-        if (joinNext && !list.empty()) list.back() += text;
-        else list.push_back(std::move(text));
+        if (joinNext && !list.empty())
+            list.back() += text;
+        else
+            list.push_back(std::move(text));
         joinNext = m->data_length == kMaxCommentSegment;
     }
 }
@@ -200,8 +207,10 @@ bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, Block& 
         return false;
     }
     bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
-    if (bitsPerPixel == 8) d.cinfo.out_color_space = JCS_GRAYSCALE;
-    else d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    if (bitsPerPixel == 8)
+        d.cinfo.out_color_space = JCS_GRAYSCALE;
+    else
+        d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     d.cinfo.dct_method = JDCT_ISLOW;
     d.cinfo.mem->max_memory_to_use = long(kMaxCodecMemory);
     d.cinfo.progress = &ctx.progress;
@@ -281,9 +290,15 @@ bool EncodeJpeg(Compressor& c, JpegContext& ctx, const uint8_t* pixels, int32_t 
     jpeg_set_defaults(&c.cinfo);
     jpeg_set_quality(&c.cinfo, quality, TRUE);
     switch (JPGDCTMethod()) {
-    case 2: c.cinfo.dct_method = JDCT_IFAST; break;
-    case 3: c.cinfo.dct_method = JDCT_FLOAT; break;
-    default: c.cinfo.dct_method = JDCT_ISLOW; break;
+        case 2:
+            c.cinfo.dct_method = JDCT_IFAST;
+            break;
+        case 3:
+            c.cinfo.dct_method = JDCT_FLOAT;
+            break;
+        default:
+            c.cinfo.dct_method = JDCT_ISLOW;
+            break;
     }
     if (progressive) jpeg_simple_progression(&c.cinfo);
     c.cinfo.write_JFIF_header = TRUE;
@@ -348,7 +363,8 @@ Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
     return out;
 }
 
-bool ISGetJPGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, ResolutionRecord& resolution) {
+bool ISGetJPGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth,
+                  ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
     JpegContext ctx;
     Decompressor d;
@@ -363,8 +379,8 @@ bool ISGetJPGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitD
     return true;
 }
 
-bool ISWriteJPG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t quality, bool progressive,
-                int32_t bitsPerPixel, const ResolutionRecord& resolution) {
+bool ISWriteJPG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t quality,
+                bool progressive, int32_t bitsPerPixel, const ResolutionRecord& resolution) {
     if (!CheckDest(dest)) return false;
     if (!pixels || width < 1 || height < 1 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
         quality < 1 || quality > 100 || (bitsPerPixel != 24 && bitsPerPixel != 8)) {

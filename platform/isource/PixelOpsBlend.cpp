@@ -1,10 +1,10 @@
 // Overlay (with an opacity, and leaving out a transparent colour) and alpha blending through a mask.
 
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
 
@@ -34,7 +34,8 @@ Clip ClipTo(int64_t baseW, int64_t baseH, int64_t topW, int64_t topH, int64_t x,
 inline uint32_t Div255(uint32_t a) { return (a + 128 + ((a + 128) >> 8)) >> 8; }
 
 bool Overlay(uint8_t* base, int32_t baseWidth, int32_t baseHeight, const uint8_t* top, int32_t topWidth,
-             int32_t topHeight, int32_t x, int32_t y, double opacity, bool transparent, uint32_t transparentColor) {
+             int32_t topHeight, int32_t x, int32_t y, double opacity, bool transparent,
+             uint32_t transparentColor) {
     if (!base || !top || std::isnan(opacity)) return Fail(kErrBadParameter);
     if (!CheckSize(baseWidth, baseHeight) || !CheckSize(topWidth, topHeight)) return false;
     // Opacity in 1/65536 steps; callers that count in percent pass 100.0 for fully opaque.
@@ -72,14 +73,16 @@ bool ISOverlayRGB(uint8_t* base, int32_t baseWidth, int32_t baseHeight, const ui
 bool ISOverlayRGBTrans(uint8_t* base, int32_t baseWidth, int32_t baseHeight, const uint8_t* top,
                        int32_t topWidth, int32_t topHeight, int32_t x, int32_t y, double opacity,
                        uint32_t transparentColor, int32_t reserved1, int32_t reserved2) {
-    return Overlay(base, baseWidth, baseHeight, top, topWidth, topHeight, x, y, opacity, true, transparentColor);
+    return Overlay(base, baseWidth, baseHeight, top, topWidth, topHeight, x, y, opacity, true,
+                   transparentColor);
 }
 
 bool ISAlphaBlendRGB(uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                     const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, const uint8_t* mask, int32_t x,
-                     int32_t y) {
+                     const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, const uint8_t* mask,
+                     int32_t x, int32_t y) {
     if (!destination || !source || !mask) return Fail(kErrBadParameter);
-    if (!CheckSize(destinationWidth, destinationHeight) || !CheckSize(sourceWidth, sourceHeight)) return false;
+    if (!CheckSize(destinationWidth, destinationHeight) || !CheckSize(sourceWidth, sourceHeight))
+        return false;
     const Clip c = ClipTo(destinationWidth, destinationHeight, sourceWidth, sourceHeight, x, y);
     if (c.Empty()) return internal::ReportProgress(1, 1);
     const int64_t cols = c.tx1 - c.tx0;

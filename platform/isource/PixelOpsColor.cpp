@@ -1,7 +1,5 @@
 // Colour counting, palettes and quantizing, 8/24-bit and grey conversions.
 
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -12,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
 
@@ -111,13 +111,16 @@ Exact ExactPalette(const uint8_t* pixels, int64_t width, int64_t height, int lim
     }
     for (int i = 0; i < internal::kPaletteEntries; ++i) palette[i] = i < all.Count() ? all.Color(i) : 0;
     if (!indices || identity) return Exact::Yes;
-    ok = ForRows(height, width, [&](int64_t y0, int64_t y1, int) {
-        for (int64_t y = y0; y < y1; ++y) {
-            const auto& move = std::prev(moves.upper_bound(y))->second;
-            uint8_t* row = indices + y * width;
-            for (int64_t x = 0; x < width; ++x) row[x] = move[row[x]];
-        }
-    }, false);
+    ok = ForRows(
+        height, width,
+        [&](int64_t y0, int64_t y1, int) {
+            for (int64_t y = y0; y < y1; ++y) {
+                const auto& move = std::prev(moves.upper_bound(y))->second;
+                uint8_t* row = indices + y * width;
+                for (int64_t x = 0; x < width; ++x) row[x] = move[row[x]];
+            }
+        },
+        false);
     return ok ? Exact::Yes : Exact::Failed;
 }
 
@@ -133,9 +136,7 @@ struct Cell {
     uint64_t r = 0, g = 0, b = 0;
 };
 
-inline int CellOf(uint8_t r, uint8_t g, uint8_t b) {
-    return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
-}
+inline int CellOf(uint8_t r, uint8_t g, uint8_t b) { return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); }
 
 bool BuildHistogram(const uint8_t* pixels, int64_t width, int64_t height, std::vector<Cell>& cells) {
     const int threads = pixelops::ThreadsFor(height, width * 3);
@@ -367,9 +368,12 @@ private:
 bool Quantize(const uint8_t* pixels, int64_t width, int64_t height, int colors, uint32_t* palette,
               uint8_t* indices, bool diffuse) {
     switch (ExactPalette(pixels, width, height, colors, palette, indices)) {
-    case Exact::Yes: return true;
-    case Exact::Failed: return false;
-    case Exact::No: break;
+        case Exact::Yes:
+            return true;
+        case Exact::Failed:
+            return false;
+        case Exact::No:
+            break;
     }
     std::vector<Cell> cells;
     try {
@@ -392,7 +396,8 @@ bool Quantize(const uint8_t* pixels, int64_t width, int64_t height, int colors, 
         return ForRows(height, width * 3, [&](int64_t y0, int64_t y1, int) {
             const uint8_t* p = pixels + y0 * width * 3;
             uint8_t* out = indices + y0 * width;
-            for (int64_t i = 0, n = (y1 - y0) * width; i < n; ++i, p += 3) out[i] = map[CellOf(p[0], p[1], p[2])];
+            for (int64_t i = 0, n = (y1 - y0) * width; i < n; ++i, p += 3)
+                out[i] = map[CellOf(p[0], p[1], p[2])];
         });
     }
 
@@ -406,7 +411,8 @@ bool Quantize(const uint8_t* pixels, int64_t width, int64_t height, int colors, 
         uint8_t* out = indices + y * width;
         for (int64_t x = 0; x < width; ++x) {
             int v[3];
-            for (int k = 0; k < 3; ++k) v[k] = std::clamp(p[x * 3 + k] + (errThis[(x + 1) * 3 + k] + 8) / 16, 0, 255);
+            for (int k = 0; k < 3; ++k)
+                v[k] = std::clamp(p[x * 3 + k] + (errThis[(x + 1) * 3 + k] + 8) / 16, 0, 255);
             int index = nearest(uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]));
             out[x] = uint8_t(index);
             uint32_t e = palette[index];
@@ -477,8 +483,8 @@ int32_t ISCountRGBColors(const uint8_t* pixels, int32_t width, int32_t height, i
     return int32_t(count);
 }
 
-bool ISQuantizeRGBTo8Bit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices, int32_t colors,
-                         uint32_t* palette, const int32_t* option) {
+bool ISQuantizeRGBTo8Bit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices,
+                         int32_t colors, uint32_t* palette, const int32_t* option) {
     if (!pixels || !indices || !palette || colors < 1 || colors > 256) return Fail(kErrBadParameter);
     if (!CheckSize(width, height)) return false;
     bool diffuse = option && (*option & 1);
@@ -500,8 +506,8 @@ bool ISGet8BitPaletteFromRGB(const uint8_t* pixels, int32_t width, int32_t heigh
     return true;
 }
 
-bool ISRGBTo8BitBestFit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices, int32_t entries,
-                        const uint32_t* palette) {
+bool ISRGBTo8BitBestFit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices,
+                        int32_t entries, const uint32_t* palette) {
     if (!pixels || !indices || !palette || entries < 1 || entries > 256) return Fail(kErrBadParameter);
     if (!CheckSize(width, height)) return false;
     const int threads = pixelops::ThreadsFor(height, int64_t(width) * 3 * 4);
@@ -512,7 +518,8 @@ bool ISRGBTo8BitBestFit(const uint8_t* pixels, int32_t width, int32_t height, ui
             NearestCache& nearest = *caches[t];
             const uint8_t* p = pixels + y0 * width * 3;
             uint8_t* out = indices + y0 * width;
-            for (int64_t i = 0, n = (y1 - y0) * width; i < n; ++i, p += 3) out[i] = uint8_t(nearest(p[0], p[1], p[2]));
+            for (int64_t i = 0, n = (y1 - y0) * width; i < n; ++i, p += 3)
+                out[i] = uint8_t(nearest(p[0], p[1], p[2]));
         });
     } catch (const std::bad_alloc&) {
         return Fail(kErrOutOfMemory);
@@ -525,17 +532,21 @@ bool IS8BitToRGB(const uint8_t* indices, uint8_t* pixels, int32_t width, int32_t
     if (!CheckSize(width, height)) return false;
     // Three bytes per index, looked up once.
     std::array<std::array<uint8_t, 3>, 256> rgb{};
-    for (int i = 0; i < colors; ++i) rgb[i] = {PaletteRed(palette[i]), PaletteGreen(palette[i]), PaletteBlue(palette[i])};
+    for (int i = 0; i < colors; ++i)
+        rgb[i] = {PaletteRed(palette[i]), PaletteGreen(palette[i]), PaletteBlue(palette[i])};
     return ForRows(height, int64_t(width) * 4, [&](int64_t y0, int64_t y1, int) {
         const uint8_t* in = indices + y0 * width;
         uint8_t* out = pixels + y0 * width * 3;
-        for (int64_t i = 0, n = (y1 - y0) * width; i < n; ++i, out += 3) std::memcpy(out, rgb[in[i]].data(), 3);
+        for (int64_t i = 0, n = (y1 - y0) * width; i < n; ++i, out += 3)
+            std::memcpy(out, rgb[in[i]].data(), 3);
     });
 }
 
 namespace {
 // Rec. 601 weights in 16-bit fixed point; they add up to 65536, so a grey pixel keeps its value.
-inline uint8_t Grey(const uint8_t* p) { return uint8_t((19595u * p[0] + 38470u * p[1] + 7471u * p[2] + 32768u) >> 16); }
+inline uint8_t Grey(const uint8_t* p) {
+    return uint8_t((19595u * p[0] + 38470u * p[1] + 7471u * p[2] + 32768u) >> 16);
+}
 }  // namespace
 
 bool ISRGBToGrayScale24(uint8_t* pixels, int32_t width, int32_t height) {

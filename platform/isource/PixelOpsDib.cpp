@@ -1,9 +1,9 @@
 // Packed and unpacked DIBs to and from the library's pixel layout.
 
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <bit>
 #include <cstring>
+
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
 
@@ -81,7 +81,8 @@ Block DecodeDib(const BitmapInfoHeader& h, const uint32_t* masks, const uint32_t
     if (bpp <= 8) {
         int64_t n = std::min<int64_t>(tableEntries, int64_t(1) << bpp);
         for (int64_t i = 0; i < n; ++i)
-            rgbTable[i][0] = internal::PaletteRed(table[i]), rgbTable[i][1] = internal::PaletteGreen(table[i]),
+            rgbTable[i][0] = internal::PaletteRed(table[i]),
+            rgbTable[i][1] = internal::PaletteGreen(table[i]),
             rgbTable[i][2] = internal::PaletteBlue(table[i]);
     }
     const int64_t stride = Stride(width, bpp);
@@ -91,34 +92,35 @@ Block DecodeDib(const BitmapInfoHeader& h, const uint32_t* masks, const uint32_t
             const uint8_t* row = bits + (topDown ? y : height - 1 - y) * stride;
             uint8_t* o = dst + y * width * 3;
             switch (bpp) {
-            case 1:
-            case 4:
-            case 8: {
-                const int perByte = 8 / bpp;
-                const unsigned mask = (1u << bpp) - 1;
-                for (int64_t x = 0; x < width; ++x, o += 3) {
-                    unsigned byte = row[x / perByte];
-                    unsigned index = (byte >> (8 - bpp * (x % perByte + 1))) & mask;
-                    std::memcpy(o, rgbTable[index], 3);
+                case 1:
+                case 4:
+                case 8: {
+                    const int perByte = 8 / bpp;
+                    const unsigned mask = (1u << bpp) - 1;
+                    for (int64_t x = 0; x < width; ++x, o += 3) {
+                        unsigned byte = row[x / perByte];
+                        unsigned index = (byte >> (8 - bpp * (x % perByte + 1))) & mask;
+                        std::memcpy(o, rgbTable[index], 3);
+                    }
+                    break;
                 }
-                break;
-            }
-            case 16:
-                for (int64_t x = 0; x < width; ++x, o += 3) {
-                    uint32_t v = uint32_t(row[x * 2]) | uint32_t(row[x * 2 + 1]) << 8;
-                    o[0] = fr(v), o[1] = fg(v), o[2] = fb(v);
-                }
-                break;
-            case 24:
-                for (int64_t x = 0; x < width; ++x, o += 3) o[0] = row[x * 3 + 2], o[1] = row[x * 3 + 1], o[2] = row[x * 3];
-                break;
-            case 32:
-                for (int64_t x = 0; x < width; ++x, o += 3) {
-                    uint32_t v;
-                    std::memcpy(&v, row + x * 4, 4);
-                    o[0] = fr(v), o[1] = fg(v), o[2] = fb(v);
-                }
-                break;
+                case 16:
+                    for (int64_t x = 0; x < width; ++x, o += 3) {
+                        uint32_t v = uint32_t(row[x * 2]) | uint32_t(row[x * 2 + 1]) << 8;
+                        o[0] = fr(v), o[1] = fg(v), o[2] = fb(v);
+                    }
+                    break;
+                case 24:
+                    for (int64_t x = 0; x < width; ++x, o += 3)
+                        o[0] = row[x * 3 + 2], o[1] = row[x * 3 + 1], o[2] = row[x * 3];
+                    break;
+                case 32:
+                    for (int64_t x = 0; x < width; ++x, o += 3) {
+                        uint32_t v;
+                        std::memcpy(&v, row + x * 4, 4);
+                        o[0] = fr(v), o[1] = fg(v), o[2] = fb(v);
+                    }
+                    break;
             }
         }
     });
@@ -169,8 +171,8 @@ Block ISRGBToDIB(const uint8_t* pixels, int32_t width, int32_t height) {
     return dib;
 }
 
-Block IS8BitToDIB2(const uint8_t* indices, int32_t width, int32_t height, int32_t colors, int32_t bitsPerPixel,
-                   const uint32_t* palette) {
+Block IS8BitToDIB2(const uint8_t* indices, int32_t width, int32_t height, int32_t colors,
+                   int32_t bitsPerPixel, const uint32_t* palette) {
     if (!indices || !palette) return FailBlock(kErrBadParameter);
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return FailBlock(kErrBadParameter);
     if (colors < 1 || colors > (1 << bitsPerPixel)) return FailBlock(kErrBadParameter);
@@ -229,8 +231,8 @@ Block ISDIBToRGB(const void* packedDIB, int32_t& width, int32_t& height) {
     return DecodeDib(h, masks, table, kept, bits, width, height);
 }
 
-Block ISDIBPartsToRGB(const void* bits, const BitmapInfoHeader* header, const uint32_t* palette, int32_t& width,
-                      int32_t& height) {
+Block ISDIBPartsToRGB(const void* bits, const BitmapInfoHeader* header, const uint32_t* palette,
+                      int32_t& width, int32_t& height) {
     if (!bits || !header) return FailBlock(kErrBadParameter);
     BitmapInfoHeader h;
     std::memcpy(&h, header, sizeof h);

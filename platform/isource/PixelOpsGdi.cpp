@@ -1,12 +1,11 @@
 // Bitmaps, palettes and device contexts of the drawing layer to and from the library's pixels.
 
-#include "platform/isource/PixelOpsInternal.h"
-#include "platform/gdi/Gdi.h"
-
 #include <QImage>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
 
@@ -58,7 +57,8 @@ Block ImageRectToRgb(const QImage& image, int64_t x, int64_t y, int64_t width, i
 
 }  // namespace
 
-HBITMAP ISRGBToHBITMAP(const uint8_t* pixels, int32_t width, int32_t height, const HPALETTE& palette, HDC dc) {
+HBITMAP ISRGBToHBITMAP(const uint8_t* pixels, int32_t width, int32_t height, const HPALETTE& palette,
+                       HDC dc) {
     if (!pixels) {
         internal::SetLastError(kErrBadParameter);
         return nullptr;
@@ -80,7 +80,8 @@ HBITMAP ISDIBToHBITMAP(const void* packedDIB, const HPALETTE& palette, HDC dc) {
     return ISRGBToHBITMAP(rgb.data(), width, height, palette, dc);
 }
 
-Block ISHBITMAPToRGB(const HBITMAP& bitmap, int32_t& width, int32_t& height, HDC dc, const HPALETTE& palette) {
+Block ISHBITMAPToRGB(const HBITMAP& bitmap, int32_t& width, int32_t& height, HDC dc,
+                     const HPALETTE& palette) {
     if (!bitmap || bitmap->image.isNull()) return FailBlock(kErrBadParameter);
     const QImage& image = bitmap->image;
     if (!CheckSize(image.width(), image.height())) return Block{};

@@ -1,10 +1,10 @@
 // Crop, flips and quick quarter turns.
 
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
 

@@ -2,11 +2,11 @@
 // Helpers shared by the pixel operations: argument checks with 64-bit sizes, and the row bands
 // that spread a long operation over the cores.
 
-#include "platform/isource/ISPixelOps.h"
-#include "platform/isource/Internal.h"
-
 #include <cstdint>
 #include <functional>
+
+#include "platform/isource/ISPixelOps.h"
+#include "platform/isource/Internal.h"
 
 namespace isource::pixelops {
 

@@ -1,11 +1,11 @@
 // Row bands over the cores for the pixel operations.
 
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource::pixelops {
 

@@ -1,10 +1,10 @@
 // Decimate and resize: separable scaling with whole-number weights, so that area means are exact.
 
-#include "platform/isource/PixelOpsInternal.h"
-
 #include <algorithm>
 #include <numeric>
 #include <vector>
+
+#include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
 
@@ -188,18 +188,21 @@ bool ScaleRGB(const uint8_t* src, int32_t sw, int32_t sh, uint8_t* dst, int32_t 
 
 bool ISDecimateRGB(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
                    int32_t destinationWidth, int32_t destinationHeight) {
-    return ScaleRGB(source, sourceWidth, sourceHeight, destination, destinationWidth, destinationHeight, true);
+    return ScaleRGB(source, sourceWidth, sourceHeight, destination, destinationWidth, destinationHeight,
+                    true);
 }
 
 bool ISResizeRGB(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
                  int32_t destinationWidth, int32_t destinationHeight) {
-    return ScaleRGB(source, sourceWidth, sourceHeight, destination, destinationWidth, destinationHeight, false);
+    return ScaleRGB(source, sourceWidth, sourceHeight, destination, destinationWidth, destinationHeight,
+                    false);
 }
 
 bool ISResizeRGBMasked(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
                        int32_t destinationWidth, int32_t destinationHeight, uint32_t maskColor) {
     if (!source || !destination) return Fail(kErrBadParameter);
-    if (!CheckSize(sourceWidth, sourceHeight) || !CheckSize(destinationWidth, destinationHeight)) return false;
+    if (!CheckSize(sourceWidth, sourceHeight) || !CheckSize(destinationWidth, destinationHeight))
+        return false;
     Axis ax, ay;
     try {
         ax = ScaleAxis(sourceWidth, destinationWidth, false);
@@ -212,39 +215,40 @@ bool ISResizeRGBMasked(const uint8_t* source, int32_t sourceWidth, int32_t sourc
     const uint8_t mr = uint8_t(maskColor), mg = uint8_t(maskColor >> 8), mb = uint8_t(maskColor >> 16);
     const int64_t sw = sourceWidth, dw = destinationWidth;
     // Each destination pixel weighs its source pixels directly, leaving the mask colour out.
-    return ForRows(destinationHeight, dw * 3 * int64_t(ax.maxTaps) * ay.maxTaps, [&](int64_t y0, int64_t y1, int) {
-        for (int64_t y = y0; y < y1; ++y) {
-            uint8_t* out = destination + y * dw * 3;
-            const uint32_t* wy = ay.weights.data() + ay.offset[y];
-            for (int64_t x = 0; x < dw; ++x, out += 3) {
-                const uint32_t* wx = ax.weights.data() + ax.offset[x];
-                uint64_t masked = 0, weight = 0, r = 0, g = 0, b = 0;
-                for (int j = 0; j < ay.taps[y]; ++j) {
-                    const uint8_t* row = source + ((ay.start[y] + j) * sw + ax.start[x]) * 3;
-                    for (int i = 0; i < ax.taps[x]; ++i) {
-                        const uint8_t* p = row + i * 3;
-                        const uint64_t w = uint64_t(wy[j]) * wx[i];
-                        if (p[0] == mr && p[1] == mg && p[2] == mb) {
-                            masked += w;
-                        } else {
-                            weight += w;
-                            r += w * p[0];
-                            g += w * p[1];
-                            b += w * p[2];
-                        }
-                    }
-                }
-                if (weight == 0 || 2 * masked > total) {
-                    out[0] = mr, out[1] = mg, out[2] = mb;
-                    continue;
-                }
-                const double inverse = 1.0 / double(weight);
-                out[0] = DivRound(r, weight, inverse);
-                out[1] = DivRound(g, weight, inverse);
-                out[2] = DivRound(b, weight, inverse);
-            }
-        }
-    });
+    return ForRows(destinationHeight, dw * 3 * int64_t(ax.maxTaps) * ay.maxTaps,
+                   [&](int64_t y0, int64_t y1, int) {
+                       for (int64_t y = y0; y < y1; ++y) {
+                           uint8_t* out = destination + y * dw * 3;
+                           const uint32_t* wy = ay.weights.data() + ay.offset[y];
+                           for (int64_t x = 0; x < dw; ++x, out += 3) {
+                               const uint32_t* wx = ax.weights.data() + ax.offset[x];
+                               uint64_t masked = 0, weight = 0, r = 0, g = 0, b = 0;
+                               for (int j = 0; j < ay.taps[y]; ++j) {
+                                   const uint8_t* row = source + ((ay.start[y] + j) * sw + ax.start[x]) * 3;
+                                   for (int i = 0; i < ax.taps[x]; ++i) {
+                                       const uint8_t* p = row + i * 3;
+                                       const uint64_t w = uint64_t(wy[j]) * wx[i];
+                                       if (p[0] == mr && p[1] == mg && p[2] == mb) {
+                                           masked += w;
+                                       } else {
+                                           weight += w;
+                                           r += w * p[0];
+                                           g += w * p[1];
+                                           b += w * p[2];
+                                       }
+                                   }
+                               }
+                               if (weight == 0 || 2 * masked > total) {
+                                   out[0] = mr, out[1] = mg, out[2] = mb;
+                                   continue;
+                               }
+                               const double inverse = 1.0 / double(weight);
+                               out[0] = DivRound(r, weight, inverse);
+                               out[1] = DivRound(g, weight, inverse);
+                               out[2] = DivRound(b, weight, inverse);
+                           }
+                       }
+                   });
 }
 
 }  // namespace isource

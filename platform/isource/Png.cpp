@@ -1,14 +1,14 @@
 // PNG reading, writing and measuring over libpng.
 
-#include "platform/isource/Internal.h"
-#include "platform/isource/TextLists.h"
+#include <png.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <png.h>
+#include "platform/isource/Internal.h"
+#include "platform/isource/TextLists.h"
 
 namespace isource {
 using namespace internal;
@@ -26,9 +26,7 @@ struct PngContext {
     int64_t lastPercent = -1;
 };
 
-PngContext* Context(png_structp png) {
-    return static_cast<PngContext*>(png_get_io_ptr(png));
-}
+PngContext* Context(png_structp png) { return static_cast<PngContext*>(png_get_io_ptr(png)); }
 
 void ErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void WarningFn(png_structp, png_const_charp) {}
@@ -138,15 +136,17 @@ void CollectTexts(png_structp png, png_infop info) {
         const char* text = t.text ? t.text : "";
         if (!t.text) len = 0;
         item.text = itxt ? std::string(text, len) : Latin1ToUtf8(text, len);
-        item.compressed = t.compression == PNG_TEXT_COMPRESSION_zTXt || t.compression == PNG_ITXT_COMPRESSION_zTXt;
+        item.compressed =
+            t.compression == PNG_TEXT_COMPRESSION_zTXt || t.compression == PNG_ITXT_COMPRESSION_zTXt;
         list.push_back(std::move(item));
     }
 }
 
 // The decode proper; no object with a destructor lives in this frame, which libpng's error
 // handler jumps back into.
-bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palette, Block& out, int32_t& width,
-               int32_t& height, std::vector<uint8_t>& rowBuffer, std::vector<png_bytep>& rows, int32_t& error) {
+bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palette, Block& out,
+               int32_t& width, int32_t& height, std::vector<uint8_t>& rowBuffer, std::vector<png_bytep>& rows,
+               int32_t& error) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_read_info(r.png, r.info);
     png_uint_32 w = 0, h = 0;
@@ -292,9 +292,10 @@ void PrepareTexts(TextStore& store) {
     }
 }
 
-bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
-               int32_t paletteColors, const uint32_t* palette, int32_t colorType, double gamma, int32_t interlace,
-               const ResolutionRecord& res, TextStore& texts, std::vector<png_color>& plte) {
+bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width, int32_t height,
+               int32_t rowBytes, int32_t paletteColors, const uint32_t* palette, int32_t colorType,
+               double gamma, int32_t interlace, const ResolutionRecord& res, TextStore& texts,
+               std::vector<png_color>& plte) {
     if (setjmp(png_jmpbuf(wr.png))) return false;
     png_set_write_fn(wr.png, &ctx, WriteFn, FlushFn);
     png_set_IHDR(wr.png, wr.info, png_uint_32(width), png_uint_32(height), 8,
@@ -303,7 +304,8 @@ bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width
                  PNG_FILTER_TYPE_DEFAULT);
     if (colorType == 3) {
         for (int i = 0; i < paletteColors; ++i)
-            plte.push_back(png_color{PaletteRed(palette[i]), PaletteGreen(palette[i]), PaletteBlue(palette[i])});
+            plte.push_back(
+                png_color{PaletteRed(palette[i]), PaletteGreen(palette[i]), PaletteBlue(palette[i])});
         png_set_PLTE(wr.png, wr.info, plte.data(), int(plte.size()));
     }
     if (gamma > 0) png_set_gAMA(wr.png, wr.info, gamma);
@@ -317,8 +319,7 @@ bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width
     ctx.height = png_uint_32(height);
     png_set_write_status_fn(wr.png, RowDone);
     for (int pass = 0; pass < ctx.passes; ++pass)
-        for (int32_t y = 0; y < height; ++y)
-            png_write_row(wr.png, pixels + size_t(rowBytes) * size_t(y));
+        for (int32_t y = 0; y < height; ++y) png_write_row(wr.png, pixels + size_t(rowBytes) * size_t(y));
     png_write_end(wr.png, wr.info);
     return true;
 }
@@ -365,9 +366,9 @@ bool ISGetPNGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitD
     return true;
 }
 
-bool ISWritePNG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes, int32_t bitDepth,
-                int32_t paletteColors, const uint32_t* palette, int32_t colorType, double gamma, int32_t interlace,
-                const ResolutionRecord& resolution) {
+bool ISWritePNG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                int32_t bitDepth, int32_t paletteColors, const uint32_t* palette, int32_t colorType,
+                double gamma, int32_t interlace, const ResolutionRecord& resolution) {
     if (!CheckDest(dest)) return false;
     bool ok = pixels && width >= 1 && height >= 1 && bitDepth == 8 && (colorType == 2 || colorType == 3) &&
               int64_t(width) * height <= kMaxPixels;
@@ -390,8 +391,8 @@ bool ISWritePNG(Dest* dest, const uint8_t* pixels, int32_t width, int32_t height
     PrepareTexts(texts);
     std::vector<png_color> plte;
     plte.reserve(256);
-    if (!EncodePng(wr, ctx, pixels, width, height, rowBytes, paletteColors, palette, colorType, gamma, interlace,
-                   resolution, texts, plte)) {
+    if (!EncodePng(wr, ctx, pixels, width, height, rowBytes, paletteColors, palette, colorType, gamma,
+                   interlace, resolution, texts, plte)) {
         DestFailed(dest);
         if (ctx.aborted) return Fail(kErrAborted);
         if (ctx.ioFailed) return Fail(ISGetLastError() ? ISGetLastError() : kErrFileWrite);

@@ -1,16 +1,17 @@
 // File and memory sources and destinations of the imaging library.
 
-#include "platform/isource/Internal.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
+
+#include "platform/isource/Internal.h"
 
 namespace isource {
 
@@ -186,7 +187,9 @@ bool SourceBytes(Source* source, std::span<const uint8_t>& bytes) {
     return true;
 }
 
-size_t SourceRead(Source* source, void* buffer, size_t bytes) { return source ? source->Read(buffer, bytes) : 0; }
+size_t SourceRead(Source* source, void* buffer, size_t bytes) {
+    return source ? source->Read(buffer, bytes) : 0;
+}
 
 int64_t SourceTell(Source* source) { return source ? source->Tell() : -1; }
 

@@ -1,12 +1,13 @@
 // Process-wide state of the imaging library: last error, progress callback, bitmap creation
 // method, JPEG DCT method, and the small services (memory copy, version).
 
-#include "platform/isource/Internal.h"
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <sys/mman.h>
+
+#include "platform/isource/Internal.h"
 
 namespace isource {
 namespace {
@@ -58,8 +59,10 @@ int32_t JPGDCTMethod() { return g_jpgDct.load(std::memory_order_relaxed); }
 Block CopyToBlock(std::span<const uint8_t> bytes) {
     Block b = Block::Allocate(bytes.empty() ? 1 : bytes.size());
     if (!b) return FailBlock(kErrOutOfMemory);
-    if (!bytes.empty()) std::memcpy(b.data(), bytes.data(), bytes.size());
-    else b.data()[0] = 0;
+    if (!bytes.empty())
+        std::memcpy(b.data(), bytes.data(), bytes.size());
+    else
+        b.data()[0] = 0;
     return b;
 }
 

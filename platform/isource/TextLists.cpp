@@ -1,9 +1,10 @@
 // The JPEG comment and PNG text lists and their entries.
 
-#include "platform/isource/Internal.h"
 #include "platform/isource/TextLists.h"
 
 #include <cstring>
+
+#include "platform/isource/Internal.h"
 
 namespace isource {
 namespace internal {

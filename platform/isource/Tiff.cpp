@@ -1,14 +1,14 @@
 // TIFF reading, writing, measuring and page counting over libtiff. The file is handed to
 // libtiff as memory (a file source is read whole once), which gives it random access.
 
-#include "platform/isource/Internal.h"
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#include <tiffio.h>
+#include "platform/isource/Internal.h"
 
 namespace isource {
 using namespace internal;
@@ -226,7 +226,8 @@ Block ISReadTIFF(Source* source, int32_t& width, int32_t& height, int32_t bitsPe
     return out;
 }
 
-bool ISGetTIFFDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, ResolutionRecord& resolution) {
+bool ISGetTIFFDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth,
+                   ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
     MemFile f;
     TiffHandle h;
@@ -338,7 +339,8 @@ bool ISWriteTIFF(Dest* dest, const uint8_t* pixels, int32_t width, int32_t heigh
     if (resolution.x > 0 && resolution.y > 0) {
         TIFFSetField(t, TIFFTAG_XRESOLUTION, float(resolution.x));
         TIFFSetField(t, TIFFTAG_YRESOLUTION, float(resolution.y));
-        uint16_t unit = resolution.unit >= 1 && resolution.unit <= 3 ? uint16_t(resolution.unit) : RESUNIT_INCH;
+        uint16_t unit =
+            resolution.unit >= 1 && resolution.unit <= 3 ? uint16_t(resolution.unit) : RESUNIT_INCH;
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit);
     }
     std::vector<uint8_t> row(stride);

@@ -16,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QWidget>
-
 #include <cmath>
 #include <memory>
 
@@ -134,7 +133,7 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
 
 QPageSize PdfDefaultPageSize() {
     return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
-                                                                       : QPageSize(QPageSize::A4);
+                                                                      : QPageSize(QPageSize::A4);
 }
 
 void RememberPortraitMargins(Readied& r) {
@@ -320,7 +319,8 @@ int32_t TYSetupDialog() {
     Readied* r = S().readied.get();
     if (!r) return 0;
     const SetupDialogFunction& fn = S().dialog;
-    const int32_t result = fn ? fn(*r->printer, r->parent.data()) : RealSetupDialog(*r->printer, r->parent.data());
+    const int32_t result =
+        fn ? fn(*r->printer, r->parent.data()) : RealSetupDialog(*r->printer, r->parent.data());
     if (result != 2) {
         if (r->printer->pageLayout().orientation() == QPageLayout::Portrait)
             RememberPortraitMargins(*r);

@@ -14,13 +14,13 @@
 //
 // Process-wide state, used from the user-interface thread only.
 
-#include "platform/gdi/GdiPrinter.h"
-
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
+
+#include "platform/gdi/GdiPrinter.h"
 
 class QPrinter;
 class QWidget;

@@ -25,7 +25,8 @@ void CenterOnScreen(QWidget* window) {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     const QSize size = window->frameGeometry().size();
-    window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    window->move(area.left() + (area.width() - size.width()) / 2,
+                 area.top() + (area.height() - size.height()) / 2);
 }
 
 WindowDragger::WindowDragger(QWidget* handle, QWidget* window) : QObject(handle), window_(window) {
@@ -43,7 +44,8 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (dragging_ && (e->buttons() & Qt::LeftButton)) window_->move(e->globalPosition().toPoint() - grabOffset_);
+            if (dragging_ && (e->buttons() & Qt::LeftButton))
+                window_->move(e->globalPosition().toPoint() - grabOffset_);
             break;
         }
         case QEvent::MouseButtonRelease: {

@@ -37,14 +37,16 @@ ClickLabel::ClickLabel(QWidget* parent) : QWidget(parent) {
 void ClickLabel::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) leftPressed_ = true;
     const QPointF p = e->position() * unitsPerPixel_;
-    if (MouseDown) MouseDown(ButtonValue(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
+    if (MouseDown)
+        MouseDown(ButtonValue(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
     e->accept();
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF p = e->position() * unitsPerPixel_;
     // The handler may hide or delete the label's window; decide on the click first.
-    const bool click = e->button() == Qt::LeftButton && leftPressed_ && rect().contains(e->position().toPoint());
+    const bool click =
+        e->button() == Qt::LeftButton && leftPressed_ && rect().contains(e->position().toPoint());
     if (e->button() == Qt::LeftButton) leftPressed_ = false;
     if (MouseUp) MouseUp(ButtonValue(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
     if (click && Click) Click();
@@ -68,7 +70,8 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* e) {
         if (DblClick) DblClick();
     }
     const QPointF p = e->position() * unitsPerPixel_;
-    if (MouseDown) MouseDown(ButtonValue(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
+    if (MouseDown)
+        MouseDown(ButtonValue(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
     e->accept();
 }
 

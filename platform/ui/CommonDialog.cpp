@@ -2,13 +2,13 @@
 
 #include "platform/ui/CommonDialog.h"
 
-#include "platform/common/ProgramError.h"
-
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <utility>
+
+#include "platform/common/ProgramError.h"
 
 namespace ui {
 

@@ -4,14 +4,14 @@
 // through one service; tests install the scripted stand-in, which records each request and
 // gives the scripted answer. A cancelled dialog throws error 32755 when CancelError is on.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/gdi/Gdi.h"
 
 namespace ui {
 

@@ -2,8 +2,6 @@
 
 #include "platform/ui/HelpService.h"
 
-#include "platform/ui/ProgramFolder.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
+
+#include "platform/ui/ProgramFolder.h"
 
 namespace ui {
 
@@ -59,7 +59,8 @@ QString HelpPageForContext(int32_t context) {
         if (!ok || number != context) continue;
         const QString page = line.mid(tab + 1).trimmed();
         // Pages live in the help folder; a map line cannot point outside it.
-        if (page.isEmpty() || page.contains(QLatin1String("..")) || page.startsWith(QLatin1Char('/'))) return {};
+        if (page.isEmpty() || page.contains(QLatin1String("..")) || page.startsWith(QLatin1Char('/')))
+            return {};
         return HelpFolder() + QLatin1Char('/') + page;
     }
     return {};

@@ -25,7 +25,8 @@ QString RealInputBox(const QString& prompt, const QString& title, const QString&
     QString shown = prompt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, title, shown, QLineEdit::Normal, defaultAnswer, &ok);
+    const QString answer =
+        QInputDialog::getText(nullptr, title, shown, QLineEdit::Normal, defaultAnswer, &ok);
     return ok ? answer : QString();
 }
 

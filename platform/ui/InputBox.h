@@ -10,7 +10,8 @@
 
 namespace ui {
 
-using InputBoxFunction = std::function<QString(const QString& prompt, const QString& title, const QString& defaultAnswer)>;
+using InputBoxFunction =
+    std::function<QString(const QString& prompt, const QString& title, const QString& defaultAnswer)>;
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultAnswer = {});
 // Installs another implementation; an empty function restores the real one.

@@ -62,7 +62,10 @@ public:
 
     void QueueAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<MessageRecord>& Shown() const { return shown_; }
-    void Clear() { shown_.clear(); answers_.clear(); }
+    void Clear() {
+        shown_.clear();
+        answers_.clear();
+    }
 
 private:
     std::vector<MessageRecord> shown_;

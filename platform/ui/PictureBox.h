@@ -3,11 +3,11 @@
 // and hands out a device context that draws into it. What is drawn stays until drawn over; the
 // widget shows it at the next paint (Refresh asks for one). Owned by its parent widget.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QImage>
 #include <QWidget>
 #include <memory>
+
+#include "platform/gdi/Gdi.h"
 
 namespace ui {
 

@@ -2,13 +2,13 @@
 
 #include "src/controls/ButtonProtocol.h"
 
+#include <QLabel>
+#include <utility>
+
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Traced.h"
-
-#include <QLabel>
-#include <utility>
 
 namespace controls {
 
@@ -52,7 +52,8 @@ namespace {
 // The faces painted into the host as they are, the catcher and caption laid over them, the
 // presses deferred through the host. Stands in until the skinned button family registers its
 // own modal text button.
-class PlainModalTextButton : public ModalTextButton, public std::enable_shared_from_this<PlainModalTextButton> {
+class PlainModalTextButton : public ModalTextButton,
+                             public std::enable_shared_from_this<PlainModalTextButton> {
 public:
     void SetControls(ui::ClickLabel* clicker, QLabel* caption, ModalButtonHost* host) override {
         clicker_ = clicker;
@@ -81,7 +82,8 @@ public:
             depressed_ = Face(faceRoot + QStringLiteral("Depressed.") + extension);
             caption_->setText(caption);
             caption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            caption_->setGeometry(left, top + captionTopOffset, ready_.width(), ready_.height() - captionTopOffset);
+            caption_->setGeometry(left, top + captionTopOffset, ready_.width(),
+                                  ready_.height() - captionTopOffset);
             clicker_->setGeometry(left, top, ready_.width(), ready_.height());
             caption_->show();
             clicker_->raise();
@@ -111,7 +113,8 @@ private:
     static QImage Face(const QString& fileName) {
         const gdi::Picture picture = modUtilities::LoadProgramPicture(fileName);
         if (picture.Type() != gdi::Picture::Bitmap || !picture.BitmapHandle())
-            throw ProgramError(481, QStringLiteral("Invalid picture"), QStringLiteral("clsPushButtonTextModal"));
+            throw ProgramError(481, QStringLiteral("Invalid picture"),
+                               QStringLiteral("clsPushButtonTextModal"));
         return picture.BitmapHandle()->image;
     }
 
@@ -133,8 +136,8 @@ private:
     }
 
     void Paint(const QImage& face) {
-        gdi::StretchImage(host_->Get_hDC(), left_, top_, face.width(), face.height(), face, 0, 0, face.width(),
-                          face.height(), gdi::SRCCOPY);
+        gdi::StretchImage(host_->Get_hDC(), left_, top_, face.width(), face.height(), face, 0, 0,
+                          face.width(), face.height(), gdi::SRCCOPY);
         host_->RefreshMe();
     }
 

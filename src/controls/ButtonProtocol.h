@@ -5,13 +5,13 @@
 // the button's DoMouseDown, DoMouseUp or DoClick. The hidden application window hosts the
 // buttons of the panels; each dialog hosts its own text buttons.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/ui/Timer.h"
-
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/Timer.h"
 
 class QLabel;
 class QObject;

@@ -56,8 +56,7 @@ void SkinnedPushButton::BindCatcher(ui::ClickLabel* clicker) {
     if (self.expired())
         throw ProgramError(91, QStringLiteral("A skinned button must be made with std::make_shared"),
                            QStringLiteral("SkinnedPushButton.SetControls"));
-    if (!clicker)
-        RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.SetControls"));
+    if (!clicker) RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.SetControls"));
     lblClickCatcher_ = clicker;
     // The mouse button, shift state and position that come with the notifications are not used.
     clicker->MouseDown = [self](int, int, float, float) {
@@ -132,8 +131,7 @@ void SkinnedPushButton::CaptureBackground() {
 }
 
 void SkinnedPushButton::PlaceCatcher() {
-    if (!lblClickCatcher_)
-        RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.PlaceCatcher"));
+    if (!lblClickCatcher_) RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.PlaceCatcher"));
     lblClickCatcher_->setGeometry(left_, top_, width_, height_);
 }
 

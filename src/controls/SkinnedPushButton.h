@@ -10,18 +10,17 @@
 // std::make_shared: the catcher reaches its button through a weak reference) and drops them when
 // it unloads; a deferred-press host may keep the last button it served until another replaces it.
 
+#include <QPointer>
+#include <QString>
 #include <cstddef>  // before ImgXByteArray.h, which uses size_t without including it
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/ButtonProtocol.h"
 #include "src/imaging/ImgXByteArray.h"
-
-#include <QPointer>
-#include <QString>
-#include <cstdint>
-#include <functional>
-#include <memory>
 
 namespace controls {
 

@@ -5,11 +5,11 @@
 // fresh face image whenever it paints. Its holder owns it: the program-wide set "Button88X25"
 // lives from the start-up to the shut-down, the panels' sets live with their panels.
 
-#include "src/controls/clsByteArrayImage.h"
-
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+#include "src/controls/clsByteArrayImage.h"
 
 class ImgX;
 

@@ -3,13 +3,12 @@
 // from the "ProgramGraphics" folder; every Image call hands out a fresh image object built from
 // those pixels, which its caller owns. Whoever loads it owns it (a face set, a panel).
 
-#include <cstddef>  // before ImgXByteArray.h, which uses size_t without including it
-
-#include "src/imaging/ImgXByteArray.h"
-
 #include <QString>
+#include <cstddef>  // before ImgXByteArray.h, which uses size_t without including it
 #include <cstdint>
 #include <memory>
+
+#include "src/imaging/ImgXByteArray.h"
 
 class ImgX;
 

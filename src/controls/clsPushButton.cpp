@@ -6,8 +6,7 @@
 #include "src/controls/frmImage.h"
 #include "src/core/Traced.h"
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void clsPushButton::SetControls(ui::ClickLabel* Clicker, controls::ButtonHost* Host) {
     BindCatcher(Clicker);

@@ -2,13 +2,13 @@
 
 #include "src/controls/clsPushButtonText.h"
 
+#include <QLabel>
+#include <limits>
+
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/frmImage.h"
 #include "src/core/Traced.h"
-
-#include <QLabel>
-#include <limits>
 
 namespace {
 Qt::Alignment ToQtAlignment(int32_t value) {
@@ -83,10 +83,12 @@ int32_t TextPushButtonBase::Alignment() const {
 }
 
 void TextPushButtonBase::LetAlignment(int32_t lngNewValue) {
-    if (lngNewValue < std::numeric_limits<int16_t>::min() || lngNewValue > std::numeric_limits<int16_t>::max())
+    if (lngNewValue < std::numeric_limits<int16_t>::min() ||
+        lngNewValue > std::numeric_limits<int16_t>::max())
         throw ProgramError(6, QStringLiteral("Overflow"), traceClass_ + QStringLiteral(".Alignment"));
     if (lngNewValue < 0 || lngNewValue > 2)
-        throw ProgramError(380, QStringLiteral("Invalid property value"), traceClass_ + QStringLiteral(".Alignment"));
+        throw ProgramError(380, QStringLiteral("Invalid property value"),
+                           traceClass_ + QStringLiteral(".Alignment"));
     if (caption_) caption_->setAlignment(ToQtAlignment(lngNewValue));
 }
 
@@ -133,14 +135,15 @@ controls::DeferredButtonHost& clsPushButtonText::PressHost() { return controls::
 
 // ---- On a dialog ------------------------------------------------------------------------------
 
-void clsPushButtonTextModal::SetControls(ui::ClickLabel* Clicker, QLabel* Text, controls::ModalButtonHost* Host) {
+void clsPushButtonTextModal::SetControls(ui::ClickLabel* Clicker, QLabel* Text,
+                                         controls::ModalButtonHost* Host) {
     BindControls(Clicker, Text);
     host_ = Host;
 }
 
-void clsPushButtonTextModal::ButtonSetup(int32_t lngPassedTop, int32_t lngPassedLeft, const QString& strFileRoot,
-                                         const QString& strExtension, const QString& strTextDefault,
-                                         int32_t lngPassedTextTop) {
+void clsPushButtonTextModal::ButtonSetup(int32_t lngPassedTop, int32_t lngPassedLeft,
+                                         const QString& strFileRoot, const QString& strExtension,
+                                         const QString& strTextDefault, int32_t lngPassedTextTop) {
     Setup(lngPassedTop, lngPassedLeft, strFileRoot, strExtension, strTextDefault, lngPassedTextTop);
 }
 

@@ -6,9 +6,9 @@
 // holder owns the button and handles Click; the caption's font and colour are the label's own,
 // as its holder designed it.
 
-#include "src/controls/SkinnedPushButton.h"
-
 #include <QLabel>
+
+#include "src/controls/SkinnedPushButton.h"
 
 // What both classes share: the caption label and the movable place.
 class TextPushButtonBase : public SkinnedPushButton {
@@ -35,8 +35,8 @@ public:
 protected:
     explicit TextPushButtonBase(QString traceClass) : traceClass_(std::move(traceClass)) {}
     void BindControls(ui::ClickLabel* Clicker, QLabel* Text);
-    void Setup(int32_t lngPassedTop, int32_t lngPassedLeft, const QString& strFileRoot, const QString& strExtension,
-               const QString& strTextDefault, int32_t lngPassedTextTop);
+    void Setup(int32_t lngPassedTop, int32_t lngPassedLeft, const QString& strFileRoot,
+               const QString& strExtension, const QString& strTextDefault, int32_t lngPassedTextTop);
     QLabel* Caption() const { return caption_; }
 
 private:
@@ -87,7 +87,8 @@ public:
 
     void SetControls(ui::ClickLabel* Clicker, QLabel* Text, controls::ModalButtonHost* Host) override;
     void ButtonSetup(int32_t lngPassedTop, int32_t lngPassedLeft, const QString& strFileRoot,
-                     const QString& strExtension, const QString& strTextDefault, int32_t lngPassedTextTop) override;
+                     const QString& strExtension, const QString& strTextDefault,
+                     int32_t lngPassedTextTop) override;
 
 protected:
     gdi::HDC SurfaceDC() override;

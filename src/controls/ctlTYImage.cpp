@@ -2,6 +2,10 @@
 
 #include "src/controls/ctlTYImage.h"
 
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/modUtilitiesPictures.h"
@@ -9,10 +13,6 @@
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
-
-#include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
 
 ctlTYImage::ctlTYImage(QWidget* parent) : QWidget(parent) {
     lblClickCatcher_ = new ui::ClickLabel(this);

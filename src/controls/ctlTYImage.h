@@ -4,14 +4,13 @@
 // panels' title bars. It has a single face: no pressed or greyed look. Owned by its container
 // widget; set up once with CtlSetup before the container is shown.
 
-#include <cstddef>  // before ImgXByteArray.h, which uses size_t without including it
-
-#include "src/imaging/ImgXByteArray.h"
-
 #include <QString>
 #include <QWidget>
+#include <cstddef>  // before ImgXByteArray.h, which uses size_t without including it
 #include <cstdint>
 #include <functional>
+
+#include "src/imaging/ImgXByteArray.h"
 
 namespace ui {
 class ClickLabel;

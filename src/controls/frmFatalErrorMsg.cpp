@@ -2,18 +2,18 @@
 
 #include "src/controls/frmFatalErrorMsg.h"
 
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/PictureBox.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Globals.h"
 #include "src/core/modError.h"
-
-#include <QCloseEvent>
-#include <QFont>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPalette>
 
 namespace controls {
 
@@ -65,7 +65,8 @@ frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent)
     pbutOK_ = NewModalTextButton();
     pbutOK_->Click = [this] { pbutOK_Click(); };
     pbutOK_->SetControls(lblOKClick, lblOKText, this);
-    pbutOK_->ButtonSetup(206, 106, QStringLiteral("FXSetMattingWidth"), QStringLiteral("png"), QStringLiteral("Exit"), 5);
+    pbutOK_->ButtonSetup(206, 106, QStringLiteral("FXSetMattingWidth"), QStringLiteral("png"),
+                         QStringLiteral("Exit"), 5);
 
     ui::CenterOnScreen(this);
 }

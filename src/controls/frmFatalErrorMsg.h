@@ -3,23 +3,23 @@
 // screen, that tells the user the program must shut down and where the error log is, with one
 // Exit button. The error reporter makes it, shows it modally and destroys it when Exit closes it.
 
-#include "src/controls/ButtonProtocol.h"
-
 #include <QDialog>
 #include <memory>
+
+#include "src/controls/ButtonProtocol.h"
 
 class QLabel;
 namespace ui {
 class ClickLabel;
 class PictureBox;
-}
+}  // namespace ui
 
 namespace controls {
 
 class frmFatalErrorMsg : public QDialog, public ModalButtonHost {
 public:
     explicit frmFatalErrorMsg(QWidget* parent = nullptr);  // Form_Load
-    ~frmFatalErrorMsg() override;                           // Form_Unload
+    ~frmFatalErrorMsg() override;                          // Form_Unload
 
     gdi::HDC Get_hDC() override;
     void RefreshMe() override;

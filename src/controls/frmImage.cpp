@@ -2,11 +2,11 @@
 
 #include "src/controls/frmImage.h"
 
-#include "src/controls/modUtilitiesText.h"
-#include "src/core/Traced.h"
-
 #include <QEvent>
 #include <QWidget>
+
+#include "src/controls/modUtilitiesText.h"
+#include "src/core/Traced.h"
 
 namespace controls {
 

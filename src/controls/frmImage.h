@@ -6,13 +6,13 @@
 // restoring or activating it shows both again. One instance, made on first use and kept until
 // the shut-down unloads it.
 
-#include "src/controls/ButtonProtocol.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+#include "src/controls/ButtonProtocol.h"
 
 class QWidget;
 

@@ -2,6 +2,10 @@
 
 #include "src/controls/modUtilitiesPictures.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <memory>
+
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
@@ -15,10 +19,6 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modUtilitiesImgX.h"
-
-#include <QDateTime>
-#include <QFile>
-#include <memory>
 
 namespace modUtilities {
 
@@ -38,7 +38,8 @@ QString ProgramPicturePath(const QString& fileName) {
 void RequireProgramFile(const QString& fullPath) {
     if (modCommon::FileExists(fullPath)) return;
     ui::MsgBox(QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
-                   QStringLiteral("this program to run, but it is not present. Re-install the program to restore it."),
+                   QStringLiteral(
+                       "this program to run, but it is not present. Re-install the program to restore it."),
                ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
     modMain::EndProgram();
 }
@@ -100,11 +101,14 @@ void WriteDebugLog(const QString& text) {
     const QString crlf = QStringLiteral("\r\n");
     QFile log(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
     const QByteArray bytes =
-        (crlf + crlf + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + crlf + text + crlf).toUtf8();
+        (crlf + crlf + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + crlf + text + crlf)
+            .toUtf8();
     bool ok = log.open(QIODevice::WriteOnly | QIODevice::Append);
     ok = ok && log.write(bytes) == bytes.size();
     ok = ok && log.flush();
-    if (!ok) throw ProgramError(75, QStringLiteral("Path/File access error"), QStringLiteral("modUtilities.WriteDebugLog"));
+    if (!ok)
+        throw ProgramError(75, QStringLiteral("Path/File access error"),
+                           QStringLiteral("modUtilities.WriteDebugLog"));
 }
 
 }  // namespace modUtilities

@@ -4,11 +4,11 @@
 // metafile size test; the module's shared state set up at start-up (the shared common dialog,
 // the colour editor, the cursor-clipping flag, the debug switch); and the debug log.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/ui/CommonDialog.h"
-
 #include <QString>
 #include <cstdint>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/CommonDialog.h"
 
 class ImgX;
 class clsColorEdit;

@@ -2,11 +2,6 @@
 
 #include "src/controls/modUtilitiesText.h"
 
-#include "platform/common/ProgramError.h"
-#include "platform/ui/PictureBox.h"
-#include "src/controls/frmImage.h"
-#include "src/controls/modUtilitiesPictures.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +9,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/PictureBox.h"
+#include "src/controls/frmImage.h"
+#include "src/controls/modUtilitiesPictures.h"
 
 namespace modUtilities {
 
@@ -25,12 +25,15 @@ PrintingHooks& Printing() {
 double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide) {
     return Traced(QStringLiteral("modUtilities.FirstRenderWidth"), [&]() -> double {
         const PrintingHooks& p = Printing();
-        if (!p.InitialMajorTwips || !p.MinWidthTwips) RaiseObjectNotSet(QStringLiteral("modUtilities.FirstRenderWidth"));
+        if (!p.InitialMajorTwips || !p.MinWidthTwips)
+            RaiseObjectNotSet(QStringLiteral("modUtilities.FirstRenderWidth"));
         double width = 0;
         if (pixelsWide > pixelsHigh) {
             width = p.InitialMajorTwips();
         } else {
-            if (pixelsHigh == 0) throw ProgramError(11, QStringLiteral("Division by zero"), QStringLiteral("modUtilities.FirstRenderWidth"));
+            if (pixelsHigh == 0)
+                throw ProgramError(11, QStringLiteral("Division by zero"),
+                                   QStringLiteral("modUtilities.FirstRenderWidth"));
             width = double(pixelsWide) / double(pixelsHigh) * p.InitialMajorTwips();
         }
         if (width < p.MinWidthTwips()) width = p.MinWidthTwips();
@@ -98,17 +101,38 @@ void PostKeyDown(QWidget* window, int32_t keyCode) {
         key = keyCode;  // digits and letters share their codes
     } else {
         switch (keyCode) {
-            case 0x08: key = Qt::Key_Backspace; break;
-            case 0x09: key = Qt::Key_Tab; break;
-            case 0x0D: key = Qt::Key_Return; break;
-            case 0x1B: key = Qt::Key_Escape; break;
-            case 0x20: key = Qt::Key_Space; break;
-            case 0x25: key = Qt::Key_Left; break;
-            case 0x26: key = Qt::Key_Up; break;
-            case 0x27: key = Qt::Key_Right; break;
-            case 0x28: key = Qt::Key_Down; break;
-            case 0x2E: key = Qt::Key_Delete; break;
-            default: return;
+            case 0x08:
+                key = Qt::Key_Backspace;
+                break;
+            case 0x09:
+                key = Qt::Key_Tab;
+                break;
+            case 0x0D:
+                key = Qt::Key_Return;
+                break;
+            case 0x1B:
+                key = Qt::Key_Escape;
+                break;
+            case 0x20:
+                key = Qt::Key_Space;
+                break;
+            case 0x25:
+                key = Qt::Key_Left;
+                break;
+            case 0x26:
+                key = Qt::Key_Up;
+                break;
+            case 0x27:
+                key = Qt::Key_Right;
+                break;
+            case 0x28:
+                key = Qt::Key_Down;
+                break;
+            case 0x2E:
+                key = Qt::Key_Delete;
+                break;
+            default:
+                return;
         }
     }
     QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
@@ -125,7 +149,8 @@ void Delay(int32_t milliseconds) {
         CancelDelay();
         return;
     }
-    while (DelayRunning) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (DelayRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void CancelDelay() {

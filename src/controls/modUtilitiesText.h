@@ -4,14 +4,14 @@
 // width of a new picture, the work area, topmost windows, tiled backgrounds, posted keys and
 // the timed wait on the hidden application window.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/ui/CommonDialog.h"
-#include "src/printer/modUtilitiesFont.h"
-#include "src/core/Traced.h"
-
 #include <QString>
 #include <cstdint>
 #include <functional>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/CommonDialog.h"
+#include "src/core/Traced.h"
+#include "src/printer/modUtilitiesFont.h"
 
 class QImage;
 class QWidget;
@@ -21,7 +21,7 @@ class PictureBox;
 
 namespace modUtilities {
 
-inline gdi::RECT WorkArea;        // the desktop area not covered by panels, screen pixels
+inline gdi::RECT WorkArea;         // the desktop area not covered by panels, screen pixels
 inline bool DelayRunning = false;  // the delay flag: true while a timed wait runs
 
 // APIStrSize, TYFontToLogFont, FitFontToWidth and APIDrawText live with the printer
@@ -48,7 +48,8 @@ bool ChooseFontDialog(ui::FontChoice& font);
 template <class Caption>
 bool ChooseFont(Caption& caption) {
     return Traced(QStringLiteral("modUtilities.ChooseFont"), [&]() -> bool {
-        ui::FontChoice font{caption.FontName(), double(caption.FontSize()), caption.FontBold(), caption.FontItalic()};
+        ui::FontChoice font{caption.FontName(), double(caption.FontSize()), caption.FontBold(),
+                            caption.FontItalic()};
         if (!ChooseFontDialog(font)) return false;
         caption.LetFontName(font.Name);
         caption.LetFontSize(font.Size);

@@ -4,15 +4,15 @@
 // error reporter without a pop, so the failing procedure's name stays on top of the stack; the
 // reporter never returns. ProcessEnded (the tests' process end) passes through untouched.
 
-#include "platform/common/ProgramError.h"
-#include "platform/ui/ProcessEnd.h"
-#include "src/core/modCallStack.h"
-#include "src/core/modError.h"
-
 #include <QString>
 #include <exception>
 #include <type_traits>
 #include <utility>
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/ProcessEnd.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modError.h"
 
 namespace trace_detail {
 [[noreturn]] inline void ReportCurrentException(const QString& name) {

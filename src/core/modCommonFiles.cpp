@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 
@@ -26,9 +25,12 @@ bool HasWildcard(const QString& s) { return s.contains(QLatin1Char('*')) || s.co
 QRegularExpression WildcardPattern(const QString& pattern) {
     QString re;
     for (const QChar ch : pattern) {
-        if (ch == QLatin1Char('*')) re += QStringLiteral(".*");
-        else if (ch == QLatin1Char('?')) re += QLatin1Char('.');
-        else re += QRegularExpression::escape(QString(ch));
+        if (ch == QLatin1Char('*'))
+            re += QStringLiteral(".*");
+        else if (ch == QLatin1Char('?'))
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(ch));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(re),
                               QRegularExpression::DotMatchesEverythingOption);
@@ -51,7 +53,8 @@ QString Search(const QString& path, int32_t attributes) {
         while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
         if (p == QLatin1String("/")) return (attributes & modUtilities::vbDirectory) ? p : QString();
         const int slash = int(p.lastIndexOf(QLatin1Char('/')));
-        const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : p.left(slash));
+        const QString folder =
+            slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : p.left(slash));
         const QString last = p.mid(slash + 1);
         if (HasWildcard(folder)) return {};
         if (!HasWildcard(last)) {
@@ -102,7 +105,8 @@ bool FileExists(const QString& path) {
 
 int32_t RoundToLong(double value) {
     const double r = std::nearbyint(value);
-    if (!(r >= double(std::numeric_limits<int32_t>::min()) && r <= double(std::numeric_limits<int32_t>::max())))
+    if (!(r >= double(std::numeric_limits<int32_t>::min()) &&
+          r <= double(std::numeric_limits<int32_t>::max())))
         throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"));
     return int32_t(r);
 }
@@ -157,8 +161,10 @@ void StripAppPath(QString& path, const QString& programFolder) {
     // Linux file names differ by case, so the program folder matches only as it is spelled.
     const qsizetype n = programFolder.size();
     if (n == 0 || !path.startsWith(programFolder)) return;
-    if (path.size() == n) path = QStringLiteral(" ");
-    else if (path.at(n) == QLatin1Char('/')) path = path.mid(n + 1);
+    if (path.size() == n)
+        path = QStringLiteral(" ");
+    else if (path.at(n) == QLatin1Char('/'))
+        path = path.mid(n + 1);
 }
 
 QString PictureFullPath(const QString& folder, const QString& fileName) {
@@ -219,7 +225,8 @@ int32_t CDlgParseNames(std::vector<QString>& names, const QString& dialogResult)
         int32_t count = 0;
         while (count < kMaxNames) {
             const qsizetype next = dialogResult.indexOf(nul, at + 1);
-            const QString name = next < 0 ? dialogResult.mid(at + 1) : dialogResult.mid(at + 1, next - at - 1);
+            const QString name =
+                next < 0 ? dialogResult.mid(at + 1) : dialogResult.mid(at + 1, next - at - 1);
             // A result that ends in NUL leaves no name after it.
             if (name.isEmpty() && next < 0) break;
             if (!name.isEmpty()) {

@@ -109,8 +109,9 @@ bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter) {
     if (last != QLatin1String("X") && last != QLatin1String("Y")) return false;
     if (last == runningLetter) return true;
     ui::MsgBox(QStringLiteral("This progam   ") + exeName + QStringLiteral("   is designed to run on ") +
-                   WindowsFamilyName(last) + CRLF + CRLF + QStringLiteral("It has detected that this PC has ") +
-                   WindowsFamilyName(runningLetter) + QStringLiteral(" installed on it.") + CRLF + CRLF +
+                   WindowsFamilyName(last) + CRLF + CRLF +
+                   QStringLiteral("It has detected that this PC has ") + WindowsFamilyName(runningLetter) +
+                   QStringLiteral(" installed on it.") + CRLF + CRLF +
                    QStringLiteral("This application may not run properly after this point."),
                ui::vbOKOnly, ui::ExeName());
     return false;

@@ -63,11 +63,11 @@ struct PageFacts {
     bool IsPortrait = true;
 };
 struct ReportSources {
-    std::function<std::optional<int32_t>()> CurrentAlbumID;        // nullopt: no album set
-    std::function<bool()> HasCurrentPage;                           // the main window's current page is set
+    std::function<std::optional<int32_t>()> CurrentAlbumID;  // nullopt: no album set
+    std::function<bool()> HasCurrentPage;                    // the main window's current page is set
     std::function<int32_t()> CurrentPageOrdinal;
     std::function<PageFacts()> CurrentPageFacts;
-    std::function<std::pair<QString, QString>()> PrinterNames;      // device, driver
+    std::function<std::pair<QString, QString>()> PrinterNames;  // device, driver
     std::function<bool()> ProgressShowing;
     std::function<void()> HideProgress;
     // Shows the fatal-error window modally with the report's text; empty: a message box.
@@ -81,7 +81,9 @@ namespace modCommon {
 
 // True when the object is set (the design's ObjectIsSet on a reference).
 template <class P>
-bool ObjectIsSet(const P& p) { return static_cast<bool>(p); }
+bool ObjectIsSet(const P& p) {
+    return static_cast<bool>(p);
+}
 
 QString FormatDateStamp(const QDateTime& when);
 QString TwoDigits(int16_t n);

@@ -2,14 +2,14 @@
 
 #include "src/core/modMain.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace modMain {
 

@@ -29,9 +29,9 @@ struct ShutDownSteps {
     std::function<void()> UnloadProgressWindow;  // frmProgress
     std::function<void()> UnloadToolWindow;      // frmTools
     std::function<void()> FreeButtonFace;
-    std::function<void()> CloseAlbumDatabase;  // the table cursors and the database
+    std::function<void()> CloseAlbumDatabase;              // the table cursors and the database
     std::function<void()> BackupDatabase = RotateBackups;  // the backup rotation of the database file set
-    std::function<void()> ReportImgXCount;     // notes image objects still alive in the error log
+    std::function<void()> ReportImgXCount;                 // notes image objects still alive in the error log
 };
 ShutDownSteps& Hooks();
 

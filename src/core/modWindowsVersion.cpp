@@ -26,10 +26,10 @@ QString DescribeWindowsVersion(const WindowsVersion& v, QString& familyLetter) {
     const QString CRLF = QStringLiteral("\r\n");
     const WindowsVersionName row = LookUpWindowsVersion(v.PlatformId, v.MajorVersion, v.MinorVersion);
     familyLetter = row.FamilyLetter;
-    return QStringLiteral("MajorVersion = ") + QString::number(v.MajorVersion) + QStringLiteral("  MinorVersion = ") +
-           QString::number(v.MinorVersion) + CRLF + QStringLiteral("BuildNumber = ") +
-           QString::number(v.BuildNumber) + QStringLiteral("  PlatformId = ") + QString::number(v.PlatformId) + CRLF +
-           row.Name;
+    return QStringLiteral("MajorVersion = ") + QString::number(v.MajorVersion) +
+           QStringLiteral("  MinorVersion = ") + QString::number(v.MinorVersion) + CRLF +
+           QStringLiteral("BuildNumber = ") + QString::number(v.BuildNumber) +
+           QStringLiteral("  PlatformId = ") + QString::number(v.PlatformId) + CRLF + row.Name;
 }
 
 }  // namespace modError

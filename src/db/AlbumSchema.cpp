@@ -80,15 +80,15 @@ FieldDef Alignment() { return Lng("Alignment"); }
 std::vector<TableDef> Build() {
     std::vector<TableDef> t;
 
-    t.push_back({QStringLiteral("tblAlbum"),
-                 {Auto(), Txt("Name", NameSize), F("WhenCreated", FieldType::Date),
-                  F("WhenModified", FieldType::Date), F("Notes", FieldType::Memo), Bool("DefBgTransparent"),
-                  Bool("PageOfPage"), Bool("PrinterDetails"), Bool("AlbumTitle"), Bool("PrintDate"),
-                  Int("DefBgRed"), Int("DefBgGreen"), Int("DefBgBlue"), Lng("DefCaptionStyleID"),
-                  Lng("DefPageNumber"),
-                  // appended by the schema upgrade with the default False
-                  F("IsDeleted", FieldType::Boolean, 0, dao::Value(false))},
-                 {ByID(), Idx("ByName", {QStringLiteral("Name")})}});
+    t.push_back(
+        {QStringLiteral("tblAlbum"),
+         {Auto(), Txt("Name", NameSize), F("WhenCreated", FieldType::Date),
+          F("WhenModified", FieldType::Date), F("Notes", FieldType::Memo), Bool("DefBgTransparent"),
+          Bool("PageOfPage"), Bool("PrinterDetails"), Bool("AlbumTitle"), Bool("PrintDate"), Int("DefBgRed"),
+          Int("DefBgGreen"), Int("DefBgBlue"), Lng("DefCaptionStyleID"), Lng("DefPageNumber"),
+          // appended by the schema upgrade with the default False
+          F("IsDeleted", FieldType::Boolean, 0, dao::Value(false))},
+         {ByID(), Idx("ByName", {QStringLiteral("Name")})}});
 
     // Not unique: a page ordinal that two rows share must never make a load or a move fatal.
     t.push_back({QStringLiteral("tblPage"),
@@ -105,9 +105,9 @@ std::vector<TableDef> Build() {
 
     t.push_back({QStringLiteral("tblImageClip"),
                  {Auto(), Lng("PageElementID"), Lng("SourceImageID"), Lng("CropTop"), Lng("CropLeft"),
-                  Lng("CropHeight"), Lng("CropWidth"), Dbl("RenderTop"), Dbl("RenderLeft"), Dbl("RenderWidth"),
-                  Lng("Rotate"), Bool("FlipH"), Bool("FlipV"), Bool("MakeGray"), Lng("BSEffect"),
-                  Dbl("BSMagnitude"), Dbl("Brightness"), Dbl("Contrast"),
+                  Lng("CropHeight"), Lng("CropWidth"), Dbl("RenderTop"), Dbl("RenderLeft"),
+                  Dbl("RenderWidth"), Lng("Rotate"), Bool("FlipH"), Bool("FlipV"), Bool("MakeGray"),
+                  Lng("BSEffect"), Dbl("BSMagnitude"), Dbl("Brightness"), Dbl("Contrast"),
                   // appended by the schema upgrade, no default
                   Lng("ShapeNumber")},
                  {ByID(), Idx("ByPageElementID", {QStringLiteral("PageElementID")})}});
@@ -123,10 +123,10 @@ std::vector<TableDef> Build() {
                   Txt("Notes", PathSize)},
                  {ByID(), Idx("ByPathName", {QStringLiteral("Path"), QStringLiteral("FileName")})}});
 
-    t.push_back({QStringLiteral("tblUnit"),
-                 {Auto(), Txt("Name", UnitNameSize), Txt("Abbreviation", UnitAbbreviationSize),
-                  Dbl("TwipsPerThis")},
-                 {ByID()}});
+    t.push_back(
+        {QStringLiteral("tblUnit"),
+         {Auto(), Txt("Name", UnitNameSize), Txt("Abbreviation", UnitAbbreviationSize), Dbl("TwipsPerThis")},
+         {ByID()}});
 
     t.push_back({QStringLiteral("tblCaption"),
                  {Auto(), Lng("PageElementID"), Lng("CaptionStyleID"), Dbl("Top"), Dbl("Left"),
@@ -134,21 +134,24 @@ std::vector<TableDef> Build() {
                  {ByID(), Idx("ByPageElementID", {QStringLiteral("PageElementID")})}});
 
     {
-        TableDef d{QStringLiteral("tblCaptionStyle"), {Auto(), Txt("Name", NameSize), Bool("InUse")},
+        TableDef d{QStringLiteral("tblCaptionStyle"),
+                   {Auto(), Txt("Name", NameSize), Bool("InUse")},
                    {ByID(), Idx("ByName", {QStringLiteral("Name")})}};
         AddCaptionFormat(d.Fields);
         d.Fields.push_back(Alignment());
         t.push_back(std::move(d));
     }
     {
-        TableDef d{QStringLiteral("tblCaptionStyleFixed"), {Auto(), Txt("Name", NameSize)},
+        TableDef d{QStringLiteral("tblCaptionStyleFixed"),
+                   {Auto(), Txt("Name", NameSize)},
                    {ByID(), Idx("ByName", {QStringLiteral("Name")})}};
         AddCaptionFormat(d.Fields);
         d.Fields.push_back(Alignment());
         t.push_back(std::move(d));
     }
     {
-        TableDef d{QStringLiteral("tblCaptionExtra"), {Auto(), Lng("CaptionID")},
+        TableDef d{QStringLiteral("tblCaptionExtra"),
+                   {Auto(), Lng("CaptionID")},
                    {ByID(), Idx("ByCaptionID", {QStringLiteral("CaptionID")})}};
         AddCaptionFormat(d.Fields);
         d.Fields.push_back(Bool("UseStyle"));
@@ -159,14 +162,39 @@ std::vector<TableDef> Build() {
     // The settings table: the fields every database has, then the fields the schema upgrade
     // appends, in its order, each with its type only (no size, no default).
     t.push_back({QStringLiteral("tblUniqueInfo"),
-                 {Auto(), Bool("BgTransparent"), Int("BgRed"), Int("BgGreen"), Int("BgBlue"), Lng("LastAlbumID"),
-                  Lng("UnitID"), Bool("ConfirmElMove"), Lng("CropAdjustPixels"), Lng("NudgePixels"),
-                  Bool("PrnTile"), Bool("AutoTab"), Bool("ConfMultiDel"), Bool("BlueLine"), Bool("ShowNames"),
-                  Bool("WindowBig"), Bool("SelectAnim"), Int("SelectRed"), Int("SelectGreen"), Int("SelectBlue"),
-                  Dbl("NudgeTwips"), F("PrinterName", FieldType::Text), Bool("DefPortrait"),
-                  Bool("SavePrnSettings"), Lng("MRUShape01"), Lng("MRUShape02"), Lng("MRUShape03"),
-                  Lng("MRUShape04"), Lng("MRUShape05"), Lng("MRUShape06"), Bool("GoToNewPage"),
-                  Bool("VirtualPrintRender"), Lng("VirtualPrintDPI")},
+                 {Auto(),
+                  Bool("BgTransparent"),
+                  Int("BgRed"),
+                  Int("BgGreen"),
+                  Int("BgBlue"),
+                  Lng("LastAlbumID"),
+                  Lng("UnitID"),
+                  Bool("ConfirmElMove"),
+                  Lng("CropAdjustPixels"),
+                  Lng("NudgePixels"),
+                  Bool("PrnTile"),
+                  Bool("AutoTab"),
+                  Bool("ConfMultiDel"),
+                  Bool("BlueLine"),
+                  Bool("ShowNames"),
+                  Bool("WindowBig"),
+                  Bool("SelectAnim"),
+                  Int("SelectRed"),
+                  Int("SelectGreen"),
+                  Int("SelectBlue"),
+                  Dbl("NudgeTwips"),
+                  F("PrinterName", FieldType::Text),
+                  Bool("DefPortrait"),
+                  Bool("SavePrnSettings"),
+                  Lng("MRUShape01"),
+                  Lng("MRUShape02"),
+                  Lng("MRUShape03"),
+                  Lng("MRUShape04"),
+                  Lng("MRUShape05"),
+                  Lng("MRUShape06"),
+                  Bool("GoToNewPage"),
+                  Bool("VirtualPrintRender"),
+                  Lng("VirtualPrintDPI")},
                  {ByID()}});
 
     return t;

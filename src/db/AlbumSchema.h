@@ -9,10 +9,10 @@
 // they stand last in their tables in the order in which the upgrade appends them, so an upgraded
 // old database and a new one hold the same fields in the same order.
 
-#include "platform/dao/Dao.h"
-
 #include <QString>
 #include <vector>
+
+#include "platform/dao/Dao.h"
 
 namespace AlbumSchema {
 

@@ -23,8 +23,7 @@ std::optional<double> UnitTwipsPerThis() {
 
 double StyleDefaultMargin() {
     const std::optional<double> twips = UnitTwipsPerThis();
-    if (!twips)
-        RaiseObjectNotSet();
+    if (!twips) RaiseObjectNotSet();
     return 0.1 * *twips;
 }
 
@@ -36,18 +35,12 @@ double FixedDefaultMargin() {
 std::vector<std::pair<QString, dao::Value>> DefaultFormat(double margin) {
     // Transparent background over yellow, black 16-point Arial, neither bold nor italic.
     return {
-        Field<bool>("BgTransparent", true),
-        Field<int16_t>("BgRed", 255),
-        Field<int16_t>("BgGreen", 255),
-        Field<int16_t>("BgBlue", 0),
-        Field<int16_t>("FgRed", 0),
-        Field<int16_t>("FgGreen", 0),
-        Field<int16_t>("FgBlue", 0),
-        Field<QString>("FontName", QStringLiteral("Arial")),
-        Field<double>("FontSize", 16.0),
-        Field<bool>("FontBold", false),
-        Field<bool>("FontItalic", false),
-        Field<double>("Margin", margin),
+        Field<bool>("BgTransparent", true), Field<int16_t>("BgRed", 255),
+        Field<int16_t>("BgGreen", 255),     Field<int16_t>("BgBlue", 0),
+        Field<int16_t>("FgRed", 0),         Field<int16_t>("FgGreen", 0),
+        Field<int16_t>("FgBlue", 0),        Field<QString>("FontName", QStringLiteral("Arial")),
+        Field<double>("FontSize", 16.0),    Field<bool>("FontBold", false),
+        Field<bool>("FontItalic", false),   Field<double>("Margin", margin),
     };
 }
 

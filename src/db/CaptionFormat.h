@@ -5,12 +5,12 @@
 // default formats) and tblCaptionExtra (each caption's own format). Their table modules take
 // the Get/Put pairs, the new-row defaults and the Alignment upgrade from here.
 
-#include "src/db/TableModule.h"
-
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "src/db/TableModule.h"
 
 // X(Table, Field, Type) for each caption format field, in the order in which a new row's
 // defaults are written. Alignment is kept in a Long column but read and written as Integer.

@@ -1,8 +1,5 @@
 #include "src/db/MasterDatabase.h"
 
-#include "platform/common/ProgramError.h"
-#include "src/db/AlbumSchema.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +8,9 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/common/ProgramError.h"
+#include "src/db/AlbumSchema.h"
 
 namespace MasterDatabase {
 namespace {
@@ -31,9 +31,9 @@ void AddRow(dao::Database& database, const QString& table, int32_t expectedID, c
     const int32_t id = rs->Field(QStringLiteral("ID")).toInt();
     rs->Close();
     if (id != expectedID)
-        throw ProgramError(-1,
-                           QStringLiteral("%1 row got the ID %2 instead of %3.").arg(table).arg(id).arg(expectedID),
-                           Source);
+        throw ProgramError(
+            -1, QStringLiteral("%1 row got the ID %2 instead of %3.").arg(table).arg(id).arg(expectedID),
+            Source);
 }
 
 // The caption format of a new caption style (no background box, its colour yellow when switched
@@ -105,9 +105,13 @@ void FillRows(dao::Database& database) {
     // Unit 1 is the inch and unit 2 the centimetre: the settings and the printing panel
     // store these IDs.
     AddRow(database, QStringLiteral("tblUnit"), 1,
-           {{"Name", QStringLiteral("Inches")}, {"Abbreviation", QStringLiteral("in")}, {"TwipsPerThis", 1440.0}});
+           {{"Name", QStringLiteral("Inches")},
+            {"Abbreviation", QStringLiteral("in")},
+            {"TwipsPerThis", 1440.0}});
     AddRow(database, QStringLiteral("tblUnit"), 2,
-           {{"Name", QStringLiteral("Centimetres")}, {"Abbreviation", QStringLiteral("cm")}, {"TwipsPerThis", 567.0}});
+           {{"Name", QStringLiteral("Centimetres")},
+            {"Abbreviation", QStringLiteral("cm")},
+            {"TwipsPerThis", 567.0}});
 
     // Caption style 1: a caption without a style gets it, and the global default format is
     // made from it.
@@ -141,7 +145,8 @@ void FillRows(dao::Database& database) {
 
 void Write(const QString& path) {
     const QFileInfo target(path);
-    const QString temp = target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp"));
+    const QString temp =
+        target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp"));
     RemoveWithCompanions(temp);
     try {
         {
@@ -158,16 +163,18 @@ void Write(const QString& path) {
     }
 
     // A journal left beside an older master must never meet the new file.
-    for (const char* suffix : {"-wal", "-journal", "-shm"}) QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
+    for (const char* suffix : {"-wal", "-journal", "-shm"})
+        QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);
     if (ec) {
         RemoveWithCompanions(temp);
-        throw ProgramError(-1,
-                           QStringLiteral("Could not rename %1 to %2: %3")
-                               .arg(temp, target.absoluteFilePath(), QString::fromLocal8Bit(ec.message().c_str())),
-                           Source);
+        throw ProgramError(
+            -1,
+            QStringLiteral("Could not rename %1 to %2: %3")
+                .arg(temp, target.absoluteFilePath(), QString::fromLocal8Bit(ec.message().c_str())),
+            Source);
     }
 }
 

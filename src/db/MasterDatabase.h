@@ -3,9 +3,9 @@
 // description and the few rows a new database starts with. Start-up copies it over a missing
 // main database, and the utilities start exports and CD bundles from it.
 
-#include "platform/dao/Dao.h"
-
 #include <QString>
+
+#include "platform/dao/Dao.h"
 
 namespace MasterDatabase {
 

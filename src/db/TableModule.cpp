@@ -1,14 +1,13 @@
 #include "src/db/TableModule.h"
 
-#include "src/core/Globals.h"
-
 #include <map>
+
+#include "src/core/Globals.h"
 
 namespace db {
 
 dao::Recordset& Cursor::rs() {
-    if (!Rs)
-        RaiseObjectNotSet();
+    if (!Rs) RaiseObjectNotSet();
     return *Rs;
 }
 
@@ -56,8 +55,9 @@ void Finit(Cursor& c, const QString& traceName) {
 }
 
 ProgramError RecordNotFound(int32_t id, const char* member) {
-    return ProgramError(-1, QStringLiteral("Record with ID = ") + QString::number(id) + QStringLiteral(" not found."),
-                        QString::fromLatin1(member));
+    return ProgramError(
+        -1, QStringLiteral("Record with ID = ") + QString::number(id) + QStringLiteral(" not found."),
+        QString::fromLatin1(member));
 }
 
 void GoToID(Cursor& c, int32_t id, const char* member) {
@@ -101,9 +101,7 @@ void DeleteByID(Cursor& c, int32_t id, const char* member) {
     rs.Delete();
 }
 
-int32_t CurrentID(Cursor& c) {
-    return FromValue<int32_t>(c.rs().Field(QStringLiteral("ID")));
-}
+int32_t CurrentID(Cursor& c) { return FromValue<int32_t>(c.rs().Field(QStringLiteral("ID"))); }
 
 namespace {
 int32_t FinishCreate(Cursor& c) {

@@ -5,13 +5,9 @@
 // operations below. The macros write the repetitive members once, each under its own name and
 // with its own trace name ("tblAlbum.tblAlbumGetName").
 
-#include "platform/dao/Dao.h"
-#include "platform/ui/ListSink.h"
-#include "src/core/Traced.h"
-
 #include <QDateTime>
-#include <cmath>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +16,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/dao/Dao.h"
+#include "platform/ui/ListSink.h"
+#include "src/core/Traced.h"
 
 namespace db {
 
@@ -45,8 +45,10 @@ using Param = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 QDateTime DateZero();
 template <class T>
 T ZeroValue() {
-    if constexpr (std::is_same_v<T, QDateTime>) return DateZero();
-    else return T{};
+    if constexpr (std::is_same_v<T, QDateTime>)
+        return DateZero();
+    else
+        return T{};
 }
 
 // Converts a stored value to the member's type; a number that does not fit raises error 6.
@@ -83,8 +85,10 @@ T FromValue(const dao::Value& v) {
 
 template <class T>
 dao::Value ToValue(Param<T> value) {
-    if constexpr (std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>) return dao::Value(int(value));
-    else return dao::Value::fromValue(value);
+    if constexpr (std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
+        return dao::Value(int(value));
+    else
+        return dao::Value::fromValue(value);
 }
 
 // Reads a field of the current row; isNull tells whether it was Null.
@@ -147,35 +151,34 @@ ProgramError RecordNotFound(int32_t id, const char* member);
 
 #define TY_TRACE(Table, Member) QStringLiteral(#Table "." #Member)
 
-#define TY_TABLE_MODULE(Table)                                   \
-    namespace {                                                  \
-    db::Cursor& cur() {                                          \
+#define TY_TABLE_MODULE(Table)                                       \
+    namespace {                                                      \
+    db::Cursor& cur() {                                              \
         static db::Cursor& c = db::CursorOf(QStringLiteral(#Table)); \
-        return c;                                                \
-    }                                                            \
+        return c;                                                    \
+    }                                                                \
     }
 
 // Init, Finit, GoToID: every table module has them. DeleteByID where the table's rows are deleted.
-#define TY_DECLARE_COMMON(Table)                 \
-    void Table##Init(dao::Database& database);   \
-    void Table##Finit();                         \
+#define TY_DECLARE_COMMON(Table)               \
+    void Table##Init(dao::Database& database); \
+    void Table##Finit();                       \
     void Table##GoToID(int32_t id);
 #define TY_DECLARE_DELETEBYID(Table) void Table##DeleteByID(int32_t id);
 
-#define TY_DEFINE_INIT(Table)                                                                       \
-    void Table##Init(dao::Database& database) {                                                     \
-        Traced(TY_TRACE(Table, Table##Init), [&] { db::Open(cur(), database); });                   \
+#define TY_DEFINE_INIT(Table)                                                     \
+    void Table##Init(dao::Database& database) {                                   \
+        Traced(TY_TRACE(Table, Table##Init), [&] { db::Open(cur(), database); }); \
     }
 #define TY_DEFINE_FINIT(Table) \
     void Table##Finit() { db::Finit(cur(), TY_TRACE(Table, Table##Finit)); }
-#define TY_DEFINE_GOTOID(Table)                                                                     \
-    void Table##GoToID(int32_t id) {                                                                \
-        Traced(TY_TRACE(Table, Table##GoToID), [&] { db::GoToID(cur(), id, #Table "GoToID"); });    \
+#define TY_DEFINE_GOTOID(Table)                                                                  \
+    void Table##GoToID(int32_t id) {                                                             \
+        Traced(TY_TRACE(Table, Table##GoToID), [&] { db::GoToID(cur(), id, #Table "GoToID"); }); \
     }
-#define TY_DEFINE_DELETEBYID(Table)                                                                 \
-    void Table##DeleteByID(int32_t id) {                                                            \
-        Traced(TY_TRACE(Table, Table##DeleteByID),                                                  \
-               [&] { db::DeleteByID(cur(), id, #Table "DeleteByID"); });                            \
+#define TY_DEFINE_DELETEBYID(Table)                                                                          \
+    void Table##DeleteByID(int32_t id) {                                                                     \
+        Traced(TY_TRACE(Table, Table##DeleteByID), [&] { db::DeleteByID(cur(), id, #Table "DeleteByID"); }); \
     }
 #define TY_DEFINE_COMMON(Table) \
     TY_DEFINE_INIT(Table)       \
@@ -189,14 +192,14 @@ ProgramError RecordNotFound(int32_t id, const char* member);
     TY_DECLARE_GET(Table, Field, Type)       \
     TY_DECLARE_PUT(Table, Field, Type)
 
-#define TY_DEFINE_GET(Table, Field, Type)                                                           \
-    Type Table##Get##Field(bool& isNull) {                                                          \
-        return Traced(TY_TRACE(Table, Table##Get##Field),                                           \
-                      [&] { return db::Get<Type>(cur(), #Field, isNull); });                        \
+#define TY_DEFINE_GET(Table, Field, Type)                                    \
+    Type Table##Get##Field(bool& isNull) {                                   \
+        return Traced(TY_TRACE(Table, Table##Get##Field),                    \
+                      [&] { return db::Get<Type>(cur(), #Field, isNull); }); \
     }
-#define TY_DEFINE_PUT(Table, Field, Type)                                                           \
-    void Table##Put##Field(db::Param<Type> value) {                                                 \
-        Traced(TY_TRACE(Table, Table##Put##Field), [&] { db::Put<Type>(cur(), #Field, value); });   \
+#define TY_DEFINE_PUT(Table, Field, Type)                                                         \
+    void Table##Put##Field(db::Param<Type> value) {                                               \
+        Traced(TY_TRACE(Table, Table##Put##Field), [&] { db::Put<Type>(cur(), #Field, value); }); \
     }
 #define TY_DEFINE_FIELD(Table, Field, Type) \
     TY_DEFINE_GET(Table, Field, Type)       \

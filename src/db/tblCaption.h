@@ -5,11 +5,11 @@
 
 #include "src/db/TableModule.h"
 
-#define TBLCAPTION_FIELDS(X)                 \
-    X(tblCaption, PageElementID, int32_t)    \
-    X(tblCaption, CaptionStyleID, int32_t)   \
-    X(tblCaption, Top, double)               \
-    X(tblCaption, Left, double)              \
+#define TBLCAPTION_FIELDS(X)               \
+    X(tblCaption, PageElementID, int32_t)  \
+    X(tblCaption, CaptionStyleID, int32_t) \
+    X(tblCaption, Top, double)             \
+    X(tblCaption, Left, double)            \
     X(tblCaption, Text, QString)
 
 namespace tblCaption {

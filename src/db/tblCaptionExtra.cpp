@@ -16,8 +16,8 @@ void tblCaptionExtraCreate(int32_t captionID) {
     Traced(TY_TRACE(tblCaptionExtra, tblCaptionExtraCreate), [&] {
         // The format fields keep their column defaults: the caption copies its album's default
         // format into a new row when it loads.
-        db::Create(cur(), {{"CaptionID", db::ToValue<int32_t>(captionID)},
-                           {"UseStyle", db::ToValue<bool>(false)}});
+        db::Create(cur(),
+                   {{"CaptionID", db::ToValue<int32_t>(captionID)}, {"UseStyle", db::ToValue<bool>(false)}});
     });
 }
 

@@ -5,9 +5,9 @@
 
 #include "src/db/CaptionFormat.h"
 
-#define TBLCAPTIONEXTRA_FIELDS(X)              \
-    X(tblCaptionExtra, CaptionID, int32_t)     \
-    CAPTION_FORMAT_FIELDS(X, tblCaptionExtra)  \
+#define TBLCAPTIONEXTRA_FIELDS(X)             \
+    X(tblCaptionExtra, CaptionID, int32_t)    \
+    CAPTION_FORMAT_FIELDS(X, tblCaptionExtra) \
     X(tblCaptionExtra, UseStyle, bool)
 
 namespace tblCaptionExtra {

@@ -4,9 +4,9 @@
 
 #include "src/db/CaptionFormat.h"
 
-#define TBLCAPTIONSTYLE_FIELDS(X)          \
-    X(tblCaptionStyle, Name, QString)      \
-    X(tblCaptionStyle, InUse, bool)        \
+#define TBLCAPTIONSTYLE_FIELDS(X)     \
+    X(tblCaptionStyle, Name, QString) \
+    X(tblCaptionStyle, InUse, bool)   \
     CAPTION_FORMAT_FIELDS(X, tblCaptionStyle)
 
 namespace tblCaptionStyle {

@@ -5,8 +5,8 @@
 
 #include "src/db/CaptionFormat.h"
 
-#define TBLCAPTIONSTYLEFIXED_FIELDS(X)         \
-    X(tblCaptionStyleFixed, Name, QString)     \
+#define TBLCAPTIONSTYLEFIXED_FIELDS(X)     \
+    X(tblCaptionStyleFixed, Name, QString) \
     CAPTION_FORMAT_FIELDS(X, tblCaptionStyleFixed)
 
 namespace tblCaptionStyleFixed {

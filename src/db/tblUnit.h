@@ -4,9 +4,9 @@
 
 #include "src/db/TableModule.h"
 
-#define TBLUNIT_FIELDS(X)                  \
-    X(tblUnit, Name, QString)              \
-    X(tblUnit, Abbreviation, QString)      \
+#define TBLUNIT_FIELDS(X)             \
+    X(tblUnit, Name, QString)         \
+    X(tblUnit, Abbreviation, QString) \
     X(tblUnit, TwipsPerThis, double)
 
 namespace tblUnit {

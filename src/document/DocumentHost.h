@@ -7,13 +7,13 @@
 //
 // One program-wide instance, reached through DocumentHost(); it lives for the whole run.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <functional>
+
+#include "platform/gdi/Gdi.h"
 
 namespace document {
 

@@ -1,8 +1,8 @@
 #include "src/document/clsAlbum.h"
-#include "src/document/clsPage.h"
 
 #include "src/db/tblAlbum.h"
 #include "src/db/tblCaptionStyleFixed.h"
+#include "src/document/clsPage.h"
 #include "src/settings/CopyCaptionFormat.h"
 #include "src/settings/WriteThrough.h"
 #include "src/settings/clsUniqueInfo.h"
@@ -39,8 +39,10 @@ void clsAlbum::LoadWithoutPages(int32_t albumID) {
                                        QStringLiteral("Album %1 Name Missing").arg(albumID));
         m_WhenCreated = LoadOrRepair<QDateTime>(tblAlbumGetWhenCreated, tblAlbumPutWhenCreated, Now());
         m_WhenModified = LoadOrRepair<QDateTime>(tblAlbumGetWhenModified, tblAlbumPutWhenModified, Now());
-        m_Notes = LoadOrRepair<QString>(tblAlbumGetNotes, tblAlbumPutNotes, QStringLiteral("Notes for ") + m_Name);
-        m_DefBgTransparent = LoadOrRepair<bool>(tblAlbumGetDefBgTransparent, tblAlbumPutDefBgTransparent, true);
+        m_Notes =
+            LoadOrRepair<QString>(tblAlbumGetNotes, tblAlbumPutNotes, QStringLiteral("Notes for ") + m_Name);
+        m_DefBgTransparent =
+            LoadOrRepair<bool>(tblAlbumGetDefBgTransparent, tblAlbumPutDefBgTransparent, true);
         m_DefBgRed = LoadOrRepair<int16_t>(tblAlbumGetDefBgRed, tblAlbumPutDefBgRed, 255);
         m_DefBgGreen = LoadOrRepair<int16_t>(tblAlbumGetDefBgGreen, tblAlbumPutDefBgGreen, 255);
         m_DefBgBlue = LoadOrRepair<int16_t>(tblAlbumGetDefBgBlue, tblAlbumPutDefBgBlue, 255);
@@ -55,7 +57,8 @@ void clsAlbum::LoadWithoutPages(int32_t albumID) {
         m_DefPageNumber = LoadOrRepair<int32_t>(tblAlbumGetDefPageNumber, tblAlbumPutDefPageNumber, 1);
         m_PageOfPage = LoadOrRepair<bool>(tblAlbumGetPageOfPage, tblAlbumPutPageOfPage, false);
         m_PrinterDetails = LoadOrRepair<bool>(tblAlbumGetPrinterDetails, tblAlbumPutPrinterDetails, false);
-        m_AnnoteWithAlbumTitle = LoadOrRepair<bool>(tblAlbumGetWithAlbumTitle, tblAlbumPutWithAlbumTitle, false);
+        m_AnnoteWithAlbumTitle =
+            LoadOrRepair<bool>(tblAlbumGetWithAlbumTitle, tblAlbumPutWithAlbumTitle, false);
         m_AnnoteWithDate = LoadOrRepair<bool>(tblAlbumGetWithDate, tblAlbumPutWithDate, false);
         m_IsDeleted = LoadOrRepair<bool>(tblAlbumGetIsDeleted, tblAlbumPutIsDeleted, false);
     });
@@ -97,15 +100,15 @@ void clsAlbum::CheckFormatRow() {
         m_DefaultFormat->Load(id);
         // A new album starts with the program-wide default format; the two rows go their own
         // ways afterwards.
-        if (!Settings::UniqueInfo || !Settings::UniqueInfo->DefaultFormat())
-            RaiseObjectNotSet();
+        if (!Settings::UniqueInfo || !Settings::UniqueInfo->DefaultFormat()) RaiseObjectNotSet();
         modUtilities::CopyCaptionFormat(*m_DefaultFormat, *Settings::UniqueInfo->DefaultFormat());
     });
 }
 
-#define TY_ALBUM_LET(Property, Type, Member, Put)                                                      \
-    void clsAlbum::Let##Property(Type value) {                                                         \
-        LetWriteThrough(QStringLiteral("clsAlbum.Let " #Property), Member, value, [&] { GoToMe(); }, Put); \
+#define TY_ALBUM_LET(Property, Type, Member, Put)                                              \
+    void clsAlbum::Let##Property(Type value) {                                                 \
+        LetWriteThrough(                                                                       \
+            QStringLiteral("clsAlbum.Let " #Property), Member, value, [&] { GoToMe(); }, Put); \
     }
 TY_ALBUM_LET(PageOfPage, bool, m_PageOfPage, tblAlbumPutPageOfPage)
 TY_ALBUM_LET(AnnoteWithDate, bool, m_AnnoteWithDate, tblAlbumPutWithDate)

@@ -6,13 +6,13 @@
 // panel makes others for a while to show and edit their records. The album's pages join this
 // class with the page collection.
 
-#include "platform/common/ProgramError.h"
-#include "src/settings/clsCaptionStyleFixed.h"
-
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+#include "platform/common/ProgramError.h"
+#include "src/settings/clsCaptionStyleFixed.h"
 // ---- Album pages (clsAlbumPages.cpp) ----
 #include <vector>
 

@@ -25,8 +25,10 @@ bool DefPortrait() {
 
 // No trace and no trap of its own: the range error goes to the reporter directly.
 clsPage* clsAlbum::PageByOrdinal(int32_t ordinal) const {
-    if (ordinal < 1 || ordinal > m_PageCount || size_t(ordinal) >= m_Pages.size() || !m_Pages[size_t(ordinal)])
-        modError::ReportError(-1, QStringLiteral("Ordinal out of Range"), QStringLiteral("clsAlbum.PageByOrdinal"));
+    if (ordinal < 1 || ordinal > m_PageCount || size_t(ordinal) >= m_Pages.size() ||
+        !m_Pages[size_t(ordinal)])
+        modError::ReportError(-1, QStringLiteral("Ordinal out of Range"),
+                              QStringLiteral("clsAlbum.PageByOrdinal"));
     return m_Pages[size_t(ordinal)].get();
 }
 

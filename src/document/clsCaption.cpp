@@ -1,5 +1,7 @@
 #include "src/document/clsCaption.h"
 
+#include <cmath>
+
 #include "src/db/tblCaption.h"
 #include "src/db/tblCaptionExtra.h"
 #include "src/document/DocumentHost.h"
@@ -9,8 +11,6 @@
 #include "src/settings/CopyCaptionFormat.h"
 #include "src/settings/WriteThrough.h"
 #include "src/settings/clsCaptionStyle.h"
-
-#include <cmath>
 
 using namespace tblCaption;
 using settings_detail::LetWriteThrough;
@@ -49,9 +49,10 @@ void clsCaption::Load(int32_t myID, clsPage* objPassedParent) {
         bool isNull = false;
         m_PageElementID = tblCaptionGetPageElementID(isNull);
         if (isNull)
-            throw ProgramError(-1,
-                               QStringLiteral("Null value for Field 'PageElementID', for Record with ID = %1.").arg(m_ID),
-                               QStringLiteral("Load"));
+            throw ProgramError(
+                -1,
+                QStringLiteral("Null value for Field 'PageElementID', for Record with ID = %1.").arg(m_ID),
+                QStringLiteral("Load"));
         m_CaptionStyleID = LoadOrRepair<int32_t>(tblCaptionGetCaptionStyleID, tblCaptionPutCaptionStyleID, 1);
         m_FrameTop = LoadOrRepair<double>(tblCaptionGetTop, tblCaptionPutTop, 0.0);
         m_FrameLeft = LoadOrRepair<double>(tblCaptionGetLeft, tblCaptionPutLeft, 0.0);
@@ -106,23 +107,27 @@ void clsCaption::Delete() {
 }
 
 void clsCaption::LetPageElementID(int32_t newPageElementID) {
-    LetWriteThrough(QStringLiteral("clsCaption.Let PageElementID"), m_PageElementID, newPageElementID,
-                    [&] { GoToMe(); }, tblCaptionPutPageElementID);
+    LetWriteThrough(
+        QStringLiteral("clsCaption.Let PageElementID"), m_PageElementID, newPageElementID, [&] { GoToMe(); },
+        tblCaptionPutPageElementID);
 }
 
 void clsCaption::LetCaptionStyleID(int32_t newCaptionStyleID) {
-    LetWriteThrough(QStringLiteral("clsCaption.Let CaptionStyleID"), m_CaptionStyleID, newCaptionStyleID,
-                    [&] { GoToMe(); }, tblCaptionPutCaptionStyleID);
+    LetWriteThrough(
+        QStringLiteral("clsCaption.Let CaptionStyleID"), m_CaptionStyleID, newCaptionStyleID,
+        [&] { GoToMe(); }, tblCaptionPutCaptionStyleID);
 }
 
 void clsCaption::LetFrameTop(double dblNewFrameTop) {
-    LetWriteThrough(QStringLiteral("clsCaption.Let FrameTop"), m_FrameTop, dblNewFrameTop, [&] { GoToMe(); },
-                    tblCaptionPutTop);
+    LetWriteThrough(
+        QStringLiteral("clsCaption.Let FrameTop"), m_FrameTop, dblNewFrameTop, [&] { GoToMe(); },
+        tblCaptionPutTop);
 }
 
 void clsCaption::LetFrameLeft(double dblNewFrameLeft) {
-    LetWriteThrough(QStringLiteral("clsCaption.Let FrameLeft"), m_FrameLeft, dblNewFrameLeft, [&] { GoToMe(); },
-                    tblCaptionPutLeft);
+    LetWriteThrough(
+        QStringLiteral("clsCaption.Let FrameLeft"), m_FrameLeft, dblNewFrameLeft, [&] { GoToMe(); },
+        tblCaptionPutLeft);
 }
 
 void clsCaption::LetText(const QString& NewText) {
@@ -150,10 +155,10 @@ void clsCaption::LetText(const QString& NewText) {
 int32_t clsCaption::Alignment() const { return Extra().Alignment(); }
 void clsCaption::LetAlignment(int32_t lngNewValue) { Extra().LetAlignment(lngNewValue); }
 
-#define TY_CAPTION_COLOUR(Property)                                                                  \
-    int32_t clsCaption::Property() const { return Extra().Property(); }                              \
-    void clsCaption::Let##Property(int32_t lngNewValue) {                                            \
-        Extra().Let##Property(settings_detail::ToInteger(lngNewValue));                              \
+#define TY_CAPTION_COLOUR(Property)                                     \
+    int32_t clsCaption::Property() const { return Extra().Property(); } \
+    void clsCaption::Let##Property(int32_t lngNewValue) {               \
+        Extra().Let##Property(settings_detail::ToInteger(lngNewValue)); \
     }
 TY_CAPTION_COLOUR(BgRed)
 TY_CAPTION_COLOUR(BgGreen)

@@ -10,13 +10,13 @@
 // target other than the printer scales that layout and places each character at its scaled
 // printer position (clsCaptionLayout.cpp).
 
-#include "platform/gdi/Gdi.h"
-#include "src/printer/clsTYFont.h"
-
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "src/printer/clsTYFont.h"
 
 class clsPage;
 class clsCaptionExtra;

@@ -1,5 +1,7 @@
 #include "src/document/clsCaptionExtra.h"
 
+#include <algorithm>
+
 #include "src/core/modCommon.h"
 #include "src/db/CaptionFormat.h"
 #include "src/db/tblCaptionExtra.h"
@@ -7,8 +9,6 @@
 #include "src/document/clsCaption.h"
 #include "src/printer/modUtilitiesFont.h"
 #include "src/settings/WriteThrough.h"
-
-#include <algorithm>
 
 using namespace tblCaptionExtra;
 using settings_detail::LetWriteThrough;
@@ -30,8 +30,9 @@ void clsCaptionExtra::Load(int32_t myID, clsCaption* parent) {
         bool isNull = false;
         m_CaptionID = tblCaptionExtraGetCaptionID(isNull);
         if (isNull)
-            throw ProgramError(-1, QStringLiteral("Null value for Field 'CaptionID', for Record with ID = %1.").arg(m_ID),
-                               QStringLiteral("Load"));
+            throw ProgramError(
+                -1, QStringLiteral("Null value for Field 'CaptionID', for Record with ID = %1.").arg(m_ID),
+                QStringLiteral("Load"));
         m_Alignment = tblCaptionExtraGetAlignment(isNull);
         if (isNull) {
             m_Alignment = 1;
@@ -41,14 +42,16 @@ void clsCaptionExtra::Load(int32_t myID, clsCaption* parent) {
             m_Alignment = 1;
             PutAlignment(m_Alignment);
         }
-        m_BgTransparent = LoadOrRepair<bool>(tblCaptionExtraGetBgTransparent, tblCaptionExtraPutBgTransparent, false);
+        m_BgTransparent =
+            LoadOrRepair<bool>(tblCaptionExtraGetBgTransparent, tblCaptionExtraPutBgTransparent, false);
         m_BgRed = LoadOrRepair<int16_t>(tblCaptionExtraGetBgRed, tblCaptionExtraPutBgRed, 0);
         m_BgGreen = LoadOrRepair<int16_t>(tblCaptionExtraGetBgGreen, tblCaptionExtraPutBgGreen, 0);
         m_BgBlue = LoadOrRepair<int16_t>(tblCaptionExtraGetBgBlue, tblCaptionExtraPutBgBlue, 0);
         m_FgRed = LoadOrRepair<int16_t>(tblCaptionExtraGetFgRed, tblCaptionExtraPutFgRed, 255);
         m_FgGreen = LoadOrRepair<int16_t>(tblCaptionExtraGetFgGreen, tblCaptionExtraPutFgGreen, 255);
         m_FgBlue = LoadOrRepair<int16_t>(tblCaptionExtraGetFgBlue, tblCaptionExtraPutFgBlue, 255);
-        m_FontName = LoadOrRepair<QString>(tblCaptionExtraGetFontName, tblCaptionExtraPutFontName, QStringLiteral("Arial"));
+        m_FontName = LoadOrRepair<QString>(tblCaptionExtraGetFontName, tblCaptionExtraPutFontName,
+                                           QStringLiteral("Arial"));
         m_FontSize = LoadOrRepair<double>(tblCaptionExtraGetFontSize, tblCaptionExtraPutFontSize, 12.0);
         // Held to 72 in memory only; the row keeps what it has until the size is set.
         if (m_FontSize > MaxFontSize) m_FontSize = MaxFontSize;
@@ -59,7 +62,8 @@ void clsCaptionExtra::Load(int32_t myID, clsCaption* parent) {
         // A margin below one twip is a unit fraction saved by mistake: a tenth of the current
         // unit replaces it. Without a unit object the margin stays as it is.
         if (m_Margin > 0.0 && m_Margin < 1.0) {
-            if (const std::optional<double> twips = CaptionFormat::UnitTwipsPerThis()) LetMargin(0.1 * *twips);
+            if (const std::optional<double> twips = CaptionFormat::UnitTwipsPerThis())
+                LetMargin(0.1 * *twips);
         }
         m_UseStyle = LoadOrRepair<bool>(tblCaptionExtraGetUseStyle, tblCaptionExtraPutUseStyle, false);
         // The screen font height stays stale until its first use.
@@ -93,14 +97,16 @@ void clsCaptionExtra::CalcViewingFontPixHeight() {
 }
 
 void clsCaptionExtra::LetAlignment(int32_t lngNewValue) {
-    LetWriteThrough(QStringLiteral("clsCaptionExtra.Let Alignment"), m_Alignment, lngNewValue, [&] { GoToMe(); },
-                    PutAlignment);
+    LetWriteThrough(
+        QStringLiteral("clsCaptionExtra.Let Alignment"), m_Alignment, lngNewValue, [&] { GoToMe(); },
+        PutAlignment);
 }
 
-#define TY_CE_LET(Property, Type)                                                                      \
-    void clsCaptionExtra::Let##Property(Type value) {                                                  \
-        LetWriteThrough(QStringLiteral("clsCaptionExtra.Let " #Property), m_##Property, value,         \
-                        [&] { GoToMe(); }, tblCaptionExtraPut##Property);                              \
+#define TY_CE_LET(Property, Type)                                                                     \
+    void clsCaptionExtra::Let##Property(Type value) {                                                 \
+        LetWriteThrough(                                                                              \
+            QStringLiteral("clsCaptionExtra.Let " #Property), m_##Property, value, [&] { GoToMe(); }, \
+            tblCaptionExtraPut##Property);                                                            \
     }
 TY_CE_LET(CaptionID, int32_t)
 TY_CE_LET(BgTransparent, bool)
@@ -115,16 +121,16 @@ TY_CE_LET(UseStyle, bool)
 #undef TY_CE_LET
 
 // The font setters: after the write the caption's font record follows, then the screen font.
-#define TY_CE_LET_FONT(Property, Type)                                                                 \
-    void clsCaptionExtra::Let##Property(Type value) {                                                  \
-        Traced(QStringLiteral("clsCaptionExtra.Let " #Property), [&] {                                 \
-            if (value == m_##Property) return;                                                         \
-            m_##Property = value;                                                                      \
-            GoToMe();                                                                                  \
-            tblCaptionExtraPut##Property(m_##Property);                                                \
-            if (m_Parent) m_Parent->UpdateTYFont();                                                    \
-            CalcViewingFontPixHeight();                                                                \
-        });                                                                                            \
+#define TY_CE_LET_FONT(Property, Type)                                 \
+    void clsCaptionExtra::Let##Property(Type value) {                  \
+        Traced(QStringLiteral("clsCaptionExtra.Let " #Property), [&] { \
+            if (value == m_##Property) return;                         \
+            m_##Property = value;                                      \
+            GoToMe();                                                  \
+            tblCaptionExtraPut##Property(m_##Property);                \
+            if (m_Parent) m_Parent->UpdateTYFont();                    \
+            CalcViewingFontPixHeight();                                \
+        });                                                            \
     }
 TY_CE_LET_FONT(FontName, const QString&)
 TY_CE_LET_FONT(FontBold, bool)

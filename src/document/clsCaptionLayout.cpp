@@ -4,6 +4,8 @@
 // fitted so that the widest line is as wide as on paper, and places each character where the
 // printer puts it, so that line breaks, alignment and character positions match the paper.
 
+#include <cmath>
+
 #include "platform/common/ProgramError.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
@@ -15,8 +17,6 @@
 #include "src/imaging/modShapes.h"
 #include "src/printer/Printer.h"
 #include "src/printer/modUtilitiesFont.h"
-
-#include <cmath>
 
 using modCommon::RoundToLong;
 
@@ -169,7 +169,9 @@ gdi::HFONT clsCaption::CreatePreviewFont() {
     return CreateFittedFont(preview.CanvasDC(), preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY());
 }
 
-gdi::HFONT clsCaption::CreateFileFont(gdi::HDC hdc, double x, double y) { return CreateFittedFont(hdc, x, y); }
+gdi::HFONT clsCaption::CreateFileFont(gdi::HDC hdc, double x, double y) {
+    return CreateFittedFont(hdc, x, y);
+}
 
 void clsCaption::SetViewingFont() {
     if (m_ScreenFont) gdi::DeleteObject(m_ScreenFont);
@@ -279,7 +281,8 @@ void clsCaption::RenderToPreview() {
     });
 }
 
-void clsCaption::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX, double dblPixPerPrinterTwipY) {
+void clsCaption::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX,
+                              double dblPixPerPrinterTwipY) {
     Traced(QStringLiteral("clsCaption.RenderToFile"), [&] {
         VerifyInPrintableArea();
         gdi::HFONT font = CreateFileFont(hDCTarget, dblPixPerPrinterTwipX, dblPixPerPrinterTwipY);

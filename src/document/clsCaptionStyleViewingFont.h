@@ -4,9 +4,9 @@
 // canvas's scale. It measures on the printer and fits on the canvas, both above the settings
 // layer that holds clsCaptionStyle, so it lives here beside the captions' own fitting.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QString>
+
+#include "platform/gdi/Gdi.h"
 
 class clsCaptionStyle;
 

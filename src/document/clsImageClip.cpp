@@ -3,6 +3,9 @@
 
 #include "src/document/clsImageClip.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/common/ProgramError.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
@@ -10,15 +13,13 @@
 #include "src/db/tblImageFrame.h"
 #include "src/document/DocumentHost.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 ProgramError NullField(const char* field, int32_t id) {
     return ProgramError(-1,
                         QStringLiteral("Null value for Field '") + QLatin1String(field) +
-                            QStringLiteral("', for Record with ID = ") + QString::number(id) + QStringLiteral("."),
+                            QStringLiteral("', for Record with ID = ") + QString::number(id) +
+                            QStringLiteral("."),
                         QStringLiteral("Load"));
 }
 
@@ -96,14 +97,14 @@ void clsImageClip::LoadFrame() {
     });
 }
 
-#define TY_CLIP_LET(Member, Column, Type)                              \
-    void clsImageClip::Let##Member(Type v) {                           \
-        Traced(QStringLiteral("clsImageClip.Let " #Member), [&] {      \
-            if (v == m_##Member) return;                               \
-            m_##Member = v;                                            \
-            GoToMe();                                                  \
-            tblImageClip::tblImageClipPut##Column(m_##Member);         \
-        });                                                            \
+#define TY_CLIP_LET(Member, Column, Type)                         \
+    void clsImageClip::Let##Member(Type v) {                      \
+        Traced(QStringLiteral("clsImageClip.Let " #Member), [&] { \
+            if (v == m_##Member) return;                          \
+            m_##Member = v;                                       \
+            GoToMe();                                             \
+            tblImageClip::tblImageClipPut##Column(m_##Member);    \
+        });                                                       \
     }
 TY_CLIP_LET(PageElementID, PageElementID, int32_t)
 TY_CLIP_LET(SourceImageID, SourceImageID, int32_t)
@@ -146,17 +147,17 @@ void clsImageClip::LetRotation(int32_t lngNewRotate) {
         int32_t nl = L, nt = T, nw = CW, nh = CH;
         const int32_t d = (((lngNewRotate - m_Rotation) % 4) + 4) % 4;
         switch (d) {
-        case 1:
-            nl = H - T - CH, nt = L, nw = CH, nh = CW;
-            break;
-        case 2:
-            nl = W - L - CW, nt = H - T - CH;
-            break;
-        case 3:
-            nl = T, nt = W - L - CW, nw = CH, nh = CW;
-            break;
-        default:
-            break;
+            case 1:
+                nl = H - T - CH, nt = L, nw = CH, nh = CW;
+                break;
+            case 2:
+                nl = W - L - CW, nt = H - T - CH;
+                break;
+            case 3:
+                nl = T, nt = W - L - CW, nw = CH, nh = CW;
+                break;
+            default:
+                break;
         }
         // Turning by a quarter turns the box on the page about its top-left corner.
         if (d == 1 || d == 3) m_RenderWidth = m_dblRenderHeight;
@@ -237,7 +238,8 @@ bool clsImageClip::IsCropped() const {
            m_CropWidth < m_SourceImage->PixelsWide();
 }
 
-void clsImageClip::AdjustCropping(int32_t lngNewLeft, int32_t lngNewTop, int32_t lngNewWidth, int32_t lngNewHeight) {
+void clsImageClip::AdjustCropping(int32_t lngNewLeft, int32_t lngNewTop, int32_t lngNewWidth,
+                                  int32_t lngNewHeight) {
     Traced(QStringLiteral("clsImageClip.AdjustCropping"), [&] {
         m_CropLeft = lngNewLeft;
         m_CropTop = lngNewTop;
@@ -287,7 +289,8 @@ bool clsImageClip::ScreenReadAhead(jpeg_prefetch::Request& request) const {
 // screen, so that the canvas never shows an enlarged picture; 1 when none does.
 int32_t clsImageClip::ViewingReduction() const {
     const auto& main = document::DocumentHost().Main;
-    const double wide = main.PixPerPrnTwipX() * m_RenderWidth, high = main.PixPerPrnTwipY() * m_dblRenderHeight;
+    const double wide = main.PixPerPrnTwipX() * m_RenderWidth,
+                 high = main.PixPerPrnTwipY() * m_dblRenderHeight;
     for (const int32_t d : {8, 4, 2})
         if (m_CropWidth / d >= wide && m_CropHeight / d >= high) return d;
     return 1;
@@ -318,7 +321,8 @@ void clsImageClip::CheckSizes() {
 // which none fires stores the values.
 void clsImageClip::CheckSizesPass() {
     const auto& services = ClipServices();
-    if (!services.MinWidthTwips || !services.MaxDimensionTwips || !services.TwipsPerThis || !services.PrintWidth)
+    if (!services.MinWidthTwips || !services.MaxDimensionTwips || !services.TwipsPerThis ||
+        !services.PrintWidth)
         throw ProgramError(91, QStringLiteral("Object variable not set"));
     const double minWidth = services.MinWidthTwips();
     const double maxDimension = services.MaxDimensionTwips();
@@ -343,16 +347,40 @@ void clsImageClip::CheckSizesPass() {
             }
             continue;
         }
-        if (m_CropTop < 0) { m_CropTop = 0; continue; }
-        if (m_CropHeight < 1) { m_CropHeight = 1; continue; }
-        if (m_CropLeft < 0) { m_CropLeft = 0; continue; }
-        if (m_CropWidth < 1) { m_CropWidth = 1; continue; }
+        if (m_CropTop < 0) {
+            m_CropTop = 0;
+            continue;
+        }
+        if (m_CropHeight < 1) {
+            m_CropHeight = 1;
+            continue;
+        }
+        if (m_CropLeft < 0) {
+            m_CropLeft = 0;
+            continue;
+        }
+        if (m_CropWidth < 1) {
+            m_CropWidth = 1;
+            continue;
+        }
         if (SourceImageUsable()) {
             const int32_t W = m_SourceImage->PixelsWide(), H = m_SourceImage->PixelsHigh();
-            if (m_CropTop > H - 1) { m_CropTop = H - 1; continue; }
-            if (m_CropHeight > H - m_CropTop) { m_CropHeight = H - m_CropTop; continue; }
-            if (m_CropLeft > W - 1) { m_CropLeft = W - 1; continue; }
-            if (m_CropWidth > W - m_CropLeft) { m_CropWidth = W - m_CropLeft; continue; }
+            if (m_CropTop > H - 1) {
+                m_CropTop = H - 1;
+                continue;
+            }
+            if (m_CropHeight > H - m_CropTop) {
+                m_CropHeight = H - m_CropTop;
+                continue;
+            }
+            if (m_CropLeft > W - 1) {
+                m_CropLeft = W - 1;
+                continue;
+            }
+            if (m_CropWidth > W - m_CropLeft) {
+                m_CropWidth = W - m_CropLeft;
+                continue;
+            }
         }
         m_dblRenderHeight = double(m_CropHeight) / double(m_CropWidth) * m_RenderWidth;
         if (m_dblRenderHeight > maxDimension) {
@@ -368,7 +396,8 @@ void clsImageClip::CheckSizesPass() {
         tblImageClip::tblImageClipPutCropWidth(m_CropWidth);
         return;
     }
-    throw ProgramError(-1, QStringLiteral("Picture size check does not settle"), QStringLiteral("CheckSizes"));
+    throw ProgramError(-1, QStringLiteral("Picture size check does not settle"),
+                       QStringLiteral("CheckSizes"));
 }
 
 // ---- Deletion and lookups --------------------------------------------------------------------

@@ -9,16 +9,16 @@
 // Created and loaded by its page element, which owns it; it owns its source image, its frame and
 // every bitmap it holds, and frees them when it ends. The parent page is only referred to.
 
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "platform/gdi/Gdi.h"
 #include "src/db/FrameSource.h"
 #include "src/document/clsImageFrame.h"
 #include "src/document/clsSourceImage.h"
 #include "src/imaging/ImgXByteArray.h"
-
-#include <QString>
-#include <cstdint>
-#include <functional>
-#include <memory>
 
 class clsPage;
 class ImgX;
@@ -170,8 +170,9 @@ public:
 
     // A mask (white outside the shape, black inside) and a sprite (the picture inside the shape,
     // black outside) of the given size for a picture bitmap; the caller owns both.
-    static void CreateMaskAndSprite(int32_t shapeNumber, int32_t width, int32_t height, const gdi::HBITMAP& picture,
-                                    gdi::HBITMAP& mask, gdi::HBITMAP& sprite, gdi::HDC reference);
+    static void CreateMaskAndSprite(int32_t shapeNumber, int32_t width, int32_t height,
+                                    const gdi::HBITMAP& picture, gdi::HBITMAP& mask, gdi::HBITMAP& sprite,
+                                    gdi::HDC reference);
 
 private:
     void GoToMe();

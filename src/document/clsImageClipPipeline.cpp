@@ -3,7 +3,8 @@
 // canvas draw, the mask and sprite of a shaped clip, and the failure path that marks a picture
 // unloadable and carries on.
 
-#include "src/document/clsImageClip.h"
+#include <algorithm>
+#include <cmath>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
@@ -12,6 +13,7 @@
 #include "src/core/modCommon.h"
 #include "src/core/modUtilities.h"
 #include "src/document/DocumentHost.h"
+#include "src/document/clsImageClip.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Effects.h"
 #include "src/imaging/ImgX_Export.h"
@@ -19,9 +21,6 @@
 #include "src/imaging/modShapes.h"
 #include "src/imaging/modWin32api.h"
 #include "src/settings/clsUniqueInfo.h"
-
-#include <algorithm>
-#include <cmath>
 
 ImageClipServices ProgramClipServices();
 
@@ -93,7 +92,8 @@ void clsImageClip::ReportUnloadable() {
     MarkSourceUnLoadable();
     document::DocumentHost().Progress.Hide();
     const QString fileName = m_SourceImage ? m_SourceImage->FileName() : QString();
-    ui::MsgBox(QStringLiteral("Can't load Image '") + fileName + QStringLiteral("."), ui::vbOKOnly, QString());
+    ui::MsgBox(QStringLiteral("Can't load Image '") + fileName + QStringLiteral("."), ui::vbOKOnly,
+               QString());
 }
 
 void clsImageClip::ApplyEffects(ImgX& image) const {
@@ -102,8 +102,10 @@ void clsImageClip::ApplyEffects(ImgX& image) const {
     if (m_FlipH) fx.Flip(image, 0);
     if (modUtilities::IsNonZero(m_Brightness) || modUtilities::IsNonZero(m_Contrast))
         fx.Brightness(image, modCommon::RoundToLong(m_Brightness), modCommon::RoundToLong(m_Contrast));
-    if (m_BSEffect == 1) fx.Blur(image, modCommon::RoundToLong(m_BSMagnitude));
-    else if (m_BSEffect == 2) fx.Sharpen(image, modCommon::RoundToLong(m_BSMagnitude));
+    if (m_BSEffect == 1)
+        fx.Blur(image, modCommon::RoundToLong(m_BSMagnitude));
+    else if (m_BSEffect == 2)
+        fx.Sharpen(image, modCommon::RoundToLong(m_BSMagnitude));
     if (m_MakeGray) fx.GrayScale(image);
 }
 
@@ -126,7 +128,8 @@ void clsImageClip::CreateProcessedImagePrivate() {
             // The source image hands out a new image of its own, already turned by the clip's
             // rotation; it is worked on directly.
             std::unique_ptr<ImgX> image = m_SourceImage->FullImageX();
-            if (!image) throw ProgramError(5, QStringLiteral("ImgX passed in does not contain a valid image."));
+            if (!image)
+                throw ProgramError(5, QStringLiteral("ImgX passed in does not contain a valid image."));
             m_lngSourcePixWide = image->Width();
             m_lngSourcePixHigh = image->Height();
             ApplyEffects(*image);
@@ -170,8 +173,8 @@ void clsImageClip::CreateViewingImage() {
                     const gdi::HGDIOBJ previous = gdi::SelectObject(dc.get(), m_hProcessedBitmap);
                     try {
                         ImgX image;
-                        image.Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight,
-                                                         QString());
+                        image.Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth,
+                                                         m_CropHeight, QString());
                         ClipEffects().Resize(image, m_lngViewingPixWide, m_lngViewingPixHigh);
                         image.Export().ToByteArray(m_bytViewingImage);
                     } catch (...) {
@@ -222,7 +225,8 @@ void clsImageClip::CreateViewingBitmaps() {
     ImgX image;
     image.Import().FromByteArray(m_bytViewingImage, QString());
     const gdi::Picture picture = image.Export().ToPicture();
-    if (!picture.BitmapHandle()) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
+    if (!picture.BitmapHandle())
+        throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
     const gdi::HBITMAP& made = picture.BitmapHandle();
     if (!made->monochrome && made->image.format() == QImage::Format_RGB32 &&
         made->image.size() == QSize(m_lngViewingPixWide, m_lngViewingPixHigh)) {
@@ -242,12 +246,13 @@ void clsImageClip::CreateViewingBitmaps() {
         gdi::DeleteDC(to);
     }
     if (m_ShapeNumber > 0)
-        CreateMaskAndSprite(m_ShapeNumber, m_lngViewingPixWide, m_lngViewingPixHigh, m_hViewingBitmap, m_hMaskBitmap,
-                            m_hSpriteBitmap, CanvasDC());
+        CreateMaskAndSprite(m_ShapeNumber, m_lngViewingPixWide, m_lngViewingPixHigh, m_hViewingBitmap,
+                            m_hMaskBitmap, m_hSpriteBitmap, CanvasDC());
 }
 
-void clsImageClip::CreateMaskAndSprite(int32_t shapeNumber, int32_t width, int32_t height, const gdi::HBITMAP& picture,
-                                       gdi::HBITMAP& mask, gdi::HBITMAP& sprite, gdi::HDC reference) {
+void clsImageClip::CreateMaskAndSprite(int32_t shapeNumber, int32_t width, int32_t height,
+                                       const gdi::HBITMAP& picture, gdi::HBITMAP& mask, gdi::HBITMAP& sprite,
+                                       gdi::HDC reference) {
     Traced(QStringLiteral("clsImageClip.CreateMaskAndSprite"), [&] {
         constexpr int32_t white = int32_t(gdi::RGB(255, 255, 255)), black = int32_t(gdi::RGB(0, 0, 0));
         // The mask: black inside the shape and on its outline, white outside.

@@ -1,22 +1,21 @@
 // Drawing a picture clip: the matting frame or outline, then the picture, on the main canvas (or
 // its placeholder), the preview, the printer and any given device context.
 
-#include "src/document/clsImageClip.h"
+#include <QPainter>
+#include <algorithm>
+#include <optional>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ProcessEnd.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/document/DocumentHost.h"
+#include "src/document/clsImageClip.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
 #include "src/imaging/modWin32api.h"
-
-#include <QPainter>
-#include <algorithm>
-#include <optional>
 
 using modWin32api::TYCreateDIBSection;
 
@@ -26,8 +25,8 @@ using modCommon::RoundToLong;
 
 // Copies a bitmap onto a context at (x, y), w x h: stretched from its whole size when it is
 // narrower than the target size, else copied from its top-left corner.
-void DrawBitmap(gdi::HDC target, const gdi::HBITMAP& bitmap, int32_t sourceW, int32_t sourceH, int32_t x, int32_t y,
-                int32_t w, int32_t h, uint32_t rop) {
+void DrawBitmap(gdi::HDC target, const gdi::HBITMAP& bitmap, int32_t sourceW, int32_t sourceH, int32_t x,
+                int32_t y, int32_t w, int32_t h, uint32_t rop) {
     auto dc = gdi::CreateCompatibleDC(target);
     const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), bitmap);
     if (sourceW < w)
@@ -40,8 +39,9 @@ void DrawBitmap(gdi::HDC target, const gdi::HBITMAP& bitmap, int32_t sourceW, in
 
 // A target without pixels of its own (a printer) cannot combine a mask and a sprite: the shaped
 // picture is made on an image first, transparent outside the shape, and painted as it is.
-void DrawShapedWithoutRasterOps(gdi::HDC target, const gdi::HBITMAP& mask, const gdi::HBITMAP& sprite, int32_t sourceW,
-                                int32_t sourceH, int32_t x, int32_t y, int32_t w, int32_t h) {
+void DrawShapedWithoutRasterOps(gdi::HDC target, const gdi::HBITMAP& mask, const gdi::HBITMAP& sprite,
+                                int32_t sourceW, int32_t sourceH, int32_t x, int32_t y, int32_t w,
+                                int32_t h) {
     QImage shaped(sourceW, sourceH, QImage::Format_ARGB32);
     for (int32_t py = 0; py < sourceH; ++py) {
         const QRgb* m = reinterpret_cast<const QRgb*>(mask->image.constScanLine(py));
@@ -53,17 +53,23 @@ void DrawShapedWithoutRasterOps(gdi::HDC target, const gdi::HBITMAP& mask, const
     gdi::Target* t = target->target();
     std::optional<QPainter> own;
     QPainter* p = t->OpenPainter();
-    if (p) p->save();
-    else p = &own.emplace(t->Device());
+    if (p)
+        p->save();
+    else
+        p = &own.emplace(t->Device());
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->drawImage(QPoint(x, y), shaped, QRect(0, 0, std::min(w, shaped.width()), std::min(h, shaped.height())));
-    if (own) own->end();
-    else p->restore();
+    p->drawImage(QPoint(x, y), shaped,
+                 QRect(0, 0, std::min(w, shaped.width()), std::min(h, shaped.height())));
+    if (own)
+        own->end();
+    else
+        p->restore();
 }
 
 }  // namespace
 
-void clsImageClip::RenderFrame(gdi::HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, double fx, double fy) {
+void clsImageClip::RenderFrame(gdi::HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, double fx,
+                               double fy) {
     const double thickness = FrameThickness();
     if (!(thickness > 0.00001)) return;
     int32_t tx = RoundToLong(fx * thickness), ty = RoundToLong(fy * thickness);
@@ -104,7 +110,8 @@ void clsImageClip::RenderPlaceholder(int32_t x, int32_t y) {
     const int32_t lineHeight = tm.tmHeight;
     const QString fileName = m_SourceImage ? m_SourceImage->FileName() : QString();
     const QString fullPath = m_SourceImage ? m_SourceImage->FullPath() : QString();
-    const QString lines[] = {status, QStringLiteral("File Name: ") + fileName, QStringLiteral("Full Path:"), fullPath};
+    const QString lines[] = {status, QStringLiteral("File Name: ") + fileName, QStringLiteral("Full Path:"),
+                             fullPath};
     int32_t lineY = y + 10;
     for (const QString& line : lines) {
         gdi::TextOut(canvas, x + 10, lineY, line);
@@ -182,7 +189,8 @@ void clsImageClip::RenderToPrinter() {
     });
 }
 
-void clsImageClip::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX, double dblPixPerPrinterTwipY) {
+void clsImageClip::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX,
+                                double dblPixPerPrinterTwipY) {
     Traced(QStringLiteral("clsImageClip.RenderToFile"),
            [&] { RenderToContext(hDCTarget, dblPixPerPrinterTwipX, dblPixPerPrinterTwipY); });
 }
@@ -217,7 +225,8 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
             if (W < m_CropWidth) {
                 // Reduced by the engine's resampling.
                 ImgX image;
-                image.Import().FromDeviceContext(A.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight, QString());
+                image.Import().FromDeviceContext(A.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight,
+                                                 QString());
                 ClipEffects().Resize(image, W, H);
                 const gdi::Picture picture = image.Export().ToPicture();
                 auto C = gdi::CreateCompatibleDC(B.get());
@@ -231,7 +240,8 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
             } else {
                 copied = TYCreateDIBSection(D, m_CropWidth, m_CropHeight);
                 gdi::SelectObject(B.get(), copied);
-                gdi::BitBlt(B.get(), 0, 0, m_CropWidth, m_CropHeight, A.get(), m_CropLeft, m_CropTop, gdi::SRCCOPY);
+                gdi::BitBlt(B.get(), 0, 0, m_CropWidth, m_CropHeight, A.get(), m_CropLeft, m_CropTop,
+                            gdi::SRCCOPY);
                 sourceW = m_CropWidth, sourceH = m_CropHeight;
             }
             gdi::SelectObject(A.get(), oldA);
@@ -261,6 +271,8 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
             }
         }
     }
-    if (loadedHere) UnLoadImage();
-    else if (builtHere) DeleteProcessedBitmap();
+    if (loadedHere)
+        UnLoadImage();
+    else if (builtHere)
+        DeleteProcessedBitmap();
 }

@@ -1,9 +1,8 @@
 // The program's own answers to what a picture clip asks of the printer geometry, the picture
 // size limits, the current unit and its parent page.
 
-#include "src/document/clsImageClip.h"
-
 #include "platform/common/ProgramError.h"
+#include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/document/clsUnit.h"

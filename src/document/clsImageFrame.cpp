@@ -31,14 +31,14 @@ void clsImageFrame::Load(int32_t myID) {
     });
 }
 
-#define TY_FRAME_LET(Member, Type)                                                     \
-    void clsImageFrame::Let##Member(Type newValue) {                                   \
-        Traced(QStringLiteral("clsImageFrame.Let " #Member), [&] {                     \
-            if (newValue == m_##Member) return;                                        \
-            m_##Member = newValue;                                                     \
-            GoToMe();                                                                  \
-            tblImageFrame::tblImageFramePut##Member(m_##Member);                       \
-        });                                                                            \
+#define TY_FRAME_LET(Member, Type)                                 \
+    void clsImageFrame::Let##Member(Type newValue) {               \
+        Traced(QStringLiteral("clsImageFrame.Let " #Member), [&] { \
+            if (newValue == m_##Member) return;                    \
+            m_##Member = newValue;                                 \
+            GoToMe();                                              \
+            tblImageFrame::tblImageFramePut##Member(m_##Member);   \
+        });                                                        \
     }
 TY_FRAME_LET(ImageClipID, int32_t)
 TY_FRAME_LET(Red, int16_t)

@@ -42,38 +42,43 @@ void clsPage::Load(int32_t myID) {
 }
 
 void clsPage::LetAlbumID(int32_t newAlbumID) {
-    LetWriteThrough(QStringLiteral("clsPage.Let AlbumID"), m_AlbumID, newAlbumID, [&] { GoToMe(); },
-                    tblPagePutAlbumID);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let AlbumID"), m_AlbumID, newAlbumID, [&] { GoToMe(); }, tblPagePutAlbumID);
 }
 
 void clsPage::LetOrdinal(int32_t newOrdinal) {
-    LetWriteThrough(QStringLiteral("clsPage.Let Ordinal"), m_Ordinal, newOrdinal, [&] { GoToMe(); },
-                    tblPagePutOrdinal);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let Ordinal"), m_Ordinal, newOrdinal, [&] { GoToMe(); }, tblPagePutOrdinal);
 }
 
 void clsPage::LetUseAlbumBackground(bool newUseAlbumBackground) {
-    LetWriteThrough(QStringLiteral("clsPage.Let UseAlbumBackground"), m_UseAlbumBackground, newUseAlbumBackground,
-                    [&] { GoToMe(); }, tblPagePutBgTransparent);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let UseAlbumBackground"), m_UseAlbumBackground, newUseAlbumBackground,
+        [&] { GoToMe(); }, tblPagePutBgTransparent);
 }
 
 void clsPage::LetBgRed(int16_t newBgRed) {
-    LetWriteThrough(QStringLiteral("clsPage.Let BgRed"), m_BgRed, newBgRed, [&] { GoToMe(); }, tblPagePutBgRed);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let BgRed"), m_BgRed, newBgRed, [&] { GoToMe(); }, tblPagePutBgRed);
 }
 
 void clsPage::LetBgGreen(int16_t newBgGreen) {
-    LetWriteThrough(QStringLiteral("clsPage.Let BgGreen"), m_BgGreen, newBgGreen, [&] { GoToMe(); },
-                    tblPagePutBgGreen);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let BgGreen"), m_BgGreen, newBgGreen, [&] { GoToMe(); }, tblPagePutBgGreen);
 }
 
 void clsPage::LetBgBlue(int16_t newBgBlue) {
-    LetWriteThrough(QStringLiteral("clsPage.Let BgBlue"), m_BgBlue, newBgBlue, [&] { GoToMe(); }, tblPagePutBgBlue);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let BgBlue"), m_BgBlue, newBgBlue, [&] { GoToMe(); }, tblPagePutBgBlue);
 }
 
 void clsPage::LetLocked(bool value) {
-    LetWriteThrough(QStringLiteral("clsPage.Let Locked"), m_Locked, value, [&] { GoToMe(); }, tblPagePutLocked);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let Locked"), m_Locked, value, [&] { GoToMe(); }, tblPagePutLocked);
 }
 
 void clsPage::LetIsPortrait(bool value) {
-    LetWriteThrough(QStringLiteral("clsPage.Let IsPortrait"), m_IsPortrait, value, [&] { GoToMe(); },
-                    tblPagePutIsPortrait);
+    LetWriteThrough(
+        QStringLiteral("clsPage.Let IsPortrait"), m_IsPortrait, value, [&] { GoToMe(); },
+        tblPagePutIsPortrait);
 }

@@ -56,7 +56,8 @@ public:
     clsPageElement* PageElementByID(int32_t lngElementID) const;
     // Adds a picture (1, from the file) or a caption (2, with the text) on top of the page, at
     // X, Y twips from the paper's top-left corner; the new element holds a clicker.
-    void AddPageElement(int32_t lngElType, float X, float Y, const QString& strFullPath, const QString& strText);
+    void AddPageElement(int32_t lngElType, float X, float Y, const QString& strFullPath,
+                        const QString& strText);
     // Copies an element onto the top of this page, 300 twips lower and further right; returns its ID.
     int32_t DuplicatePageElementByID(int32_t lngElementID);
     // Deletes every element and then the page's row.
@@ -121,8 +122,8 @@ public:
     // dblTwipsHigh printer twips; ImgXSaveType is the imaging engine's type code (1 JPG ... 9
     // PSD), lngJPGQuality is used for JPEG only. A file that cannot be written is explained to
     // the user and leaves any earlier file of that name as it was.
-    void RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType, int32_t lngJPGQuality,
-                      double dblTwipsWide, double dblTwipsHigh);
+    void RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
+                      int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh);
     // ---- end ----
 
 private:

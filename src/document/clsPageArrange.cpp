@@ -4,6 +4,8 @@
 // distinct negative z-order; then slot z gets z-order z. No two elements of the page ever share a
 // stored z-order, and the whole restack is one database transaction.
 
+#include <functional>
+
 #include "src/core/Traced.h"
 #include "src/core/modQSort.h"
 #include "src/document/PageTransaction.h"
@@ -11,8 +13,6 @@
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
-
-#include <functional>
 
 void clsPage::Restack(std::vector<std::unique_ptr<clsPageElement>>& work) {
     for (int32_t z = 1; z <= m_ElementCount; ++z) {
@@ -59,7 +59,8 @@ int32_t clsPage::BackGroundsToBot() {
         if (count == 0) return 0;
         document::PageTransaction transaction;
         std::vector<std::unique_ptr<clsPageElement>> work;
-        TwoPasses(m_Elements, m_ElementCount, work, [](const clsPageElement& e) { return e.BackgroundFlag(); });
+        TwoPasses(m_Elements, m_ElementCount, work,
+                  [](const clsPageElement& e) { return e.BackgroundFlag(); });
         Restack(work);
         transaction.Commit();
         return count;

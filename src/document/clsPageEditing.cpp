@@ -41,7 +41,8 @@ void clsPage::DeleteSelectedElements() {
 
 void clsPage::ElementToTopByClickerIndex(int32_t lngClickerIndex) {
     Traced(QStringLiteral("clsPage.ElementToTopByClickerIndex"), [&] {
-        const int32_t p = SlotByClicker(lngClickerIndex, QStringLiteral("clsPage.ElementToTopByClickerIndex"));
+        const int32_t p =
+            SlotByClicker(lngClickerIndex, QStringLiteral("clsPage.ElementToTopByClickerIndex"));
         const int32_t n = m_ElementCount;
         if (p == n) return;
         document::PageTransaction transaction;
@@ -57,7 +58,8 @@ void clsPage::ElementToTopByClickerIndex(int32_t lngClickerIndex) {
 
 void clsPage::ElementToBotByClickerIndex(int32_t lngClickerIndex) {
     Traced(QStringLiteral("clsPage.ElementToBotByClickerIndex"), [&] {
-        const int32_t p = SlotByClicker(lngClickerIndex, QStringLiteral("clsPage.ElementToBotByClickerIndex"));
+        const int32_t p =
+            SlotByClicker(lngClickerIndex, QStringLiteral("clsPage.ElementToBotByClickerIndex"));
         if (p == 1) return;
         document::PageTransaction transaction;
         m_Elements[size_t(p)]->LetZOrder(0);

@@ -1,5 +1,8 @@
 #include "src/document/clsPageElement.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/db/tblCaption.h"
@@ -12,9 +15,6 @@
 #include "src/document/clsPage.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
-
-#include <QCoreApplication>
-#include <QLocale>
 
 using namespace tblPageElement;
 using modCommon::RoundToLong;
@@ -109,7 +109,8 @@ void clsPageElement::LetElType(int32_t newElType) {
 }
 
 void clsPageElement::LetBackgroundFlag(bool newBackgroundFlag) {
-    Traced(QStringLiteral("clsPageElement.Let BackgroundFlag"), [&] { LetDualElType(m_ElType, newBackgroundFlag); });
+    Traced(QStringLiteral("clsPageElement.Let BackgroundFlag"),
+           [&] { LetDualElType(m_ElType, newBackgroundFlag); });
 }
 
 clsImageClip* clsPageElement::ImageClip() const {
@@ -208,8 +209,8 @@ void clsPageElement::RenderToPrinter() {
     if (m_ElType != 1 && m_ElType != 2) return;
     if (m_ElType == 1) {
         if (!m_ImageClip) RaiseObjectNotSet();
-        document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Photo '") + PictureFileName(m_ImageClip.get()) +
-                                                 QStringLiteral("'"));
+        document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Photo '") +
+                                                 PictureFileName(m_ImageClip.get()) + QStringLiteral("'"));
     } else {
         if (!m_Caption) RaiseObjectNotSet();
         document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Caption\r\n") + m_Caption->Text());
@@ -292,7 +293,8 @@ void clsPageElement::UnSelectIt() {
 bool clsPageElement::IsSelected() const { return m_ClickerIndex >= 1 && m_Selected; }
 
 void clsPageElement::SynchronizeClicker() {
-    if (m_ClickerIndex < 1) throw ProgramError(340, QStringLiteral("Control array element '0' doesn't exist"));
+    if (m_ClickerIndex < 1)
+        throw ProgramError(340, QStringLiteral("Control array element '0' doesn't exist"));
     if (!m_Parent) RaiseObjectNotSet();
     const bool portrait = m_Parent->IsPortrait();
     const clsPrinterInfo& info = Printer::PrinterInfo();

@@ -10,10 +10,10 @@
 // caption. The parent page is only referred to. Destruction releases the content but does not
 // free the clicker (the page frees clickers before it drops elements that hold one).
 
-#include "platform/gdi/Gdi.h"
-
 #include <cstdint>
 #include <memory>
+
+#include "platform/gdi/Gdi.h"
 
 class clsPage;
 class clsImageClip;

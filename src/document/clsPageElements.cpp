@@ -68,7 +68,7 @@ void clsPage::LoadPageElements() {
         const int32_t n = listed + int32_t(unstacked.size());
         m_ElementCount = n;
         m_Elements.clear();
-    m_Elements.resize(size_t(n) + 1);
+        m_Elements.resize(size_t(n) + 1);
         for (int32_t i = 1; i <= n; ++i) {
             m_Elements[size_t(i)] = std::make_unique<clsPageElement>();
             clsPageElement& e = *m_Elements[size_t(i)];
@@ -98,7 +98,8 @@ clsPageElement* clsPage::PageElementByZOrder(int32_t lngElement) const {
 clsPageElement* clsPage::PageElementByID(int32_t lngElementID) const {
     return Traced(QStringLiteral("clsPage.PageElement"), [&] {
         for (int32_t i = 1; i <= m_ElementCount; ++i)
-            if (m_Elements[size_t(i)] && m_Elements[size_t(i)]->ID() == lngElementID) return m_Elements[size_t(i)].get();
+            if (m_Elements[size_t(i)] && m_Elements[size_t(i)]->ID() == lngElementID)
+                return m_Elements[size_t(i)].get();
         IDNotFound(lngElementID, QStringLiteral("clsPage.PageElement"));
     });
 }
@@ -109,7 +110,8 @@ int32_t clsPage::SlotByID(int32_t id, const QString& source) const {
     IDNotFound(id, source);
 }
 
-void clsPage::AddPageElement(int32_t lngElType, float X, float Y, const QString& strFullPath, const QString& strText) {
+void clsPage::AddPageElement(int32_t lngElType, float X, float Y, const QString& strFullPath,
+                             const QString& strText) {
     Traced(QStringLiteral("clsPage.AddPageElement"), [&] {
         document::PageTransaction transaction;
         const int32_t n = m_ElementCount + 1;
@@ -125,7 +127,8 @@ void clsPage::AddPageElement(int32_t lngElType, float X, float Y, const QString&
     });
 }
 
-clsPageElement* clsPage::AddImageClipTypeElement(int32_t pageElementID, float X, float Y, const QString& fullPath) {
+clsPageElement* clsPage::AddImageClipTypeElement(int32_t pageElementID, float X, float Y,
+                                                 const QString& fullPath) {
     return Traced(QStringLiteral("clsPage.AddImageClipTypeElement"), [&] {
         using namespace tblImageClip;
         QString folder;

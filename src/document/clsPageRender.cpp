@@ -5,7 +5,10 @@
 // Every target's origin is the top-left corner of the printable area; the element renderers
 // subtract the printer margins themselves. Elements are drawn bottom first.
 
-#include "src/document/clsPage.h"
+#include <QCoreApplication>
+#include <QLocale>
+#include <memory>
+#include <vector>
 
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
@@ -18,6 +21,7 @@
 #include "src/document/clsAlbum.h"
 #include "src/document/clsCaption.h"
 #include "src/document/clsImageClip.h"
+#include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/document/clsSourceImage.h"
 #include "src/imaging/ImgX.h"
@@ -28,11 +32,6 @@
 #include "src/printer/Printer.h"
 #include "src/printer/modUtilitiesFont.h"
 #include "src/settings/clsUniqueInfo.h"
-
-#include <QCoreApplication>
-#include <QLocale>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -98,7 +97,8 @@ std::vector<QString> AnnotationLines(const clsPage& page) {
                         QString::number(album.PageCount()));
     if (album.AnnoteWithAlbumTitle()) lines.push_back(album.Name());
     if (album.AnnoteWithDate())
-        lines.push_back(QLocale::system().toString(document::PageHost().Page.Today(), QStringLiteral("MMM d, yyyy")));
+        lines.push_back(
+            QLocale::system().toString(document::PageHost().Page.Today(), QStringLiteral("MMM d, yyyy")));
     if (album.PrinterDetails())
         lines.push_back(QStringLiteral("Printer Name: ") + document::PageHost().Page.SelectedPrinterName());
     return lines;
@@ -158,7 +158,8 @@ void clsPage::RenderToViewingWindow() {
         for (int32_t i = 1; i <= n; ++i) {
             const clsPageElement* element = PageElementByZOrder(i);
             jpeg_prefetch::Request request;
-            if (element->IsPicture() && element->ImageClip() && element->ImageClip()->ScreenReadAhead(request))
+            if (element->IsPicture() && element->ImageClip() &&
+                element->ImageClip()->ScreenReadAhead(request))
                 ahead.push_back(request);
         }
         struct DropReadAhead {
@@ -181,8 +182,7 @@ void clsPage::RenderToViewingWindow() {
                 clip->RenderToViewingWindow();
             } else if (element->IsCaption()) {
                 clsCaption* caption = element->Caption();
-                if (!caption)
-                    RaiseObjectNotSet();
+                if (!caption) RaiseObjectNotSet();
                 caption->RenderToViewingWindow();
             }
             element->SynchronizeClicker();
@@ -213,7 +213,7 @@ void clsPage::RenderToPreview() {
 
 bool clsPage::RenderToPrinter() {
     return Settings::UniqueInfo && Settings::UniqueInfo->VirtualPrintRender() ? RenderToPrinterVirtual()
-                                                                               : RenderToPrinterNormal();
+                                                                              : RenderToPrinterNormal();
 }
 
 namespace {
@@ -246,7 +246,8 @@ bool clsPage::RenderToPrinterNormal() {
             const clsPrinterInfo& info = Printer::PrinterInfo();
             const bool portrait = IsPortrait();
             if (BgColor() != kWhite)
-                FillBackground(printer.DC(), info.PrintWidthPix(portrait), info.PrintHeightPix(portrait), BgColor());
+                FillBackground(printer.DC(), info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
+                               BgColor());
             bool cancelled = false;
             const int32_t n = m_ElementCount;
             for (int32_t i = 1; i <= n; ++i) {
@@ -258,8 +259,8 @@ bool clsPage::RenderToPrinterNormal() {
                 }
             }
             if (!cancelled)
-                DrawAnnotationBlock(*this, printer.DC(), info.PixPerTwipX(portrait), info.PixPerTwipY(portrait),
-                                    info.PixPerInchY(portrait));
+                DrawAnnotationBlock(*this, printer.DC(), info.PixPerTwipX(portrait),
+                                    info.PixPerTwipY(portrait), info.PixPerInchY(portrait));
         } catch (...) {
             printer.AEndDoc();
             throw;
@@ -318,7 +319,9 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
     Traced(QStringLiteral("clsPage.RenderToFile"), [&] {
         document::ProgressServices& progress = document::DocumentHost().Progress;
         const QString prefix = progress.GetMessage();
-        const auto say = [&](const QString& text) { progress.SetMessage(prefix + QStringLiteral("\r\n") + text); };
+        const auto say = [&](const QString& text) {
+            progress.SetMessage(prefix + QStringLiteral("\r\n") + text);
+        };
 
         const int32_t h = RoundToLong(lngPixWide * dblTwipsHigh / dblTwipsWide);
         const double fx = lngPixWide / dblTwipsWide;

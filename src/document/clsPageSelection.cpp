@@ -121,23 +121,27 @@ QString JoinPaths(const std::vector<std::unique_ptr<clsPageElement>>& elements, 
 int32_t clsPage::MissingImageCount() const {
     int32_t k = 0;
     for (int32_t i = 1; i <= m_ElementCount; ++i)
-        if (m_Elements[size_t(i)]->IsPicture() && m_Elements[size_t(i)]->ImageClip()->SourceImageMissing()) ++k;
+        if (m_Elements[size_t(i)]->IsPicture() && m_Elements[size_t(i)]->ImageClip()->SourceImageMissing())
+            ++k;
     return k;
 }
 
 QString clsPage::MissingImageList() const {
-    return JoinPaths(m_Elements, m_ElementCount, [](const clsImageClip& c) { return c.SourceImageMissing(); });
+    return JoinPaths(m_Elements, m_ElementCount,
+                     [](const clsImageClip& c) { return c.SourceImageMissing(); });
 }
 
 int32_t clsPage::UnloadableImageCount() const {
     int32_t k = 0;
     for (int32_t i = 1; i <= m_ElementCount; ++i)
-        if (m_Elements[size_t(i)]->IsPicture() && m_Elements[size_t(i)]->ImageClip()->SourceImageUnLoadable()) ++k;
+        if (m_Elements[size_t(i)]->IsPicture() && m_Elements[size_t(i)]->ImageClip()->SourceImageUnLoadable())
+            ++k;
     return k;
 }
 
 QString clsPage::UnloadableImageList() const {
-    return JoinPaths(m_Elements, m_ElementCount, [](const clsImageClip& c) { return c.SourceImageUnLoadable(); });
+    return JoinPaths(m_Elements, m_ElementCount,
+                     [](const clsImageClip& c) { return c.SourceImageUnLoadable(); });
 }
 
 double clsPage::MaxHeight() const {
@@ -212,7 +216,8 @@ QString clsPage::PageTabToolTip() const {
 
 clsPageElement* clsPage::PageElementByClickerIndex(int32_t lngClickerIndex) const {
     return Traced(QStringLiteral("clsPage.PageElementByClickerIndex"), [&] {
-        return m_Elements[size_t(SlotByClicker(lngClickerIndex, QStringLiteral("clsPage.PageElementByClickerIndex")))]
+        return m_Elements[size_t(SlotByClicker(lngClickerIndex,
+                                               QStringLiteral("clsPage.PageElementByClickerIndex")))]
             .get();
     });
 }

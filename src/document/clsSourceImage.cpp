@@ -1,5 +1,7 @@
 #include "src/document/clsSourceImage.h"
 
+#include <utility>
+
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
@@ -11,8 +13,6 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <utility>
 
 namespace {
 
@@ -146,9 +146,10 @@ void clsSourceImage::CheckImageFile(const QString& strPath) {
             return;
         }
         if (width < kMinPixels || height < kMinPixels) {
-            ShowRefusal(QStringLiteral("The file requested '") + strPath + QStringLiteral("' is smaller than ") +
-                        QString::number(kMinPixels) + QStringLiteral(" by ") + QString::number(kMinPixels) +
-                        QStringLiteral(" pixels.") + QStringLiteral("\r\n") +
+            ShowRefusal(QStringLiteral("The file requested '") + strPath +
+                        QStringLiteral("' is smaller than ") + QString::number(kMinPixels) +
+                        QStringLiteral(" by ") + QString::number(kMinPixels) + QStringLiteral(" pixels.") +
+                        QStringLiteral("\r\n") +
                         QStringLiteral("This program cannot load such a small image."));
             m_SourceImageUnLoadable = true;
             return;
@@ -189,8 +190,10 @@ void clsSourceImage::LoadImage(int32_t lngARotate, int32_t reduction) {
         m_PixelsWide = width;
         m_PixelsHigh = height;
         FreePicture();
-        if (reduction > 1) m_PictureBytes = std::move(reduced);
-        else image.Export().ToByteArray(m_PictureBytes);
+        if (reduction > 1)
+            m_PictureBytes = std::move(reduced);
+        else
+            image.Export().ToByteArray(m_PictureBytes);
         m_Reduction = reduction;
         m_AppliedRotation = 0;
         SetRotation(lngARotate);

@@ -7,13 +7,13 @@
 // A picture that cannot be read never ends the program: it only marks the object missing or
 // unloadable, and the stored row is left as it was.
 
-#include "src/imaging/ImgXByteArray.h"
-
 #include <QFile>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "src/imaging/ImgXByteArray.h"
 
 class ImgX;
 

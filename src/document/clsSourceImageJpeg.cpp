@@ -2,7 +2,13 @@
 // small: libjpeg-turbo scales while it decodes (1/2, 1/4, 1/8), which costs a fraction of a
 // full decode followed by a reduction.
 
-#include "src/document/clsSourceImage.h"
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,12 +18,12 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
-#include <jerror.h>
 #include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "src/document/clsSourceImage.h"
 
 namespace {
 
@@ -34,7 +40,8 @@ struct ErrorManager {
 // Damaged data is decoded as well as it goes, as the engine's own reader does; a file that ends
 // early is refused like there.
 void Note(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
 }
 
 }  // namespace
@@ -145,7 +152,8 @@ void Start(const std::vector<Request>& requests) {
         s.jobs.push_back(std::move(job));
     }
     s.next = 0;
-    const size_t threads = std::min<size_t>(s.jobs.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4)));
+    const size_t threads =
+        std::min<size_t>(s.jobs.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4)));
     for (size_t t = 0; t < threads; ++t) s.workers.emplace_back([&s] { Work(s); });
 }
 

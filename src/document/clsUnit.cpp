@@ -16,8 +16,10 @@ void clsUnit::Load(int32_t unitID) {
     Traced(QStringLiteral("clsUnit.Load"), [&] {
         m_ID = unitID;
         GoToMe();
-        m_Name = LoadOrRepair<QString>(tblUnitGetName, tblUnitPutName, QStringLiteral("Unnamed Unit %1").arg(unitID));
-        m_Abbreviation = LoadOrRepair<QString>(tblUnitGetAbbreviation, tblUnitPutAbbreviation, QStringLiteral("???"));
+        m_Name = LoadOrRepair<QString>(tblUnitGetName, tblUnitPutName,
+                                       QStringLiteral("Unnamed Unit %1").arg(unitID));
+        m_Abbreviation =
+            LoadOrRepair<QString>(tblUnitGetAbbreviation, tblUnitPutAbbreviation, QStringLiteral("???"));
         m_TwipsPerThis = LoadOrRepair<double>(tblUnitGetTwipsPerThis, tblUnitPutTwipsPerThis, 100.0);
         // The tables' new-row margins (one tenth of a unit) follow the program-wide unit; the
         // source reads the object at each use, so it sees a later switch and a released unit.
@@ -31,15 +33,18 @@ void clsUnit::Load(int32_t unitID) {
 }
 
 void clsUnit::LetName(const QString& value) {
-    LetWriteThrough(QStringLiteral("clsUnit.Let Name"), m_Name, value, [&] { GoToMe(); }, tblUnitPutName);
+    LetWriteThrough(
+        QStringLiteral("clsUnit.Let Name"), m_Name, value, [&] { GoToMe(); }, tblUnitPutName);
 }
 
 void clsUnit::LetAbbreviation(const QString& value) {
-    LetWriteThrough(QStringLiteral("clsUnit.Let Abbreviation"), m_Abbreviation, value, [&] { GoToMe(); },
-                    tblUnitPutAbbreviation);
+    LetWriteThrough(
+        QStringLiteral("clsUnit.Let Abbreviation"), m_Abbreviation, value, [&] { GoToMe(); },
+        tblUnitPutAbbreviation);
 }
 
 void clsUnit::LetTwipsPerThis(double value) {
-    LetWriteThrough(QStringLiteral("clsUnit.Let TwipsPerThis"), m_TwipsPerThis, value, [&] { GoToMe(); },
-                    tblUnitPutTwipsPerThis);
+    LetWriteThrough(
+        QStringLiteral("clsUnit.Let TwipsPerThis"), m_TwipsPerThis, value, [&] { GoToMe(); },
+        tblUnitPutTwipsPerThis);
 }

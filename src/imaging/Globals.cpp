@@ -2,11 +2,11 @@
 
 #include "src/imaging/Globals.h"
 
-#include "platform/common/ProgramError.h"
-#include "platform/isource/ISource.h"
-
 #include <array>
 #include <cmath>
+
+#include "platform/common/ProgramError.h"
+#include "platform/isource/ISource.h"
 
 namespace Globals {
 
@@ -79,10 +79,10 @@ uint8_t ComponentByte(double v) {
 }
 
 // Windows-1252 code points of the bytes 0x80..0x9F; the five undefined ones keep their value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QChar Cp1252(uint8_t b) {
     if (b >= 0x80 && b <= 0x9F) return QChar(kCp1252High[b - 0x80]);
@@ -149,7 +149,8 @@ void RGBtoHSLValues(uint8_t R, uint8_t G, uint8_t B, float& H, float& S, float& 
         H = (b - r) / (mx - mn) + 2;
 }
 
-gdi::Picture CreatePictureFromHandle(const gdi::HBITMAP& bitmap, const isource::HPALETTE&, int32_t pictureType) {
+gdi::Picture CreatePictureFromHandle(const gdi::HBITMAP& bitmap, const isource::HPALETTE&,
+                                     int32_t pictureType) {
     if (pictureType != gdi::Picture::Bitmap || !bitmap) return {};
     return gdi::Picture::FromBitmap(bitmap);
 }

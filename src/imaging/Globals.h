@@ -4,11 +4,11 @@
 // library's progress callback. They live beside the program-wide flags of src/core/Globals.h in
 // the same namespace; nothing here holds state except the progress run (see ImgX).
 
-#include "platform/gdi/Gdi.h"
-#include "platform/isource/ISPixelOps.h"
-
 #include <QString>
 #include <cstdint>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/ISPixelOps.h"
 
 namespace Globals {
 
@@ -29,8 +29,10 @@ void RGBtoHSLValues(uint8_t R, uint8_t G, uint8_t B, float& H, float& S, float& 
 // A picture object made from a bitmap (picture type 1) or an icon (type 3); it holds the handle
 // from then on. Nothing for another type or a null handle. The palette is the screen's and is
 // not kept: the screen has at least 16-bit colour.
-gdi::Picture CreatePictureFromHandle(const gdi::HBITMAP& bitmap, const isource::HPALETTE& palette, int32_t pictureType);
-gdi::Picture CreatePictureFromHandle(const gdi::HICON& icon, const isource::HPALETTE& palette, int32_t pictureType);
+gdi::Picture CreatePictureFromHandle(const gdi::HBITMAP& bitmap, const isource::HPALETTE& palette,
+                                     int32_t pictureType);
+gdi::Picture CreatePictureFromHandle(const gdi::HICON& icon, const isource::HPALETTE& palette,
+                                     int32_t pictureType);
 
 // A braced GUID text of 38 characters becomes 16 characters, one per digit pair in text order
 // (Windows-1252 code points); any other text comes back unchanged.

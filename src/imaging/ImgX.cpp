@@ -2,6 +2,12 @@
 
 #include "src/imaging/ImgX.h"
 
+#include <sys/resource.h>
+
+#include <QFile>
+#include <cmath>
+#include <limits>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISPixelOps.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -11,11 +17,6 @@
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/ImgX_Support.h"
 #include "src/imaging/modUtilitiesImgX.h"
-
-#include <QFile>
-#include <cmath>
-#include <limits>
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,7 +46,8 @@ double ToNumber(const QVariant& v, const QString& source) {
         d = v.toBool() ? -1 : 0, ok = true;
     else
         d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) throw ProgramError(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"), source);
+    if (!ok || !std::isfinite(d))
+        throw ProgramError(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"), source);
     return d;
 }
 
@@ -80,13 +82,24 @@ constexpr int32_t kTiffCodes[4] = {1, 7, 32773, 32946};
 
 bool IsKnownRasterOp(uint32_t rop) {
     switch (rop) {
-    case gdi::BLACKNESS: case gdi::NOTSRCERASE: case gdi::NOTSRCCOPY: case gdi::SRCERASE:
-    case gdi::DSTINVERT: case gdi::PATINVERT: case gdi::SRCINVERT: case gdi::SRCAND:
-    case gdi::MERGEPAINT: case gdi::MERGECOPY: case gdi::SRCCOPY: case gdi::SRCPAINT:
-    case gdi::PATCOPY: case gdi::PATPAINT: case gdi::WHITENESS:
-        return true;
-    default:
-        return false;
+        case gdi::BLACKNESS:
+        case gdi::NOTSRCERASE:
+        case gdi::NOTSRCCOPY:
+        case gdi::SRCERASE:
+        case gdi::DSTINVERT:
+        case gdi::PATINVERT:
+        case gdi::SRCINVERT:
+        case gdi::SRCAND:
+        case gdi::MERGEPAINT:
+        case gdi::MERGECOPY:
+        case gdi::SRCCOPY:
+        case gdi::SRCPAINT:
+        case gdi::PATCOPY:
+        case gdi::PATPAINT:
+        case gdi::WHITENESS:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -158,8 +171,12 @@ ImgX::~ImgX() {
     textBlocks_->Clear();
 }
 
-int32_t ImgX::ScreenDpiX() { return modCommon::RoundToLong(1440.0 / std::max(ui::Screen().TwipsPerPixelX, 1)); }
-int32_t ImgX::ScreenDpiY() { return modCommon::RoundToLong(1440.0 / std::max(ui::Screen().TwipsPerPixelY, 1)); }
+int32_t ImgX::ScreenDpiX() {
+    return modCommon::RoundToLong(1440.0 / std::max(ui::Screen().TwipsPerPixelX, 1));
+}
+int32_t ImgX::ScreenDpiY() {
+    return modCommon::RoundToLong(1440.0 / std::max(ui::Screen().TwipsPerPixelY, 1));
+}
 
 double ImgX::MemoryMegabytes(double bytes) { return std::nearbyint(bytes / 10485.76) / 100.0; }
 
@@ -167,132 +184,190 @@ double ImgX::MemoryMegabytes(double bytes) { return std::nearbyint(bytes / 10485
 
 QVariant ImgX::Attrib(int32_t attr) const {
     switch (attr) {
-    case ixaBitsPerPixel: return pBuffer->ColorDepth();
-    case ixaBMPOption: return attr_.BMPOption;
-    case ixaDotsPerInchX: return attr_.DotsPerInchX;
-    case ixaDotsPerInchY: return attr_.DotsPerInchY;
-    case ixaChangedEvents: return attr_.ChangedEvents;
-    case ixaProgressEvents: return attr_.ProgressEvents;
-    case ixaMemoryStatusEvents: return attr_.MemoryStatusEvents;
-    case ixaHBITMAPType: return attr_.HBITMAPType;
-    case ixaIconBackColor: return attr_.IconBackColor;
-    case ixaJPGCommentKeys: return attr_.JPGCommentKeys;
-    case ixaJPGDCT: return attr_.JPGDCT;
-    case ixaJPGOption: return attr_.JPGOption;
-    case ixaJPGQuality: return attr_.JPGQuality;
-    case ixaLastFileName: return attr_.LastFileName;
-    case ixaLastFilePath: return attr_.LastFilePath;
-    case ixaLastFileType: return attr_.LastFileType;
-    case ixaPNGValue: return attr_.PNGValue;
-    case ixaWMFBackColor: return attr_.WMFBackColor;
-    case ixaWMFDefHeight: return attr_.WMFDefHeight;
-    case ixaWMFDefWidth: return attr_.WMFDefWidth;
-    case ixaWMFOption: return attr_.WMFOption;
-    case ixaPNGOption: return attr_.PNGOption;
-    case ixaProgressText: return attr_.ProgressText;
-    case ixaTIFCompression:
-        for (int i = 0; i < 4; ++i) {
-            if (kTiffCodes[i] == attr_.TIFCompression) return i;
-        }
-        return 0;
-    default: return {};
+        case ixaBitsPerPixel:
+            return pBuffer->ColorDepth();
+        case ixaBMPOption:
+            return attr_.BMPOption;
+        case ixaDotsPerInchX:
+            return attr_.DotsPerInchX;
+        case ixaDotsPerInchY:
+            return attr_.DotsPerInchY;
+        case ixaChangedEvents:
+            return attr_.ChangedEvents;
+        case ixaProgressEvents:
+            return attr_.ProgressEvents;
+        case ixaMemoryStatusEvents:
+            return attr_.MemoryStatusEvents;
+        case ixaHBITMAPType:
+            return attr_.HBITMAPType;
+        case ixaIconBackColor:
+            return attr_.IconBackColor;
+        case ixaJPGCommentKeys:
+            return attr_.JPGCommentKeys;
+        case ixaJPGDCT:
+            return attr_.JPGDCT;
+        case ixaJPGOption:
+            return attr_.JPGOption;
+        case ixaJPGQuality:
+            return attr_.JPGQuality;
+        case ixaLastFileName:
+            return attr_.LastFileName;
+        case ixaLastFilePath:
+            return attr_.LastFilePath;
+        case ixaLastFileType:
+            return attr_.LastFileType;
+        case ixaPNGValue:
+            return attr_.PNGValue;
+        case ixaWMFBackColor:
+            return attr_.WMFBackColor;
+        case ixaWMFDefHeight:
+            return attr_.WMFDefHeight;
+        case ixaWMFDefWidth:
+            return attr_.WMFDefWidth;
+        case ixaWMFOption:
+            return attr_.WMFOption;
+        case ixaPNGOption:
+            return attr_.PNGOption;
+        case ixaProgressText:
+            return attr_.ProgressText;
+        case ixaTIFCompression:
+            for (int i = 0; i < 4; ++i) {
+                if (kTiffCodes[i] == attr_.TIFCompression) return i;
+            }
+            return 0;
+        default:
+            return {};
     }
 }
 
 void ImgX::LetAttrib(int32_t attr, const QVariant& v) {
     switch (attr) {
-    case ixaBitsPerPixel:
-        Refuse(AttribSource("ixaBitsPerPixel"), QStringLiteral("ixaBitsPerPixel is read only."));
-    case ixaBMPOption: attr_.BMPOption = ToBool(v, AttribSource("ixaBMPOption")); return;
-    case ixaDotsPerInchX:
-    case ixaDotsPerInchY: {
-        const QString source = AttribSource(attr == ixaDotsPerInchX ? "ixaDotsPerInchX" : "ixaDotsPerInchY");
-        const int32_t dpi = ToLong(v, source);
-        if (dpi < 1) Refuse(source, QStringLiteral("Invalid DPI Value."));
-        (attr == ixaDotsPerInchX ? attr_.DotsPerInchX : attr_.DotsPerInchY) = dpi;
-        return;
-    }
-    case ixaChangedEvents: attr_.ChangedEvents = ToBool(v, AttribSource("ixaChangedEvents")); return;
-    case ixaProgressEvents: attr_.ProgressEvents = ToBool(v, AttribSource("ixaProgressEvents")); return;
-    case ixaMemoryStatusEvents:
-        attr_.MemoryStatusEvents = ToBool(v, AttribSource("ixaMemoryStatusEvents"));
-        return;
-    case ixaHBITMAPType: {
-        const QString source = AttribSource("ixaHBITMAPType");
-        const int32_t t = ToLong(v, source);
-        if (t < 0 || t > 1)
-            Refuse(source, QStringLiteral("Invalid Value.  Must be 0=CreateDIBitmap or 1=CreateDIBSection."));
-        attr_.HBITMAPType = t;
-        isource::ISSetHBITMAPCreateMethod(t);
-        return;
-    }
-    case ixaIconBackColor:
-    case ixaWMFBackColor: {
-        const QString source = AttribSource(attr == ixaIconBackColor ? "ixaIconBackColor" : "ixaWMFBackColor");
-        const int32_t translated = pSupport->TranslateColor(ToColor(v, source), 0);
-        if (translated == -1) Refuse(source, QStringLiteral("Invalid Color Value"));
-        (attr == ixaIconBackColor ? attr_.IconBackColor : attr_.WMFBackColor) = uint32_t(translated);
-        return;
-    }
-    case ixaJPGCommentKeys: attr_.JPGCommentKeys = ToBool(v, AttribSource("ixaJPGCommentKeys")); return;
-    case ixaJPGDCT: {
-        const QString source = AttribSource("ixaJPGDCT");
-        const int32_t dct = ToLong(v, source);
-        if (dct < 0 || dct > 3)
-            Refuse(source, QStringLiteral("Invalid Value.  Must be 0=Default, 1=Accurate, 2=Fast or 3=FloatingPoint."));
-        attr_.JPGDCT = dct;
-        return;
-    }
-    case ixaJPGOption: attr_.JPGOption = ToBool(v, AttribSource("ixaJPGOption")); return;
-    case ixaJPGQuality: {
-        const QString source = AttribSource("ixaJPGQuality");
-        const int32_t q = ToLong(v, source);
-        if (q < 1 || q > 100) Refuse(source, QStringLiteral("Invalid Value.  Must be within 1 and 100."));
-        attr_.JPGQuality = q;
-        return;
-    }
-    case ixaLastFileName:
-        Refuse(AttribSource("ixaLastFileName"), QStringLiteral("ImgX.Attrib(ixaLastFileName) is Read Only."));
-    case ixaLastFilePath:
-        Refuse(AttribSource("ixaLastFilePath"), QStringLiteral("ImgX.Attrib(ixaLastFilePath) is Read Only."));
-    case ixaLastFileType:
-        Refuse(AttribSource("ixaLastFileType"), QStringLiteral("ImgX.Attrib(ixaLastFileType) is Read Only."));
-    case ixaPNGValue: attr_.PNGValue = ToNumber(v, AttribSource("ixaPNGValue")); return;
-    case ixaWMFDefHeight:
-    case ixaWMFDefWidth: {
-        const QString source = AttribSource(attr == ixaWMFDefHeight ? "ixaWMFDefHeight" : "ixaWMFDefWidth");
-        const int32_t n = ToLong(v, source);
-        if (n < 1) Refuse(source, QStringLiteral("Invalid Value.  Must be greater than 0."));
-        (attr == ixaWMFDefHeight ? attr_.WMFDefHeight : attr_.WMFDefWidth) = n;
-        return;
-    }
-    case ixaWMFOption: attr_.WMFOption = ToBool(v, AttribSource("ixaWMFOption")); return;
-    case ixaPNGOption: attr_.PNGOption = ToBool(v, AttribSource("ixaPNGOption")); return;
-    case ixaProgressText:
-        Refuse(AttribSource("ixaProgressText"), QStringLiteral("ixaProgressText is read only."));
-    case ixaTIFCompression: {
-        const QString source = AttribSource("ixaTIFCompression");
-        const double d = ToNumber(v, source);
-        for (int i = 0; i < 4; ++i) {
-            if (d == i) {
-                attr_.TIFCompression = kTiffCodes[i];
-                return;
-            }
+        case ixaBitsPerPixel:
+            Refuse(AttribSource("ixaBitsPerPixel"), QStringLiteral("ixaBitsPerPixel is read only."));
+        case ixaBMPOption:
+            attr_.BMPOption = ToBool(v, AttribSource("ixaBMPOption"));
+            return;
+        case ixaDotsPerInchX:
+        case ixaDotsPerInchY: {
+            const QString source =
+                AttribSource(attr == ixaDotsPerInchX ? "ixaDotsPerInchX" : "ixaDotsPerInchY");
+            const int32_t dpi = ToLong(v, source);
+            if (dpi < 1) Refuse(source, QStringLiteral("Invalid DPI Value."));
+            (attr == ixaDotsPerInchX ? attr_.DotsPerInchX : attr_.DotsPerInchY) = dpi;
+            return;
         }
-        Refuse(source, QStringLiteral("Invalid Compression Code."));
-    }
-    default:
-        Refuse(AttribSource("ixaLastFileType"), QStringLiteral("Invalid Attribute Parameter."));
+        case ixaChangedEvents:
+            attr_.ChangedEvents = ToBool(v, AttribSource("ixaChangedEvents"));
+            return;
+        case ixaProgressEvents:
+            attr_.ProgressEvents = ToBool(v, AttribSource("ixaProgressEvents"));
+            return;
+        case ixaMemoryStatusEvents:
+            attr_.MemoryStatusEvents = ToBool(v, AttribSource("ixaMemoryStatusEvents"));
+            return;
+        case ixaHBITMAPType: {
+            const QString source = AttribSource("ixaHBITMAPType");
+            const int32_t t = ToLong(v, source);
+            if (t < 0 || t > 1)
+                Refuse(source,
+                       QStringLiteral("Invalid Value.  Must be 0=CreateDIBitmap or 1=CreateDIBSection."));
+            attr_.HBITMAPType = t;
+            isource::ISSetHBITMAPCreateMethod(t);
+            return;
+        }
+        case ixaIconBackColor:
+        case ixaWMFBackColor: {
+            const QString source =
+                AttribSource(attr == ixaIconBackColor ? "ixaIconBackColor" : "ixaWMFBackColor");
+            const int32_t translated = pSupport->TranslateColor(ToColor(v, source), 0);
+            if (translated == -1) Refuse(source, QStringLiteral("Invalid Color Value"));
+            (attr == ixaIconBackColor ? attr_.IconBackColor : attr_.WMFBackColor) = uint32_t(translated);
+            return;
+        }
+        case ixaJPGCommentKeys:
+            attr_.JPGCommentKeys = ToBool(v, AttribSource("ixaJPGCommentKeys"));
+            return;
+        case ixaJPGDCT: {
+            const QString source = AttribSource("ixaJPGDCT");
+            const int32_t dct = ToLong(v, source);
+            if (dct < 0 || dct > 3)
+                Refuse(source,
+                       QStringLiteral(
+                           "Invalid Value.  Must be 0=Default, 1=Accurate, 2=Fast or 3=FloatingPoint."));
+            attr_.JPGDCT = dct;
+            return;
+        }
+        case ixaJPGOption:
+            attr_.JPGOption = ToBool(v, AttribSource("ixaJPGOption"));
+            return;
+        case ixaJPGQuality: {
+            const QString source = AttribSource("ixaJPGQuality");
+            const int32_t q = ToLong(v, source);
+            if (q < 1 || q > 100) Refuse(source, QStringLiteral("Invalid Value.  Must be within 1 and 100."));
+            attr_.JPGQuality = q;
+            return;
+        }
+        case ixaLastFileName:
+            Refuse(AttribSource("ixaLastFileName"),
+                   QStringLiteral("ImgX.Attrib(ixaLastFileName) is Read Only."));
+        case ixaLastFilePath:
+            Refuse(AttribSource("ixaLastFilePath"),
+                   QStringLiteral("ImgX.Attrib(ixaLastFilePath) is Read Only."));
+        case ixaLastFileType:
+            Refuse(AttribSource("ixaLastFileType"),
+                   QStringLiteral("ImgX.Attrib(ixaLastFileType) is Read Only."));
+        case ixaPNGValue:
+            attr_.PNGValue = ToNumber(v, AttribSource("ixaPNGValue"));
+            return;
+        case ixaWMFDefHeight:
+        case ixaWMFDefWidth: {
+            const QString source =
+                AttribSource(attr == ixaWMFDefHeight ? "ixaWMFDefHeight" : "ixaWMFDefWidth");
+            const int32_t n = ToLong(v, source);
+            if (n < 1) Refuse(source, QStringLiteral("Invalid Value.  Must be greater than 0."));
+            (attr == ixaWMFDefHeight ? attr_.WMFDefHeight : attr_.WMFDefWidth) = n;
+            return;
+        }
+        case ixaWMFOption:
+            attr_.WMFOption = ToBool(v, AttribSource("ixaWMFOption"));
+            return;
+        case ixaPNGOption:
+            attr_.PNGOption = ToBool(v, AttribSource("ixaPNGOption"));
+            return;
+        case ixaProgressText:
+            Refuse(AttribSource("ixaProgressText"), QStringLiteral("ixaProgressText is read only."));
+        case ixaTIFCompression: {
+            const QString source = AttribSource("ixaTIFCompression");
+            const double d = ToNumber(v, source);
+            for (int i = 0; i < 4; ++i) {
+                if (d == i) {
+                    attr_.TIFCompression = kTiffCodes[i];
+                    return;
+                }
+            }
+            Refuse(source, QStringLiteral("Invalid Compression Code."));
+        }
+        default:
+            Refuse(AttribSource("ixaLastFileType"), QStringLiteral("Invalid Attribute Parameter."));
     }
 }
 
 void ImgX::f_SetReadOnlyAttrib(int32_t attr, const QString& v) {
     switch (attr) {
-    case ixaLastFileName: attr_.LastFileName = v; return;
-    case ixaLastFilePath: attr_.LastFilePath = v; return;
-    case ixaProgressText: attr_.ProgressText = v; return;
-    case ixaLastFileType: attr_.LastFileType = v.trimmed().toInt(); return;
-    default: return;
+        case ixaLastFileName:
+            attr_.LastFileName = v;
+            return;
+        case ixaLastFilePath:
+            attr_.LastFilePath = v;
+            return;
+        case ixaProgressText:
+            attr_.ProgressText = v;
+            return;
+        case ixaLastFileType:
+            attr_.LastFileType = v.trimmed().toInt();
+            return;
+        default:
+            return;
     }
 }
 
@@ -303,13 +378,15 @@ void ImgX::f_StartProgress(const QString& source, const QString& progressText) {
     if (g_progressOwner || !attr_.ProgressEvents) return;
     g_progressOwner = this;
     runActive_ = true;
-    isource::ISSetCallback([](int64_t done, int64_t total) { return Globals::ProgressCallback(done, total) != 0; });
+    isource::ISSetCallback(
+        [](int64_t done, int64_t total) { return Globals::ProgressCallback(done, total) != 0; });
     int32_t percent = 0;
     bool cancel = false;
     if (Progress) Progress(percent, cancel);
     g_lastPercent = 0;
     if (cancel)
-        f_RaiseError(ImgXErr::Aborted, source + QStringLiteral(".f_StartProgress"), QStringLiteral("Operation Aborted"));
+        f_RaiseError(ImgXErr::Aborted, source + QStringLiteral(".f_StartProgress"),
+                     QStringLiteral("Operation Aborted"));
 }
 
 void ImgX::f_RaiseProgress(int32_t& percent, bool& cancel) {
@@ -384,8 +461,9 @@ void ImgX::f_CommitBuffer(std::unique_ptr<ImgX_Buffer> newBuffer, const QString&
 void ImgX::f_RaiseMemoryStatus() {
     if (!attr_.MemoryStatusEvents || !MemoryStatus) return;
     const MemoryAmounts m = ReadMemoryAmounts();
-    MemoryStatus(m.load, MemoryMegabytes(m.totalPhys), MemoryMegabytes(m.availPhys), MemoryMegabytes(m.totalPage),
-                 MemoryMegabytes(m.availPage), MemoryMegabytes(m.totalVirtual), MemoryMegabytes(m.availVirtual));
+    MemoryStatus(m.load, MemoryMegabytes(m.totalPhys), MemoryMegabytes(m.availPhys),
+                 MemoryMegabytes(m.totalPage), MemoryMegabytes(m.availPage), MemoryMegabytes(m.totalVirtual),
+                 MemoryMegabytes(m.availVirtual));
 }
 
 // ---- Drawing --------------------------------------------------------------------------------------
@@ -425,7 +503,8 @@ void ImgX::f_OverlayBuffers(std::unique_ptr<ImgX_Buffer>& top, ImgX_Buffer& base
         const int32_t h = std::min(th - cropTop, base.Height());
         auto cropped = std::make_unique<ImgX_Buffer>();
         if (!cropped->Allocate(w, h, 24))
-            throw ProgramError(ImgXErr::OutOfMemory, QStringLiteral("Out Of Memory"), QStringLiteral(".GlobalAlloc"));
+            throw ProgramError(ImgXErr::OutOfMemory, QStringLiteral("Out Of Memory"),
+                               QStringLiteral(".GlobalAlloc"));
         if (!isource::ISCropRGB(top->Pointer(), tw, th, cropped->Pointer(), cropLeft, cropTop, w, h)) {
             const int32_t err = Globals::LastISError();
             throw ProgramError(err, Globals::ISErrorText(err), QStringLiteral(".ISCropRGB"));
@@ -439,8 +518,9 @@ void ImgX::f_OverlayBuffers(std::unique_ptr<ImgX_Buffer>& top, ImgX_Buffer& base
         ok = isource::ISOverlayRGB(base.Pointer(), base.Width(), base.Height(), top->Pointer(), top->Width(),
                                    top->Height(), x, y, alpha, 0);
     else
-        ok = isource::ISOverlayRGBTrans(base.Pointer(), base.Width(), base.Height(), top->Pointer(), top->Width(),
-                                        top->Height(), x, y, alpha, uint32_t(transpColor), 0, 0);
+        ok =
+            isource::ISOverlayRGBTrans(base.Pointer(), base.Width(), base.Height(), top->Pointer(),
+                                       top->Width(), top->Height(), x, y, alpha, uint32_t(transpColor), 0, 0);
     if (!ok) {
         const int32_t err = Globals::LastISError();
         f_RaiseError(err, QStringLiteral(".ISOverlayRGB"), Globals::ISErrorText(err));

@@ -8,15 +8,15 @@
 // work on a new buffer, raise errors through the image so that the run is closed first, end the
 // run and install the new buffer with an undo text.
 
-#include "platform/gdi/Gdi.h"
-#include "src/imaging/ImgX_Buffer.h"
-#include "src/imaging/ImgX_TextBlocks.h"
-
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "platform/gdi/Gdi.h"
+#include "src/imaging/ImgX_Buffer.h"
+#include "src/imaging/ImgX_TextBlocks.h"
 
 class ImgX_Effects;
 class ImgX_Import;

@@ -2,7 +2,6 @@
 
 #include "src/imaging/ImgXBitmaps.h"
 
-
 namespace imgx_detail {
 
 QImage ImageFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t depth,

@@ -2,6 +2,9 @@
 
 #include "src/imaging/ImgX_Buffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISPixelOps.h"
 #include "platform/isource/Internal.h"
@@ -10,9 +13,6 @@
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgXBitmaps.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -110,7 +110,8 @@ void ImgX_Buffer::ChangeColorDepth(int32_t depth, bool doProgress) {
         }
         const int32_t option = 1;
         PaletteTable table{};
-        if (!isource::ISQuantizeRGBTo8Bit(Pointer(), width_, height_, block.data(), 256, table.data(), &option)) {
+        if (!isource::ISQuantizeRGBTo8Bit(Pointer(), width_, height_, block.data(), 256, table.data(),
+                                          &option)) {
             block.reset();
             RaiseLibraryFailure(QStringLiteral("ImgX.ChangeColorDepth(8).ISQuantizeRGBTo8Bit"));
             return;
@@ -240,16 +241,19 @@ gdi::Picture ImgX_Buffer::CreateIcon(int32_t iconWidth, int32_t iconHeight, bool
     gdi::HDC screen = owner ? owner->Support().ScreenDC() : nullptr;
     isource::ISSetHBITMAPCreateMethod(owner ? owner->Attrib(ixaHBITMAPType).toInt() : 1);
     info.hbmColor = isource::ISRGBToHBITMAP(colour.Pointer(), iconWidth, iconHeight, nullptr, screen);
-    info.hbmMask = gdi::CopyImage(isource::ISRGBToHBITMAP(mask.Pointer(), iconWidth, iconHeight, nullptr, screen),
-                                  iconWidth, iconHeight, gdi::LR_COPYDELETEORG | gdi::LR_MONOCHROME);
-    gdi::Picture picture = Globals::CreatePictureFromHandle(gdi::CreateIconIndirect(info), nullptr, gdi::Picture::Icon);
+    info.hbmMask =
+        gdi::CopyImage(isource::ISRGBToHBITMAP(mask.Pointer(), iconWidth, iconHeight, nullptr, screen),
+                       iconWidth, iconHeight, gdi::LR_COPYDELETEORG | gdi::LR_MONOCHROME);
+    gdi::Picture picture =
+        Globals::CreatePictureFromHandle(gdi::CreateIconIndirect(info), nullptr, gdi::Picture::Icon);
     f_MemoryStatus();
     return picture;
 }
 
 void ImgX_Buffer::Fill(uint32_t color) {
     if (IsEmpty()) return;
-    const uint8_t r = uint8_t(color & 0xFF), g = uint8_t((color >> 8) & 0xFF), b = uint8_t((color >> 16) & 0xFF);
+    const uint8_t r = uint8_t(color & 0xFF), g = uint8_t((color >> 8) & 0xFF),
+                  b = uint8_t((color >> 16) & 0xFF);
     if (depth_ == 8) {
         std::memset(Pointer(), 0, pixels_.size());
         // Palette entries keep the buffer's layout whatever form the colour arrives in.
@@ -303,7 +307,8 @@ std::unique_ptr<ImgX_Buffer> ImgX_Buffer::Copy(bool duplicateImageData, int32_t&
         } else if (lColorBits < 24) {
             const int32_t option = 1;
             palette.fill(0);
-            isource::ISQuantizeRGBTo8Bit(Pointer(), width_, height_, block.data(), 256, palette.data(), &option);
+            isource::ISQuantizeRGBTo8Bit(Pointer(), width_, height_, block.data(), 256, palette.data(),
+                                         &option);
         } else {
             isource::IS8BitToRGB(Pointer(), block.data(), width_, height_, 256, palette_.data());
         }

@@ -5,15 +5,15 @@
 // Every ImgX holds one as its current buffer; imports, exports and effects make further buffers
 // as working copies. A buffer owns its pixel block and frees it when replaced or destroyed.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/isource/ISource.h"
-
 #include <QImage>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/ISource.h"
 
 class ImgX;
 

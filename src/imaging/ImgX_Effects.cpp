@@ -6,15 +6,15 @@
 
 #include "src/imaging/ImgX_Effects.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <charconv>
-#include <cmath>
-#include <limits>
 
 ImgX_Effects& ImgX::Effects() {
     if (!pEffects) pEffects = std::make_shared<ImgX_Effects>(this);
@@ -51,7 +51,8 @@ std::unique_ptr<ImgX_Buffer> CopyResult(ImgX& img, const QString& allocSource) {
     return result;
 }
 
-void Finish(ImgX& img, std::unique_ptr<ImgX_Buffer> result, const QString& undoText, const QString& defaultText) {
+void Finish(ImgX& img, std::unique_ptr<ImgX_Buffer> result, const QString& undoText,
+            const QString& defaultText) {
     img.f_EndProgress();
     img.f_CommitBuffer(std::move(result), undoText.isEmpty() ? defaultText : undoText);
 }
@@ -117,7 +118,8 @@ void ImgX_Effects::Contrast(int32_t Contrast, int32_t Brightness, const QString&
 void ImgX_Effects::Flip(int32_t Direction, const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.Flip");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
-    if (Direction != 0 && Direction != 1) img.f_RaiseError(5, source, QStringLiteral("Invalid Direction Parameter"));
+    if (Direction != 0 && Direction != 1)
+        img.f_RaiseError(5, source, QStringLiteral("Invalid Direction Parameter"));
     img.f_StartProgress(source, QStringLiteral("Flipping Image"));
     auto result = CopyResult(img, source + QStringLiteral(".GlobalAlloc"));
     const int32_t w = result->Width(), h = result->Height();
@@ -202,7 +204,8 @@ void ImgX_Effects::Rotate(float Degrees, int32_t BackColor, const QString& UndoT
     int32_t reduced = tenths % 3600;
     if (reduced < 0) reduced += 3600;
     const double radians = reduced * 0.00174532925199433;
-    img.f_StartProgress(source, QStringLiteral("Rotating image ") + FloatText(Degrees) + QStringLiteral(" degrees."));
+    img.f_StartProgress(source,
+                        QStringLiteral("Rotating image ") + FloatText(Degrees) + QStringLiteral(" degrees."));
 
     auto result = std::make_unique<ImgX_Buffer>();
     ImgX_Buffer& current = img.f_Buffer();
@@ -238,7 +241,8 @@ void ImgX_Effects::Sharpen(int32_t Percent, const QString& UndoText) {
     img.f_StartProgress(source, QStringLiteral("Sharpening image ") + Num(percent) + QStringLiteral("%"));
     auto result = BlankResult(img, source + QStringLiteral(".GlobalAlloc"));
     ImgX_Buffer& current = img.f_Buffer();
-    if (!isource::ISSharpenRGB(current.Pointer(), result->Width(), result->Height(), result->Pointer(), percent))
+    if (!isource::ISSharpenRGB(current.Pointer(), result->Width(), result->Height(), result->Pointer(),
+                               percent))
         img.f_RaiseLibraryError(source + QStringLiteral(".ISSharpenRGB"));
     Finish(img, std::move(result), UndoText, QStringLiteral("Sharpen ") + Num(percent) + QStringLiteral("%"));
 }

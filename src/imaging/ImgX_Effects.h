@@ -10,12 +10,12 @@
 #include <cstdint>
 
 // ---- For the geometry, colour, filter and channel effects (their block below) ----
-#include "platform/gdi/Gdi.h"
-
 #include <QVariant>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/gdi/Gdi.h"
 
 class ImgX;
 
@@ -80,7 +80,8 @@ public:
     // Inverts the channels that Color has bits in (XOR with its red, green and blue).
     void Negative(int32_t Color = 16777215, const QString& UndoText = {});
     // Pixels within Tolerance (sum of the three channel distances) of OldColor become NewColor.
-    void ReplaceColor(int32_t OldColor, int32_t NewColor, int32_t Tolerance = 0, const QString& UndoText = {});
+    void ReplaceColor(int32_t OldColor, int32_t NewColor, int32_t Tolerance = 0,
+                      const QString& UndoText = {});
     // Reduces the picture to an 8-bit picture of Colors (2..256) chosen colours, error-diffused.
     void Dither(int32_t Colors, const QString& UndoText = {});
     // Maps the picture onto a palette: PaletteType 0 the given one (Palette holds a QList<int32_t>
@@ -90,16 +91,16 @@ public:
     // Runs a convolution kernel (odd counts along both indices) over the picture; k divides.
     void ApplyFilter(const DoubleArray& Filter, double k = 1, const QString& UndoText = {});
     // Applies a 3 x 3 colour matrix to the Channels (1..7) asked for.
-    void ApplyMatrix(const DoubleArray& Matrix, double k = 1, int32_t Channels = 7, bool ZeroOtherChannels = false,
-                     bool Feedback = false, const QString& UndoText = {});
+    void ApplyMatrix(const DoubleArray& Matrix, double k = 1, int32_t Channels = 7,
+                     bool ZeroOtherChannels = false, bool Feedback = false, const QString& UndoText = {});
     // A relief of the picture's grey differences towards (OffsetX, OffsetY) (-1, 0, 1 each) laid on
     // BaseColor in the selected channels; the others take OtherChannelsValue (0..255) or keep theirs.
     void Emboss(int32_t OffsetX, int32_t OffsetY, int32_t BaseColor, int32_t Channels = 7,
                 int32_t OtherChannelsValue = -1, const QString& UndoText = {});
     // Gives every pixel the hue, saturation and/or lightness of Color. Grey pixels take the target
     // hue with saturation 0 (the target's when ApplySaturation).
-    void Colorize(int32_t Color, bool ApplyHue = true, bool ApplySaturation = false, bool ApplyLuminance = false,
-                  const QString& UndoText = {});
+    void Colorize(int32_t Color, bool ApplyHue = true, bool ApplySaturation = false,
+                  bool ApplyLuminance = false, const QString& UndoText = {});
 
     // Moves the selected channels by (OffsetX, OffsetY); the uncovered strip gets 0 in them.
     void ShiftChannels(int32_t Channels, int32_t OffsetX, int32_t OffsetY, const QString& UndoText = {});

@@ -2,15 +2,15 @@
 
 #include "src/imaging/ImgX_Export.h"
 
+#include <cstring>
+#include <limits>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISPixelOps.h"
 #include "platform/isource/Internal.h"
 #include "src/core/modCommon.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
-
-#include <cstring>
-#include <limits>
 
 namespace {
 
@@ -31,7 +31,8 @@ void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bi
     if (bitsPerPixel != 24 && bitsPerPixel != 8 && bitsPerPixel != 0)
         img.f_RaiseError(5, kToFile, QStringLiteral("Invalid BitsPerPixel Property"));
     // A type that has no writer is refused before anything is opened, so no empty file appears.
-    if (!IsWritableType(imageType)) img.f_RaiseError(5, kToFile, QStringLiteral("Invalid Image Type Parameter"));
+    if (!IsWritableType(imageType))
+        img.f_RaiseError(5, kToFile, QStringLiteral("Invalid Image Type Parameter"));
     const QString path = imagePath.trimmed();
     // The destination writes beside the path and puts the file in place only when it is closed
     // after a complete write.
@@ -63,7 +64,8 @@ void ImgX_Export::ToMemoryFile(std::vector<uint8_t>& buffer, int32_t imageType, 
     // Six bytes a pixel hold any of these formats, with room for headers and texts on top, so
     // that small pictures fit too; the size is computed in 64 bits.
     int64_t textBytes = 0;
-    for (const auto& block : img.TextBlocks()) textBytes += 2 * (block->Key().size() + block->Text().size()) + 16;
+    for (const auto& block : img.TextBlocks())
+        textBytes += 2 * (block->Key().size() + block->Text().size()) + 16;
     const int64_t bytes = int64_t(img.Width()) * img.Height() * 6 + kMemoryFileHeadroom + textBytes;
     isource::Block block = bytes <= int64_t(std::numeric_limits<int32_t>::max())
                                ? isource::Block::Allocate(size_t(bytes), true)
@@ -92,54 +94,54 @@ void ImgX_Export::f_WriteImage(isource::Dest* dest, int32_t imageType, int32_t& 
     int32_t compression = 0;
     const int32_t dpiX = img.Attrib(ixaDotsPerInchX).toInt(), dpiY = img.Attrib(ixaDotsPerInchY).toInt();
     switch (imageType) {
-    case ixtTIF: {
-        res = {dpiX, dpiY, 2};
-        static constexpr int32_t codes[4] = {1, 7, 32773, 32946};
-        const int32_t c = img.Attrib(ixaTIFCompression).toInt();
-        compression = c >= 0 && c <= 3 ? codes[c] : 0;
-        break;
-    }
-    case ixtPNG: {
-        res = {modCommon::RoundToLong(dpiX * 39.370078), modCommon::RoundToLong(dpiY * 39.370078), 1};
-        isource::ISClearPNGOutputText();
-        int n = 0;
-        for (const auto& block : img.TextBlocks()) {
-            ++n;
-            const QString key = block->Key().isEmpty() ? QString::number(n) : block->Key();
-            isource::ISAddPNGOutputText(block->Text().toUtf8().constData(), key.toUtf8().constData(),
-                                        block->Text().size() > 1000 ? -1 : 0);
+        case ixtTIF: {
+            res = {dpiX, dpiY, 2};
+            static constexpr int32_t codes[4] = {1, 7, 32773, 32946};
+            const int32_t c = img.Attrib(ixaTIFCompression).toInt();
+            compression = c >= 0 && c <= 3 ? codes[c] : 0;
+            break;
         }
-        break;
-    }
-    case ixtJPG: {
-        res = {dpiX, dpiY, 1};
-        isource::ISClearJPGOutputText();
-        const bool withKeys = img.Attrib(ixaJPGCommentKeys).toBool();
-        for (const auto& block : img.TextBlocks()) {
-            const QString comment = withKeys && !block->Key().isEmpty()
-                                        ? block->Key() + QStringLiteral(": ") + block->Text()
-                                        : block->Text();
-            isource::ISAddJPGOutputText(comment.toUtf8().constData());
+        case ixtPNG: {
+            res = {modCommon::RoundToLong(dpiX * 39.370078), modCommon::RoundToLong(dpiY * 39.370078), 1};
+            isource::ISClearPNGOutputText();
+            int n = 0;
+            for (const auto& block : img.TextBlocks()) {
+                ++n;
+                const QString key = block->Key().isEmpty() ? QString::number(n) : block->Key();
+                isource::ISAddPNGOutputText(block->Text().toUtf8().constData(), key.toUtf8().constData(),
+                                            block->Text().size() > 1000 ? -1 : 0);
+            }
+            break;
         }
-        isource::ISSetJPGDCT(img.Attrib(ixaJPGDCT).toInt());
-        if (bitsPerPixel == 0) bitsPerPixel = 24;
-        break;
-    }
-    case ixtWBMP: {
-        ImgX_Buffer::PaletteTable twoColours{};
-        twoColours[1] = 0xFFFFFF;
-        auto duplicate = img.f_Buffer().Copy(true, 24);
-        img.f_Buffer().ChangeColorDepth(8, false);
-        if (duplicate)
-            isource::ISRGBTo8BitBestFit(duplicate->Pointer(), duplicate->Width(), duplicate->Height(),
-                                        img.f_Buffer().Pointer(), 2, twoColours.data());
-        img.f_Buffer().LetPalette(twoColours);
-        img.f_Buffer().Refresh();
-        bitsPerPixel = 8;
-        break;
-    }
-    default:
-        break;
+        case ixtJPG: {
+            res = {dpiX, dpiY, 1};
+            isource::ISClearJPGOutputText();
+            const bool withKeys = img.Attrib(ixaJPGCommentKeys).toBool();
+            for (const auto& block : img.TextBlocks()) {
+                const QString comment = withKeys && !block->Key().isEmpty()
+                                            ? block->Key() + QStringLiteral(": ") + block->Text()
+                                            : block->Text();
+                isource::ISAddJPGOutputText(comment.toUtf8().constData());
+            }
+            isource::ISSetJPGDCT(img.Attrib(ixaJPGDCT).toInt());
+            if (bitsPerPixel == 0) bitsPerPixel = 24;
+            break;
+        }
+        case ixtWBMP: {
+            ImgX_Buffer::PaletteTable twoColours{};
+            twoColours[1] = 0xFFFFFF;
+            auto duplicate = img.f_Buffer().Copy(true, 24);
+            img.f_Buffer().ChangeColorDepth(8, false);
+            if (duplicate)
+                isource::ISRGBTo8BitBestFit(duplicate->Pointer(), duplicate->Width(), duplicate->Height(),
+                                            img.f_Buffer().Pointer(), 2, twoColours.data());
+            img.f_Buffer().LetPalette(twoColours);
+            img.f_Buffer().Refresh();
+            bitsPerPixel = 8;
+            break;
+        }
+        default:
+            break;
     }
 
     img.f_StartProgress(kToFile, QStringLiteral("Writing image."));
@@ -165,33 +167,68 @@ void ImgX_Export::f_WriteImage(isource::Dest* dest, int32_t imageType, int32_t& 
         const int32_t w = buf.Width(), h = buf.Height();
         const uint8_t* px = buf.Pointer();
         switch (imageType) {
-        case ixtJPG: ok = isource::ISWriteJPG(dest, grey->Pointer(), w, h, quality, jpgOption, 8, res); break;
-        case ixtPNG:
-            ok = isource::ISWritePNG(dest, px, w, h, w, 8, 256, palette.data(), 3, pngValue, pngOption, res);
-            break;
-        case ixtTIF: ok = isource::ISWriteTIFF(dest, px, w, h, 8, palette.data(), compression, res); break;
-        case ixtPCX: ok = isource::ISWritePCX(dest, px, w, h, 8, palette.data()); break;
-        case ixtTGA: ok = isource::ISWriteTGA(dest, px, w, h, 8, palette.data()); break;
-        case ixtBMP: ok = isource::ISWriteBMP(dest, px, w, h, 8, 256, palette.data(), bmpOption); break;
-        case ixtPSD: ok = isource::ISWritePSD(dest, px, w, h, 8, palette.data()); break;
-        case ixtWBMP: ok = isource::ISWriteWBMP(dest, px, w, h); break;
-        default: break;
+            case ixtJPG:
+                ok = isource::ISWriteJPG(dest, grey->Pointer(), w, h, quality, jpgOption, 8, res);
+                break;
+            case ixtPNG:
+                ok = isource::ISWritePNG(dest, px, w, h, w, 8, 256, palette.data(), 3, pngValue, pngOption,
+                                         res);
+                break;
+            case ixtTIF:
+                ok = isource::ISWriteTIFF(dest, px, w, h, 8, palette.data(), compression, res);
+                break;
+            case ixtPCX:
+                ok = isource::ISWritePCX(dest, px, w, h, 8, palette.data());
+                break;
+            case ixtTGA:
+                ok = isource::ISWriteTGA(dest, px, w, h, 8, palette.data());
+                break;
+            case ixtBMP:
+                ok = isource::ISWriteBMP(dest, px, w, h, 8, 256, palette.data(), bmpOption);
+                break;
+            case ixtPSD:
+                ok = isource::ISWritePSD(dest, px, w, h, 8, palette.data());
+                break;
+            case ixtWBMP:
+                ok = isource::ISWriteWBMP(dest, px, w, h);
+                break;
+            default:
+                break;
         }
     } else {
         buf.ChangeColorDepth(24, true);
         const int32_t w = buf.Width(), h = buf.Height();
         const uint8_t* px = buf.Pointer();
         switch (imageType) {
-        case ixtJPG: ok = isource::ISWriteJPG(dest, px, w, h, quality, jpgOption, 24, res); break;
-        case ixtPNG: ok = isource::ISWritePNG(dest, px, w, h, w * 3, 8, 0, nullptr, 2, pngValue, pngOption, res); break;
-        case ixtTIF: ok = isource::ISWriteTIFF(dest, px, w, h, 24, nullptr, compression, res); break;
-        case ixtPCX: ok = isource::ISWritePCX(dest, px, w, h, 24, nullptr); break;
-        case ixtTGA: ok = isource::ISWriteTGA(dest, px, w, h, 24, nullptr); break;
-        case ixtBMP: ok = isource::ISWriteBMP(dest, px, w, h, 24, 0, nullptr, bmpOption); break;
-        case ixtWMF: ok = isource::ISWriteRGBToWMF(dest, px, w, h, img.Attrib(ixaWMFOption).toBool() ? 1 : 0); break;
-        case ixtEMF: ok = isource::ISWriteRGBToEMF(dest, px, w, h); break;
-        case ixtPSD: ok = isource::ISWritePSD(dest, px, w, h, 24, nullptr); break;
-        default: break;
+            case ixtJPG:
+                ok = isource::ISWriteJPG(dest, px, w, h, quality, jpgOption, 24, res);
+                break;
+            case ixtPNG:
+                ok = isource::ISWritePNG(dest, px, w, h, w * 3, 8, 0, nullptr, 2, pngValue, pngOption, res);
+                break;
+            case ixtTIF:
+                ok = isource::ISWriteTIFF(dest, px, w, h, 24, nullptr, compression, res);
+                break;
+            case ixtPCX:
+                ok = isource::ISWritePCX(dest, px, w, h, 24, nullptr);
+                break;
+            case ixtTGA:
+                ok = isource::ISWriteTGA(dest, px, w, h, 24, nullptr);
+                break;
+            case ixtBMP:
+                ok = isource::ISWriteBMP(dest, px, w, h, 24, 0, nullptr, bmpOption);
+                break;
+            case ixtWMF:
+                ok = isource::ISWriteRGBToWMF(dest, px, w, h, img.Attrib(ixaWMFOption).toBool() ? 1 : 0);
+                break;
+            case ixtEMF:
+                ok = isource::ISWriteRGBToEMF(dest, px, w, h);
+                break;
+            case ixtPSD:
+                ok = isource::ISWritePSD(dest, px, w, h, 24, nullptr);
+                break;
+            default:
+                break;
         }
     }
     img.f_EndProgress();
@@ -200,7 +237,8 @@ void ImgX_Export::f_WriteImage(isource::Dest* dest, int32_t imageType, int32_t& 
 
 gdi::Picture ImgX_Export::ToPicture() {
     ImgX& img = *GetImgX();
-    if (img.IsEmpty()) img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToPicture"), QStringLiteral("No Image Data"));
+    if (img.IsEmpty())
+        img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToPicture"), QStringLiteral("No Image Data"));
     return img.f_Picture();
 }
 
@@ -221,12 +259,15 @@ void ImgX_Export::ToByteArray(ImgXByteArray& buffer) {
 
 gdi::Picture ImgX_Export::ToIcon(int32_t width, int32_t height, bool grayScale) {
     ImgX& img = *GetImgX();
-    if (img.IsEmpty()) img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToIcon"), QStringLiteral("No Image Data"));
+    if (img.IsEmpty())
+        img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToIcon"), QStringLiteral("No Image Data"));
     return img.f_Buffer().CreateIcon(width, height, false, 0, 0, grayScale);
 }
 
-gdi::Picture ImgX_Export::ToCursor(int32_t width, int32_t height, int32_t hotSpotX, int32_t hotSpotY, bool grayScale) {
+gdi::Picture ImgX_Export::ToCursor(int32_t width, int32_t height, int32_t hotSpotX, int32_t hotSpotY,
+                                   bool grayScale) {
     ImgX& img = *GetImgX();
-    if (img.IsEmpty()) img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToCursor"), QStringLiteral("No Image Data"));
+    if (img.IsEmpty())
+        img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToCursor"), QStringLiteral("No Image Data"));
     return img.f_Buffer().CreateIcon(width, height, true, hotSpotX, hotSpotY, grayScale);
 }

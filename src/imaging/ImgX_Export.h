@@ -3,13 +3,13 @@
 // byte arrays, icons and cursors. Owned by its ImgX, created and destroyed with it. Writing
 // converts the image's own buffer to the depth written (no undo level, no Changed event).
 
-#include "platform/gdi/Gdi.h"
-#include "platform/isource/ISource.h"
-#include "src/imaging/ImgXByteArray.h"
-
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/ISource.h"
+#include "src/imaging/ImgXByteArray.h"
 
 class ImgX;
 

@@ -2,14 +2,14 @@
 
 #include "src/imaging/ImgX_Import.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/common/ProgramError.h"
 #include "src/core/modCommon.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -42,7 +42,8 @@ void ImgX_Import::FromFile(const QString& imagePath, int32_t page, const QString
     const QString path = imagePath.trimmed();
     int32_t w = 0, h = 0, bitDepth = 0, pages = 0;
     const int32_t type = img.Support().GetImageInfo(path, w, h, bitDepth, pages);
-    if (type == ixtNone) img.f_RaiseError(ImgXErr::UnknownFormat, kFromFile, Globals::ISErrorText(ImgXErr::UnknownFormat));
+    if (type == ixtNone)
+        img.f_RaiseError(ImgXErr::UnknownFormat, kFromFile, Globals::ISErrorText(ImgXErr::UnknownFormat));
     if (type != ixtWMF && (w <= 0 || h <= 0))
         img.f_RaiseError(5, kFromFile,
                          QStringLiteral("Image returns invalid width or height.  W=") + QString::number(w) +
@@ -60,23 +61,25 @@ void ImgX_Import::FromFile(const QString& imagePath, int32_t page, const QString
     img.f_SetReadOnlyAttrib(ixaLastFileType, QString::number(type));
 }
 
-void ImgX_Import::FromMemoryFile(const std::vector<uint8_t>& buffer, int32_t imageType, const QString& undoText) {
+void ImgX_Import::FromMemoryFile(const std::vector<uint8_t>& buffer, int32_t imageType,
+                                 const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = QStringLiteral("ImgX.Import.FromMemoryFile");
     if (imageType < 1 || (imageType > 6 && imageType != 9))
         img.f_RaiseError(5, source, QStringLiteral("Invalid Image Type Parameter"));
     if (buffer.size() < 2)
-        img.f_RaiseError(5, source,
-                         QStringLiteral("Invalid Buffer.  Must be a zero-based one dimensional array containing an "
-                                        "in-memory image file."));
+        img.f_RaiseError(
+            5, source,
+            QStringLiteral("Invalid Buffer.  Must be a zero-based one dimensional array containing an "
+                           "in-memory image file."));
     isource::Source* memory = isource::ISOpenMemorySource(buffer.data(), buffer.size());
     if (!memory) img.f_RaiseLibraryError(source);
     f_ReadImage(memory, 1, imageType, QString(), 0,
                 undoText.isEmpty() ? QStringLiteral("Import Memory File") : undoText);
 }
 
-void ImgX_Import::f_ReadImage(isource::Source* source, int32_t page, int32_t imageType, const QString& imagePath,
-                              int32_t bitDepth, const QString& undoText) {
+void ImgX_Import::f_ReadImage(isource::Source* source, int32_t page, int32_t imageType,
+                              const QString& imagePath, int32_t bitDepth, const QString& undoText) {
     ImgX& img = *GetImgX();
     if (bitDepth < 1) bitDepth = 0;
     if (imageType == ixtJPG) isource::ISClearJPGInputText();
@@ -90,31 +93,56 @@ void ImgX_Import::f_ReadImage(isource::Source* source, int32_t page, int32_t ima
     auto buffer = std::make_unique<ImgX_Buffer>();
     int32_t depth;
     switch (imageType) {
-    case ixtJPG: case ixtTIF: case ixtWMF: case ixtPSD: depth = 24; break;
-    case ixtWBMP: depth = 8; break;
-    default: depth = (bitDepth == 0 || bitDepth >= 24) ? 24 : 8; break;
+        case ixtJPG:
+        case ixtTIF:
+        case ixtWMF:
+        case ixtPSD:
+            depth = 24;
+            break;
+        case ixtWBMP:
+            depth = 8;
+            break;
+        default:
+            depth = (bitDepth == 0 || bitDepth >= 24) ? 24 : 8;
+            break;
     }
     ImgX_Buffer::PaletteTable palette{};
     uint32_t* pal = depth == 8 ? palette.data() : nullptr;
     int32_t w = 0, h = 0;
     isource::Block pixels;
     switch (imageType) {
-    case ixtJPG: pixels = isource::ISReadJPG(source, w, h, 24); break;
-    case ixtPNG: pixels = isource::ISReadPNG(source, w, h, depth, pal); break;
-    case ixtTIF: pixels = isource::ISReadTIFF(source, w, h, 24, nullptr, page - 1); break;
-    case ixtPCX: pixels = isource::ISReadPCX(source, w, h, depth, pal); break;
-    case ixtTGA: pixels = isource::ISReadTGA(source, w, h, depth, pal); break;
-    case ixtBMP: pixels = isource::ISReadBMP(source, w, h, depth, pal); break;
-    case ixtWMF: {
-        pixels = isource::ISReadMetafileToRGB(imagePath.toUtf8().constData(), w, h,
-                                              img.Attrib(ixaWMFDefWidth).toInt(), img.Attrib(ixaWMFDefHeight).toInt(),
-                                              img.Attrib(ixaWMFBackColor).toUInt());
-        break;
-    }
-    case ixtPSD: pixels = isource::ISReadPSD(source, w, h, 24, nullptr); break;
-    case ixtWBMP: pixels = isource::ISReadWBMP(source, w, h, pal); break;
-    default:
-        break;  // a type without a reader: no pixels
+        case ixtJPG:
+            pixels = isource::ISReadJPG(source, w, h, 24);
+            break;
+        case ixtPNG:
+            pixels = isource::ISReadPNG(source, w, h, depth, pal);
+            break;
+        case ixtTIF:
+            pixels = isource::ISReadTIFF(source, w, h, 24, nullptr, page - 1);
+            break;
+        case ixtPCX:
+            pixels = isource::ISReadPCX(source, w, h, depth, pal);
+            break;
+        case ixtTGA:
+            pixels = isource::ISReadTGA(source, w, h, depth, pal);
+            break;
+        case ixtBMP:
+            pixels = isource::ISReadBMP(source, w, h, depth, pal);
+            break;
+        case ixtWMF: {
+            pixels = isource::ISReadMetafileToRGB(
+                imagePath.toUtf8().constData(), w, h, img.Attrib(ixaWMFDefWidth).toInt(),
+                img.Attrib(ixaWMFDefHeight).toInt(), img.Attrib(ixaWMFBackColor).toUInt());
+            break;
+        }
+        case ixtPSD:
+            pixels = isource::ISReadPSD(source, w, h, 24, nullptr);
+            break;
+        case ixtWBMP:
+            pixels = isource::ISReadWBMP(source, w, h, pal);
+            break;
+        default:
+            break;  // a type without a reader: no pixels
     }
     for (uint32_t& entry : palette) entry &= 0xFFFFFF;
     img.f_EndProgress();

@@ -4,13 +4,13 @@
 // and a new blank image. Owned by its ImgX, created and destroyed with it. Every import commits
 // a new buffer with an undo text; the image is unchanged when an import fails.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/isource/ISPixelOps.h"
-#include "src/imaging/ImgXByteArray.h"
-
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/ISPixelOps.h"
+#include "src/imaging/ImgXByteArray.h"
 
 class ImgX;
 
@@ -28,18 +28,19 @@ public:
     // A null picture changes nothing.
     void FromPicture(const gdi::Picture* newPicture, const QString& undoText = {});
     void FromClipBoard(const QString& undoText = {});
-    void FromDeviceContext(gdi::HDC hdc, int32_t L, int32_t T, int32_t W, int32_t H, const QString& undoText = {});
+    void FromDeviceContext(gdi::HDC hdc, int32_t L, int32_t T, int32_t W, int32_t H,
+                           const QString& undoText = {});
     void FromPackedDIB(const void* pDIB, const QString& undoText = {});
-    void FromDIB(const void* pDIBData, const isource::BitmapInfoHeader* pBitmapInfoHeader, const uint32_t* pPalette,
-                 const QString& undoText = {});
+    void FromDIB(const void* pDIBData, const isource::BitmapInfoHeader* pBitmapInfoHeader,
+                 const uint32_t* pPalette, const QString& undoText = {});
     void FromImgX(ImgX* otherImgX, const QString& undoText = {});
     void FromNew(int32_t width, int32_t height, uint32_t backColor, const QString& undoText = {});
     void FromScreen(const QString& undoText = {});
     void FromByteArray(const ImgXByteArray& bytes, const QString& undoText = {});
 
 private:
-    void f_ReadImage(isource::Source* source, int32_t page, int32_t imageType, const QString& imagePath, int32_t bitDepth,
-                     const QString& undoText);
+    void f_ReadImage(isource::Source* source, int32_t page, int32_t imageType, const QString& imagePath,
+                     int32_t bitDepth, const QString& undoText);
 
     ImgX* owner_;
 };

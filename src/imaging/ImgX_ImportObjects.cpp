@@ -1,19 +1,18 @@
 // Imports that do not read a picture file: picture objects, device contexts, DIBs, another
 // image, byte arrays, the clipboard, the screen and a new blank image.
 
-#include "src/imaging/ImgX_Import.h"
-
-#include "platform/common/ProgramError.h"
-#include "src/imaging/Globals.h"
-#include "src/imaging/ImgX.h"
-#include "src/imaging/ImgX_Support.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <cstring>
+
+#include "platform/common/ProgramError.h"
+#include "src/imaging/Globals.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Import.h"
+#include "src/imaging/ImgX_Support.h"
 
 namespace {
 
@@ -42,11 +41,12 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
     const QString source = Source("FromPicture");
     if (!newPicture) return;
     const int type = newPicture->Type();
-    if (type == 0 || type == -1) img.f_RaiseError(5, source, QStringLiteral("The Picture object contains no image data."));
+    if (type == 0 || type == -1)
+        img.f_RaiseError(5, source, QStringLiteral("The Picture object contains no image data."));
     if (type < 1 || type > 4)
         img.f_RaiseError(5, source,
-                         QStringLiteral("The Picture object contains unknown image data. (") + QString::number(type) +
-                             QStringLiteral(")"));
+                         QStringLiteral("The Picture object contains unknown image data. (") +
+                             QString::number(type) + QStringLiteral(")"));
     int32_t w = img.Attrib(ixaWMFDefWidth).toInt(), h = img.Attrib(ixaWMFDefHeight).toInt();
     isource::Block pixels;
     if (type == gdi::Picture::Bitmap) {
@@ -57,8 +57,8 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
             icon = newPicture->IconHandle();
             gdi::ICONINFO info;
             gdi::BITMAP bm;
-            if (!icon || !gdi::GetIconInfo(icon, info) || !gdi::GetObject(info.hbmColor, bm) || bm.bmWidth == 0 ||
-                bm.bmHeight == 0)
+            if (!icon || !gdi::GetIconInfo(icon, info) || !gdi::GetObject(info.hbmColor, bm) ||
+                bm.bmWidth == 0 || bm.bmHeight == 0)
                 img.f_RaiseError(5, source, QStringLiteral("Picture Object Contains an Invalid Icon"));
             w = bm.bmWidth;
             h = bm.bmHeight;
@@ -137,8 +137,8 @@ void ImgX_Import::FromScreen(const QString& undoText) {
             }
         }
     }
-    FromDeviceContext(screen, 0, 0, gdi::GetDeviceCaps(screen, gdi::HORZRES), gdi::GetDeviceCaps(screen, gdi::VERTRES),
-                      UndoOr(undoText, "Screen Capture"));
+    FromDeviceContext(screen, 0, 0, gdi::GetDeviceCaps(screen, gdi::HORZRES),
+                      gdi::GetDeviceCaps(screen, gdi::VERTRES), UndoOr(undoText, "Screen Capture"));
 }
 
 void ImgX_Import::FromPackedDIB(const void* pDIB, const QString& undoText) {
@@ -157,7 +157,8 @@ void ImgX_Import::FromDIB(const void* pDIBData, const isource::BitmapInfoHeader*
     ImgX& img = *GetImgX();
     const QString source = Source("FromDIB");
     if (!pDIBData) img.f_RaiseError(5, source, QStringLiteral("Invalid pDIBData Parameter"));
-    if (!pBitmapInfoHeader) img.f_RaiseError(5, source, QStringLiteral("Invalid pBitmapInfoHeader Parameter"));
+    if (!pBitmapInfoHeader)
+        img.f_RaiseError(5, source, QStringLiteral("Invalid pBitmapInfoHeader Parameter"));
     int32_t w = 0, h = 0;
     isource::Block pixels = isource::ISDIBPartsToRGB(pDIBData, pBitmapInfoHeader, pPalette, w, h);
     if (pixels.empty()) img.f_RaiseLibraryError(source + QStringLiteral(".ISDIBPartsToRGB"));
@@ -170,26 +171,34 @@ void ImgX_Import::FromImgX(ImgX* otherImgX, const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromImgX");
     if (!otherImgX) img.f_RaiseError(5, source, QStringLiteral("ImgX parameter cannot be Nothing."));
-    if (otherImgX == &img) img.f_RaiseError(5, source, QStringLiteral("ImgX passed in cannot be the same ImgX object."));
-    if (otherImgX->IsEmpty()) img.f_RaiseError(5, source, QStringLiteral("ImgX passed in does not contain a valid image."));
+    if (otherImgX == &img)
+        img.f_RaiseError(5, source, QStringLiteral("ImgX passed in cannot be the same ImgX object."));
+    if (otherImgX->IsEmpty())
+        img.f_RaiseError(5, source, QStringLiteral("ImgX passed in does not contain a valid image."));
     auto copy = otherImgX->f_Buffer().Copy(true, 0);
-    if (!copy) img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"), QStringLiteral("Out Of Memory"));
+    if (!copy)
+        img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"),
+                         QStringLiteral("Out Of Memory"));
     img.f_CommitBuffer(std::move(copy), UndoOr(undoText, "Copy of Another ImgX object"));
 }
 
 void ImgX_Import::FromNew(int32_t width, int32_t height, uint32_t backColor, const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromNew");
-    if (width <= 0 || height <= 0) img.f_RaiseError(5, source, QStringLiteral("Invalid Width and Height Parameters."));
+    if (width <= 0 || height <= 0)
+        img.f_RaiseError(5, source, QStringLiteral("Invalid Width and Height Parameters."));
     gdi::COLORREF color = 0;
-    if (!gdi::OleTranslateColor(backColor, color)) img.f_RaiseError(5, source, QStringLiteral("Bad Color Parameter"));
+    if (!gdi::OleTranslateColor(backColor, color))
+        img.f_RaiseError(5, source, QStringLiteral("Bad Color Parameter"));
     auto buffer = std::make_unique<ImgX_Buffer>();
     if (!buffer->Allocate(width, height, 24))
-        img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"), QStringLiteral("Out Of Memory"));
+        img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"),
+                         QStringLiteral("Out Of Memory"));
     buffer->Fill(color);
-    const QString undo = undoText.isEmpty() ? QStringLiteral("New ") + QString::number(width) + QStringLiteral("X") +
-                                                  QString::number(height) + QStringLiteral(" Image")
-                                            : undoText;
+    const QString undo = undoText.isEmpty()
+                             ? QStringLiteral("New ") + QString::number(width) + QStringLiteral("X") +
+                                   QString::number(height) + QStringLiteral(" Image")
+                             : undoText;
     img.f_CommitBuffer(std::move(buffer), undo);
 }
 
@@ -197,14 +206,15 @@ void ImgX_Import::FromByteArray(const ImgXByteArray& bytes, const QString& undoT
     ImgX& img = *GetImgX();
     const QString source = Source("FromByteArray");
     const auto& b = bytes.Bounds;
-    const bool shaped = b.size() == 3 && b[0].first == 0 && b[0].second == 2 && b[1].first == 0 && b[1].second >= 0 &&
-                        b[2].first == 0 && b[2].second >= 0;
+    const bool shaped = b.size() == 3 && b[0].first == 0 && b[0].second == 2 && b[1].first == 0 &&
+                        b[1].second >= 0 && b[2].first == 0 && b[2].second >= 0;
     const int64_t w = shaped ? int64_t(b[1].second) + 1 : 0, h = shaped ? int64_t(b[2].second) + 1 : 0;
     if (!shaped || int64_t(bytes.Data.size()) != w * h * 3)
-        img.f_RaiseError(5, source,
-                         QStringLiteral("The byte array must contain exactly three dimensions where the first has "
-                                        "bounds 0 to 2, the second has bounds 0 to Width -1 and the third has bounds "
-                                        "0 to Height -1."));
+        img.f_RaiseError(
+            5, source,
+            QStringLiteral("The byte array must contain exactly three dimensions where the first has "
+                           "bounds 0 to 2, the second has bounds 0 to Width -1 and the third has bounds "
+                           "0 to Height -1."));
     auto buffer = std::make_unique<ImgX_Buffer>();
     if (!buffer->Allocate(int32_t(w), int32_t(h), 24))
         img.f_RaiseError(ImgXErr::OutOfMemory, source, QStringLiteral("Out Of Memory"));

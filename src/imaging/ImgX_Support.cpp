@@ -2,13 +2,13 @@
 
 #include "src/imaging/ImgX_Support.h"
 
+#include <QUuid>
+#include <cmath>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "src/imaging/Globals.h"
-
-#include <QUuid>
-#include <cmath>
 
 namespace {
 
@@ -54,8 +54,10 @@ int32_t ImgX_Support::GetImageInfo(const QString& fileName, int32_t& W, int32_t&
     int32_t guess = 0;
     if (tail != QLatin1String(".TGA") && tail != QLatin1String("WBMP")) {
         guess = isource::ISGuessFileType(source);
-        if (guess == 10) guess = 9;
-        else if (guess == 13) guess = 10;
+        if (guess == 10)
+            guess = 9;
+        else if (guess == 13)
+            guess = 10;
     }
     if (guess == 0) {
         static const std::pair<const char*, int32_t> byTail[] = {
@@ -70,45 +72,45 @@ int32_t ImgX_Support::GetImageInfo(const QString& fileName, int32_t& W, int32_t&
     isource::ResolutionRecord res;
     int32_t extra1 = 0, extra2 = 0;
     switch (guess) {
-    case 1:
-        if (isource::ISGetBMPDims(source, W, H, BitDepth)) result = 6;
-        break;
-    case 2:
-        break;
-    case 3:
-        if (isource::ISGetJPGDims(source, W, H, BitDepth, res)) result = 1;
-        break;
-    case 4:
-        if (isource::ISGetPNGDims(source, W, H, BitDepth, extra1, extra2, res)) {
-            result = 2;
-            BitDepth = extra1 == 3 ? 8 : 24;
-        }
-        break;
-    case 5:
-        if (isource::ISGetPCXDims(source, W, H, BitDepth)) result = 4;
-        break;
-    case 6:
-        if (isource::ISGetTIFFDims(source, W, H, BitDepth, res)) {
-            result = 3;
-            isource::ISSeek(source, 0, 0);
-            Pages = isource::ISGetTIFFPageCount(source);
-        }
-        break;
-    case 7:
-    case 8:
-        result = 7;
-        break;
-    case 9:
-        BitDepth = 0;
-        if (isource::ISGetPSDDims(source, W, H, extra1)) result = 9;
-        break;
-    case 10:
-        BitDepth = 1;
-        if (isource::ISGetWBMPDims(source, W, H)) result = 10;
-        break;
-    default:
-        if (isource::ISGetTGADims(source, W, H, BitDepth)) result = 5;
-        break;
+        case 1:
+            if (isource::ISGetBMPDims(source, W, H, BitDepth)) result = 6;
+            break;
+        case 2:
+            break;
+        case 3:
+            if (isource::ISGetJPGDims(source, W, H, BitDepth, res)) result = 1;
+            break;
+        case 4:
+            if (isource::ISGetPNGDims(source, W, H, BitDepth, extra1, extra2, res)) {
+                result = 2;
+                BitDepth = extra1 == 3 ? 8 : 24;
+            }
+            break;
+        case 5:
+            if (isource::ISGetPCXDims(source, W, H, BitDepth)) result = 4;
+            break;
+        case 6:
+            if (isource::ISGetTIFFDims(source, W, H, BitDepth, res)) {
+                result = 3;
+                isource::ISSeek(source, 0, 0);
+                Pages = isource::ISGetTIFFPageCount(source);
+            }
+            break;
+        case 7:
+        case 8:
+            result = 7;
+            break;
+        case 9:
+            BitDepth = 0;
+            if (isource::ISGetPSDDims(source, W, H, extra1)) result = 9;
+            break;
+        case 10:
+            BitDepth = 1;
+            if (isource::ISGetWBMPDims(source, W, H)) result = 10;
+            break;
+        default:
+            if (isource::ISGetTGADims(source, W, H, BitDepth)) result = 5;
+            break;
     }
     isource::ISCloseSource(source);
     if (result == 0) W = H = BitDepth = Pages = 0;
@@ -123,7 +125,8 @@ QString ImgX_Support::CreateGUID() {
 
 void ImgX_Support::ExtractRGB(uint32_t color, uint8_t& R, uint8_t& G, uint8_t& B) {
     const int32_t c = TranslateColor(color, 0);
-    if (c == -1) throw ProgramError(5, QStringLiteral("Bad Color Parameter"), QStringLiteral("ImgX_ExtractRGB"));
+    if (c == -1)
+        throw ProgramError(5, QStringLiteral("Bad Color Parameter"), QStringLiteral("ImgX_ExtractRGB"));
     R = uint8_t(c & 0xFF);
     G = uint8_t((c >> 8) & 0xFF);
     B = uint8_t((c >> 16) & 0xFF);
@@ -131,7 +134,8 @@ void ImgX_Support::ExtractRGB(uint32_t color, uint8_t& R, uint8_t& G, uint8_t& B
 
 void ImgX_Support::ExtractHSL(uint32_t color, uint8_t& H, uint8_t& S, uint8_t& L) {
     const int32_t c = TranslateColor(color, 0);
-    if (c == -1) throw ProgramError(5, QStringLiteral("Bad Color Parameter"), QStringLiteral("ImgX_ExtractHSL"));
+    if (c == -1)
+        throw ProgramError(5, QStringLiteral("Bad Color Parameter"), QStringLiteral("ImgX_ExtractHSL"));
     RGBtoHSL(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), H, S, L);
 }
 
@@ -165,6 +169,6 @@ QString ImgX_Support::ImgSourceVersion() {
 }
 
 QString ImgX_Support::ImgXVersion() const {
-    return QString::number(kVersionMajor) + QLatin1Char('.') + QString::number(kVersionMinor) + QLatin1Char('.') +
-           QString::number(kVersionRevision);
+    return QString::number(kVersionMajor) + QLatin1Char('.') + QString::number(kVersionMinor) +
+           QLatin1Char('.') + QString::number(kVersionRevision);
 }

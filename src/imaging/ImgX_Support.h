@@ -3,12 +3,12 @@
 // and size, OLE colour translation, RGB/HSL in byte form, a new GUID, the screen device context
 // and version texts. The first image object creates it; it lives until the program ends.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+#include "platform/gdi/Gdi.h"
 
 class ImgX_Support {
 public:

@@ -9,17 +9,17 @@
 
 #include "src/imaging/ImgX_Text.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISPixelOps.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Buffer.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <QStringList>
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 ImgX_Text& ImgX::Text() {
     if (!pText) pText = std::make_shared<ImgX_Text>(this);
@@ -72,7 +72,8 @@ T Made(ImgX& img, T obj, int32_t number, const QString& source) {
 }
 
 void Selected(ImgX& img, gdi::HGDIOBJ previous, const QString& source) {
-    if (!previous) img.f_RaiseError(ImgXErr::DeviceContext, source, Globals::ISErrorText(ImgXErr::DeviceContext));
+    if (!previous)
+        img.f_RaiseError(ImgXErr::DeviceContext, source, Globals::ISErrorText(ImgXErr::DeviceContext));
 }
 
 // A memory device context compatible with the screen, or the engine's device-context error.
@@ -99,9 +100,9 @@ gdi::HBITMAP BlackBitmap(ImgX& img, gdi::HDC dc, int32_t w, int32_t h, const QSt
 
 // Blends `color` through the text bitmap's grey levels (reduced to boxW x boxH when enlarged),
 // weighted by the opacity, into a 24-bit copy of the picture at (x, y); returns the copy.
-std::unique_ptr<ImgX_Buffer> MaskAndBlend(ImgX& img, const gdi::HBITMAP& textBitmap, bool reduce, int32_t boxW,
-                                          int32_t boxH, int32_t x, int32_t y, int32_t opacity, uint32_t color,
-                                          const QString& source) {
+std::unique_ptr<ImgX_Buffer> MaskAndBlend(ImgX& img, const gdi::HBITMAP& textBitmap, bool reduce,
+                                          int32_t boxW, int32_t boxH, int32_t x, int32_t y, int32_t opacity,
+                                          uint32_t color, const QString& source) {
     auto target = img.f_Buffer().Copy(true, 24);
     if (!target || target->IsEmpty()) img.f_RaiseError(ImgXErr::OutOfMemory, source, kOutOfMemory);
     if (boxW < 1 || boxH < 1) return target;  // nothing to draw: the copy stays as it was
@@ -112,7 +113,8 @@ std::unique_ptr<ImgX_Buffer> MaskAndBlend(ImgX& img, const gdi::HBITMAP& textBit
     auto text = std::make_unique<ImgX_Buffer>();
     if (reduce) {
         if (!text->Allocate(boxW, boxH, 24))
-            img.f_RaiseError(ImgXErr::OutOfMemory, QStringLiteral("ImgX.Text.Draw.GlobalAlloc"), kOutOfMemory);
+            img.f_RaiseError(ImgXErr::OutOfMemory, QStringLiteral("ImgX.Text.Draw.GlobalAlloc"),
+                             kOutOfMemory);
         if (!isource::ISDecimateRGB(rgb.data(), w, h, text->Pointer(), boxW, boxH))
             img.f_RaiseLibraryError(source + QStringLiteral(".ISDecimateRGB"));
         rgb.reset();
@@ -128,8 +130,8 @@ std::unique_ptr<ImgX_Buffer> MaskAndBlend(ImgX& img, const gdi::HBITMAP& textBit
     text->Fill(color);
 
     img.f_StartProgress(kDrawSource, QStringLiteral("Drawing text."));
-    if (!isource::ISAlphaBlendRGB(target->Pointer(), target->Width(), target->Height(), text->Pointer(), tw, th,
-                                  mask.data(), x, y))
+    if (!isource::ISAlphaBlendRGB(target->Pointer(), target->Width(), target->Height(), text->Pointer(), tw,
+                                  th, mask.data(), x, y))
         img.f_RaiseLibraryError(source + QStringLiteral(".ISAlphaBlendRGB"));
     img.f_EndProgress();
     return target;
@@ -235,10 +237,12 @@ void ImgX_Text::Draw(int32_t X, int32_t Y, const QString& Text, float Points, ui
     if (!Text.isEmpty()) MeasuredSize(Text, Points, 0, w, h);
     Placement p{0, 0, w, h};
     if (logFont_.lfEscapement != 0) p = Turned(w, h, logFont_.lfEscapement);
-    f_DrawText(nullptr, Text, X, Y, Points, Color, Opacity, UndoText, p.xOffset, p.yOffset, p.width, p.height);
+    f_DrawText(nullptr, Text, X, Y, Points, Color, Opacity, UndoText, p.xOffset, p.yOffset, p.width,
+               p.height);
 }
 
-void ImgX_Text::Render(gdi::HDC hdc, int32_t X, int32_t Y, const QString& Text, float Points, uint32_t Color) {
+void ImgX_Text::Render(gdi::HDC hdc, int32_t X, int32_t Y, const QString& Text, float Points,
+                       uint32_t Color) {
     if (!hdc) {
         // No device context: nothing to draw on (and never the picture).
         ImgX& img = Owner(kDrawSource);
@@ -255,9 +259,9 @@ void ImgX_Text::Render(gdi::HDC hdc, int32_t X, int32_t Y, const QString& Text, 
     f_DrawText(hdc, Text, X, Y, Points, Color, 100, QString(), 0, 0, 0, 0);
 }
 
-void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t y, float points, uint32_t color,
-                           int32_t opacity, const QString& undoText, int32_t xOffset, int32_t yOffset,
-                           int32_t boxWidth, int32_t boxHeight) {
+void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t y, float points,
+                           uint32_t color, int32_t opacity, const QString& undoText, int32_t xOffset,
+                           int32_t yOffset, int32_t boxWidth, int32_t boxHeight) {
     const QString& source = kDrawSource;
     ImgX& img = Owner(source);
     opacity = std::clamp(opacity, 0, 100);
@@ -283,8 +287,8 @@ void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t
     const int scale = antialias_ ? kLineScale : 1;
     auto dc = MemoryDC(img, source);
     const gdi::HBITMAP bitmap = BlackBitmap(img, dc.get(), boxWidth * scale, boxHeight * scale, source);
-    gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(dc.get(), double(points) * scale)), kErrCreateFont,
-                           source + QStringLiteral(".CreateFontIndirect"));
+    gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(dc.get(), double(points) * scale)),
+                           kErrCreateFont, source + QStringLiteral(".CreateFontIndirect"));
     const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc.get(), font);
     Selected(img, oldFont, source + QStringLiteral(".SelectObject(hFont)"));
     const int oldMap = gdi::SetMapMode(dc.get(), gdi::MM_TEXT);
@@ -295,8 +299,8 @@ void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t
     gdi::SelectObject(dc.get(), oldFont);
     gdi::DeleteObject(font);
 
-    auto result = MaskAndBlend(img, bitmap, antialias_, boxWidth, boxHeight, x, y, opacity, uint32_t(translated),
-                               source);
+    auto result = MaskAndBlend(img, bitmap, antialias_, boxWidth, boxHeight, x, y, opacity,
+                               uint32_t(translated), source);
     gdi::DeleteDC(dc);
     img.f_CommitBuffer(std::move(result), undoText.isEmpty() ? QStringLiteral("Draw Text") : undoText);
 }
@@ -305,7 +309,8 @@ void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t
 
 void ImgX_Text::DrawBound(int32_t X, int32_t Y, int32_t W, int32_t H, const QString& Text, float Points,
                           uint32_t Color, int32_t Alignment, int32_t Opacity, const QString& UndoText) {
-    f_DrawBoundText(nullptr, Text, gdi::RECT{X, Y, X + W, Y + H}, Points, Alignment, Color, Opacity, UndoText);
+    f_DrawBoundText(nullptr, Text, gdi::RECT{X, Y, X + W, Y + H}, Points, Alignment, Color, Opacity,
+                    UndoText);
 }
 
 void ImgX_Text::RenderBound(gdi::HDC hdc, int32_t X, int32_t Y, int32_t W, int32_t H, const QString& Text,
@@ -319,8 +324,8 @@ void ImgX_Text::RenderBound(gdi::HDC hdc, int32_t X, int32_t Y, int32_t W, int32
     f_DrawBoundText(hdc, Text, gdi::RECT{X, Y, X + W, Y + H}, Points, Alignment, Color, 100, QString());
 }
 
-void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rect, float points, int32_t alignment,
-                                uint32_t color, int32_t opacity, const QString& undoText) {
+void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rect, float points,
+                                int32_t alignment, uint32_t color, int32_t opacity, const QString& undoText) {
     const QString& source = kDrawBoundSource;
     ImgX& img = Owner(source);
     opacity = std::clamp(opacity, 0, 100);
@@ -329,8 +334,10 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
     if (translated == -1) img.f_RaiseError(5, source, QStringLiteral("Invalid Color Parameter"));
 
     uint32_t format = gdi::DT_WORDBREAK | gdi::DT_NOPREFIX;
-    if (alignment == ixtaCenter) format |= gdi::DT_CENTER;
-    else if (alignment == ixtaRight) format |= gdi::DT_RIGHT;
+    if (alignment == ixtaCenter)
+        format |= gdi::DT_CENTER;
+    else if (alignment == ixtaRight)
+        format |= gdi::DT_RIGHT;
 
     if (hdc) {
         gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(hdc, points)), kErrCreateFont,
@@ -360,8 +367,8 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
     auto dc = MemoryDC(img, source);
     gdi::LogFont lf = FontFor(dc.get(), points);
     lf.lfHeight *= scale;
-    gdi::HFONT font =
-        Made(img, gdi::CreateFontIndirect(lf), kErrCreateFont, source + QStringLiteral(".CreateFontIndirect"));
+    gdi::HFONT font = Made(img, gdi::CreateFontIndirect(lf), kErrCreateFont,
+                           source + QStringLiteral(".CreateFontIndirect"));
     const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc.get(), font);
     Selected(img, oldFont, source + QStringLiteral(".SelectObject(hFont)"));
     const int32_t rectW = rect.right - rect.left, rectH = rect.bottom - rect.top;
@@ -409,7 +416,8 @@ void ImgX_Text::f_JustifyLines(gdi::HDC hdc, const QString& text, const gdi::REC
     const int32_t available = rect.right - rect.left;
     int32_t y = rect.top;
     for (const QString& paragraph : paragraphs) {
-        const QStringList words = paragraph.isEmpty() ? QStringList{QStringLiteral(" ")} : paragraph.split(QLatin1Char(' '));
+        const QStringList words =
+            paragraph.isEmpty() ? QStringList{QStringLiteral(" ")} : paragraph.split(QLatin1Char(' '));
         qsizetype next = 0;
         while (next < words.size()) {
             // No line starts below the rectangle.

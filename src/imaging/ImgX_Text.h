@@ -7,10 +7,10 @@
 // undo text. Owned by its ImgX, made on first use and destroyed with it; each call builds and
 // releases its own font, device context and bitmap.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QString>
 #include <cstdint>
+
+#include "platform/gdi/Gdi.h"
 
 class ImgX;
 
@@ -37,15 +37,16 @@ public:
 
     // Text wrapped in the rectangle (X, Y, W, H) of the picture; a height of 0 or less sizes the
     // box to the wrapped text. Opacity is a percentage (clamped to 0..100); Color an OLE colour.
-    void DrawBound(int32_t X, int32_t Y, int32_t W, int32_t H, const QString& Text, float Points, uint32_t Color,
-                   int32_t Alignment = ixtaLeft, int32_t Opacity = 100, const QString& UndoText = {});
+    void DrawBound(int32_t X, int32_t Y, int32_t W, int32_t H, const QString& Text, float Points,
+                   uint32_t Color, int32_t Alignment = ixtaLeft, int32_t Opacity = 100,
+                   const QString& UndoText = {});
     // One line of text, turned by Angle, whose bounding box has its top-left corner at (X, Y).
     void Draw(int32_t X, int32_t Y, const QString& Text, float Points, uint32_t Color, int32_t Opacity = 100,
               const QString& UndoText = {});
     // The same two onto a device context, in the text colour, without touching the picture
     // (which must still hold one).
-    void RenderBound(gdi::HDC hdc, int32_t X, int32_t Y, int32_t W, int32_t H, const QString& Text, float Points,
-                     uint32_t Color, int32_t Alignment = ixtaLeft);
+    void RenderBound(gdi::HDC hdc, int32_t X, int32_t Y, int32_t W, int32_t H, const QString& Text,
+                     float Points, uint32_t Color, int32_t Alignment = ixtaLeft);
     void Render(gdi::HDC hdc, int32_t X, int32_t Y, const QString& Text, float Points, uint32_t Color);
     // Size of the text with the current font; W in: the width to wrap at (0 = no wrapping), out:
     // the measured width. With W 0 and an angle, the size of the turned text's bounding box.
@@ -79,8 +80,8 @@ private:
     void f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rect, float points, int32_t alignment,
                          uint32_t color, int32_t opacity, const QString& undoText);
     void f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t y, float points, uint32_t color,
-                    int32_t opacity, const QString& undoText, int32_t xOffset, int32_t yOffset, int32_t boxWidth,
-                    int32_t boxHeight);
+                    int32_t opacity, const QString& undoText, int32_t xOffset, int32_t yOffset,
+                    int32_t boxWidth, int32_t boxHeight);
     void f_JustifyLines(gdi::HDC hdc, const QString& text, const gdi::RECT& rect);
     void f_MeasureText(const QString& text, float points, gdi::RECT& rect);
 

@@ -38,8 +38,8 @@ void ImgX_TextBlock::LetKey(const QString& newKey) {
     }
     key_ = key;
     if (cut)
-        KeyError(QStringLiteral(
-            "Key must be between 1 and 79 characters in length.  Key was truncated to fit."));
+        KeyError(
+            QStringLiteral("Key must be between 1 and 79 characters in length.  Key was truncated to fit."));
 }
 
 void ImgX_TextBlock::LetText(const QString& newText) {

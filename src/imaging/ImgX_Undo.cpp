@@ -5,12 +5,11 @@
 // redo only swap buffers between the current one and a slot, so each step's text stays in its
 // slot: the text of an undone step becomes the text of the next redo.
 
-#include "src/imaging/ImgX.h"
+#include <QLocale>
 
 #include "platform/common/ProgramError.h"
+#include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Support.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -174,7 +173,7 @@ QString ImgX::Info() {
     // The colour count with the system's thousands separator.
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    text += QString::number(Width()) + QLatin1Char('X') + QString::number(Height()) + QStringLiteral(" Pixels  -  ") +
-            locale.toString(qlonglong(Colors())) + QStringLiteral(" Colors");
+    text += QString::number(Width()) + QLatin1Char('X') + QString::number(Height()) +
+            QStringLiteral(" Pixels  -  ") + locale.toString(qlonglong(Colors())) + QStringLiteral(" Colors");
     return text;
 }

@@ -83,12 +83,18 @@ void Routine(const char* name, Body&& body) {
 
 int32_t BaseValue(Base b) {
     switch (b) {
-        case Base::Left: return S.Left;
-        case Base::Right: return S.Right;
-        case Base::CenterX: return S.CenterX;
-        case Base::Top: return S.Top;
-        case Base::Bottom: return S.Bottom;
-        case Base::CenterY: return S.CenterY;
+        case Base::Left:
+            return S.Left;
+        case Base::Right:
+            return S.Right;
+        case Base::CenterX:
+            return S.CenterX;
+        case Base::Top:
+            return S.Top;
+        case Base::Bottom:
+            return S.Bottom;
+        case Base::CenterY:
+            return S.CenterY;
     }
     return 0;
 }
@@ -104,10 +110,18 @@ void WorkOutAmounts(const Outline& o, Amounts& a) {
     for (const AmountDef& d : o.amounts) {
         int32_t v = 0;
         switch (d.of) {
-            case Of::W: v = modCommon::RoundToLong(S.W * d.m1 * d.m2 / d.div); break;
-            case Of::H: v = modCommon::RoundToLong(S.H * d.m1 * d.m2 / d.div); break;
-            case Of::Amount: v = modCommon::RoundToLong(double(a[size_t(d.source)]) * d.m1 * d.m2 / d.div); break;
-            case Of::HeartTip: v = (S.Width > 31 && S.WidthEven) ? 1 : 0; break;
+            case Of::W:
+                v = modCommon::RoundToLong(S.W * d.m1 * d.m2 / d.div);
+                break;
+            case Of::H:
+                v = modCommon::RoundToLong(S.H * d.m1 * d.m2 / d.div);
+                break;
+            case Of::Amount:
+                v = modCommon::RoundToLong(double(a[size_t(d.source)]) * d.m1 * d.m2 / d.div);
+                break;
+            case Of::HeartTip:
+                v = (S.Width > 31 && S.WidthEven) ? 1 : 0;
+                break;
         }
         a[size_t(d.amt)] = v;
     }
@@ -192,8 +206,8 @@ void DrawRow8(int32_t Index) { DrawRow<8>(Index); }
 void DrawRow9(int32_t Index) { DrawRow<9>(Index); }
 
 using RowRoutine = void (*)(int32_t);
-constexpr RowRoutine kRows[] = {nullptr, DrawRow1, DrawRow2, DrawRow3, DrawRow4, DrawRow5,
-                                DrawRow6, DrawRow7, DrawRow8, DrawRow9};
+constexpr RowRoutine kRows[] = {nullptr,  DrawRow1, DrawRow2, DrawRow3, DrawRow4,
+                                DrawRow5, DrawRow6, DrawRow7, DrawRow8, DrawRow9};
 
 // Centre pixel of an inclusive run: the middle one for an odd size, the first of the two middle
 // ones for an even size.
@@ -207,15 +221,18 @@ int32_t Center(int32_t start, int32_t size, bool& even) {
 int32_t HexStepSign(int32_t n) {
     switch (n % 6) {
         case 1:
-        case 2: return -1;
+        case 2:
+            return -1;
         case 4:
-        case 5: return 1;
-        default: return 0;  // 0, 3 and negative n
+        case 5:
+            return 1;
+        default:
+            return 0;  // 0, 3 and negative n
     }
 }
 
-void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, int32_t Width,
-                 int32_t Height, int32_t Color, int32_t LineThick, bool Filled) {
+void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                 int32_t Color, int32_t LineThick, bool Filled) {
     Routine("TYDrawShape", [&] {
         S.ErrorSuffix = QStringLiteral(" Shape=%1 T,L,H,W=%2,%3,%4,%5 Color=%6 LineThick=%7")
                             .arg(ShapeNumber)
@@ -252,11 +269,16 @@ void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, i
         S.oldPen = gdi::SelectObject(hDC, S.pen);
         S.oldBrush = gdi::SelectObject(hDC, S.brush);
 
-        if (ShapeNumber == 0) DrawRectangle();
-        else if (ShapeNumber == 1) DrawOval();
-        else if (ShapeNumber == 36) DrawHeart();
-        else if (ShapeNumber >= 2 && ShapeNumber <= 35) kRows[(ShapeNumber + 3) / 4]((ShapeNumber + 3) % 4);
-        else Fail("Bad Shape Number", "TYDrawShape");
+        if (ShapeNumber == 0)
+            DrawRectangle();
+        else if (ShapeNumber == 1)
+            DrawOval();
+        else if (ShapeNumber == 36)
+            DrawHeart();
+        else if (ShapeNumber >= 2 && ShapeNumber <= 35)
+            kRows[(ShapeNumber + 3) / 4]((ShapeNumber + 3) % 4);
+        else
+            Fail("Bad Shape Number", "TYDrawShape");
 
         if (S.Filled) {
             // A shape so small that its outline covers the seed has nothing left to fill: it

@@ -14,8 +14,8 @@ namespace modShapes {
 // Draws shape ShapeNumber into the rectangle Left, Top, Width, Height of hDC. On return hDC has
 // its previous pen and brush selected again. A filled shape whose outline already covers its
 // centre pixel has nothing left to fill and is left as its outline.
-void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, int32_t Width,
-                 int32_t Height, int32_t Color, int32_t LineThick, bool Filled);
+void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                 int32_t Color, int32_t LineThick, bool Filled);
 
 // The sign of a wavy outline's point n (point number − 1): by n Mod 6, 0 for 0 and 3, −1 for 1
 // and 2, +1 for 4 and 5, 0 for negative n.

@@ -2,10 +2,10 @@
 
 #include "src/imaging/modUtilitiesImgX.h"
 
+#include <QString>
+
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
-
-#include <QString>
 
 namespace modUtilities {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Drawing-surface calls of the program over the drawing layer.
 
-#include "platform/gdi/Gdi.h"
-
 #include <cstdint>
+
+#include "platform/gdi/Gdi.h"
 
 namespace modWin32api {
 

@@ -2,13 +2,13 @@
 
 #include "src/printer/Printer.h"
 
+#include <string_view>
+
 #include "platform/common/ProgramError.h"
 #include "platform/typrint/TYPrint.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/settings/DefaultPrinter.h"
-
-#include <string_view>
 
 // The settings fall back on the PDF printer by this name when the print system has no printer.
 static_assert(std::string_view(typrint::PdfPrinterName) == std::string_view(DefaultPrinter::PdfPrinterName));

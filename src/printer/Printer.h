@@ -7,13 +7,13 @@
 // kept here until the shut-down. The getters that return a reference raise error 91 ("Object
 // variable or With block variable not set") when the object does not exist yet.
 
+#include <functional>
+#include <memory>
+
 #include "src/printer/clsImageSizer.h"
 #include "src/printer/clsPrinterInfo.h"
 #include "src/printer/clsTYFont.h"
 #include "src/printer/clsTYPrinter.h"
-
-#include <functional>
-#include <memory>
 
 class QWidget;
 

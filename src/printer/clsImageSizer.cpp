@@ -2,21 +2,21 @@
 
 #include "src/printer/clsImageSizer.h"
 
+#include <cmath>
+
 #include "platform/common/ProgramError.h"
 #include "src/db/CaptionFormat.h"
 #include "src/printer/Printer.h"
 
-#include <cmath>
-
 void clsImageSizer::SetImageDimensions() {
     const std::optional<double> u = CaptionFormat::UnitTwipsPerThis();
-    if (!u)
-        RaiseObjectNotSet(QStringLiteral("clsImageSizer"));
+    if (!u) RaiseObjectNotSet(QStringLiteral("clsImageSizer"));
     const clsPrinterInfo& info = Printer::PrinterInfo();
     SetImageDimensionsFrom(info.PaperWidth(true), info.PaperHeight(true), *u);
 }
 
-void clsImageSizer::SetImageDimensionsFrom(double paperWidthTwips, double paperHeightTwips, double twipsPerUnit) {
+void clsImageSizer::SetImageDimensionsFrom(double paperWidthTwips, double paperHeightTwips,
+                                           double twipsPerUnit) {
     const double u = twipsPerUnit;
     if (u == 0.0) throw ProgramError(11, QStringLiteral("Division by zero"), QStringLiteral("clsImageSizer"));
     const double heightUnits = paperHeightTwips / u;

@@ -5,8 +5,9 @@
 #include "src/core/modCommon.h"
 #include "src/printer/Printer.h"
 
-void clsPrinterInfo::StorePrinterInfo(double paperWidth, double paperHeight, double printWidth, double printHeight,
-                                      double leftOffset, double topOffset, double resolutionX, double resolutionY) {
+void clsPrinterInfo::StorePrinterInfo(double paperWidth, double paperHeight, double printWidth,
+                                      double printHeight, double leftOffset, double topOffset,
+                                      double resolutionX, double resolutionY) {
     m_PaperWidth = paperWidth * 1440.0;
     m_PaperHeight = paperHeight * 1440.0;
     m_PrintWidth = printWidth * 1440.0;

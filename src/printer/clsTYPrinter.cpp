@@ -2,6 +2,9 @@
 
 #include "src/printer/clsTYPrinter.h"
 
+#include <QFile>
+#include <QFontInfo>
+
 #include "platform/common/ProgramError.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/ProgramFolder.h"
@@ -10,9 +13,6 @@
 #include "src/printer/Printer.h"
 #include "src/printer/modUtilitiesFont.h"
 #include "src/settings/clsUniqueInfo.h"
-
-#include <QFile>
-#include <QFontInfo>
 
 namespace {
 
@@ -33,8 +33,7 @@ QString SelectedFace(gdi::HDC hdc) {
 }
 
 bool SavePrinterSettings() {
-    if (!Settings::UniqueInfo)
-        RaiseObjectNotSet(QStringLiteral("clsTYPrinter"));
+    if (!Settings::UniqueInfo) RaiseObjectNotSet(QStringLiteral("clsTYPrinter"));
     return Settings::UniqueInfo->SavePrnSettings();
 }
 
@@ -250,6 +249,6 @@ void clsTYPrinter::GetSizeValues() {
 }
 
 void clsTYPrinter::StoreGeometry() {
-    Printer::PrinterInfo().StorePrinterInfo(m_PaperWidth, m_PaperHeight, m_PrintWidth, m_PrintHeight, m_LeftOffset,
-                                            m_TopOffset, m_ResolutionX, m_ResolutionY);
+    Printer::PrinterInfo().StorePrinterInfo(m_PaperWidth, m_PaperHeight, m_PrintWidth, m_PrintHeight,
+                                            m_LeftOffset, m_TopOffset, m_ResolutionX, m_ResolutionY);
 }

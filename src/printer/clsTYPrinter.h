@@ -8,11 +8,11 @@
 // One instance at a time, held program-wide (Printer.h): the printer selection makes one for
 // each printer it tries; the shut-down releases it. Destroying it releases the printer.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiPrinter.h"
-
 #include <QString>
 #include <cstdint>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiPrinter.h"
 
 class QWidget;
 class clsTYFont;

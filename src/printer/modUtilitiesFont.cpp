@@ -2,11 +2,11 @@
 
 #include "src/printer/modUtilitiesFont.h"
 
-#include "platform/common/ProgramError.h"
-#include "src/core/Traced.h"
-
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/common/ProgramError.h"
+#include "src/core/Traced.h"
 
 namespace modUtilities {
 
@@ -27,7 +27,8 @@ gdi::HFONT CreateFontOrFail(const gdi::LogFont& logFont) {
     return font;
 }
 
-void APIDrawText(const QString& text, gdi::HDC hdc, int32_t left, int32_t top, int32_t width, int32_t height) {
+void APIDrawText(const QString& text, gdi::HDC hdc, int32_t left, int32_t top, int32_t width,
+                 int32_t height) {
     const int oldMode = gdi::SetMapMode(hdc, gdi::MM_TEXT);
     gdi::RECT r{left, top, left + width, top + height};
     gdi::DrawTextEx(hdc, text, r, gdi::DT_NOPREFIX | gdi::DT_NOCLIP);

@@ -3,10 +3,10 @@
 // a LOGFONT at a resolution, measuring a text in a font on a device context, fitting a font's
 // height to a width and drawing a text into a rectangle.
 
-#include "platform/gdi/Gdi.h"
-
 #include <QString>
 #include <cstdint>
+
+#include "platform/gdi/Gdi.h"
 
 namespace modUtilities {
 

@@ -3,12 +3,12 @@
 // objects share: a Null field takes its default, which is written back at once; a setter writes
 // only a changed value, after putting the table's cursor back on the object's row.
 
-#include "platform/common/ProgramError.h"
-#include "src/core/Traced.h"
-
 #include <QString>
 #include <cstdint>
 #include <limits>
+
+#include "platform/common/ProgramError.h"
+#include "src/core/Traced.h"
 
 namespace settings_detail {
 

@@ -1,10 +1,10 @@
 #include "src/settings/clsCaptionStyle.h"
 
+#include <algorithm>
+
 #include "src/db/CaptionFormat.h"
 #include "src/db/tblCaptionStyle.h"
 #include "src/settings/WriteThrough.h"
-
-#include <algorithm>
 
 using namespace tblCaptionStyle;
 using settings_detail::LetWriteThrough;
@@ -44,9 +44,9 @@ void clsCaptionStyle::Load(int32_t myID) {
             m_Alignment = 1;
             PutAlignment(m_Alignment);
         }
-#define TY_CS_LOAD(Property) \
-    m_##Property = LoadOrRepair<decltype(m_##Property)>(tblCaptionStyleGet##Property, tblCaptionStylePut##Property, \
-                                                        Def##Property);
+#define TY_CS_LOAD(Property)                                                          \
+    m_##Property = LoadOrRepair<decltype(m_##Property)>(tblCaptionStyleGet##Property, \
+                                                        tblCaptionStylePut##Property, Def##Property);
         TY_CS_LOAD(BgTransparent)
         TY_CS_LOAD(BgRed)
         TY_CS_LOAD(BgGreen)
@@ -73,13 +73,13 @@ void clsCaptionStyle::Load(int32_t myID) {
 }
 
 void clsCaptionStyle::LetAlignment(int32_t value) {
-    LetWriteThrough(QStringLiteral("clsCaptionStyle.Let Alignment"), m_Alignment, value, [&] { GoToMe(); },
-                    PutAlignment);
+    LetWriteThrough(
+        QStringLiteral("clsCaptionStyle.Let Alignment"), m_Alignment, value, [&] { GoToMe(); }, PutAlignment);
 }
 
 void clsCaptionStyle::LetName(const QString& value) {
-    LetWriteThrough(QStringLiteral("clsCaptionStyle.Let Name"), m_Name, value, [&] { GoToMe(); },
-                    tblCaptionStylePutName);
+    LetWriteThrough(
+        QStringLiteral("clsCaptionStyle.Let Name"), m_Name, value, [&] { GoToMe(); }, tblCaptionStylePutName);
 }
 
 void clsCaptionStyle::LetFontSize(const double& value) {
@@ -94,8 +94,9 @@ void clsCaptionStyle::LetFontSize(const double& value) {
 
 #define TY_CS_LET(Property, Type)                                                                     \
     void clsCaptionStyle::Let##Property(const Type& value) {                                          \
-        LetWriteThrough(QStringLiteral("clsCaptionStyle.Let " #Property), m_##Property, value,        \
-                        [&] { GoToMe(); }, tblCaptionStylePut##Property);                             \
+        LetWriteThrough(                                                                              \
+            QStringLiteral("clsCaptionStyle.Let " #Property), m_##Property, value, [&] { GoToMe(); }, \
+            tblCaptionStylePut##Property);                                                            \
     }
 TY_CS_LET(BgTransparent, bool)
 TY_CS_LET(BgRed, int16_t)

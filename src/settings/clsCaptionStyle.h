@@ -42,8 +42,8 @@ public:
     void LetName(const QString& value);
 
     // FontSize: a value above 72 is kept and written as 72.
-#define TY_CS_DECLARE(Property, Type)                           \
-    const Type& Property() const { return m_##Property; }       \
+#define TY_CS_DECLARE(Property, Type)                     \
+    const Type& Property() const { return m_##Property; } \
     void Let##Property(const Type& value);
     CLSCAPTIONSTYLE_FORMAT(TY_CS_DECLARE)
 #undef TY_CS_DECLARE

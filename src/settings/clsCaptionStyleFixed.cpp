@@ -41,7 +41,7 @@ void clsCaptionStyleFixed::Load(int32_t myID) {
             m_Alignment = 1;
             PutAlignment(m_Alignment);
         }
-#define TY_CSF_LOAD(Property, Type)                                                                   \
+#define TY_CSF_LOAD(Property, Type)                                                                         \
     m_##Property = LoadOrRepair<Type>(tblCaptionStyleFixedGet##Property, tblCaptionStyleFixedPut##Property, \
                                       Def##Property);
         CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_LOAD)
@@ -50,19 +50,22 @@ void clsCaptionStyleFixed::Load(int32_t myID) {
 }
 
 void clsCaptionStyleFixed::LetAlignment(int32_t value) {
-    LetWriteThrough(QStringLiteral("clsCaptionStyleFixed.Let Alignment"), m_Alignment, value, [&] { GoToMe(); },
-                    PutAlignment);
+    LetWriteThrough(
+        QStringLiteral("clsCaptionStyleFixed.Let Alignment"), m_Alignment, value, [&] { GoToMe(); },
+        PutAlignment);
 }
 
 void clsCaptionStyleFixed::LetName(const QString& value) {
-    LetWriteThrough(QStringLiteral("clsCaptionStyleFixed.Let Name"), m_Name, value, [&] { GoToMe(); },
-                    tblCaptionStyleFixedPutName);
+    LetWriteThrough(
+        QStringLiteral("clsCaptionStyleFixed.Let Name"), m_Name, value, [&] { GoToMe(); },
+        tblCaptionStyleFixedPutName);
 }
 
-#define TY_CSF_LET(Property, Type)                                                                    \
-    void clsCaptionStyleFixed::Let##Property(const Type& value) {                                     \
-        LetWriteThrough(QStringLiteral("clsCaptionStyleFixed.Let " #Property), m_##Property, value,   \
-                        [&] { GoToMe(); }, tblCaptionStyleFixedPut##Property);                        \
+#define TY_CSF_LET(Property, Type)                                                                         \
+    void clsCaptionStyleFixed::Let##Property(const Type& value) {                                          \
+        LetWriteThrough(                                                                                   \
+            QStringLiteral("clsCaptionStyleFixed.Let " #Property), m_##Property, value, [&] { GoToMe(); }, \
+            tblCaptionStyleFixedPut##Property);                                                            \
     }
 CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_LET)
 #undef TY_CSF_LET

@@ -36,8 +36,8 @@ public:
     const QString& Name() const { return m_Name; }
     void LetName(const QString& value);
 
-#define TY_CSF_DECLARE(Property, Type)                          \
-    const Type& Property() const { return m_##Property; }       \
+#define TY_CSF_DECLARE(Property, Type)                    \
+    const Type& Property() const { return m_##Property; } \
     void Let##Property(const Type& value);
     CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_DECLARE)
 #undef TY_CSF_DECLARE

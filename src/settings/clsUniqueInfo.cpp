@@ -21,10 +21,11 @@ double DefaultNudgeTwips(int32_t unitID) { return unitID == 1 ? 72.0 : 56.7; }
 clsUniqueInfo::clsUniqueInfo() = default;
 clsUniqueInfo::~clsUniqueInfo() = default;
 
-#define TY_UI_LET(Property, Type)                                                                     \
-    void clsUniqueInfo::Let##Property(const Type& value) {                                            \
-        LetWriteThrough(QStringLiteral("clsUniqueInfo.Let " #Property), m_##Property, value,          \
-                        [&] { GoToMe(); }, tblUniqueInfoPut##Property);                               \
+#define TY_UI_LET(Property, Type)                                                                   \
+    void clsUniqueInfo::Let##Property(const Type& value) {                                          \
+        LetWriteThrough(                                                                            \
+            QStringLiteral("clsUniqueInfo.Let " #Property), m_##Property, value, [&] { GoToMe(); }, \
+            tblUniqueInfoPut##Property);                                                            \
     }
 CLSUNIQUEINFO_SETTABLE(TY_UI_LET)
 #undef TY_UI_LET
@@ -45,8 +46,9 @@ void clsUniqueInfo::Load(int32_t id) {
 
         // Each Null field takes its default, written straight to the row (not through the
         // setters: the cursor already stands on the row).
-#define TY_UI_LOAD(Property, Default) \
-    m_##Property = LoadOrRepair<decltype(m_##Property)>(tblUniqueInfoGet##Property, tblUniqueInfoPut##Property, Default);
+#define TY_UI_LOAD(Property, Default)                                               \
+    m_##Property = LoadOrRepair<decltype(m_##Property)>(tblUniqueInfoGet##Property, \
+                                                        tblUniqueInfoPut##Property, Default);
         TY_UI_LOAD(BgTransparent, true)
         TY_UI_LOAD(BgRed, int16_t(255))
         TY_UI_LOAD(BgGreen, int16_t(255))
@@ -123,7 +125,8 @@ void clsUniqueInfo::CheckFormatRow() {
             format->Load(formatID);
             m_DefaultFormat = std::move(format);
         } else {
-            const int32_t formatID = tblCaptionStyleFixed::tblCaptionStyleFixedCreate(GlobalDefaultFormatName);
+            const int32_t formatID =
+                tblCaptionStyleFixed::tblCaptionStyleFixedCreate(GlobalDefaultFormatName);
             format->Load(formatID);
             m_DefaultFormat = std::move(format);
             // A new global format starts as the first caption style.
@@ -135,7 +138,7 @@ void clsUniqueInfo::CheckFormatRow() {
 }
 
 void clsUniqueInfo::SetMRUShape(int32_t shapeNumber) {
-    int32_t* const slot[] = {nullptr, &m_MRUShape01, &m_MRUShape02, &m_MRUShape03,
+    int32_t* const slot[] = {nullptr,       &m_MRUShape01, &m_MRUShape02, &m_MRUShape03,
                              &m_MRUShape04, &m_MRUShape05, &m_MRUShape06};
     int32_t position = 9999;
     for (int k = 1; k <= 6; ++k)

@@ -5,43 +5,44 @@
 // afterwards every setter writes a changed value to the row at once. One instance, created and
 // loaded by the start-up after the schema upgrade, kept until the program ends.
 
-#include "src/settings/clsCaptionStyleFixed.h"
-
 #include <QString>
 #include <cstdint>
 #include <memory>
 
+#include "src/settings/clsCaptionStyleFixed.h"
+
 // X(Property, Type) for every stored property that has a write-through setter.
-#define CLSUNIQUEINFO_SETTABLE(X)  \
-    X(VirtualPrintDPI, int32_t)    \
-    X(VirtualPrintRender, bool)    \
-    X(GoToNewPage, bool)           \
-    X(AutoTab, bool)               \
-    X(ConfMultiDel, bool)          \
-    X(BlueLine, bool)              \
-    X(ShowNames, bool)             \
-    X(WindowBig, bool)             \
-    X(SelectBlue, int16_t)         \
-    X(SelectGreen, int16_t)        \
-    X(SelectRed, int16_t)          \
-    X(SelectAnim, bool)            \
-    X(NudgePixels, int32_t)        \
-    X(CropAdjustPixels, int32_t)   \
-    X(ConfirmElMove, bool)         \
-    X(BgTransparent, bool)         \
-    X(BgRed, int16_t)              \
-    X(BgGreen, int16_t)            \
-    X(BgBlue, int16_t)             \
-    X(LastAlbumID, int32_t)        \
-    X(UnitID, int32_t)             \
-    X(NudgeTwips, double)          \
-    X(PrinterName, QString)        \
-    X(PrnTile, bool)               \
-    X(DefPortrait, bool)           \
+#define CLSUNIQUEINFO_SETTABLE(X) \
+    X(VirtualPrintDPI, int32_t)   \
+    X(VirtualPrintRender, bool)   \
+    X(GoToNewPage, bool)          \
+    X(AutoTab, bool)              \
+    X(ConfMultiDel, bool)         \
+    X(BlueLine, bool)             \
+    X(ShowNames, bool)            \
+    X(WindowBig, bool)            \
+    X(SelectBlue, int16_t)        \
+    X(SelectGreen, int16_t)       \
+    X(SelectRed, int16_t)         \
+    X(SelectAnim, bool)           \
+    X(NudgePixels, int32_t)       \
+    X(CropAdjustPixels, int32_t)  \
+    X(ConfirmElMove, bool)        \
+    X(BgTransparent, bool)        \
+    X(BgRed, int16_t)             \
+    X(BgGreen, int16_t)           \
+    X(BgBlue, int16_t)            \
+    X(LastAlbumID, int32_t)       \
+    X(UnitID, int32_t)            \
+    X(NudgeTwips, double)         \
+    X(PrinterName, QString)       \
+    X(PrnTile, bool)              \
+    X(DefPortrait, bool)          \
     X(SavePrnSettings, bool)
 
 // The six recently used outline shapes, slot 01 the most recent; changed only by SetMRUShape.
-#define CLSUNIQUEINFO_MRU(X) X(MRUShape01) X(MRUShape02) X(MRUShape03) X(MRUShape04) X(MRUShape05) X(MRUShape06)
+#define CLSUNIQUEINFO_MRU(X) \
+    X(MRUShape01) X(MRUShape02) X(MRUShape03) X(MRUShape04) X(MRUShape05) X(MRUShape06)
 
 class clsUniqueInfo {
 public:
@@ -51,13 +52,14 @@ public:
     clsUniqueInfo& operator=(const clsUniqueInfo&) = delete;
 
     // Getters return the member; setters write a changed value through to the row.
-#define TY_UI_DECLARE(Property, Type)                    \
+#define TY_UI_DECLARE(Property, Type)                     \
     const Type& Property() const { return m_##Property; } \
     void Let##Property(const Type& value);
     CLSUNIQUEINFO_SETTABLE(TY_UI_DECLARE)
 #undef TY_UI_DECLARE
 
-#define TY_UI_MRU_GET(Slot) int32_t Slot() const { return m_##Slot; }
+#define TY_UI_MRU_GET(Slot) \
+    int32_t Slot() const { return m_##Slot; }
     CLSUNIQUEINFO_MRU(TY_UI_MRU_GET)
 #undef TY_UI_MRU_GET
 

@@ -25,9 +25,9 @@ void ToFirstRow() {
 }  // namespace
 
 // One AddField member per group: its trace name and its fields in order.
-#define TY_DEFINE_ADDFIELD(Member, ...)                                                              \
-    void Member(dao::Database& database) {                                                          \
-        Traced(TY_TRACE(tblUniqueInfo, Member), [&] { Append(database, {__VA_ARGS__}); });          \
+#define TY_DEFINE_ADDFIELD(Member, ...)                                                    \
+    void Member(dao::Database& database) {                                                 \
+        Traced(TY_TRACE(tblUniqueInfo, Member), [&] { Append(database, {__VA_ARGS__}); }); \
     }
 
 using T = dao::FieldType;
@@ -43,20 +43,21 @@ TY_DEFINE_ADDFIELD(AddFieldNudgeTwips, {"NudgeTwips", T::Double})
 TY_DEFINE_ADDFIELD(AddFieldPrinterName, {"PrinterName", T::Text})
 TY_DEFINE_ADDFIELD(AddFieldDefPortrait, {"DefPortrait", T::Boolean})
 TY_DEFINE_ADDFIELD(AddFieldSavePrnSettings, {"SavePrnSettings", T::Boolean})
-TY_DEFINE_ADDFIELD(AddFieldMRUShapes, {"MRUShape01", T::Long}, {"MRUShape02", T::Long}, {"MRUShape03", T::Long},
-                   {"MRUShape04", T::Long}, {"MRUShape05", T::Long}, {"MRUShape06", T::Long})
+TY_DEFINE_ADDFIELD(AddFieldMRUShapes, {"MRUShape01", T::Long}, {"MRUShape02", T::Long},
+                   {"MRUShape03", T::Long}, {"MRUShape04", T::Long}, {"MRUShape05", T::Long},
+                   {"MRUShape06", T::Long})
 TY_DEFINE_ADDFIELD(AddFieldGoToNewPage, {"GoToNewPage", T::Boolean})
 TY_DEFINE_ADDFIELD(AddFieldVirtualPrintRender, {"VirtualPrintRender", T::Boolean})
 TY_DEFINE_ADDFIELD(AddFieldVirtualPrintDPI, {"VirtualPrintDPI", T::Long})
 #undef TY_DEFINE_ADDFIELD
 
 // One fill per group: its trace name and the writes it makes after moving to the first row.
-#define TY_DEFINE_FILL(Member, ...)                                                                 \
-    void Member() {                                                                                 \
-        Traced(TY_TRACE(tblUniqueInfo, Member), [&] {                                               \
-            ToFirstRow();                                                                           \
-            __VA_ARGS__;                                                                            \
-        });                                                                                         \
+#define TY_DEFINE_FILL(Member, ...)                   \
+    void Member() {                                   \
+        Traced(TY_TRACE(tblUniqueInfo, Member), [&] { \
+            ToFirstRow();                             \
+            __VA_ARGS__;                              \
+        });                                           \
     }
 
 TY_DEFINE_FILL(tblUniqueInfoPrnTileInit, tblUniqueInfoPutPrnTile(false))
@@ -67,8 +68,8 @@ TY_DEFINE_FILL(tblUniqueInfoShowNamesInit, tblUniqueInfoPutShowNames(false))
 TY_DEFINE_FILL(tblUniqueInfoWindowBigInit, tblUniqueInfoPutWindowBig(false))
 TY_DEFINE_FILL(tblUniqueInfoPrinterInit, tblUniqueInfoPutPrinterName(QStringLiteral("Unknown")))
 TY_DEFINE_FILL(tblUniqueInfoDefPortraitInit, tblUniqueInfoPutDefPortrait(true))
-TY_DEFINE_FILL(tblUniqueInfoSelectFieldsInit, tblUniqueInfoPutSelectAnim(false); tblUniqueInfoPutSelectRed(255);
-               tblUniqueInfoPutSelectGreen(0); tblUniqueInfoPutSelectBlue(0))
+TY_DEFINE_FILL(tblUniqueInfoSelectFieldsInit, tblUniqueInfoPutSelectAnim(false);
+               tblUniqueInfoPutSelectRed(255); tblUniqueInfoPutSelectGreen(0); tblUniqueInfoPutSelectBlue(0))
 TY_DEFINE_FILL(tblUniqueInfoSavePrnSettingsInit, tblUniqueInfoPutSavePrnSettings(true))
 #undef TY_DEFINE_FILL
 

@@ -6,38 +6,38 @@
 #include "src/db/TableModule.h"
 
 // X(Table, Field, Type) for every field after ID, in the table's order.
-#define TBLUNIQUEINFO_FIELDS(X)                       \
-    X(tblUniqueInfo, BgTransparent, bool)             \
-    X(tblUniqueInfo, BgRed, int16_t)                  \
-    X(tblUniqueInfo, BgGreen, int16_t)                \
-    X(tblUniqueInfo, BgBlue, int16_t)                 \
-    X(tblUniqueInfo, LastAlbumID, int32_t)            \
-    X(tblUniqueInfo, UnitID, int32_t)                 \
-    X(tblUniqueInfo, ConfirmElMove, bool)             \
-    X(tblUniqueInfo, CropAdjustPixels, int32_t)       \
-    X(tblUniqueInfo, NudgePixels, int32_t)            \
-    X(tblUniqueInfo, PrnTile, bool)                   \
-    X(tblUniqueInfo, AutoTab, bool)                   \
-    X(tblUniqueInfo, ConfMultiDel, bool)              \
-    X(tblUniqueInfo, BlueLine, bool)                  \
-    X(tblUniqueInfo, ShowNames, bool)                 \
-    X(tblUniqueInfo, WindowBig, bool)                 \
-    X(tblUniqueInfo, SelectAnim, bool)                \
-    X(tblUniqueInfo, SelectRed, int16_t)              \
-    X(tblUniqueInfo, SelectGreen, int16_t)            \
-    X(tblUniqueInfo, SelectBlue, int16_t)             \
-    X(tblUniqueInfo, NudgeTwips, double)              \
-    X(tblUniqueInfo, PrinterName, QString)            \
-    X(tblUniqueInfo, DefPortrait, bool)               \
-    X(tblUniqueInfo, SavePrnSettings, bool)           \
-    X(tblUniqueInfo, MRUShape01, int32_t)             \
-    X(tblUniqueInfo, MRUShape02, int32_t)             \
-    X(tblUniqueInfo, MRUShape03, int32_t)             \
-    X(tblUniqueInfo, MRUShape04, int32_t)             \
-    X(tblUniqueInfo, MRUShape05, int32_t)             \
-    X(tblUniqueInfo, MRUShape06, int32_t)             \
-    X(tblUniqueInfo, GoToNewPage, bool)               \
-    X(tblUniqueInfo, VirtualPrintRender, bool)        \
+#define TBLUNIQUEINFO_FIELDS(X)                 \
+    X(tblUniqueInfo, BgTransparent, bool)       \
+    X(tblUniqueInfo, BgRed, int16_t)            \
+    X(tblUniqueInfo, BgGreen, int16_t)          \
+    X(tblUniqueInfo, BgBlue, int16_t)           \
+    X(tblUniqueInfo, LastAlbumID, int32_t)      \
+    X(tblUniqueInfo, UnitID, int32_t)           \
+    X(tblUniqueInfo, ConfirmElMove, bool)       \
+    X(tblUniqueInfo, CropAdjustPixels, int32_t) \
+    X(tblUniqueInfo, NudgePixels, int32_t)      \
+    X(tblUniqueInfo, PrnTile, bool)             \
+    X(tblUniqueInfo, AutoTab, bool)             \
+    X(tblUniqueInfo, ConfMultiDel, bool)        \
+    X(tblUniqueInfo, BlueLine, bool)            \
+    X(tblUniqueInfo, ShowNames, bool)           \
+    X(tblUniqueInfo, WindowBig, bool)           \
+    X(tblUniqueInfo, SelectAnim, bool)          \
+    X(tblUniqueInfo, SelectRed, int16_t)        \
+    X(tblUniqueInfo, SelectGreen, int16_t)      \
+    X(tblUniqueInfo, SelectBlue, int16_t)       \
+    X(tblUniqueInfo, NudgeTwips, double)        \
+    X(tblUniqueInfo, PrinterName, QString)      \
+    X(tblUniqueInfo, DefPortrait, bool)         \
+    X(tblUniqueInfo, SavePrnSettings, bool)     \
+    X(tblUniqueInfo, MRUShape01, int32_t)       \
+    X(tblUniqueInfo, MRUShape02, int32_t)       \
+    X(tblUniqueInfo, MRUShape03, int32_t)       \
+    X(tblUniqueInfo, MRUShape04, int32_t)       \
+    X(tblUniqueInfo, MRUShape05, int32_t)       \
+    X(tblUniqueInfo, MRUShape06, int32_t)       \
+    X(tblUniqueInfo, GoToNewPage, bool)         \
+    X(tblUniqueInfo, VirtualPrintRender, bool)  \
     X(tblUniqueInfo, VirtualPrintDPI, int32_t)
 
 namespace tblUniqueInfo {

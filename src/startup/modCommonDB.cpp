@@ -1,12 +1,14 @@
 // The exclusive open of the album database, the schema upgrade with the table cursors, and the
 // close at shut-down.
 
-#include "src/settings/AlbumTables.h"
 #include "src/startup/modCommonDB.h"
+
+#include <memory>
 
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
 #include "src/core/Traced.h"
+#include "src/core/modCommon.h"
 #include "src/core/modMain.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblCaption.h"
@@ -19,12 +21,10 @@
 #include "src/db/tblPageElement.h"
 #include "src/db/tblSourceImage.h"
 #include "src/db/tblUnit.h"
+#include "src/settings/AlbumTables.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "src/startup/modCommonStartup.h"
-#include "src/core/modCommon.h"
 #include "src/startup/modRedirect.h"
-
-#include <memory>
 
 namespace modCommonDB {
 
@@ -77,8 +77,8 @@ OpenResult OpenAlbumDatabase() {
         if (e.Number == ErrNo::FileInUse)
             result.Explanation = QStringLiteral("Check that ") + modCommon::OtherProgramDisplayName() +
                                  QStringLiteral(" is not also open. It may be conficting with ") +
-                                 modCommon::ProgramDisplayName() + QStringLiteral(". ") + QStringLiteral("\r\n") +
-                                 e.Description;
+                                 modCommon::ProgramDisplayName() + QStringLiteral(". ") +
+                                 QStringLiteral("\r\n") + e.Description;
     } catch (const std::exception& e) {
         result.Success = false;
         result.ErrNumber = -1;
@@ -89,8 +89,7 @@ OpenResult OpenAlbumDatabase() {
 
 dao::Database& OpenDatabase() {
     auto& database = TheDatabase();
-    if (!database || !database->IsOpen())
-        RaiseObjectNotSet();
+    if (!database || !database->IsOpen()) RaiseObjectNotSet();
     return *database;
 }
 
@@ -146,10 +145,12 @@ void InitDatabaseDB(dao::Database& database) {
 
             addWhen(!CheckForTableInDb(QStringLiteral("tblImageFrame"), database), "tblImageFrame",
                     [&] { tblImageFrame::tblImageFrameCreateTable(database); });
-            const bool addPrnTile = addWhen(missingSetting("PrnTile"), "PrnTile", [&] { AddFieldPrnTile(database); });
-            const bool addAutoTab = addWhen(missingSetting("AutoTab"), "AutoTab", [&] { AddFieldAutoTab(database); });
-            const bool addConfMultiDel =
-                addWhen(missingSetting("ConfMultiDel"), "ConfMultiDel", [&] { AddFieldConfMultiDel(database); });
+            const bool addPrnTile =
+                addWhen(missingSetting("PrnTile"), "PrnTile", [&] { AddFieldPrnTile(database); });
+            const bool addAutoTab =
+                addWhen(missingSetting("AutoTab"), "AutoTab", [&] { AddFieldAutoTab(database); });
+            const bool addConfMultiDel = addWhen(missingSetting("ConfMultiDel"), "ConfMultiDel",
+                                                 [&] { AddFieldConfMultiDel(database); });
             const bool addBlueLine =
                 addWhen(missingSetting("BlueLine"), "BlueLine", [&] { AddFieldBlueLine(database); });
             const bool addShowNames =
@@ -237,6 +238,8 @@ void CloseAlbumDatabase() {
 
 void RegisterShutDownSteps() { modMain::Hooks().CloseAlbumDatabase = CloseAlbumDatabase; }
 
-void SetUpgradeObserver(std::function<void(const QString& step)> observer) { Observer() = std::move(observer); }
+void SetUpgradeObserver(std::function<void(const QString& step)> observer) {
+    Observer() = std::move(observer);
+}
 
 }  // namespace modCommonDB

@@ -4,11 +4,11 @@
 // The open database lives from OpenAlbumDatabase to CloseAlbumDatabase (or the end of the process)
 // and is used by every table module through its cursor.
 
-#include "platform/dao/Dao.h"
-
 #include <QString>
 #include <cstdint>
 #include <functional>
+
+#include "platform/dao/Dao.h"
 
 namespace modCommonDB {
 

@@ -2,13 +2,13 @@
 
 #include "src/startup/modCommonStartup.h"
 
+#include <QFileInfo>
+#include <memory>
+
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/modCommon.h"
-
-#include <QFileInfo>
-#include <memory>
 
 namespace modCommon {
 

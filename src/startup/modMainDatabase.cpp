@@ -2,20 +2,20 @@
 
 #include "src/startup/modMainDatabase.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+#include <vector>
+
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
+#include "src/core/modCommon.h"
 #include "src/core/modError.h"
 #include "src/startup/modCommonStartup.h"
-#include "src/core/modCommon.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <utility>
-#include <vector>
 
 namespace modMain {
 
@@ -150,12 +150,17 @@ void Log(const QString& message, const QString& aside) {
 }  // namespace
 
 QString MainDatabasePath() { return ui::ProgramFolder() + QLatin1Char('/') + kMainName; }
-QString MasterDatabasePath() { return ui::ProgramFolder() + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb"); }
+QString MasterDatabasePath() {
+    return ui::ProgramFolder() + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb");
+}
 QString LatestBackupPath() { return ui::ProgramFolder() + QStringLiteral("/BackupDB/Latest") + kMainName; }
-QString PreviousBackupPath() { return ui::ProgramFolder() + QStringLiteral("/BackupDB/Previous") + kMainName; }
+QString PreviousBackupPath() {
+    return ui::ProgramFolder() + QStringLiteral("/BackupDB/Previous") + kMainName;
+}
 
 QString KeptAsidePath(const QDateTime& when) {
-    const QString base = MainDatabasePath() + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        MainDatabasePath() + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base + QStringLiteral(".bad");
     for (int n = 2; AnyOfSetExists(candidate); ++n)
         candidate = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bad");
@@ -203,7 +208,8 @@ void InitializeDatabase() {
     HandleOpenResult(modCommonDB::OpenAlbumDatabase());
     modCommonDB::InitDatabase();
     if (!Globals::DatabaseOpen)
-        modError::ReportError(-1, QStringLiteral("Failed to open database."), QStringLiteral("modMain.Initialize"));
+        modError::ReportError(-1, QStringLiteral("Failed to open database."),
+                              QStringLiteral("modMain.Initialize"));
 }
 
 }  // namespace modMain

@@ -3,19 +3,19 @@
 // the exclusive open with the handling of its result, and the schema upgrade. They run inside
 // the start-up's traced initialisation, whose trap reports what they raise.
 
-#include "src/startup/modCommonDB.h"
-
 #include <QDateTime>
 #include <QString>
 #include <functional>
 
+#include "src/startup/modCommonDB.h"
+
 namespace modMain {
 
 // The database file set in the program folder.
-QString MainDatabasePath();      // TYPhotoAlbum.mdb
-QString MasterDatabasePath();    // MasterDB/TYPhotoAlbumMaster.mdb, shipped, never written
-QString LatestBackupPath();      // BackupDB/LatestTYPhotoAlbum.mdb
-QString PreviousBackupPath();    // BackupDB/PreviousTYPhotoAlbum.mdb
+QString MainDatabasePath();    // TYPhotoAlbum.mdb
+QString MasterDatabasePath();  // MasterDB/TYPhotoAlbumMaster.mdb, shipped, never written
+QString LatestBackupPath();    // BackupDB/LatestTYPhotoAlbum.mdb
+QString PreviousBackupPath();  // BackupDB/PreviousTYPhotoAlbum.mdb
 
 // Replaces a missing, unopenable, damaged or empty main database before it is opened: from the
 // latest backup (a copy of its bytes), else, for a missing or unopenable one, a new database

@@ -3,13 +3,6 @@
 
 #include "src/startup/modRedirect.h"
 
-#include "platform/ui/InputBox.h"
-#include "platform/ui/MessageService.h"
-#include "platform/ui/ProgramFolder.h"
-#include "src/core/Traced.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/core/modCommon.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -17,6 +10,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include "platform/ui/InputBox.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/core/Traced.h"
+#include "src/core/modCommon.h"
+#include "src/startup/modCommonStartup.h"
 
 namespace modError {
 
@@ -92,7 +92,8 @@ void RedirectPage() {
                                QStringLiteral("You may redirect it to open on Pages 1 to ") +
                                QString::number(pageCount);
         const QString title = QStringLiteral("Page Redirect Requested using Command Line Switch");
-        const QString answer = s.InputBox ? s.InputBox(prompt, title, QString()) : ui::InputBox(prompt, title, QString());
+        const QString answer =
+            s.InputBox ? s.InputBox(prompt, title, QString()) : ui::InputBox(prompt, title, QString());
 
         bool isNumber = false;
         const int32_t page = RedirectPageAnswer(answer, isNumber);

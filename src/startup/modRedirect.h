@@ -11,9 +11,9 @@
 namespace modError {
 
 // The database named on the command line: the first argument that is an absolute path ending in
-// ".mdb" (any case; the path keeps its case), not a network path (two leading slashes). When that file exists, its path is shown in a
-// message box titled "MDB Redirect" and returned; otherwise the empty text, without a message.
-// Traced as "modError.RedirectMDB".
+// ".mdb" (any case; the path keeps its case), not a network path (two leading slashes). When that file
+// exists, its path is shown in a message box titled "MDB Redirect" and returned; otherwise the empty text,
+// without a message. Traced as "modError.RedirectMDB".
 QString RedirectMDB();
 
 // What the page question reads and writes of the current album. The album object supplies it;
@@ -32,7 +32,8 @@ public:
 // empty: the program's own input dialog.
 struct RedirectSources {
     std::function<RedirectAlbum*()> CurrentAlbum;
-    std::function<QString(const QString& prompt, const QString& title, const QString& defaultAnswer)> InputBox;
+    std::function<QString(const QString& prompt, const QString& title, const QString& defaultAnswer)>
+        InputBox;
 };
 RedirectSources& Redirects();
 

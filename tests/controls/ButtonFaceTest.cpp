@@ -66,7 +66,8 @@ TEST_F(ButtonFaceTest, AProgramGraphicKeepsEveryPixelAt24Bits) {
     auto image = graphic.Image();
     const QImage back = image->Export().ToPicture().BitmapHandle()->image;
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) EXPECT_EQ(QColor(back.pixel(x, y)), QColor(picture.pixel(x, y))) << x << "," << y;
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(QColor(back.pixel(x, y)), QColor(picture.pixel(x, y))) << x << "," << y;
 }
 
 TEST_F(ButtonFaceTest, AMissingFaceEndsTheProgramWithItsMessage) {
@@ -75,7 +76,8 @@ TEST_F(ButtonFaceTest, AMissingFaceEndsTheProgramWithItsMessage) {
     clsButtonFace face;
     EXPECT_TRUE(Ends([&] { face.Load(QStringLiteral("CaptionChangeFont")); }));
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].Text.contains(GraphicsFolder() + QStringLiteral("/CaptionChangeFontDepressed.png")));
+    EXPECT_TRUE(messages.Shown()[0].Text.contains(GraphicsFolder() +
+                                                  QStringLiteral("/CaptionChangeFontDepressed.png")));
 }
 
 TEST_F(ButtonFaceTest, TheProgramWideSetLivesUntilTheShutDownsStepReleasesIt) {

@@ -2,12 +2,11 @@
 // The start-up state of program entry plus the program pictures the window base loads, drawn by
 // the test in known colours: the fatal-error window's background and the faces of its button.
 
-#include "core/StartupFixture.h"
-
 #include <QColor>
 #include <QDir>
 #include <QImage>
 
+#include "core/StartupFixture.h"
 #include "src/controls/modUtilitiesPictures.h"
 
 namespace fixture {
@@ -28,7 +27,9 @@ inline void WriteProgramPictures(const QString& programFolder) {
     for (const auto& [name, color] : faces) {
         QImage face(88, 25, QImage::Format_RGB32);
         face.fill(color);
-        face.save(folder + QStringLiteral("/FXSetMattingWidth") + QLatin1String(name) + QStringLiteral(".png"), "PNG");
+        face.save(
+            folder + QStringLiteral("/FXSetMattingWidth") + QLatin1String(name) + QStringLiteral(".png"),
+            "PNG");
     }
 }
 

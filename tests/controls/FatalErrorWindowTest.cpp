@@ -41,11 +41,12 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
         EXPECT_EQ(w->lblPrompt->geometry(), QRect(12, 12, 276, 194));
         EXPECT_EQ(w->lblPrompt->palette().color(QPalette::WindowText), QColor(Qt::white));
         EXPECT_DOUBLE_EQ(w->lblPrompt->font().pointSizeF(), 9.0);
-        EXPECT_EQ(w->lblPrompt->text(),
-                  QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
-                                 "Tessaly's Ravar Ovido be shut down.\n\nIf you can, please attach the file "
-                                 "'TYError.Log', which can be found the same folder as the program. \n\nWe thank "
-                                 "you for your help, and apologize for the inconvenience."));
+        EXPECT_EQ(
+            w->lblPrompt->text(),
+            QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
+                           "Tessaly's Ravar Ovido be shut down.\n\nIf you can, please attach the file "
+                           "'TYError.Log', which can be found the same folder as the program. \n\nWe thank "
+                           "you for your help, and apologize for the inconvenience."));
         EXPECT_EQ(w->lblOKClick->geometry(), QRect(106, 206, 88, 25));
         EXPECT_EQ(w->lblOKText->text(), QStringLiteral("Exit"));
         // The persistent image: the background picture, with the Ready face at the button's place.
@@ -75,7 +76,8 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
     poll.start(10);
 
     EXPECT_TRUE(Ends([] {
-        modError::ReportError(-1, QStringLiteral("Record with ID = 42 not found."), QStringLiteral("clsAlbum"));
+        modError::ReportError(-1, QStringLiteral("Record with ID = 42 not found."),
+                              QStringLiteral("clsAlbum"));
     }));
     EXPECT_TRUE(inspected);
     EXPECT_TRUE(stillOpenAfterWait);
@@ -91,7 +93,8 @@ TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotating
     bool rotated = false;
     modMain::Hooks().BackupDatabase = [&] { rotated = true; };
     QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg"));
-    EXPECT_TRUE(Ends([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }));
+    EXPECT_TRUE(
+        Ends([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/Dialog300x240.jpg")));
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Broken.")));  // logged first

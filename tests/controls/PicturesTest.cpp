@@ -21,12 +21,14 @@ using PicturesTest = ControlsTest;
 
 QString MissingText(const QString& path) {
     return QStringLiteral("The graphic file '") + path +
-           QStringLiteral("' is required for this program to run, but it is not present. "
-                          "Re-install the program to restore it.");
+           QStringLiteral(
+               "' is required for this program to run, but it is not present. "
+               "Re-install the program to restore it.");
 }
 
 TEST_F(PicturesTest, LoadsProgramPicturesAndImages) {
-    const gdi::Picture picture = modUtilities::LoadProgramPicture(QStringLiteral("FXSetMattingWidthReady.png"));
+    const gdi::Picture picture =
+        modUtilities::LoadProgramPicture(QStringLiteral("FXSetMattingWidthReady.png"));
     ASSERT_EQ(picture.Type(), gdi::Picture::Bitmap);
     EXPECT_EQ(picture.PixelSize().cx, 88);
     EXPECT_EQ(picture.PixelSize().cy, 25);
@@ -36,7 +38,8 @@ TEST_F(PicturesTest, LoadsProgramPicturesAndImages) {
     EXPECT_EQ(image.Width(), 300);
     EXPECT_EQ(image.Height(), 240);
     int32_t w = 0, h = 0;
-    modUtilities::TestWMFDimensions(modUtilities::ProgramPicturePath(QStringLiteral("Dialog300x240.jpg")), w, h);
+    modUtilities::TestWMFDimensions(modUtilities::ProgramPicturePath(QStringLiteral("Dialog300x240.jpg")), w,
+                                    h);
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 240);
     EXPECT_TRUE(messages.Shown().empty());
@@ -79,11 +82,10 @@ TEST_F(PicturesTest, LiveImageObjectsAreNotedInTheErrorLogAtExit) {
     controls::RegisterWindowBase();
     modUtilities::InitUtilities();
     auto leaked = std::make_unique<ImgX>();
-    {
-        ImgX released;
-    }
+    { ImgX released; }
     EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
-    EXPECT_TRUE(ReadLog().endsWith(QStringLiteral("\r\nThere are 1 ImgX objects loaded.\r\n"))) << ReadLog().toStdString();
+    EXPECT_TRUE(ReadLog().endsWith(QStringLiteral("\r\nThere are 1 ImgX objects loaded.\r\n")))
+        << ReadLog().toStdString();
 
     // With every image object released, nothing is written.
     leaked.reset();
@@ -170,7 +172,8 @@ TEST(PictureHelperProcess, MissingPictureShowsItsFullPathAndEndsInOrder) {
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("box: Tessaly Error Message\n") + MissingText(missing) + QLatin1Char('\n')))
+    EXPECT_TRUE(out.contains(QStringLiteral("box: Tessaly Error Message\n") + MissingText(missing) +
+                             QLatin1Char('\n')))
         << out.toStdString();
     // The first picture loaded; nothing after the missing one ran.
     EXPECT_TRUE(out.contains(QStringLiteral("loaded FXSetMattingWidthReady.png")));

@@ -1,13 +1,13 @@
 // The plain skinned push button and the deferred press: faces on the host at each step, one
 // Click per press, the pending flags, and the single pending press of a host.
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "SkinnedButtonFixture.h"
 #include "platform/common/ProgramError.h"
 #include "src/controls/clsPushButton.h"
 #include "src/imaging/modUtilitiesImgX.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 using namespace buttons;
 
@@ -18,10 +18,12 @@ protected:
     void SetUp() override {
         SkinnedButtonTest::SetUp();
         WriteFaces(QStringLiteral("MarkEverything"), 68, 16);
-        WriteFaces(QStringLiteral("MarkNothing"), 68, 16, QColor(0, 0, 220), QColor(220, 220, 0), QColor(60, 60, 60));
+        WriteFaces(QStringLiteral("MarkNothing"), 68, 16, QColor(0, 0, 220), QColor(220, 220, 0),
+                   QColor(60, 60, 60));
     }
 
-    std::shared_ptr<clsPushButton> Make(int top, int left, const QString& root = QStringLiteral("MarkEverything")) {
+    std::shared_ptr<clsPushButton> Make(int top, int left,
+                                        const QString& root = QStringLiteral("MarkEverything")) {
         auto b = std::make_shared<clsPushButton>();
         auto* catcher = new ui::ClickLabel(&panel);
         b->SetControls(catcher, &panel);
@@ -266,7 +268,8 @@ TEST_F(PushButtonTest, AMissingFaceEndsTheProgramDuringSetUpWithItsMessage) {
     EXPECT_TRUE(Ends([&] { b->ButtonSetup(0, 0, QStringLiteral("MarkEverything"), QStringLiteral("png")); }));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error Message"));
-    EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/MarkEverythingGrey.png'")));
+    EXPECT_TRUE(
+        messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/MarkEverythingGrey.png'")));
 }
 
 TEST_F(PushButtonTest, APressStillPendingWhenItsPanelUnloadsIsDroppedAndClearsItsFlags) {

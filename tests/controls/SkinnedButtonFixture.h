@@ -3,12 +3,6 @@
 // image that notes the colour at a watched point each time it is asked to refresh, and helpers
 // that drive the mouse through the host's window (so a press grabs the mouse as on a screen).
 
-#include "ControlsFixture.h"
-#include "platform/ui/ClickLabel.h"
-#include "platform/ui/PictureBox.h"
-#include "src/controls/SkinnedPushButton.h"
-#include "src/controls/frmImage.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -18,6 +12,12 @@
 #include <QTest>
 #include <QWindow>
 #include <vector>
+
+#include "ControlsFixture.h"
+#include "platform/ui/ClickLabel.h"
+#include "platform/ui/PictureBox.h"
+#include "src/controls/SkinnedPushButton.h"
+#include "src/controls/frmImage.h"
 
 namespace buttons {
 
@@ -29,16 +29,18 @@ inline const QColor kGrey(128, 128, 128);
 inline QString GraphicsFolder() { return ui::ProgramFolder() + QStringLiteral("/ProgramGraphics"); }
 
 // Writes root + Ready/Depressed/Grey + ".png", each one colour, all w x h unless told otherwise.
-inline void WriteFaces(const QString& root, int w, int h, QColor ready = kReady, QColor depressed = kDepressed,
-                       QColor grey = kGrey, QSize otherSize = {}) {
+inline void WriteFaces(const QString& root, int w, int h, QColor ready = kReady,
+                       QColor depressed = kDepressed, QColor grey = kGrey, QSize otherSize = {}) {
     QDir().mkpath(GraphicsFolder());
-    const std::pair<const char*, QColor> faces[] = {{"Ready", ready}, {"Depressed", depressed}, {"Grey", grey}};
+    const std::pair<const char*, QColor> faces[] = {
+        {"Ready", ready}, {"Depressed", depressed}, {"Grey", grey}};
     bool first = true;
     for (const auto& [name, color] : faces) {
         const QSize size = (!first && otherSize.isValid()) ? otherSize : QSize(w, h);
         QImage face(size, QImage::Format_RGB32);
         face.fill(color);
-        face.save(GraphicsFolder() + QLatin1Char('/') + root + QLatin1String(name) + QStringLiteral(".png"), "PNG");
+        face.save(GraphicsFolder() + QLatin1Char('/') + root + QLatin1String(name) + QStringLiteral(".png"),
+                  "PNG");
         first = false;
     }
 }

@@ -2,8 +2,8 @@
 // that its dialog presses.
 
 #include "SkinnedButtonFixture.h"
-#include "src/controls/SkinnedButtons.h"
 #include "platform/common/ProgramError.h"
+#include "src/controls/SkinnedButtons.h"
 #include "src/controls/clsPushButtonText.h"
 #include "src/controls/frmFatalErrorMsg.h"
 
@@ -28,7 +28,8 @@ protected:
         WriteFaces(QStringLiteral("FXSetMattingWidth"), 88, 25);
     }
 
-    std::shared_ptr<clsPushButtonText> Make(int top, int left, const QString& caption = QStringLiteral("3.45")) {
+    std::shared_ptr<clsPushButtonText> Make(int top, int left,
+                                            const QString& caption = QStringLiteral("3.45")) {
         auto b = std::make_shared<clsPushButtonText>();
         catcher = new ui::ClickLabel(&panel);
         text = new QLabel(&panel);
@@ -185,7 +186,8 @@ TEST_F(TextPushButtonTest, TheModalKindIsPressedByItsOwnDialogEvenWhileThePanelH
     auto* okClick = new ui::ClickLabel(&dialog);
     auto* okText = new QLabel(&dialog);
     ok->SetControls(okClick, okText, &dialog);
-    ok->ButtonSetup(61, 17, QStringLiteral("FXSetMattingWidth"), QStringLiteral("png"), QStringLiteral("OK"), 5);
+    ok->ButtonSetup(61, 17, QStringLiteral("FXSetMattingWidth"), QStringLiteral("png"), QStringLiteral("OK"),
+                    5);
     int okClicks = 0;
     ok->Click = [&] { ++okClicks; };
     EXPECT_EQ(okText->geometry(), QRect(17, 66, 88, 20));

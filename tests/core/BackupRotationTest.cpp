@@ -67,7 +67,8 @@ TEST_F(BackupRotation, NoRotationAfterAFatalErrorOrForACommandLineDatabase) {
 
     // Only the exact text of the main database's path is rotated: another file, or the same
     // file named another way, is a database named on the command line.
-    for (const char* other : {"/Other.mdb", "/typhotoalbum.mdb", "/./TYPhotoAlbum.mdb", "//TYPhotoAlbum.mdb"}) {
+    for (const char* other :
+         {"/Other.mdb", "/typhotoalbum.mdb", "/./TYPhotoAlbum.mdb", "//TYPhotoAlbum.mdb"}) {
         Globals::OpenDatabasePath = folder + QLatin1String(other);
         OrderlyExit("command-line run");
     }

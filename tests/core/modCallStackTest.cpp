@@ -39,8 +39,9 @@ TEST_F(CallStack, NamesBeforeAResetCannotBePopped) {
     modCallStack::ResetCallStack();
     EXPECT_EQ(modCallStack::At(1), QString());
     EXPECT_TRUE(Ends([] { modCallStack::PopCallStack(QStringLiteral("A.a")); }));
-    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Attempt to pop Call Stack when empty.\r\n"
-                                                  "Err.Source = PopCallStack\r\nCall Stack (0 Items):\r\n")))
+    EXPECT_TRUE(
+        ReadLog().contains(QStringLiteral("Err.Description = Attempt to pop Call Stack when empty.\r\n"
+                                          "Err.Source = PopCallStack\r\nCall Stack (0 Items):\r\n")))
         << ReadLog().toStdString();
 }
 
@@ -117,7 +118,8 @@ TEST_F(CallStack, TracedProcedureReturnsTheBodysReference) {
     Traced(QStringLiteral("clsPage.Get Name"), [&]() -> QString& { return kept; }) += QStringLiteral("b");
     EXPECT_EQ(kept, QStringLiteral("ab"));
 
-    const QString& seen = Traced(QStringLiteral("clsPage.Get Caption"), [&]() -> const QString& { return kept; });
+    const QString& seen =
+        Traced(QStringLiteral("clsPage.Get Caption"), [&]() -> const QString& { return kept; });
     EXPECT_EQ(&seen, &kept);
     EXPECT_EQ(modCallStack::Depth(), 0);
 }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cmath>
 #include <limits>
 
@@ -30,8 +29,8 @@ protected:
         root_ = dir_.path();
         ASSERT_TRUE(QDir(root_).mkpath(QStringLiteral("My Pictures/Summer 2003")));
         ASSERT_TRUE(QDir(root_).mkpath(QStringLiteral(".hidden folder")));
-        for (const char* name : {"My Pictures/beach day.jpg", "My Pictures/b.png", ".secret.jpg", "read only.jpg",
-                                 "My Pictures/Summer 2003/x.JPG"}) {
+        for (const char* name : {"My Pictures/beach day.jpg", "My Pictures/b.png", ".secret.jpg",
+                                 "read only.jpg", "My Pictures/Summer 2003/x.JPG"}) {
             QFile f(In(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
             f.write("x");
@@ -56,15 +55,15 @@ TEST_F(PathRoutines, SafeDirAndFileExistsFindNormalFilesOnly) {
         {"My Pictures/BEACH DAY.JPG", ""},  // Linux names differ by case
         {"My Pictures/Summer 2003/x.jpg", ""},
         {"My Pictures/Summer 2003/x.JPG", "x.JPG"},
-        {".secret.jpg", ""},           // hidden
-        {"*.jpg", "read only.jpg"},    // the hidden one is passed over
-        {"My Pictures", ""},           // a folder
+        {".secret.jpg", ""},         // hidden
+        {"*.jpg", "read only.jpg"},  // the hidden one is passed over
+        {"My Pictures", ""},         // a folder
         {"My Pictures/", ""},
         {"My Pictures/missing.jpg", ""},
         {"No Folder/beach day.jpg", ""},
-        {"My Pictures/[b].png", ""},   // brackets are plain characters
+        {"My Pictures/[b].png", ""},  // brackets are plain characters
         {"!", ""},
-        {"!/dev/null", ""},            // a device is a system file
+        {"!/dev/null", ""},  // a device is a system file
         {"!/nonexistent-root-folder/a.jpg", ""},
     };
     for (const auto& c : cases) {
@@ -93,7 +92,8 @@ TEST_F(PathRoutines, DirectoryExistsOnlyForFolders) {
     for (const auto& c : cases) EXPECT_EQ(modUtilities::DirectoryExists(In(c.Path)), c.Exists) << c.Path;
     EXPECT_TRUE(modUtilities::DirectoryExists(QStringLiteral("/")));
     EXPECT_FALSE(modUtilities::DirectoryExists(QString()));
-    EXPECT_EQ(modUtilities::SafeDir(In(".secret.jpg"), modUtilities::vbHidden), QStringLiteral(".secret.jpg"));
+    EXPECT_EQ(modUtilities::SafeDir(In(".secret.jpg"), modUtilities::vbHidden),
+              QStringLiteral(".secret.jpg"));
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 
@@ -114,7 +114,8 @@ TEST(SplitUpFullPath, FolderAndNameAtTheLastSlash) {
     };
     for (const auto& c : cases) {
         QString folder = QStringLiteral("before");
-        EXPECT_EQ(modUtilities::SplitUpFullPath(QString::fromUtf8(c.Path), folder), QString::fromUtf8(c.Name)) << c.Path;
+        EXPECT_EQ(modUtilities::SplitUpFullPath(QString::fromUtf8(c.Path), folder), QString::fromUtf8(c.Name))
+            << c.Path;
         EXPECT_EQ(folder, QString::fromUtf8(c.Folder)) << c.Path;
     }
 }
@@ -162,8 +163,9 @@ TEST(PictureFullPath, RelativeFoldersResolveUnderTheProgramFolder) {
         {"../Album", "a.jpg", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(modUtilities::PictureFullPath(QString::fromUtf8(c.Folder), QString::fromUtf8(c.Name), program),
-                  QString::fromUtf8(c.Full))
+        EXPECT_EQ(
+            modUtilities::PictureFullPath(QString::fromUtf8(c.Folder), QString::fromUtf8(c.Name), program),
+            QString::fromUtf8(c.Full))
             << "'" << c.Folder << "' " << c.Name;
 }
 
@@ -176,7 +178,8 @@ TEST_F(PathRoutines, PictureDetailsMarkMissingFiles) {
               QStringLiteral(" /in program.jpg"));
     EXPECT_EQ(modUtilities::PictureDetails(QStringLiteral(" "), QStringLiteral("gone.jpg")),
               QStringLiteral(" /gone.jpg\t**MISSING"));
-    EXPECT_EQ(modUtilities::PictureDetails(In("My Pictures"), QStringLiteral("b.png")), In("My Pictures/b.png"));
+    EXPECT_EQ(modUtilities::PictureDetails(In("My Pictures"), QStringLiteral("b.png")),
+              In("My Pictures/b.png"));
     EXPECT_EQ(modUtilities::PictureDetails(QStringLiteral(".."), QStringLiteral("b.png")),
               QStringLiteral("../b.png\t**MISSING"));
     QFile::remove(f.fileName());
@@ -188,8 +191,8 @@ TEST(CDlgParseNames, OnePathOrAFolderAndNames) {
     EXPECT_EQ(names, (std::vector<QString>{QString(), QStringLiteral("/home/ann/a b.jpg")}));
 
     const QChar nul(u'\0');
-    EXPECT_EQ(modDialog::CDlgParseNames(names, QStringLiteral("/home/ann") + nul + QStringLiteral("a.jpg") + nul +
-                                                   QStringLiteral("b c.png")),
+    EXPECT_EQ(modDialog::CDlgParseNames(names, QStringLiteral("/home/ann") + nul + QStringLiteral("a.jpg") +
+                                                   nul + QStringLiteral("b c.png")),
               2);
     EXPECT_EQ(names, (std::vector<QString>{QString(), QStringLiteral("/home/ann/a.jpg"),
                                            QStringLiteral("/home/ann/b c.png")}));
@@ -228,7 +231,8 @@ TEST(SplitLines, CarriageReturnsEndLines) {
         ASSERT_EQ(count, int32_t(c.Lines.size())) << c.Text;
         ASSERT_EQ(lines.size(), c.Lines.size() + 1);
         EXPECT_TRUE(lines[0].isEmpty());
-        for (size_t i = 0; i < c.Lines.size(); ++i) EXPECT_EQ(lines[i + 1], QString::fromUtf8(c.Lines[i])) << c.Text;
+        for (size_t i = 0; i < c.Lines.size(); ++i)
+            EXPECT_EQ(lines[i + 1], QString::fromUtf8(c.Lines[i])) << c.Text;
     }
 }
 
@@ -237,12 +241,23 @@ TEST(Numbers, RoundToLongGoesHalfToEven) {
         double In;
         int32_t Out;
     };
-    const Case cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},   {3.5, 4},   {-2.5, -2},  {-0.5, 0},
-                          {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-3.7, -4}, {0.0, 0},   {2147483647.0, 2147483647},
-                          {-2147483648.0, -2147483647 - 1}, {2147483647.4, 2147483647}};
+    const Case cases[] = {{0.5, 0},
+                          {1.5, 2},
+                          {2.5, 2},
+                          {3.5, 4},
+                          {-2.5, -2},
+                          {-0.5, 0},
+                          {-1.5, -2},
+                          {2.4999, 2},
+                          {2.5001, 3},
+                          {-3.7, -4},
+                          {0.0, 0},
+                          {2147483647.0, 2147483647},
+                          {-2147483648.0, -2147483647 - 1},
+                          {2147483647.4, 2147483647}};
     for (const auto& c : cases) EXPECT_EQ(modCommon::RoundToLong(c.In), c.Out) << c.In;
-    for (double bad : {2147483647.5, 2147483648.0, -2147483648.6, 1e12, std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
+    for (double bad : {2147483647.5, 2147483648.0, -2147483648.6, 1e12,
+                       std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         try {
             modCommon::RoundToLong(bad);
             ADD_FAILURE() << bad << " gave no error";
@@ -263,9 +278,18 @@ TEST(Numbers, IsNonZeroAndFormatDecimal) {
         double In;
         const char* Out;
     };
-    const Case cases[] = {{3, "3.0"},       {2.5, "2.5"},     {1234.567, "1234.57"}, {0, "0.0"},
-                          {0.05, "0.05"},    {0.1, "0.1"},     {12345678.9, "12345678.9"}, {-2.25, "-2.25"},
-                          {-0.001, "0.0"},   {9.999, "10.0"},  {1.005, "1.0"},       {0.126, "0.13"}};
+    const Case cases[] = {{3, "3.0"},
+                          {2.5, "2.5"},
+                          {1234.567, "1234.57"},
+                          {0, "0.0"},
+                          {0.05, "0.05"},
+                          {0.1, "0.1"},
+                          {12345678.9, "12345678.9"},
+                          {-2.25, "-2.25"},
+                          {-0.001, "0.0"},
+                          {9.999, "10.0"},
+                          {1.005, "1.0"},
+                          {0.126, "0.13"}};
     for (const auto& c : cases) EXPECT_EQ(modMain::FormatDecimal(c.In), QString::fromLatin1(c.Out)) << c.In;
 }
 

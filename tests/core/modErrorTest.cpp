@@ -34,8 +34,8 @@ protected:
                    "Err.Number = 3021\r\nErr.Description = No current record.\r\nErr.Source = "
                    "DAO.Recordset\r\n"
                    "Call Stack (1 Items):\r\nfrmMain.Form_Load\r\nTYVersion = Version 1.2c\r\nWindows:\r\n") +
-               modError::GetWindowsInfo(noLetter) + QStringLiteral("-\r\nPrinter:\r\n") + printerLines + CRLF +
-               QStringLiteral("DAO = Not Found\r\nApp.Path = ") + ui::ProgramFolder() + CRLF +
+               modError::GetWindowsInfo(noLetter) + QStringLiteral("-\r\nPrinter:\r\n") + printerLines +
+               CRLF + QStringLiteral("DAO = Not Found\r\nApp.Path = ") + ui::ProgramFolder() + CRLF +
                QStringLiteral("App.EXEName = ty_core_tests\r\n");
     }
 
@@ -165,10 +165,22 @@ TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
 TEST_F(ErrorReport, FailingSourcesNeverStopTheReport) {
     auto& s = modError::Sources();
     const auto fail = [] { throw ProgramError(91, QStringLiteral("Object variable not set"), {}); };
-    s.CurrentAlbumID = [&]() -> std::optional<int32_t> { fail(); return 1; };
-    s.HasCurrentPage = [&]() -> bool { fail(); return true; };
-    s.CurrentPageOrdinal = [&]() -> int32_t { fail(); return 1; };
-    s.CurrentPageFacts = [&]() -> modError::PageFacts { fail(); return {}; };
+    s.CurrentAlbumID = [&]() -> std::optional<int32_t> {
+        fail();
+        return 1;
+    };
+    s.HasCurrentPage = [&]() -> bool {
+        fail();
+        return true;
+    };
+    s.CurrentPageOrdinal = [&]() -> int32_t {
+        fail();
+        return 1;
+    };
+    s.CurrentPageFacts = [&]() -> modError::PageFacts {
+        fail();
+        return {};
+    };
     s.PrinterNames = []() -> std::pair<QString, QString> { throw std::runtime_error("no printer"); };
     CaptureWindow();
     Report();
@@ -292,12 +304,13 @@ TEST_F(ErrorReport, WithoutTheWindowTheFatalErrorTextIsShownInAMessageBox) {
     EXPECT_TRUE(logWhileOpen.contains(QStringLiteral("Err.Description = No current record.\r\n")));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Title, QStringLiteral("Fatal Error"));
-    EXPECT_EQ(shown[0].Text,
-              QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
-                             "Tessaly's Ravar Ovido be shut down.\r\n\r\n"
-                             "If you can, please attach the file 'TYError.Log', which can be found the same "
-                             "folder as the program. \r\n\r\n"
-                             "We thank you for your help, and apologize for the inconvenience."));
+    EXPECT_EQ(
+        shown[0].Text,
+        QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
+                       "Tessaly's Ravar Ovido be shut down.\r\n\r\n"
+                       "If you can, please attach the file 'TYError.Log', which can be found the same "
+                       "folder as the program. \r\n\r\n"
+                       "We thank you for your help, and apologize for the inconvenience."));
     EXPECT_EQ(shown[0].Style & 7, ui::vbOKOnly);
     EXPECT_TRUE(Globals::FatalError);
     EXPECT_TRUE(Globals::ShutDown);

@@ -34,11 +34,11 @@ TEST(QSort, SmallCases) {
         std::vector<std::pair<double, int32_t>> Out;
     };
     const Case cases[] = {
-        {Items({5}), 1, 1, {{-999, -999}, {5, 1}}},                     // one item
-        {Items({2, 1}), 2, 1, {{-999, -999}, {2, 1}, {1, 2}}},          // empty range
-        {Items({2, 1}), 1, 2, {{-999, -999}, {1, 2}, {2, 1}}},          // two, swapped
-        {Items({1, 2}), 1, 2, {{-999, -999}, {1, 1}, {2, 2}}},          // two, in order
-        {Items({1, 1}), 1, 2, {{-999, -999}, {1, 1}, {1, 2}}},          // two equal: not swapped
+        {Items({5}), 1, 1, {{-999, -999}, {5, 1}}},                        // one item
+        {Items({2, 1}), 2, 1, {{-999, -999}, {2, 1}, {1, 2}}},             // empty range
+        {Items({2, 1}), 1, 2, {{-999, -999}, {1, 2}, {2, 1}}},             // two, swapped
+        {Items({1, 2}), 1, 2, {{-999, -999}, {1, 1}, {2, 2}}},             // two, in order
+        {Items({1, 1}), 1, 2, {{-999, -999}, {1, 1}, {1, 2}}},             // two equal: not swapped
         {Items({3, 1, 2}), 1, 3, {{-999, -999}, {1, 2}, {2, 3}, {3, 1}}},  // values travel with keys
         {Items({9, 3, 1, 2, 0}), 2, 4, {{-999, -999}, {9, 1}, {1, 3}, {2, 4}, {3, 2}, {0, 5}}},  // part only
         {Items({-0.5, -2.5, 1e9, -1e9}), 1, 4, {{-999, -999}, {-1e9, 4}, {-2.5, 2}, {-0.5, 1}, {1e9, 3}}},
@@ -77,7 +77,8 @@ TEST(QSort, RandomKeysWithRepeatsComeOutInTheStableSortsKeyOrder) {
         std::vector<SortItem> sorted = items;
         modQSort::QSort(sorted, 1, n);
         ASSERT_EQ(sorted[0].Value, -1);
-        for (int i = 1; i <= n; ++i) ASSERT_EQ(sorted[size_t(i)].Key, expected[size_t(i - 1)].Key) << "round " << round;
+        for (int i = 1; i <= n; ++i)
+            ASSERT_EQ(sorted[size_t(i)].Key, expected[size_t(i - 1)].Key) << "round " << round;
         // Every record is still there with its own key.
         std::vector<std::pair<double, int32_t>> before = Pairs(items), after = Pairs(sorted);
         std::sort(before.begin(), before.end());

@@ -1,18 +1,19 @@
 // The schema description of the album database and the generated master database.
 
-#include "platform/common/ProgramError.h"
-#include "platform/dao/Dao.h"
-#include "src/db/AlbumSchema.h"
-#include "src/db/MasterDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
+
+#include "platform/common/ProgramError.h"
+#include "platform/dao/Dao.h"
+#include "src/db/AlbumSchema.h"
+#include "src/db/MasterDatabase.h"
 
 namespace {
 
@@ -25,16 +26,26 @@ QString MasterPath() {
 
 const char* TypeName(FieldType t) {
     switch (t) {
-    case FieldType::Boolean: return "Boolean";
-    case FieldType::Byte: return "Byte";
-    case FieldType::Integer: return "Integer";
-    case FieldType::Long: return "Long";
-    case FieldType::Currency: return "Currency";
-    case FieldType::Single: return "Single";
-    case FieldType::Double: return "Double";
-    case FieldType::Date: return "Date";
-    case FieldType::Text: return "Text";
-    case FieldType::Memo: return "Memo";
+        case FieldType::Boolean:
+            return "Boolean";
+        case FieldType::Byte:
+            return "Byte";
+        case FieldType::Integer:
+            return "Integer";
+        case FieldType::Long:
+            return "Long";
+        case FieldType::Currency:
+            return "Currency";
+        case FieldType::Single:
+            return "Single";
+        case FieldType::Double:
+            return "Double";
+        case FieldType::Date:
+            return "Date";
+        case FieldType::Text:
+            return "Text";
+        case FieldType::Memo:
+            return "Memo";
     }
     return "?";
 }
@@ -50,9 +61,10 @@ struct FieldSpec {
 const std::map<QString, std::vector<FieldSpec>>& ExpectedFields() {
     using T = FieldType;
     static const std::vector<FieldSpec> captionFormat = {
-        {"BgTransparent", T::Boolean}, {"BgRed", T::Integer},  {"BgGreen", T::Integer},  {"BgBlue", T::Integer},
-        {"FgRed", T::Integer},         {"FgGreen", T::Integer}, {"FgBlue", T::Integer},   {"FontName", T::Text},
-        {"FontSize", T::Double},       {"FontBold", T::Boolean}, {"FontItalic", T::Boolean}, {"Margin", T::Double}};
+        {"BgTransparent", T::Boolean}, {"BgRed", T::Integer},      {"BgGreen", T::Integer},
+        {"BgBlue", T::Integer},        {"FgRed", T::Integer},      {"FgGreen", T::Integer},
+        {"FgBlue", T::Integer},        {"FontName", T::Text},      {"FontSize", T::Double},
+        {"FontBold", T::Boolean},      {"FontItalic", T::Boolean}, {"Margin", T::Double}};
     auto withFormat = [](std::vector<FieldSpec> head, std::vector<FieldSpec> tail) {
         head.insert(head.end(), captionFormat.begin(), captionFormat.end());
         head.insert(head.end(), tail.begin(), tail.end());
@@ -60,48 +72,111 @@ const std::map<QString, std::vector<FieldSpec>>& ExpectedFields() {
     };
     static const std::map<QString, std::vector<FieldSpec>> fields = {
         {"tblAlbum",
-         {{"ID", T::Long}, {"Name", T::Text}, {"WhenCreated", T::Date}, {"WhenModified", T::Date},
-          {"Notes", T::Memo}, {"DefBgTransparent", T::Boolean}, {"PageOfPage", T::Boolean},
-          {"PrinterDetails", T::Boolean}, {"AlbumTitle", T::Boolean}, {"PrintDate", T::Boolean},
-          {"DefBgRed", T::Integer}, {"DefBgGreen", T::Integer}, {"DefBgBlue", T::Integer},
-          {"DefCaptionStyleID", T::Long}, {"DefPageNumber", T::Long}, {"IsDeleted", T::Boolean, false}}},
+         {{"ID", T::Long},
+          {"Name", T::Text},
+          {"WhenCreated", T::Date},
+          {"WhenModified", T::Date},
+          {"Notes", T::Memo},
+          {"DefBgTransparent", T::Boolean},
+          {"PageOfPage", T::Boolean},
+          {"PrinterDetails", T::Boolean},
+          {"AlbumTitle", T::Boolean},
+          {"PrintDate", T::Boolean},
+          {"DefBgRed", T::Integer},
+          {"DefBgGreen", T::Integer},
+          {"DefBgBlue", T::Integer},
+          {"DefCaptionStyleID", T::Long},
+          {"DefPageNumber", T::Long},
+          {"IsDeleted", T::Boolean, false}}},
         {"tblPage",
-         {{"ID", T::Long}, {"AlbumID", T::Long}, {"Ordinal", T::Long}, {"BgRed", T::Integer},
-          {"BgGreen", T::Integer}, {"BgBlue", T::Integer}, {"BgTransparent", T::Boolean}, {"Locked", T::Boolean},
+         {{"ID", T::Long},
+          {"AlbumID", T::Long},
+          {"Ordinal", T::Long},
+          {"BgRed", T::Integer},
+          {"BgGreen", T::Integer},
+          {"BgBlue", T::Integer},
+          {"BgTransparent", T::Boolean},
+          {"Locked", T::Boolean},
           {"IsPortrait", T::Boolean, true}}},
         {"tblPageElement", {{"ID", T::Long}, {"PageID", T::Long}, {"ZOrder", T::Long}, {"ElType", T::Long}}},
         {"tblImageClip",
-         {{"ID", T::Long}, {"PageElementID", T::Long}, {"SourceImageID", T::Long}, {"CropTop", T::Long},
-          {"CropLeft", T::Long}, {"CropHeight", T::Long}, {"CropWidth", T::Long}, {"RenderTop", T::Double},
-          {"RenderLeft", T::Double}, {"RenderWidth", T::Double}, {"Rotate", T::Long}, {"FlipH", T::Boolean},
-          {"FlipV", T::Boolean}, {"MakeGray", T::Boolean}, {"BSEffect", T::Long}, {"BSMagnitude", T::Double},
-          {"Brightness", T::Double}, {"Contrast", T::Double}, {"ShapeNumber", T::Long}}},
+         {{"ID", T::Long},
+          {"PageElementID", T::Long},
+          {"SourceImageID", T::Long},
+          {"CropTop", T::Long},
+          {"CropLeft", T::Long},
+          {"CropHeight", T::Long},
+          {"CropWidth", T::Long},
+          {"RenderTop", T::Double},
+          {"RenderLeft", T::Double},
+          {"RenderWidth", T::Double},
+          {"Rotate", T::Long},
+          {"FlipH", T::Boolean},
+          {"FlipV", T::Boolean},
+          {"MakeGray", T::Boolean},
+          {"BSEffect", T::Long},
+          {"BSMagnitude", T::Double},
+          {"Brightness", T::Double},
+          {"Contrast", T::Double},
+          {"ShapeNumber", T::Long}}},
         {"tblImageFrame",
-         {{"ID", T::Long}, {"ImageClipID", T::Long}, {"Red", T::Integer}, {"Green", T::Integer},
-          {"Blue", T::Integer}, {"Thickness", T::Double}}},
+         {{"ID", T::Long},
+          {"ImageClipID", T::Long},
+          {"Red", T::Integer},
+          {"Green", T::Integer},
+          {"Blue", T::Integer},
+          {"Thickness", T::Double}}},
         {"tblSourceImage",
          {{"ID", T::Long}, {"Name", T::Text}, {"FileName", T::Text}, {"Path", T::Text}, {"Notes", T::Text}}},
-        {"tblUnit", {{"ID", T::Long}, {"Name", T::Text}, {"Abbreviation", T::Text}, {"TwipsPerThis", T::Double}}},
+        {"tblUnit",
+         {{"ID", T::Long}, {"Name", T::Text}, {"Abbreviation", T::Text}, {"TwipsPerThis", T::Double}}},
         {"tblCaption",
-         {{"ID", T::Long}, {"PageElementID", T::Long}, {"CaptionStyleID", T::Long}, {"Top", T::Double},
-          {"Left", T::Double}, {"Text", T::Memo}}},
+         {{"ID", T::Long},
+          {"PageElementID", T::Long},
+          {"CaptionStyleID", T::Long},
+          {"Top", T::Double},
+          {"Left", T::Double},
+          {"Text", T::Memo}}},
         {"tblCaptionStyle",
          withFormat({{"ID", T::Long}, {"Name", T::Text}, {"InUse", T::Boolean}}, {{"Alignment", T::Long}})},
         {"tblCaptionStyleFixed", withFormat({{"ID", T::Long}, {"Name", T::Text}}, {{"Alignment", T::Long}})},
-        {"tblCaptionExtra",
-         withFormat({{"ID", T::Long}, {"CaptionID", T::Long}}, {{"UseStyle", T::Boolean}, {"Alignment", T::Long}})},
+        {"tblCaptionExtra", withFormat({{"ID", T::Long}, {"CaptionID", T::Long}},
+                                       {{"UseStyle", T::Boolean}, {"Alignment", T::Long}})},
         {"tblUniqueInfo",
-         {{"ID", T::Long}, {"BgTransparent", T::Boolean}, {"BgRed", T::Integer}, {"BgGreen", T::Integer},
-          {"BgBlue", T::Integer}, {"LastAlbumID", T::Long}, {"UnitID", T::Long}, {"ConfirmElMove", T::Boolean},
-          {"CropAdjustPixels", T::Long}, {"NudgePixels", T::Long},
+         {{"ID", T::Long},
+          {"BgTransparent", T::Boolean},
+          {"BgRed", T::Integer},
+          {"BgGreen", T::Integer},
+          {"BgBlue", T::Integer},
+          {"LastAlbumID", T::Long},
+          {"UnitID", T::Long},
+          {"ConfirmElMove", T::Boolean},
+          {"CropAdjustPixels", T::Long},
+          {"NudgePixels", T::Long},
           // appended by the schema upgrade, in its order
-          {"PrnTile", T::Boolean}, {"AutoTab", T::Boolean}, {"ConfMultiDel", T::Boolean}, {"BlueLine", T::Boolean},
-          {"ShowNames", T::Boolean}, {"WindowBig", T::Boolean}, {"SelectAnim", T::Boolean},
-          {"SelectRed", T::Integer}, {"SelectGreen", T::Integer}, {"SelectBlue", T::Integer},
-          {"NudgeTwips", T::Double}, {"PrinterName", T::Text}, {"DefPortrait", T::Boolean},
-          {"SavePrnSettings", T::Boolean}, {"MRUShape01", T::Long}, {"MRUShape02", T::Long},
-          {"MRUShape03", T::Long}, {"MRUShape04", T::Long}, {"MRUShape05", T::Long}, {"MRUShape06", T::Long},
-          {"GoToNewPage", T::Boolean}, {"VirtualPrintRender", T::Boolean}, {"VirtualPrintDPI", T::Long}}},
+          {"PrnTile", T::Boolean},
+          {"AutoTab", T::Boolean},
+          {"ConfMultiDel", T::Boolean},
+          {"BlueLine", T::Boolean},
+          {"ShowNames", T::Boolean},
+          {"WindowBig", T::Boolean},
+          {"SelectAnim", T::Boolean},
+          {"SelectRed", T::Integer},
+          {"SelectGreen", T::Integer},
+          {"SelectBlue", T::Integer},
+          {"NudgeTwips", T::Double},
+          {"PrinterName", T::Text},
+          {"DefPortrait", T::Boolean},
+          {"SavePrnSettings", T::Boolean},
+          {"MRUShape01", T::Long},
+          {"MRUShape02", T::Long},
+          {"MRUShape03", T::Long},
+          {"MRUShape04", T::Long},
+          {"MRUShape05", T::Long},
+          {"MRUShape06", T::Long},
+          {"GoToNewPage", T::Boolean},
+          {"VirtualPrintRender", T::Boolean},
+          {"VirtualPrintDPI", T::Long}}},
     };
     return fields;
 }
@@ -195,11 +270,19 @@ struct RowSpec {
 };
 
 std::vector<std::pair<const char*, dao::Value>> Format(std::vector<std::pair<const char*, dao::Value>> head) {
-    const std::vector<std::pair<const char*, dao::Value>> format = {
-        {"BgTransparent", true}, {"BgRed", 255},  {"BgGreen", 255},          {"BgBlue", 0},
-        {"FgRed", 0},            {"FgGreen", 0},  {"FgBlue", 0},             {"FontName", QStringLiteral("Arial")},
-        {"FontSize", 16.0},      {"FontBold", false}, {"FontItalic", false}, {"Margin", 144.0},
-        {"Alignment", 1}};
+    const std::vector<std::pair<const char*, dao::Value>> format = {{"BgTransparent", true},
+                                                                    {"BgRed", 255},
+                                                                    {"BgGreen", 255},
+                                                                    {"BgBlue", 0},
+                                                                    {"FgRed", 0},
+                                                                    {"FgGreen", 0},
+                                                                    {"FgBlue", 0},
+                                                                    {"FontName", QStringLiteral("Arial")},
+                                                                    {"FontSize", 16.0},
+                                                                    {"FontBold", false},
+                                                                    {"FontItalic", false},
+                                                                    {"Margin", 144.0},
+                                                                    {"Alignment", 1}};
     head.insert(head.end(), format.begin(), format.end());
     return head;
 }
@@ -243,11 +326,15 @@ const std::vector<RowSpec>& ExpectedRows() {
           {"VirtualPrintDPI", 150}}},
         {"tblUnit",
          1,
-         {{"ID", 1}, {"Name", QStringLiteral("Inches")}, {"Abbreviation", QStringLiteral("in")},
+         {{"ID", 1},
+          {"Name", QStringLiteral("Inches")},
+          {"Abbreviation", QStringLiteral("in")},
           {"TwipsPerThis", 1440.0}}},
         {"tblUnit",
          2,
-         {{"ID", 2}, {"Name", QStringLiteral("Centimetres")}, {"Abbreviation", QStringLiteral("cm")},
+         {{"ID", 2},
+          {"Name", QStringLiteral("Centimetres")},
+          {"Abbreviation", QStringLiteral("cm")},
           {"TwipsPerThis", 567.0}}},
         {"tblCaptionStyle", 1, Format({{"ID", 1}, {"Name", QStringLiteral("Default")}, {"InUse", false}})},
         {"tblCaptionStyleFixed", 1, Format({{"ID", 1}, {"Name", QStringLiteral("Global Default Format")}})},
@@ -276,22 +363,22 @@ void ExpectValue(const dao::Value& actual, const dao::Value& want, const QString
     SCOPED_TRACE(what.toStdString());
     ASSERT_FALSE(actual.isNull()) << "is Null";
     switch (want.typeId()) {
-    case QMetaType::Bool:
-        EXPECT_EQ(actual.typeId(), QMetaType::Bool);
-        EXPECT_EQ(actual.toBool(), want.toBool());
-        break;
-    case QMetaType::Int:
-        EXPECT_EQ(actual.typeId(), QMetaType::Int);
-        EXPECT_EQ(actual.toInt(), want.toInt());
-        break;
-    case QMetaType::Double:
-        EXPECT_EQ(actual.typeId(), QMetaType::Double);
-        EXPECT_EQ(actual.toDouble(), want.toDouble());
-        break;
-    default:
-        EXPECT_EQ(actual.typeId(), QMetaType::QString);
-        EXPECT_EQ(actual.toString(), want.toString());
-        break;
+        case QMetaType::Bool:
+            EXPECT_EQ(actual.typeId(), QMetaType::Bool);
+            EXPECT_EQ(actual.toBool(), want.toBool());
+            break;
+        case QMetaType::Int:
+            EXPECT_EQ(actual.typeId(), QMetaType::Int);
+            EXPECT_EQ(actual.toInt(), want.toInt());
+            break;
+        case QMetaType::Double:
+            EXPECT_EQ(actual.typeId(), QMetaType::Double);
+            EXPECT_EQ(actual.toDouble(), want.toDouble());
+            break;
+        default:
+            EXPECT_EQ(actual.typeId(), QMetaType::QString);
+            EXPECT_EQ(actual.toString(), want.toString());
+            break;
     }
 }
 
@@ -317,14 +404,16 @@ void ExpectMasterRows(dao::Database& database) {
         QSet<QString> named;
         for (const auto& [name, value] : row.Values) {
             named.insert(QString::fromLatin1(name));
-            ExpectValue(rs->Field(QString::fromLatin1(name)), value, table + QLatin1Char('.') + QLatin1String(name));
+            ExpectValue(rs->Field(QString::fromLatin1(name)), value,
+                        table + QLatin1Char('.') + QLatin1String(name));
         }
         for (const dao::FieldDef& f : AlbumSchema::Table(table).Fields) {
             if (named.contains(f.Name)) continue;
             if (table == QLatin1String("tblAlbum") &&
                 (f.Name == QLatin1String("WhenCreated") || f.Name == QLatin1String("WhenModified")))
                 continue;  // clock values, checked below
-            EXPECT_TRUE(rs->Field(f.Name).isNull()) << row.Table << "." << f.Name.toStdString() << " should be Null";
+            EXPECT_TRUE(rs->Field(f.Name).isNull())
+                << row.Table << "." << f.Name.toStdString() << " should be Null";
         }
         if (table == QLatin1String("tblAlbum")) {
             const dao::Value created = rs->Field(QStringLiteral("WhenCreated"));
@@ -374,13 +463,18 @@ TEST(AlbumSchema, TextSizesHoldWhatTheProgramStores) {
         int32_t MinSize;  // 0: the size is left to the engine's default
     };
     const Case cases[] = {
-        {"tblAlbum", "Name", 128},           {"tblCaptionStyle", "Name", 128},
-        {"tblCaptionStyleFixed", "Name", 28}, {"tblSourceImage", "FileName", 64},
-        {"tblSourceImage", "Path", 128},     {"tblCaptionStyle", "FontName", 31},
-        {"tblCaptionStyleFixed", "FontName", 31}, {"tblCaptionExtra", "FontName", 31},
+        {"tblAlbum", "Name", 128},
+        {"tblCaptionStyle", "Name", 128},
+        {"tblCaptionStyleFixed", "Name", 28},
+        {"tblSourceImage", "FileName", 64},
+        {"tblSourceImage", "Path", 128},
+        {"tblCaptionStyle", "FontName", 31},
+        {"tblCaptionStyleFixed", "FontName", 31},
+        {"tblCaptionExtra", "FontName", 31},
     };
     for (const auto& c : cases) {
-        const dao::FieldDef& f = AlbumSchema::Field(QString::fromLatin1(c.Table), QString::fromLatin1(c.Field));
+        const dao::FieldDef& f =
+            AlbumSchema::Field(QString::fromLatin1(c.Table), QString::fromLatin1(c.Field));
         EXPECT_GE(f.Size, c.MinSize) << c.Table << "." << c.Field;
         EXPECT_LE(f.Size, 255) << c.Table << "." << c.Field;
     }
@@ -390,7 +484,8 @@ TEST(AlbumSchema, TextSizesHoldWhatTheProgramStores) {
 
 TEST(AlbumSchema, LookupsFindExactNamesAndRefuseOthers) {
     EXPECT_EQ(AlbumSchema::Table(QStringLiteral("tblPage")).Name, QStringLiteral("tblPage"));
-    EXPECT_EQ(AlbumSchema::Field(QStringLiteral("tblPage"), QStringLiteral("IsPortrait")).Type, FieldType::Boolean);
+    EXPECT_EQ(AlbumSchema::Field(QStringLiteral("tblPage"), QStringLiteral("IsPortrait")).Type,
+              FieldType::Boolean);
     EXPECT_EQ(AlbumSchema::Index(QStringLiteral("tblPage"), QStringLiteral("ByPageInAlbum")).Fields,
               QStringList({QStringLiteral("AlbumID"), QStringLiteral("Ordinal")}));
     EXPECT_TRUE(AlbumSchema::HasTable(QStringLiteral("tblImageFrame")));
@@ -409,10 +504,14 @@ TEST(AlbumSchema, LookupsFindExactNamesAndRefuseOthers) {
     for (const auto& c : misses) {
         const QString table = QString::fromLatin1(c.Table);
         try {
-            if (c.Field) AlbumSchema::Field(table, QString::fromLatin1(c.Field));
-            else if (c.Index) AlbumSchema::Index(table, QString::fromLatin1(c.Index));
-            else AlbumSchema::Table(table);
-            ADD_FAILURE() << c.Table << " " << (c.Field ? c.Field : "") << (c.Index ? c.Index : "") << " was found";
+            if (c.Field)
+                AlbumSchema::Field(table, QString::fromLatin1(c.Field));
+            else if (c.Index)
+                AlbumSchema::Index(table, QString::fromLatin1(c.Index));
+            else
+                AlbumSchema::Table(table);
+            ADD_FAILURE() << c.Table << " " << (c.Field ? c.Field : "") << (c.Index ? c.Index : "")
+                          << " was found";
         } catch (const ProgramError& e) {
             EXPECT_EQ(e.Number, ErrNo::ItemNotFound);
         }
@@ -423,7 +522,8 @@ TEST(AlbumSchema, LookupsFindExactNamesAndRefuseOthers) {
 
 TEST(MasterDB, FileIsEncryptedAndOpensOnlyWithTheKey) {
     QFile file(MasterPath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "master database missing at " << MasterPath().toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "master database missing at " << MasterPath().toStdString();
     const QByteArray head = file.read(16);
     file.close();
     ASSERT_EQ(head.size(), 16);
@@ -645,7 +745,8 @@ TEST_F(MasterFiles, FillRowsRefusesTablesThatHoldRowsAlready) {
 }
 
 TEST_F(MasterFiles, TheBuildToolReportsAFailureWithANonZeroExit) {
-    const QString tool = QString::fromLocal8Bit(qgetenv("TY_TEST_BINARY_DIR")) + QStringLiteral("/src/db/MakeMasterDB");
+    const QString tool =
+        QString::fromLocal8Bit(qgetenv("TY_TEST_BINARY_DIR")) + QStringLiteral("/src/db/MakeMasterDB");
     ASSERT_TRUE(QFile::exists(tool)) << tool.toStdString();
 
     QProcess bad;

@@ -2,9 +2,9 @@
 // with its own trace name, Null against stored zeros, Alignment in its Long column, the
 // defaults of a new style or fixed row with the unit's margin, and the Alignment upgrade.
 
-#include "db/tblCaptionTestSupport.h"
-
 #include <map>
+
+#include "db/tblCaptionTestSupport.h"
 
 namespace {
 
@@ -18,19 +18,20 @@ struct FormatMember {
     dao::Value Zero;  // what the Get gives for Null
 };
 
-#define FORMAT_MEMBER(Table, Field, Type)                                                             \
-    FormatMember{QStringLiteral(#Field), QStringLiteral(#Table "." #Table "Get" #Field),              \
-                 QStringLiteral(#Table "." #Table "Put" #Field),                                      \
-                 [](bool& isNull) { return db::ToValue<Type>(Table::Table##Get##Field(isNull)); },    \
-                 [](const dao::Value& v) { Table::Table##Put##Field(db::FromValue<Type>(v)); },        \
+#define FORMAT_MEMBER(Table, Field, Type)                                                          \
+    FormatMember{QStringLiteral(#Field),                                                           \
+                 QStringLiteral(#Table "." #Table "Get" #Field),                                   \
+                 QStringLiteral(#Table "." #Table "Put" #Field),                                   \
+                 [](bool& isNull) { return db::ToValue<Type>(Table::Table##Get##Field(isNull)); }, \
+                 [](const dao::Value& v) { Table::Table##Put##Field(db::FromValue<Type>(v)); },    \
                  db::ToValue<Type>(db::ZeroValue<Type>())},
 
 struct FormatTable {
     const char* Table;
     std::vector<FormatMember> Members;
-    std::function<int32_t()> NewRow;       // adds a row; the cursor stands on it
+    std::function<int32_t()> NewRow;  // adds a row; the cursor stands on it
     std::function<void(int32_t)> GoToID;
-    std::function<bool()> FindNothing;     // a lookup that misses, leaving no current row
+    std::function<bool()> FindNothing;  // a lookup that misses, leaving no current row
 };
 
 FormatTable FormatTableOf(const std::string& table) {
@@ -41,11 +42,17 @@ FormatTable FormatTableOf(const std::string& table) {
                 tblCaptionStyle::tblCaptionStyleGoToID,
                 [] { return tblCaptionStyle::tblCaptionStyleFindByName(QStringLiteral("No such style")); }};
     if (table == "tblCaptionStyleFixed")
-        return {"tblCaptionStyleFixed",
-                {CAPTION_FORMAT_FIELDS(FORMAT_MEMBER, tblCaptionStyleFixed)},
-                [] { return tblCaptionStyleFixed::tblCaptionStyleFixedCreate(QStringLiteral("Album000042DefaultFormat")); },
-                tblCaptionStyleFixed::tblCaptionStyleFixedGoToID,
-                [] { return tblCaptionStyleFixed::tblCaptionStyleFixedFindByName(QStringLiteral("No such format")); }};
+        return {
+            "tblCaptionStyleFixed",
+            {CAPTION_FORMAT_FIELDS(FORMAT_MEMBER, tblCaptionStyleFixed)},
+            [] {
+                return tblCaptionStyleFixed::tblCaptionStyleFixedCreate(
+                    QStringLiteral("Album000042DefaultFormat"));
+            },
+            tblCaptionStyleFixed::tblCaptionStyleFixedGoToID,
+            [] {
+                return tblCaptionStyleFixed::tblCaptionStyleFixedFindByName(QStringLiteral("No such format"));
+            }};
     return {"tblCaptionExtra",
             {CAPTION_FORMAT_FIELDS(FORMAT_MEMBER, tblCaptionExtra)},
             [] {
@@ -91,8 +98,9 @@ protected:
 TEST_P(CaptionFormatTest, TheThirteenFieldsInTheirOrder) {
     QStringList fields;
     for (const FormatMember& m : t.Members) fields << m.Field;
-    EXPECT_EQ(fields, QStringList({"BgTransparent", "BgRed", "BgGreen", "BgBlue", "FgRed", "FgGreen", "FgBlue",
-                                   "FontName", "FontSize", "FontBold", "FontItalic", "Margin", "Alignment"}));
+    EXPECT_EQ(fields,
+              QStringList({"BgTransparent", "BgRed", "BgGreen", "BgBlue", "FgRed", "FgGreen", "FgBlue",
+                           "FontName", "FontSize", "FontBold", "FontItalic", "Margin", "Alignment"}));
 }
 
 TEST_P(CaptionFormatTest, EachPutWritesItsOwnColumn) {
@@ -108,7 +116,8 @@ TEST_P(CaptionFormatTest, EachPutWritesItsOwnColumn) {
         EXPECT_FALSE(isNull) << m.Field.toStdString();
         // and the stored value, read past the member, is that same value in the column's own type
         EXPECT_EQ(ReadRaw(t.Table, m.Field.toLatin1().constData()).toString(),
-                  Samples().at(m.Field).toString()) << m.Field.toStdString();
+                  Samples().at(m.Field).toString())
+            << m.Field.toStdString();
     }
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
@@ -143,8 +152,9 @@ TEST_P(CaptionFormatTest, EveryMemberReportsUnderItsOwnTraceName) {
 
 TEST_P(CaptionFormatTest, AlignmentIsAnIntegerKeptInALongColumn) {
     const dao::TableDef def = database->Definition(QString::fromLatin1(t.Table));
-    const auto field = std::find_if(def.Fields.begin(), def.Fields.end(),
-                                    [](const dao::FieldDef& f) { return f.Name == QLatin1String("Alignment"); });
+    const auto field = std::find_if(def.Fields.begin(), def.Fields.end(), [](const dao::FieldDef& f) {
+        return f.Name == QLatin1String("Alignment");
+    });
     ASSERT_NE(field, def.Fields.end());
     EXPECT_EQ(field->Type, dao::FieldType::Long);
 
@@ -174,10 +184,17 @@ class CaptionFormatDefaultsTest : public CaptionDbTest {};
 TEST_F(CaptionFormatDefaultsTest, NewStyleAndFixedRowsGetTheDefaultFormat) {
     SetUnitTwips(1440.0);
     const std::vector<std::pair<const char*, dao::Value>> expected{
-        {"BgTransparent", dao::Value(true)}, {"BgRed", dao::Value(255)},   {"BgGreen", dao::Value(255)},
-        {"BgBlue", dao::Value(0)},           {"FgRed", dao::Value(0)},     {"FgGreen", dao::Value(0)},
-        {"FgBlue", dao::Value(0)},           {"FontName", dao::Value(QStringLiteral("Arial"))},
-        {"FontSize", dao::Value(16.0)},      {"FontBold", dao::Value(false)}, {"FontItalic", dao::Value(false)},
+        {"BgTransparent", dao::Value(true)},
+        {"BgRed", dao::Value(255)},
+        {"BgGreen", dao::Value(255)},
+        {"BgBlue", dao::Value(0)},
+        {"FgRed", dao::Value(0)},
+        {"FgGreen", dao::Value(0)},
+        {"FgBlue", dao::Value(0)},
+        {"FontName", dao::Value(QStringLiteral("Arial"))},
+        {"FontSize", dao::Value(16.0)},
+        {"FontBold", dao::Value(false)},
+        {"FontItalic", dao::Value(false)},
         {"Margin", dao::Value(144.0)}};
     for (const std::string table : {"tblCaptionStyle", "tblCaptionStyleFixed"}) {
         SCOPED_TRACE(table);
@@ -208,8 +225,10 @@ TEST_F(CaptionFormatDefaultsTest, TheMarginIsATenthOfTheUnitOr200WithoutOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unitTwips ? c.unitTwips.value() : 0.0);
-        if (c.unitTwips) SetUnitTwips(*c.unitTwips);
-        else CaptionFormat::SetUnitTwipsSource({});
+        if (c.unitTwips)
+            SetUnitTwips(*c.unitTwips);
+        else
+            CaptionFormat::SetUnitTwipsSource({});
 
         bool isNull = true;
         tblCaptionStyleFixed::tblCaptionStyleFixedCreate(QStringLiteral("Album000012DefaultFormat"));

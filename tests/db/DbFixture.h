@@ -2,14 +2,7 @@
 // A fresh album database made from the generated master in a temporary folder, opened
 // exclusively, with the error reporter's state reset around each test.
 
-#include "platform/dao/Dao.h"
-#include "platform/ui/MessageService.h"
-#include "platform/ui/ProcessEnd.h"
-#include "platform/ui/ProgramFolder.h"
-#include "src/db/AlbumSchema.h"
-#include "src/db/TableModule.h"
-#include "src/core/Globals.h"
-#include "src/core/modCallStack.h"
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -17,11 +10,19 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <functional>
-#include <gtest/gtest.h>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/dao/Dao.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/core/Globals.h"
+#include "src/core/modCallStack.h"
+#include "src/db/AlbumSchema.h"
+#include "src/db/TableModule.h"
 
 class AlbumDbTest : public ::testing::Test {
 protected:
@@ -37,7 +38,8 @@ protected:
         QFile::remove(LogPath());
         ASSERT_TRUE(dir_.isValid());
         path_ = dir_.path() + QStringLiteral("/TYPhotoAlbum.mdb");
-        ASSERT_TRUE(QFile::copy(MasterPath(), path_)) << "master database missing at " << MasterPath().toStdString();
+        ASSERT_TRUE(QFile::copy(MasterPath(), path_))
+            << "master database missing at " << MasterPath().toStdString();
         QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
         database = dao::Database::Open(path_, true, false, dao::DatabaseKey());
     }

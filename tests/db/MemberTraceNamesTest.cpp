@@ -30,18 +30,21 @@ struct MemberCase {
 };
 
 // Get and Put of one field, each called with a plain value.
-#define TRACE_CASES_FIELD(Table, Field, Type)                                                   \
-    MemberCase{#Table "Get" #Field, [] {                                                        \
-                   bool isNull = false;                                                         \
-                   Table::Table##Get##Field(isNull);                                            \
-               }},                                                                              \
+#define TRACE_CASES_FIELD(Table, Field, Type)        \
+    MemberCase{#Table "Get" #Field,                  \
+               [] {                                  \
+                   bool isNull = false;              \
+                   Table::Table##Get##Field(isNull); \
+               }},                                   \
         MemberCase{#Table "Put" #Field, [] { Table::Table##Put##Field(db::ZeroValue<Type>()); }},
 #define TRACE_CASES_RENAMED(Table, Member, Field, Type) TRACE_CASES_FIELD(Table, Member, Type)
-#define TRACE_CASE_GETID(Table)             \
-    MemberCase{#Table "GetID", [] {         \
+#define TRACE_CASE_GETID(Table) \
+    MemberCase {                \
+#Table "GetID", [] {         \
                    bool isNull = false;     \
                    Table::Table##GetID(isNull); \
-               }}
+               }  \
+    }
 
 class NoFrame : public db::FrameSource {
 public:
@@ -64,8 +67,8 @@ std::vector<ModuleCases> AllModules() {
     static std::vector<int32_t> ids;
     return {
         {"tblAlbum",
-         {TBLALBUM_FIELDS(TRACE_CASES_FIELD) TBLALBUM_RENAMED_FIELDS(TRACE_CASES_RENAMED)
-          {"tblAlbumGoToID", [] { tblAlbum::tblAlbumGoToID(5); }},
+         {TBLALBUM_FIELDS(TRACE_CASES_FIELD) TBLALBUM_RENAMED_FIELDS(TRACE_CASES_RENAMED){
+              "tblAlbumGoToID", [] { tblAlbum::tblAlbumGoToID(5); }},
           {"tblAlbumFindByName", [] { tblAlbum::tblAlbumFindByName(QStringLiteral("x")); }},
           {"tblAlbumFindByID", [] { tblAlbum::tblAlbumFindByID(5); }},
           {"tblAlbumCreate", [] { tblAlbum::tblAlbumCreate(QStringLiteral("x")); }},
@@ -82,13 +85,14 @@ std::vector<ModuleCases> AllModules() {
           {"tblPageIsPortraitInit", [] { tblPage::tblPageIsPortraitInit(); }}}},
         {"tblPageElement",
          {TBLPAGEELEMENT_FIELDS(TRACE_CASES_FIELD){"tblPageElementGoToID",
-                                                    [] { tblPageElement::tblPageElementGoToID(5); }},
+                                                   [] { tblPageElement::tblPageElementGoToID(5); }},
           {"tblPageElementDeleteByID", [] { tblPageElement::tblPageElementDeleteByID(5); }},
           {"tblPageElementFindByID", [] { tblPageElement::tblPageElementFindByID(5); }},
           {"tblPageElementFillArray", [] { tblPageElement::tblPageElementFillArray(ids, 1); }},
           {"tblPageElementCreate", [] { tblPageElement::tblPageElementCreate(1, 1, 1); }}}},
         {"tblImageClip",
-         {TBLIMAGECLIP_FIELDS(TRACE_CASES_FIELD){"tblImageClipGoToID", [] { tblImageClip::tblImageClipGoToID(5); }},
+         {TBLIMAGECLIP_FIELDS(TRACE_CASES_FIELD){"tblImageClipGoToID",
+                                                 [] { tblImageClip::tblImageClipGoToID(5); }},
           {"tblImageClipDeleteByID", [] { tblImageClip::tblImageClipDeleteByID(5); }},
           {"tblImageClipFindByPageElementID", [] { tblImageClip::tblImageClipFindByPageElementID(5); }},
           {"tblImageClipIDFromPageElementID", [] { tblImageClip::tblImageClipIDFromPageElementID(5); }},
@@ -130,7 +134,8 @@ std::vector<ModuleCases> AllModules() {
           {"tblCaptionStyleGoToID", [] { tblCaptionStyle::tblCaptionStyleGoToID(5); }},
           {"tblCaptionStyleDeleteByID", [] { tblCaptionStyle::tblCaptionStyleDeleteByID(5); }},
           {"tblCaptionStyleFillList", [] { tblCaptionStyle::tblCaptionStyleFillList(list); }},
-          {"tblCaptionStyleFindByName", [] { tblCaptionStyle::tblCaptionStyleFindByName(QStringLiteral("x")); }},
+          {"tblCaptionStyleFindByName",
+           [] { tblCaptionStyle::tblCaptionStyleFindByName(QStringLiteral("x")); }},
           {"tblCaptionStyleCreate", [] { tblCaptionStyle::tblCaptionStyleCreate(QStringLiteral("x")); }}}},
         {"tblCaptionStyleFixed",
          {TBLCAPTIONSTYLEFIXED_FIELDS(TRACE_CASES_FIELD) TRACE_CASE_GETID(tblCaptionStyleFixed),
@@ -159,7 +164,8 @@ TEST_P(MemberTraceNames, EachMemberOnAClosedCursorNamesItselfOnTopOfTheStack) {
         const QString log = ExpectReport(c.Call);
         EXPECT_TRUE(log.contains(QStringLiteral("Err.Number = 91\r\n"))) << log.toStdString();
         ASSERT_GE(modCallStack::Depth(), 2);
-        EXPECT_EQ(modCallStack::At(modCallStack::Depth()), table + QLatin1Char('.') + QString::fromLatin1(c.Inner));
+        EXPECT_EQ(modCallStack::At(modCallStack::Depth()),
+                  table + QLatin1Char('.') + QString::fromLatin1(c.Inner));
         EXPECT_EQ(modCallStack::At(modCallStack::Depth() - 1), own);
         ClearReport();
     }

@@ -1,8 +1,8 @@
 // Conversions of stored values to the members' types.
 
-#include "src/db/TableModule.h"
-
 #include <gtest/gtest.h>
+
+#include "src/db/TableModule.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST(FromValue, NumbersRoundHalfToEvenAndRefuseWhatDoesNotFit) {
         }
     }
     EXPECT_EQ(ErrorOf([] { db::FromValue<int32_t>(dao::Value(2147483648.0)); }), ErrNo::Overflow);
-    EXPECT_EQ(ErrorOf([] { db::FromValue<double>(dao::Value(QStringLiteral("wide"))); }), ErrNo::TypeMismatch);
+    EXPECT_EQ(ErrorOf([] { db::FromValue<double>(dao::Value(QStringLiteral("wide"))); }),
+              ErrNo::TypeMismatch);
     EXPECT_DOUBLE_EQ(db::FromValue<double>(dao::Value(QStringLiteral("56.7"))), 56.7);
 }
 

@@ -26,11 +26,11 @@ TEST_F(tblCaptionExtraTest, CreateWritesTheCaptionAndUseStyleOnly) {
     // with the zero of its type.
     EXPECT_EQ(tblCaptionExtraGetFontName(isNull), QString());
     EXPECT_TRUE(isNull);
-#define TY_EXPECT_NOT_WRITTEN(Table, Field, Type)                       \
-    {                                                                   \
-        bool fieldNull = false;                                         \
+#define TY_EXPECT_NOT_WRITTEN(Table, Field, Type)                                 \
+    {                                                                             \
+        bool fieldNull = false;                                                   \
         EXPECT_EQ(Table##Get##Field(fieldNull), db::ZeroValue<Type>()) << #Field; \
-        EXPECT_TRUE(fieldNull) << #Field;                               \
+        EXPECT_TRUE(fieldNull) << #Field;                                         \
     }
     CAPTION_FORMAT_FIELDS(TY_EXPECT_NOT_WRITTEN, tblCaptionExtra)
 #undef TY_EXPECT_NOT_WRITTEN

@@ -1,9 +1,9 @@
 // tblCaptionStyle: the style list of the format dialogs, the lookup by name, a new style with
 // its default format, and deleting a style.
 
-#include "db/tblCaptionTestSupport.h"
-
 #include <map>
+
+#include "db/tblCaptionTestSupport.h"
 
 using namespace tblCaptionStyle;
 

@@ -10,7 +10,8 @@ namespace {
 class tblCaptionTest : public CaptionDbTest {
 protected:
     // A caption with every field written, as the caption object leaves it after its first load.
-    int32_t FullCaption(int32_t pageElementID, int32_t styleID, double top, double left, const QString& text) {
+    int32_t FullCaption(int32_t pageElementID, int32_t styleID, double top, double left,
+                        const QString& text) {
         const int32_t id = tblCaptionCreate(pageElementID);
         tblCaptionPutCaptionStyleID(styleID);
         tblCaptionPutTop(top);
@@ -140,8 +141,9 @@ TEST_F(tblCaptionTest, DuplicateOfANullFieldIsReported) {
         const int32_t source = FullCaption(57, 1, 10.0, 20.0, QStringLiteral("x"));
         StoreRaw("tblCaption", field, dao::Value());
         const int32_t before = RowCount("tblCaption");
-        ExpectReported([&] { tblCaptionDuplicate(source, 58, false); }, 94, QStringLiteral("Invalid use of Null"),
-                       {}, QStringLiteral("tblCaption.tblCaptionDuplicate"));
+        ExpectReported([&] { tblCaptionDuplicate(source, 58, false); }, 94,
+                       QStringLiteral("Invalid use of Null"), {},
+                       QStringLiteral("tblCaption.tblCaptionDuplicate"));
         EXPECT_EQ(RowCount("tblCaption"), before);
     }
 }

@@ -4,6 +4,9 @@
 // program-wide unit, and helpers to reach rows past the members (the report checks are the
 // album database fixture's).
 
+#include <QFileInfo>
+#include <algorithm>
+
 #include "db/DbFixture.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/CaptionFormat.h"
@@ -11,9 +14,6 @@
 #include "src/db/tblCaptionExtra.h"
 #include "src/db/tblCaptionStyle.h"
 #include "src/db/tblCaptionStyleFixed.h"
-
-#include <QFileInfo>
-#include <algorithm>
 
 inline const char* const CaptionTables[] = {"tblCaption", "tblCaptionExtra", "tblCaptionStyle",
                                             "tblCaptionStyleFixed"};
@@ -71,9 +71,10 @@ protected:
         database = dao::Database::Create(path, dao::DatabaseKey());
         for (const char* name : CaptionTables) {
             dao::TableDef def = AlbumSchema::Table(QString::fromLatin1(name));
-            def.Fields.erase(std::remove_if(def.Fields.begin(), def.Fields.end(),
-                                            [](const dao::FieldDef& f) { return f.Name == QLatin1String("Alignment"); }),
-                             def.Fields.end());
+            def.Fields.erase(
+                std::remove_if(def.Fields.begin(), def.Fields.end(),
+                               [](const dao::FieldDef& f) { return f.Name == QLatin1String("Alignment"); }),
+                def.Fields.end());
             database->CreateTable(def);
         }
         OpenCursors();

@@ -112,7 +112,8 @@ TEST_F(tblSourceImageTest, DeletingEveryClipOfAFileKeepsItsRow) {
     std::vector<int32_t> clips;
     for (int32_t element : {7, 8}) {
         clips.push_back(tblImageClip::tblImageClipCreate(element));
-        tblImageClip::tblImageClipPutSourceImageID(FindOrCreate(QStringLiteral("samples"), QStringLiteral("a.jpg")));
+        tblImageClip::tblImageClipPutSourceImageID(
+            FindOrCreate(QStringLiteral("samples"), QStringLiteral("a.jpg")));
         bool n = true;
         EXPECT_EQ(tblImageClip::tblImageClipGetSourceImageID(n), image);
     }

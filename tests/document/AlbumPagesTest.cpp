@@ -2,13 +2,14 @@
 // first page made for an album without one), inserting, moving and deleting pages with the
 // ordinals 1 to n in memory and in the rows after each, and the range errors.
 
-#include "PageModelTestSupport.h"
-
-#include <csignal>
-#include <functional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "PageModelTestSupport.h"
 
 namespace {
 
@@ -112,9 +113,12 @@ TEST_F(AlbumPagesTest, LoadClosesOrdinalGapsAndMakesAFirstPageWhenThereIsNone) {
 
 TEST_F(AlbumPagesTest, OrdinalsOutOfRangeAreFatal) {
     const QString text = QStringLiteral("Ordinal out of Range");
-    ExpectReported([&] { Album().PageByOrdinal(0); }, -1, text, QStringLiteral("clsAlbum.PageByOrdinal"), QString());
-    ExpectReported([&] { Album().PageByOrdinal(4); }, -1, text, QStringLiteral("clsAlbum.PageByOrdinal"), QString());
-    ExpectReported([&] { Album().DeletePageAtOrdinal(4); }, -1, text, QStringLiteral("clsAlbum.DeletePageAtOrdinal"),
+    ExpectReported([&] { Album().PageByOrdinal(0); }, -1, text, QStringLiteral("clsAlbum.PageByOrdinal"),
+                   QString());
+    ExpectReported([&] { Album().PageByOrdinal(4); }, -1, text, QStringLiteral("clsAlbum.PageByOrdinal"),
+                   QString());
+    ExpectReported([&] { Album().DeletePageAtOrdinal(4); }, -1, text,
+                   QStringLiteral("clsAlbum.DeletePageAtOrdinal"),
                    QStringLiteral("clsAlbum.DeletePageAtOrdinal"));
     ExpectReported([&] { Album().RenumberPage(1, 0); }, -1, text, QStringLiteral("clsAlbum.RenumberPage"),
                    QStringLiteral("clsAlbum.RenumberPage"));

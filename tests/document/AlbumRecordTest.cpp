@@ -8,9 +8,10 @@ namespace {
 
 using namespace tblCaptionStyleFixed;
 
-const char* const AlbumColumns[] = {"Name",         "WhenCreated", "WhenModified",  "Notes",      "DefBgTransparent",
-                                    "DefBgRed",     "DefBgGreen",  "DefBgBlue",     "DefPageNumber", "PageOfPage",
-                                    "PrinterDetails", "AlbumTitle", "PrintDate",    "IsDeleted"};
+const char* const AlbumColumns[] = {
+    "Name",           "WhenCreated", "WhenModified", "Notes",         "DefBgTransparent",
+    "DefBgRed",       "DefBgGreen",  "DefBgBlue",    "DefPageNumber", "PageOfPage",
+    "PrinterDetails", "AlbumTitle",  "PrintDate",    "IsDeleted"};
 
 class AlbumRecordTest : public DocumentDbTest {
 protected:
@@ -69,7 +70,9 @@ TEST_F(AlbumRecordTest, ADefaultBackgroundTurnsWhiteWritingOnlyWhatChanges) {
         int r, g, b;
         QStringList writes;
     } cases[] = {
-        {10, 20, 30,
+        {10,
+         20,
+         30,
          {QStringLiteral("DefBgTransparent"), QStringLiteral("DefBgRed"), QStringLiteral("DefBgGreen"),
           QStringLiteral("DefBgBlue")}},
         {255, 255, 255, {QStringLiteral("DefBgTransparent")}},
@@ -187,11 +190,12 @@ TEST_F(AlbumRecordTest, SettersWriteOnlyAChangeAndCompareTextsByCase) {
     album.LetIsDeleted(true);
     const QDateTime when(QDate(2020, 2, 29), QTime(13, 14, 15));
     album.LetWhenModified(when);
-    EXPECT_EQ(recorder.Fields(QStringLiteral("tblAlbum")),
-              (QStringList{QStringLiteral("Name"), QStringLiteral("PageOfPage"), QStringLiteral("PrintDate"),
-                           QStringLiteral("AlbumTitle"), QStringLiteral("PrinterDetails"), QStringLiteral("DefBgGreen"),
-                           QStringLiteral("DefPageNumber"), QStringLiteral("Notes"), QStringLiteral("IsDeleted"),
-                           QStringLiteral("WhenModified")}));
+    EXPECT_EQ(
+        recorder.Fields(QStringLiteral("tblAlbum")),
+        (QStringList{QStringLiteral("Name"), QStringLiteral("PageOfPage"), QStringLiteral("PrintDate"),
+                     QStringLiteral("AlbumTitle"), QStringLiteral("PrinterDetails"),
+                     QStringLiteral("DefBgGreen"), QStringLiteral("DefPageNumber"), QStringLiteral("Notes"),
+                     QStringLiteral("IsDeleted"), QStringLiteral("WhenModified")}));
     clsAlbum reread;
     reread.LoadLite(id);
     EXPECT_EQ(reread.Name(), QStringLiteral("SUMMER"));
@@ -204,7 +208,8 @@ TEST_F(AlbumRecordTest, SettersWriteOnlyAChangeAndCompareTextsByCase) {
 
 TEST_F(AlbumRecordTest, AMissingRowIsReported) {
     clsAlbum album;
-    ExpectNotFound([&] { album.Load(777); }, 777, QStringLiteral("tblAlbum"), QStringLiteral("tblAlbumGoToID"));
+    ExpectNotFound([&] { album.Load(777); }, 777, QStringLiteral("tblAlbum"),
+                   QStringLiteral("tblAlbumGoToID"));
 }
 
 }  // namespace

@@ -2,16 +2,15 @@
 // targets: lines, limits, moves into the printable area (written once), alignment, the
 // background box, characters at their scaled printer positions, and a reviewed rendering.
 
-#include "document/CaptionDocFixture.h"
-#include "src/core/modCommon.h"
-#include "src/printer/modUtilitiesFont.h"
-
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+
+#include "document/CaptionDocFixture.h"
+#include "src/core/modCommon.h"
+#include "src/printer/modUtilitiesFont.h"
 
 namespace {
 
@@ -77,7 +76,8 @@ TEST_F(CaptionLayoutTest, AFrameInTheMarginMovesIntoThePrintableAreaWrittenOnce)
     c.RenderToFile(&dc, 0.05, 0.05);
     EXPECT_EQ(c.FrameLeft(), LeftM);
     EXPECT_EQ(c.FrameTop(), TopM);
-    EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaption")), (QStringList{QStringLiteral("Left"), QStringLiteral("Top")}));
+    EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaption")),
+              (QStringList{QStringLiteral("Left"), QStringLiteral("Top")}));
     tblCaption::tblCaptionGoToID(c.ID());
     EXPECT_EQ(ReadRaw("tblCaption", "Left").toDouble(), LeftM);
     EXPECT_EQ(ReadRaw("tblCaption", "Top").toDouble(), TopM);
@@ -226,7 +226,8 @@ TEST_F(CaptionLayoutTest, ABlockPastTheRightOrBottomLimitMovesInsideCountingTheT
     // The frame reaches twice the margin past the limits.
     EXPECT_NEAR(c.FrameLeft() + c.FrameWidth() - RightLimit, 288.0, 1e-6);
     EXPECT_NEAR(c.FrameTop() + c.FrameHeight() - BottomLimit, 288.0, 1e-6);
-    EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaption")), (QStringList{QStringLiteral("Left"), QStringLiteral("Top")}));
+    EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaption")),
+              (QStringList{QStringLiteral("Left"), QStringLiteral("Top")}));
     // Inside already: nothing moves.
     c.LetFrameLeft(3000);
     c.LetFrameTop(3000);
@@ -367,8 +368,8 @@ TEST_F(CaptionLayoutTest, AThreeLineCentredCaptionOnTheCanvasMatchesTheReviewedP
     canvas.fill(Qt::white);
     auto dc = gdi::DeviceContext::ForImage(&canvas);
     document::DocumentHost().Main.CanvasDC = [&] { return dc.get(); };
-    auto s = LoadCaption(QStringLiteral("Summer 1998\rGrandma's garden at Lakeside\rwith the dogs"), LeftM + 300,
-                         TopM + 300);
+    auto s = LoadCaption(QStringLiteral("Summer 1998\rGrandma's garden at Lakeside\rwith the dogs"),
+                         LeftM + 300, TopM + 300);
     clsCaption& c = *s.caption;
     c.LetAlignment(2);
     c.LetMargin(150);
@@ -400,7 +401,8 @@ TEST_F(CaptionLayoutTest, AThreeLineCentredCaptionOnTheCanvasMatchesTheReviewedP
         QDir().mkpath(folder);
         canvas.save(folder + QStringLiteral("/actual.png"));
         expected.save(folder + QStringLiteral("/expected.png"));
-        ADD_FAILURE() << differing << " pixels differ; actual and expected written to " << folder.toStdString();
+        ADD_FAILURE() << differing << " pixels differ; actual and expected written to "
+                      << folder.toStdString();
     }
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 using namespace tblCaptionExtra;
 
-const char* const ExtraFormatColumns[] = {"Alignment", "BgTransparent", "BgRed",    "BgGreen",    "BgBlue",
-                                          "FgRed",     "FgGreen",       "FgBlue",   "FontName",   "FontSize",
-                                          "FontBold",  "FontItalic",    "Margin",   "UseStyle"};
+const char* const ExtraFormatColumns[] = {"Alignment", "BgTransparent", "BgRed",  "BgGreen",  "BgBlue",
+                                          "FgRed",     "FgGreen",       "FgBlue", "FontName", "FontSize",
+                                          "FontBold",  "FontItalic",    "Margin", "UseStyle"};
 
 class CaptionRecordTest : public DocumentDbTest {
 protected:
@@ -139,7 +139,8 @@ TEST_F(CaptionRecordTest, AnOldCaptionTakesOverItsStyleOnceWithoutRefittingOnThe
 TEST_F(CaptionRecordTest, NullCaptionFieldsAreRepairedAndANullPageElementIsFatal) {
     const int32_t id = CaptionWithNullFormat(QString(), 0, 0);
     tblCaption::tblCaptionGoToID(id);
-    for (const char* column : {"CaptionStyleID", "Top", "Left", "Text"}) SetNull(CursorOf("tblCaption"), column);
+    for (const char* column : {"CaptionStyleID", "Top", "Left", "Text"})
+        SetNull(CursorOf("tblCaption"), column);
     recorder.Clear();
     auto caption = Load(id);
     EXPECT_EQ(caption->CaptionStyleID(), 1);
@@ -186,12 +187,12 @@ TEST_F(CaptionRecordTest, FormatRepairsOfAlignmentSizeAndMargin) {
     struct Case {
         const char* column;
         dao::Value stored;
-        double loaded;      // as the caption gives it
+        double loaded;       // as the caption gives it
         double storedAfter;  // in the row after the load
     } cases[] = {
-        {"Alignment", dao::Value(0), 1, 1},      {"Alignment", dao::Value(4), 1, 1},
-        {"Alignment", dao::Value(2), 2, 2},      {"FontSize", dao::Value(96.0), 72, 96},
-        {"Margin", dao::Value(0.5), 144, 144},   {"Margin", dao::Value(0.0), 0, 0},
+        {"Alignment", dao::Value(0), 1, 1},    {"Alignment", dao::Value(4), 1, 1},
+        {"Alignment", dao::Value(2), 2, 2},    {"FontSize", dao::Value(96.0), 72, 96},
+        {"Margin", dao::Value(0.5), 144, 144}, {"Margin", dao::Value(0.0), 0, 0},
         {"Margin", dao::Value(1.0), 1, 1},
     };
     for (const Case& c : cases) {
@@ -199,7 +200,7 @@ TEST_F(CaptionRecordTest, FormatRepairsOfAlignmentSizeAndMargin) {
         StoreRaw("tblCaptionExtra", c.column, c.stored);
         auto caption = Load(id);
         const QString column = QString::fromLatin1(c.column);
-        const double loaded = column == QLatin1String("Alignment") ? caption->Alignment()
+        const double loaded = column == QLatin1String("Alignment")  ? caption->Alignment()
                               : column == QLatin1String("FontSize") ? caption->FontSize()
                                                                     : caption->Margin();
         EXPECT_EQ(loaded, c.loaded) << c.column << " " << c.stored.toString().toStdString();
@@ -243,7 +244,8 @@ TEST_F(CaptionRecordTest, TheTextSetterTurnsTabsToSpacesAndWritesOnlyAChange) {
         caption.LetText(st.text);
         EXPECT_EQ(caption.Text(), st.stored);
         EXPECT_EQ(caption.TextChanged(), st.changed) << st.text.toStdString();
-        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaption")).size(), st.written ? 1 : 0) << st.text.toStdString();
+        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaption")).size(), st.written ? 1 : 0)
+            << st.text.toStdString();
     }
     tblCaption::tblCaptionGoToID(caption.ID());
     EXPECT_EQ(ReadRaw("tblCaption", "Text").toString(), QStringLiteral("  "));

@@ -41,7 +41,8 @@ private:
     void Note(const QString& call) {
         calls << call;
         if (!failOn.isEmpty() && call.startsWith(failOn))
-            throw ProgramError(int32_t(0x80040290), QStringLiteral("Out of memory"), QStringLiteral("ISBlurImage"));
+            throw ProgramError(int32_t(0x80040290), QStringLiteral("Out of memory"),
+                               QStringLiteral("ISBlurImage"));
     }
 };
 
@@ -83,7 +84,13 @@ TEST_F(ClipPipelineTest, EffectsRunInTheirFixedOrderWithRoundedArguments) {
         QStringList expected;
     };
     const Case cases[] = {
-        {true, true, 2.5, -3.5, 1, 50.5, true,
+        {true,
+         true,
+         2.5,
+         -3.5,
+         1,
+         50.5,
+         true,
          {"Flip 1", "Flip 0", "Brightness 2 -4", "Blur 50", "GrayScale"}},
         {false, false, 0.00005, 0, 2, 10, false, {"Sharpen 10"}},
         {false, false, 0.4, 0, 0, 30, false, {"Brightness 0 0"}},

@@ -26,9 +26,9 @@ protected:
 
 TEST_F(ClipRecordTest, NullFieldsLoadAsDefaultsAndAreWrittenBack) {
     const int32_t id = ClipRow(SourceRow(QStringLiteral("none.png")), 5, 5, 5, 5, 5);
-    for (const char* f : {"CropTop", "CropLeft", "CropHeight", "CropWidth", "RenderTop", "RenderLeft", "RenderWidth",
-                          "BSEffect", "BSMagnitude", "Brightness", "Contrast", "Rotate", "FlipH", "FlipV",
-                          "MakeGray", "ShapeNumber"})
+    for (const char* f : {"CropTop", "CropLeft", "CropHeight", "CropWidth", "RenderTop", "RenderLeft",
+                          "RenderWidth", "BSEffect", "BSMagnitude", "Brightness", "Contrast", "Rotate",
+                          "FlipH", "FlipV", "MakeGray", "ShapeNumber"})
         SetNull(Clips(), f);
     clsImageClip clip;
     clip.Load(id, nullptr);
@@ -60,9 +60,10 @@ TEST_F(ClipRecordTest, NullOwnerKeysEndTheProgram) {
         const int32_t id = ClipRow(SourceRow(QStringLiteral("x.png")), 0, 0, 50, 50, 1440);
         SetNull(Clips(), field);
         clsImageClip clip;
-        ExpectReported([&] { clip.Load(id, nullptr); }, -1,
-                       QStringLiteral("Null value for Field '%1', for Record with ID = %2.").arg(field).arg(id),
-                       QStringLiteral("Load"), QStringLiteral("clsImageClip.Load"));
+        ExpectReported(
+            [&] { clip.Load(id, nullptr); }, -1,
+            QStringLiteral("Null value for Field '%1', for Record with ID = %2.").arg(field).arg(id),
+            QStringLiteral("Load"), QStringLiteral("clsImageClip.Load"));
     }
 }
 
@@ -193,15 +194,14 @@ TEST_F(ClipRecordTest, MirroringMovesACropButNotAWholePicture) {
         int32_t left, top;
     };
     const Step steps[] = {
-        {true, true, 150, 20},
-        {true, true, 150, 20},  // already set: nothing happens
-        {true, false, 50, 20},
-        {false, true, 50, 180},
-        {false, false, 50, 20},
+        {true, true, 150, 20}, {true, true, 150, 20},  // already set: nothing happens
+        {true, false, 50, 20}, {false, true, 50, 180}, {false, false, 50, 20},
     };
     for (const Step& s : steps) {
-        if (s.horizontal) clip->LetFlipH(s.value);
-        else clip->LetFlipV(s.value);
+        if (s.horizontal)
+            clip->LetFlipH(s.value);
+        else
+            clip->LetFlipV(s.value);
         EXPECT_EQ(clip->CropLeft(), s.left);
         EXPECT_EQ(clip->CropTop(), s.top);
         EXPECT_EQ(Stored(id).left, s.left);

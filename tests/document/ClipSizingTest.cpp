@@ -6,7 +6,8 @@
 class ClipSizingTest : public ClipDbTest {
 protected:
     std::unique_ptr<clsImageClip> Clip(int32_t& id, int32_t left, int32_t top, int32_t width, int32_t height,
-                                       double renderWidth, const QString& picture = QStringLiteral("p1000x800.png")) {
+                                       double renderWidth,
+                                       const QString& picture = QStringLiteral("p1000x800.png")) {
         if (!QFile::exists(PictureFolder() + QLatin1Char('/') + picture)) MakePicture(picture, 1000, 800);
         id = ClipRow(SourceRow(picture), left, top, width, height, renderWidth);
         auto clip = std::make_unique<clsImageClip>();
@@ -21,12 +22,12 @@ TEST_F(ClipSizingTest, LoadClampsTheCropToTheLoadedPicture) {
         int32_t eLeft, eTop, eWidth, eHeight;
     };
     const Case cases[] = {
-        {100, 50, 10, 10, 100, 50, 24, 24},      // at least 24 x 24
-        {990, 50, 100, 100, 976, 50, 24, 100},   // too far right
-        {50, 790, 100, 100, 50, 776, 100, 24},   // too far down
-        {-5, -7, 200, 100, 0, 0, 200, 100},      // negative edges
-        {0, 0, 1200, 600, 0, 0, 1000, 600},      // wider than the picture
-        {500, 0, 800, 900, 500, 0, 500, 800},    // past both edges
+        {100, 50, 10, 10, 100, 50, 24, 24},     // at least 24 x 24
+        {990, 50, 100, 100, 976, 50, 24, 100},  // too far right
+        {50, 790, 100, 100, 50, 776, 100, 24},  // too far down
+        {-5, -7, 200, 100, 0, 0, 200, 100},     // negative edges
+        {0, 0, 1200, 600, 0, 0, 1000, 600},     // wider than the picture
+        {500, 0, 800, 900, 500, 0, 500, 800},   // past both edges
     };
     for (const Case& c : cases) {
         int32_t id = 0;
@@ -73,7 +74,7 @@ TEST_F(ClipSizingTest, RenderWidthIsKeptInHundredthsOfTheUnitAndInsideTheLimits)
     };
     const Case cases[] = {
         {1440, 1234.5678, 1238.4},         // 0.86 inch
-        {566.9291338582677, 1000, 997.8},   // 1.76 cm, to the nearest hundredth
+        {566.9291338582677, 1000, 997.8},  // 1.76 cm, to the nearest hundredth
         {1440, 100, 720},                  // raised to the smallest width
         {1440, 20000, 17280},              // lowered to the largest dimension
     };

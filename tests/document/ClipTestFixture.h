@@ -2,6 +2,11 @@
 // A fresh album database with the picture tables open, fixed printer geometry and picture size
 // limits for the clips, and small pictures made on demand in the test's own picture folder.
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include "db/DbFixture.h"
 #include "src/db/tblImageClip.h"
 #include "src/db/tblImageFrame.h"
@@ -11,11 +16,6 @@
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
-
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 
 class ClipDbTest : public AlbumDbTest {
 protected:
@@ -56,7 +56,8 @@ protected:
         QImage img(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                img.setPixel(x, y, x < w / 2 ? (y < h / 2 ? qRgb(0, 200, 0) : qRgb(220, 0, 0)) : qRgb(0, 0, 220));
+                img.setPixel(x, y,
+                             x < w / 2 ? (y < h / 2 ? qRgb(0, 200, 0) : qRgb(220, 0, 0)) : qRgb(0, 0, 220));
         gdi::HBITMAP bmp = gdi::BitmapFromImage(img);
         const gdi::Picture pic = gdi::Picture::FromBitmap(bmp);
         ImgX x;
@@ -78,8 +79,8 @@ protected:
     }
 
     // A clip row for a source image with the given crop and width, its frame row made at load.
-    int32_t ClipRow(int32_t sourceID, int32_t left, int32_t top, int32_t width, int32_t height, double renderWidth,
-                    double renderLeft = 1440, double renderTop = 1440) {
+    int32_t ClipRow(int32_t sourceID, int32_t left, int32_t top, int32_t width, int32_t height,
+                    double renderWidth, double renderLeft = 1440, double renderTop = 1440) {
         using namespace tblImageClip;
         const int32_t id = tblImageClipCreate(7);
         tblImageClipPutSourceImageID(sourceID);

@@ -2,9 +2,9 @@
 // the repairs and fatal Nulls of its load, its clicker (allocation, selection, placement over the
 // element, label and tooltip) and the printer progress line.
 
-#include "PageModelTestSupport.h"
-
 #include <sqlite3.h>
+
+#include "PageModelTestSupport.h"
 
 namespace {
 
@@ -82,14 +82,22 @@ TEST_F(PageElementTest, NullZOrderIsRepairedToZeroAndNullOwnerOrTypeIsFatal) {
     EXPECT_FALSE(n);
 
     SetNull(c, "ElType");
-    ExpectReported([&] { clsPageElement x; x.Load(id, nullptr); }, -1,
-                   QStringLiteral("Null value for Field 'ElType', for Record with ID = %1.").arg(id),
-                   QStringLiteral("Load"), QStringLiteral("clsPageElement.Load"));
+    ExpectReported(
+        [&] {
+            clsPageElement x;
+            x.Load(id, nullptr);
+        },
+        -1, QStringLiteral("Null value for Field 'ElType', for Record with ID = %1.").arg(id),
+        QStringLiteral("Load"), QStringLiteral("clsPageElement.Load"));
     tblPageElement::tblPageElementGoToID(id);
     SetNull(c, "PageID");
-    ExpectReported([&] { clsPageElement x; x.Load(id, nullptr); }, -1,
-                   QStringLiteral("Null value for Field 'PageID', for Record with ID = %1.").arg(id),
-                   QStringLiteral("Load"), QStringLiteral("clsPageElement.Load"));
+    ExpectReported(
+        [&] {
+            clsPageElement x;
+            x.Load(id, nullptr);
+        },
+        -1, QStringLiteral("Null value for Field 'PageID', for Record with ID = %1.").arg(id),
+        QStringLiteral("Load"), QStringLiteral("clsPageElement.Load"));
 }
 
 TEST_F(PageElementTest, ClickerAllocationSelectionAndFreeing) {
@@ -138,7 +146,7 @@ TEST_F(PageElementTest, SynchronizePlacesLabelAndOutlineAndSetsTheTooltip) {
     picture->LetPELeft(1800);
     picture->SynchronizeClicker();
     const document::StandInClicker& k = document::PageHostStandIns().Clickers[picture->ClickerIndex()];
-    EXPECT_EQ(k.Top, 72.f);  // (1440 - 360) * 0.0667 = 72.036
+    EXPECT_EQ(k.Top, 72.f);   // (1440 - 360) * 0.0667 = 72.036
     EXPECT_EQ(k.Left, 96.f);  // 1440 * 0.0667 = 96.048
     EXPECT_EQ(k.OutlineTop, 73.f);
     EXPECT_EQ(k.OutlineLeft, 97.f);
@@ -149,7 +157,8 @@ TEST_F(PageElementTest, SynchronizePlacesLabelAndOutlineAndSetsTheTooltip) {
 
     clsPageElement* caption = page.PageElementByZOrder(2);
     caption->SynchronizeClicker();
-    EXPECT_EQ(document::PageHostStandIns().Clickers[caption->ClickerIndex()].ToolTip, QStringLiteral("Arial 12pt"));
+    EXPECT_EQ(document::PageHostStandIns().Clickers[caption->ClickerIndex()].ToolTip,
+              QStringLiteral("Arial 12pt"));
     // Brought to the front in the order of synchronizing.
     EXPECT_GT(document::PageHostStandIns().Clickers[caption->ClickerIndex()].FrontStamp, k.FrontStamp);
 
@@ -162,14 +171,16 @@ TEST_F(PageElementTest, SynchronizePlacesLabelAndOutlineAndSetsTheTooltip) {
     loaded.InstallClickers();
     clsPageElement* bk = loaded.PageElementByID(id);
     bk->SynchronizeClicker();
-    EXPECT_EQ(document::PageHostStandIns().Clickers[bk->ClickerIndex()].ToolTip, QStringLiteral("BK-Arial 10.5pt"));
+    EXPECT_EQ(document::PageHostStandIns().Clickers[bk->ClickerIndex()].ToolTip,
+              QStringLiteral("BK-Arial 10.5pt"));
 }
 
 TEST_F(PageElementTest, PrinterProgressIsShownEvenWhenCancelled) {
     document::DocumentHost().Progress.SetCancelled(true);
     clsPage& page = Page(1);
     page.PageElementByZOrder(2)->RenderToPrinter();
-    EXPECT_EQ(document::PageHostStandIns().PrintStatus, QStringLiteral("Rendering Caption\r\nCaption of page 1"));
+    EXPECT_EQ(document::PageHostStandIns().PrintStatus,
+              QStringLiteral("Rendering Caption\r\nCaption of page 1"));
     page.PageElementByZOrder(1)->RenderToPrinter();
     EXPECT_EQ(document::PageHostStandIns().PrintStatus, QStringLiteral("Rendering Photo 'wide.png'"));
 }

@@ -3,9 +3,9 @@
 // in the rows afterwards, two writes per element, and no write where nothing is to move.
 // Captions are laid out on the always-present PDF printer.
 
-#include "PageModelTestSupport.h"
-
 #include <sqlite3.h>
+
+#include "PageModelTestSupport.h"
 
 class PageArrangeTest : public PageModelPrinterTest {
 protected:
@@ -35,7 +35,8 @@ protected:
         auto loaded = std::make_unique<clsPage>();
         loaded->Load(page);
         for (int32_t i = 1; i <= loaded->PageElementCount(); ++i)
-            if (loaded->PageElementByZOrder(i)->IsCaption()) loaded->PageElementByZOrder(i)->Caption()->CalcViewingFontPixHeight();
+            if (loaded->PageElementByZOrder(i)->IsCaption())
+                loaded->PageElementByZOrder(i)->Caption()->CalcViewingFontPixHeight();
         return loaded;
     }
 

@@ -1,11 +1,11 @@
 // Adding and duplicating caption elements (laid out on the always-present PDF printer), and the
 // folder a new picture's source row stores for a file inside the program folder.
 
+#include <QDir>
+
 #include "PageModelTestSupport.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/document/clsCaptionExtra.h"
-
-#include <QDir>
 
 class PageCaptionTest : public PageModelPrinterTest {};
 

@@ -3,12 +3,13 @@
 // checked in memory and in the rows after every operation; and a process killed in the middle of
 // a multi-row change, which must leave the page as it was.
 
-#include "PageModelTestSupport.h"
-
-#include <csignal>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+
+#include "PageModelTestSupport.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ TEST_F(PageModelTest, AlbumLoadsEveryPageStackedPictureCaptionPicture) {
         EXPECT_TRUE(page.PageElementByZOrder(1)->IsPicture());
         EXPECT_TRUE(page.PageElementByZOrder(2)->IsCaption());
         EXPECT_TRUE(page.PageElementByZOrder(3)->IsPicture());
-        EXPECT_EQ(page.PageElementByZOrder(2)->Caption()->Text(), QStringLiteral("Caption of page %1").arg(p));
+        EXPECT_EQ(page.PageElementByZOrder(2)->Caption()->Text(),
+                  QStringLiteral("Caption of page %1").arg(p));
         ExpectStacked(page);
     }
 }
@@ -35,7 +37,7 @@ TEST_F(PageModelTest, AlbumLoadsEveryPageStackedPictureCaptionPicture) {
 // Stored z-orders as older data may hold them, and what a load makes of them (bottom first).
 struct LoadCase {
     const char* name;
-    std::vector<int32_t> stored;  // INT32_MIN: Null
+    std::vector<int32_t> stored;     // INT32_MIN: Null
     std::vector<int> expectedOrder;  // indexes into stored, bottom first
 };
 
@@ -236,13 +238,17 @@ TEST_F(PageModelTest, DetachAndAppendMovesAnElementToAnotherPageKeepingItsRows) 
 
 TEST_F(PageModelTest, LookupsOfElementsNotOnThePageAreFatal) {
     clsPage& page = Page(1);
-    ExpectReported([&] { page.PageElementByZOrder(0); }, 9, QString(), QString(), QStringLiteral("clsPage.PageElement"));
-    ExpectReported([&] { page.PageElementByZOrder(4); }, 9, QString(), QString(), QStringLiteral("clsPage.PageElement"));
+    ExpectReported([&] { page.PageElementByZOrder(0); }, 9, QString(), QString(),
+                   QStringLiteral("clsPage.PageElement"));
+    ExpectReported([&] { page.PageElementByZOrder(4); }, 9, QString(), QString(),
+                   QStringLiteral("clsPage.PageElement"));
     ExpectReported([&] { page.PageElementByID(17000); }, -1, QStringLiteral("ID 17000 not found"),
                    QStringLiteral("clsPage.PageElement"), QStringLiteral("clsPage.PageElement"));
     ExpectReported([&] { page.DeletePageElementByID(17000); }, -1, QStringLiteral("ID 17000 not found"),
-                   QStringLiteral("clsPage.DeletePageElementByID"), QStringLiteral("clsPage.DeletePageElementByID"));
-    ExpectReported([&] { page.ElementToTopByClickerIndex(55); }, -1, QStringLiteral("Clicker Index 55 not found"),
+                   QStringLiteral("clsPage.DeletePageElementByID"),
+                   QStringLiteral("clsPage.DeletePageElementByID"));
+    ExpectReported([&] { page.ElementToTopByClickerIndex(55); }, -1,
+                   QStringLiteral("Clicker Index 55 not found"),
                    QStringLiteral("clsPage.ElementToTopByClickerIndex"),
                    QStringLiteral("clsPage.ElementToTopByClickerIndex"));
     ExpectReported([&] { page.DetachPageElement(17000); }, -1, QStringLiteral("ID 17000 not found"),
@@ -253,7 +259,8 @@ TEST_F(PageModelTest, DeletingThePageRemovesElementsContentAndRow) {
     clsPage& page = Page(2);
     std::vector<int32_t> clips;
     for (int32_t i = 1; i <= 3; ++i)
-        if (page.PageElementByZOrder(i)->IsPicture()) clips.push_back(page.PageElementByZOrder(i)->ImageClip()->ID());
+        if (page.PageElementByZOrder(i)->IsPicture())
+            clips.push_back(page.PageElementByZOrder(i)->ImageClip()->ID());
     const int32_t id = page.ID();
     page.Delete();
     EXPECT_EQ(page.PageElementCount(), 0);
@@ -288,8 +295,10 @@ struct KillCase {
 
 TEST_F(PageModelTest, AKillPartWayLeavesThePageAsItWas) {
     const std::vector<KillCase> cases = {
-        {"to top", 2, [](clsPage& p) { p.ElementToTopByClickerIndex(p.PageElementByZOrder(1)->ClickerIndex()); }},
-        {"to bottom", 2, [](clsPage& p) { p.ElementToBotByClickerIndex(p.PageElementByZOrder(3)->ClickerIndex()); }},
+        {"to top", 2,
+         [](clsPage& p) { p.ElementToTopByClickerIndex(p.PageElementByZOrder(1)->ClickerIndex()); }},
+        {"to bottom", 2,
+         [](clsPage& p) { p.ElementToBotByClickerIndex(p.PageElementByZOrder(3)->ClickerIndex()); }},
         {"delete", 4, [](clsPage& p) { p.DeletePageElementByID(p.PageElementByZOrder(1)->ID()); }},
         {"captions to top", 3, [](clsPage& p) { p.CaptionsToTop(); }},
         {"duplicate", 3, [](clsPage& p) { p.DuplicatePageElementByID(p.PageElementByZOrder(1)->ID()); }},

@@ -27,7 +27,7 @@ TEST_F(PageSelectionTest, EmptyPageAnswersItsStartingValues) {
 
 TEST_F(PageSelectionTest, SelectingCountingAndTheSelectedIDs) {
     clsPage& page = Page(1);  // picture, caption, picture
-    page.SelectAll();  // no clickers yet: nothing is selected
+    page.SelectAll();         // no clickers yet: nothing is selected
     EXPECT_EQ(page.CountSelected(), 0);
     page.InstallClickers();
     page.PageElementByZOrder(2)->SelectIt();
@@ -70,7 +70,8 @@ TEST_F(PageSelectionTest, ClickerLookupAndPictureNamesOnTheCurrentPageOnly) {
     page.InstallClickers();
     clsPageElement* caption = page.PageElementByZOrder(2);
     EXPECT_EQ(page.PageElementByClickerIndex(caption->ClickerIndex()), caption);
-    ExpectReported([&] { page.PageElementByClickerIndex(99); }, -1, QStringLiteral("Clicker Index 99 not found"),
+    ExpectReported([&] { page.PageElementByClickerIndex(99); }, -1,
+                   QStringLiteral("Clicker Index 99 not found"),
                    QStringLiteral("clsPage.PageElementByClickerIndex"),
                    QStringLiteral("clsPage.PageElementByClickerIndex"));
 

@@ -5,6 +5,12 @@
 // album with its pages; the clickers, panels and print status go to the page host's stand-ins,
 // the printer geometry is a Letter page with quarter-inch margins at 600 dots per inch.
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "db/DbFixture.h"
 #include "platform/typrint/TYPrint.h"
 #include "src/db/tblAlbum.h"
@@ -29,12 +35,6 @@
 #include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
-
-#include <QImage>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <map>
-#include <vector>
 
 class PageModelTest : public AlbumDbTest {
 protected:
@@ -88,9 +88,7 @@ protected:
         AlbumDbTest::TearDown();
     }
 
-    static void OpenCursors(dao::Database& d) {
-        AlbumTables::InitAll(d);
-    }
+    static void OpenCursors(dao::Database& d) { AlbumTables::InitAll(d); }
 
     void LoadAlbum() {
         document::CurrentAlbum.reset();
@@ -108,8 +106,8 @@ protected:
         return path;
     }
 
-    int32_t AddPictureRow(int32_t page, int32_t zOrder, const QString& path, double top, double left, double width,
-                          int32_t elType = 1) {
+    int32_t AddPictureRow(int32_t page, int32_t zOrder, const QString& path, double top, double left,
+                          double width, int32_t elType = 1) {
         const int32_t element = tblPageElement::tblPageElementCreate(page, zOrder, elType);
         const QFileInfo info(path);
         int32_t source = 0;
@@ -180,7 +178,8 @@ protected:
     // The element IDs bottom first.
     static std::vector<int32_t> Order(const clsPage& page) {
         std::vector<int32_t> ids;
-        for (int32_t i = 1; i <= page.PageElementCount(); ++i) ids.push_back(page.PageElementByZOrder(i)->ID());
+        for (int32_t i = 1; i <= page.PageElementCount(); ++i)
+            ids.push_back(page.PageElementByZOrder(i)->ID());
         return ids;
     }
 

@@ -19,7 +19,8 @@ protected:
 
 TEST_F(PageRecordTest, NullFieldsLoadAsAlbumBackgroundBlackUnlockedPortraitAndAreStored) {
     const int32_t id = PageRow();
-    for (const char* f : {"BgTransparent", "BgRed", "BgGreen", "BgBlue", "Locked", "IsPortrait"}) SetNull(Pages(), f);
+    for (const char* f : {"BgTransparent", "BgRed", "BgGreen", "BgBlue", "Locked", "IsPortrait"})
+        SetNull(Pages(), f);
     recorder.Clear();
     clsPage page;
     page.Load(id);
@@ -32,9 +33,10 @@ TEST_F(PageRecordTest, NullFieldsLoadAsAlbumBackgroundBlackUnlockedPortraitAndAr
     EXPECT_EQ(page.BgBlue(), 0);
     EXPECT_FALSE(page.Locked());
     EXPECT_TRUE(page.IsPortrait());
-    EXPECT_EQ(recorder.Fields(QStringLiteral("tblPage")),
-              (QStringList{QStringLiteral("BgTransparent"), QStringLiteral("BgRed"), QStringLiteral("BgGreen"),
-                           QStringLiteral("BgBlue"), QStringLiteral("Locked"), QStringLiteral("IsPortrait")}));
+    EXPECT_EQ(
+        recorder.Fields(QStringLiteral("tblPage")),
+        (QStringList{QStringLiteral("BgTransparent"), QStringLiteral("BgRed"), QStringLiteral("BgGreen"),
+                     QStringLiteral("BgBlue"), QStringLiteral("Locked"), QStringLiteral("IsPortrait")}));
     recorder.Clear();
     clsPage again;
     again.Load(id);
@@ -63,7 +65,9 @@ TEST_F(PageRecordTest, ANullAlbumOrOrdinalEndsTheProgram) {
         SetNull(Pages(), c.field);
         clsPage page;
         ExpectReported([&] { page.Load(id); }, -1,
-                       QStringLiteral("Null value for Field '%1', for Record with ID = %2.").arg(QLatin1String(c.field)).arg(id),
+                       QStringLiteral("Null value for Field '%1', for Record with ID = %2.")
+                           .arg(QLatin1String(c.field))
+                           .arg(id),
                        QStringLiteral("Load"), QStringLiteral("clsPage.Load"));
     }
 }
@@ -87,9 +91,9 @@ TEST_F(PageRecordTest, SettersWriteTheirColumnOnlyWhenTheValueChanges) {
     page.LetLocked(true);
     page.LetOrdinal(4);
     EXPECT_EQ(recorder.Fields(QStringLiteral("tblPage")),
-              (QStringList{QStringLiteral("IsPortrait"), QStringLiteral("BgTransparent"), QStringLiteral("BgRed"),
-                           QStringLiteral("BgGreen"), QStringLiteral("BgBlue"), QStringLiteral("Locked"),
-                           QStringLiteral("Ordinal")}));
+              (QStringList{QStringLiteral("IsPortrait"), QStringLiteral("BgTransparent"),
+                           QStringLiteral("BgRed"), QStringLiteral("BgGreen"), QStringLiteral("BgBlue"),
+                           QStringLiteral("Locked"), QStringLiteral("Ordinal")}));
     // The setter positions the cursor itself: move it away first.
     const int32_t other = tblPage::tblPageCreate(albumID_, 9, true);
     ASSERT_NE(other, id);
@@ -108,7 +112,8 @@ TEST_F(PageRecordTest, SettersWriteTheirColumnOnlyWhenTheValueChanges) {
 
 TEST_F(PageRecordTest, AMissingRowIsReported) {
     clsPage page;
-    ExpectNotFound([&] { page.Load(4242); }, 4242, QStringLiteral("tblPage"), QStringLiteral("tblPageGoToID"));
+    ExpectNotFound([&] { page.Load(4242); }, 4242, QStringLiteral("tblPage"),
+                   QStringLiteral("tblPageGoToID"));
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // Whole-page drawing: the main canvas (elements and clickers), the preview with its background
 // and annotation block, the printer by both methods on the PDF printer, and the picture file.
 
-#include "PageModelTestSupport.h"
-
-#include "platform/ui/MessageService.h"
-#include "src/core/modCommon.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include "PageModelTestSupport.h"
+#include "platform/ui/MessageService.h"
+#include "src/core/modCommon.h"
 
 namespace {
 
@@ -95,7 +94,9 @@ protected:
         pv.CanvasRefresh = [this] { ++refreshes; };
     }
 
-    QStringList PdfFiles() const { return QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
+    QStringList PdfFiles() const {
+        return QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    }
 
     ui::ScriptedMessages messages;
     QTemporaryDir out;
@@ -111,8 +112,15 @@ TEST_F(PageRenderTest, TheAnnotationLinesStackFromTheFirstLinePositionInTheirOrd
     };
     const Case cases[] = {
         {false, false, true, false, {QStringLiteral("Mar 7, 2026")}},
-        {true, false, false, true, {QStringLiteral("Page 2 of 3"), QStringLiteral("Printer Name: Print to PDF")}},
-        {true, true, true, true,
+        {true,
+         false,
+         false,
+         true,
+         {QStringLiteral("Page 2 of 3"), QStringLiteral("Printer Name: Print to PDF")}},
+        {true,
+         true,
+         true,
+         true,
          {QStringLiteral("Page 2 of 3"), QStringLiteral("Test Album"), QStringLiteral("Mar 7, 2026"),
           QStringLiteral("Printer Name: Print to PDF")}},
     };
@@ -135,7 +143,8 @@ TEST_F(PageRenderTest, TheAnnotationLinesStackFromTheFirstLinePositionInTheirOrd
         for (int i = 0; i < drawn.size(); ++i) {
             // DrawTextEx("text",left,top,right,bottom,format): exactly the measured box.
             const QString head = QStringLiteral("DrawTextEx(\"%1\",%2,%3,").arg(c.lines[i]).arg(x).arg(y);
-            EXPECT_TRUE(drawn[i].startsWith(head)) << drawn[i].toStdString() << " wanted " << head.toStdString();
+            EXPECT_TRUE(drawn[i].startsWith(head))
+                << drawn[i].toStdString() << " wanted " << head.toStdString();
             const QStringList parts = drawn[i].mid(head.size()).split(QLatin1Char(','));
             ASSERT_GE(parts.size(), 2);
             y = parts[1].toInt();  // the next line starts where this one ends
@@ -231,7 +240,8 @@ TEST_F(PageRenderTest, TheCanvasLoadsPicturesNotInMemoryAndStacksTheClickersLike
     canvas.fill(Qt::white);
     page.RenderToViewingWindow();
     EXPECT_EQ(Px(canvas, x, y), 0xC82828u);
-    for (const auto& m : messages.Shown()) ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
+    for (const auto& m : messages.Shown())
+        ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
 }
 
 TEST_F(PageRenderTest, TheCanvasOfABlankPageStaysEmpty) {
@@ -261,11 +271,13 @@ TEST_F(PageRenderTest, EachPageIsOnePrintJobByEitherMethod) {
             const QString file = out.path() + QStringLiteral("/TYPage %1.pdf").arg(p);
             EXPECT_EQ(PdfPageCount(file), 1);
             if (!virtualMethod) {  // the virtual method sends a picture: no text to find
-                EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Page %1 of 3").arg(p))) << PdfText(file).toStdString();
+                EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Page %1 of 3").arg(p)))
+                    << PdfText(file).toStdString();
             }
         }
     }
-    for (const auto& m : messages.Shown()) ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
+    for (const auto& m : messages.Shown())
+        ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
 }
 
 TEST_F(PageRenderTest, ABlankPageIsExplainedAndNotPrinted) {
@@ -351,7 +363,8 @@ TEST_F(PageRenderTest, TheVirtualPageIsNeverFinerThanThePrinter) {
         Settings::UniqueInfo->LetVirtualPrintDPI(c.setting);
         for (const QString& f : PdfFiles()) QFile::remove(out.path() + QLatin1Char('/') + f);
         ASSERT_TRUE(Page(1).RenderToPrinter());
-        EXPECT_EQ(PdfImageSizes(out.path() + QStringLiteral("/TYPage 1.pdf")), QStringList{QString::fromLatin1(c.expected)})
+        EXPECT_EQ(PdfImageSizes(out.path() + QStringLiteral("/TYPage 1.pdf")),
+                  QStringList{QString::fromLatin1(c.expected)})
             << c.setting << " " << c.printerX << " x " << c.printerY;
     }
 }
@@ -387,7 +400,8 @@ TEST_F(PageRenderTest, APictureFileShowsThePrintableAreaWithItsAnnotations) {
     // A white page is filled white (the bitmap starts black); the first picture is red at its
     // place, 200 twips inside its corner (1000, 1000) on the paper.
     EXPECT_EQ(Px(image, 799, 0), 0xFFFFFFu);
-    EXPECT_EQ(Px(image, RoundToLong((1200 - info.LeftMargin(true)) * fx), RoundToLong((1200 - info.TopMargin(true)) * fy)),
+    EXPECT_EQ(Px(image, RoundToLong((1200 - info.LeftMargin(true)) * fx),
+                 RoundToLong((1200 - info.TopMargin(true)) * fy)),
               0xC82828u);
     // The album's title stands at the foot, 1100 twips above the printable bottom.
     const int top = RoundToLong((h - 1100) * fy);
@@ -400,7 +414,8 @@ TEST_F(PageRenderTest, APictureFileShowsThePrintableAreaWithItsAnnotations) {
     EXPECT_FALSE(inkAbove);
     // The page was not on the canvas: its pictures were read for the save only.
     EXPECT_FALSE(Page(1).PageElementByZOrder(1)->ImageClip()->SourceImageIsLoaded());
-    for (const auto& m : messages.Shown()) ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
+    for (const auto& m : messages.Shown())
+        ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
 }
 
 TEST_F(PageRenderTest, ABlankPageSavesItsBackground) {
@@ -413,7 +428,8 @@ TEST_F(PageRenderTest, ABlankPageSavesItsBackground) {
     blank.RenderToFile(file, 200, 6, 0, 11520, 15120);
     QImage image(file);
     ASSERT_EQ(image.size(), QSize(200, 262));
-    for (QPoint p : {QPoint(0, 0), QPoint(199, 261), QPoint(100, 130)}) EXPECT_EQ(Px(image, p.x(), p.y()), 0x008000u);
+    for (QPoint p : {QPoint(0, 0), QPoint(199, 261), QPoint(100, 130)})
+        EXPECT_EQ(Px(image, p.x(), p.y()), 0x008000u);
 }
 
 TEST_F(PageRenderTest, AJpegIsWrittenAtTheChosenQuality) {

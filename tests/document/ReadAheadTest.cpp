@@ -1,13 +1,14 @@
 // Reading a page's JPEG pictures ahead on worker threads: what is taken is what reading the file
 // in turn gives, each picture once, and a file changed or damaged meanwhile is left to the caller.
 
-#include "src/document/clsSourceImage.h"
+#include <gtest/gtest.h>
+#include <utime.h>
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <utime.h>
+
+#include "src/document/clsSourceImage.h"
 
 bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
 
@@ -16,7 +17,8 @@ namespace {
 QString Jpeg(const QTemporaryDir& dir, const QString& name, int w, int h, int seed) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * seed) & 255, (y * 3 + seed) & 255, (x + y) & 255));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * seed) & 255, (y * 3 + seed) & 255, (x + y) & 255));
     const QString path = dir.path() + QLatin1Char('/') + name;
     EXPECT_TRUE(image.save(path, "JPG", 90));
     return path;
@@ -31,7 +33,8 @@ protected:
 TEST_F(ReadAheadTest, ATakenPictureIsWhatReadingTheFileGivesAndIsTakenOnce) {
     std::vector<jpeg_prefetch::Request> requests;
     for (int i = 0; i < 6; ++i)
-        requests.push_back({Jpeg(dir, QStringLiteral("p%1.jpg").arg(i), 320 + 16 * i, 240, i + 1), i % 2 ? 4 : 2});
+        requests.push_back(
+            {Jpeg(dir, QStringLiteral("p%1.jpg").arg(i), 320 + 16 * i, 240, i + 1), i % 2 ? 4 : 2});
     jpeg_prefetch::Start(requests);
     // Taken out of order: each waits for its own picture.
     for (int i : {5, 0, 3, 1, 4, 2}) {
@@ -40,7 +43,8 @@ TEST_F(ReadAheadTest, ATakenPictureIsWhatReadingTheFileGivesAndIsTakenOnce) {
         ASSERT_TRUE(ReadJpegReduced(requests[i].path, requests[i].reduction, inTurn));
         EXPECT_EQ(ahead.Bounds, inTurn.Bounds) << i;
         EXPECT_TRUE(ahead.Data == inTurn.Data) << i;
-        EXPECT_FALSE(jpeg_prefetch::Take(requests[i].path, requests[i].reduction, ahead)) << "taken twice: " << i;
+        EXPECT_FALSE(jpeg_prefetch::Take(requests[i].path, requests[i].reduction, ahead))
+            << "taken twice: " << i;
     }
     ImgXByteArray none;
     // Another reduction or a file never named is not there.
@@ -74,7 +78,8 @@ TEST_F(ReadAheadTest, AFileChangedOrUnreadableIsLeftToTheCaller) {
 
 TEST_F(ReadAheadTest, DroppingWaitsForTheWorkersAndForgetsWhatWasNotTaken) {
     std::vector<jpeg_prefetch::Request> requests;
-    for (int i = 0; i < 12; ++i) requests.push_back({Jpeg(dir, QStringLiteral("d%1.jpg").arg(i), 640, 480, i), 2});
+    for (int i = 0; i < 12; ++i)
+        requests.push_back({Jpeg(dir, QStringLiteral("d%1.jpg").arg(i), 640, 480, i), 2});
     jpeg_prefetch::Start(requests);
     jpeg_prefetch::Drop();
     ImgXByteArray out;

@@ -1,10 +1,10 @@
 // The source image: where a picture file is said to live, the refusals of the file check with
 // their exact texts, loading and turning, and pictures that cannot be read.
 
+#include <QDir>
+
 #include "document/ClipTestFixture.h"
 #include "src/document/clsSourceImage.h"
-
-#include <QDir>
 
 namespace {
 
@@ -14,19 +14,22 @@ const QString kTitle = QStringLiteral("Tessaly Explanation");
 
 QString GifText(const QString& path) {
     return QStringLiteral("The file requested '") + path +
-           QStringLiteral("' is a gif. This image type is patented by Unisys, and may not be opened without a "
-                          "licence, which we have not purchased, because it would result in a higher price for "
-                          "the Ravar Ovido program. Supported types are .jpg .bmp .png .psd .tif .pcx .tga .wmf "
-                          ".emf. Try converting the file to one of these types. ");
+           QStringLiteral(
+               "' is a gif. This image type is patented by Unisys, and may not be opened without a "
+               "licence, which we have not purchased, because it would result in a higher price for "
+               "the Ravar Ovido program. Supported types are .jpg .bmp .png .psd .tif .pcx .tga .wmf "
+               ".emf. Try converting the file to one of these types. ");
 }
 QString UnknownText(const QString& path) {
     return QStringLiteral("The file requested '") + path +
-           QStringLiteral("' is an unkown image type. Known types are .jpg .bmp .png .psd .tif .pcx .tga .wmf "
-                          ".emf. Try converting the file to one of these types. ");
+           QStringLiteral(
+               "' is an unkown image type. Known types are .jpg .bmp .png .psd .tif .pcx .tga .wmf "
+               ".emf. Try converting the file to one of these types. ");
 }
 QString SmallText(const QString& path) {
     return QStringLiteral("The file requested '") + path +
-           QStringLiteral("' is smaller than 24 by 24 pixels.\r\nThis program cannot load such a small image.");
+           QStringLiteral(
+               "' is smaller than 24 by 24 pixels.\r\nThis program cannot load such a small image.");
 }
 
 }  // namespace
@@ -40,9 +43,11 @@ TEST_F(SourceImageTest, FullPathFollowsTheStoredFolder) {
     const Case cases[] = {
         {QStringLiteral(" "), QStringLiteral("a.jpg"), ProgramFolder() + QStringLiteral("/a.jpg")},
         {QStringLiteral("/data/Pics"), QStringLiteral("a.jpg"), QStringLiteral("/data/Pics/a.jpg")},
-        {QStringLiteral("Pics/2004"), QStringLiteral("a.jpg"), ProgramFolder() + QStringLiteral("/Pics/2004/a.jpg")},
+        {QStringLiteral("Pics/2004"), QStringLiteral("a.jpg"),
+         ProgramFolder() + QStringLiteral("/Pics/2004/a.jpg")},
         // The user's letter case is kept.
-        {QStringLiteral("/Data/Holiday PICS"), QStringLiteral("Beach.JPG"), QStringLiteral("/Data/Holiday PICS/Beach.JPG")},
+        {QStringLiteral("/Data/Holiday PICS"), QStringLiteral("Beach.JPG"),
+         QStringLiteral("/Data/Holiday PICS/Beach.JPG")},
     };
     for (const Case& c : cases) {
         const int32_t id = tblSourceImage::tblSourceImageCreate(c.fileName, c.storedPath);
@@ -211,7 +216,8 @@ TEST_F(SourceImageTest, APictureThatCannotBeReadOnlyMarksItUnloadable) {
     bytes.truncate(bytes.size() / 3);
     for (qsizetype i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = char(0xFF);
     WriteFile(good, bytes);
-    WriteFile(PictureFolder() + QStringLiteral("/fake.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
+    WriteFile(PictureFolder() + QStringLiteral("/fake.png"),
+              QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
     for (const QString& name : {QStringLiteral("damaged.jpg"), QStringLiteral("fake.png")}) {
         messages.Clear();
         const int32_t id = SourceRow(name);
@@ -243,7 +249,8 @@ TEST_F(SourceImageTest, AFileThatComesBackIsSeenAtTheNextLoad) {
 }
 
 TEST_F(SourceImageTest, MetafilesAreMeasuredByRenderingThem) {
-    for (const auto& [name, type] : {std::pair{QStringLiteral("drawing.wmf"), 7}, std::pair{QStringLiteral("drawing.emf"), 8}}) {
+    for (const auto& [name, type] :
+         {std::pair{QStringLiteral("drawing.wmf"), 7}, std::pair{QStringLiteral("drawing.emf"), 8}}) {
         MakePicture(name, 60, 40, type);
         const QString path = PictureFolder() + QLatin1Char('/') + name;
         ImgX rendered;

@@ -26,7 +26,8 @@ TEST_F(UnitRecordTest, ANullRowLoadsTheDefaultsAndWritesThem) {
     EXPECT_EQ(unit.Abbreviation(), QStringLiteral("???"));
     EXPECT_EQ(unit.TwipsPerThis(), 100.0);
     EXPECT_EQ(recorder.Fields(QStringLiteral("tblUnit")),
-              (QStringList{QStringLiteral("Name"), QStringLiteral("Abbreviation"), QStringLiteral("TwipsPerThis")}));
+              (QStringList{QStringLiteral("Name"), QStringLiteral("Abbreviation"),
+                           QStringLiteral("TwipsPerThis")}));
     // A second load finds every value and writes nothing.
     recorder.Clear();
     clsUnit again;

@@ -1,9 +1,9 @@
 // One libFuzzer program per target: TY_FUZZ_TARGET names it (fuzz_<name>).
 
-#include "tests/fuzz/FuzzTargets.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "tests/fuzz/FuzzTargets.h"
 
 namespace {
 const fuzz::Target* target = nullptr;

@@ -1,7 +1,11 @@
 // Every file kept under tests/fuzz/<target>/ (inputs that once crashed a decoder, and any other
 // case worth keeping) runs through its target on every test run, and every seed still decodes.
 
-#include "tests/fuzz/FuzzTargets.h"
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/isource/codecs/Bmp.h"
 #include "platform/isource/codecs/Metafile.h"
@@ -9,12 +13,7 @@
 #include "platform/isource/codecs/Psd.h"
 #include "platform/isource/codecs/Tga.h"
 #include "platform/isource/codecs/Wbmp.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "tests/fuzz/FuzzTargets.h"
 
 namespace {
 
@@ -52,13 +51,20 @@ TEST(FuzzReplay, EverySeedDecodes) {
             const std::string_view kind = t.name;
             DecodedImage img;
             int rc = 0;
-            if (kind == "bmp") rc = ReadBmp(bytes, 24, img);
-            else if (kind == "pcx") rc = ReadPcx(bytes, 24, img);
-            else if (kind == "tga") rc = ReadTga(bytes, 24, img);
-            else if (kind == "wbmp") rc = ReadWbmp(bytes, img);
-            else if (kind == "psd") rc = ReadPsd(bytes, 24, img);
-            else if (kind == "wmf" || kind == "emf") rc = ReadMetafile(bytes, 16, 16, 0xFFFFFF, img);
-            else img.width = 1;  // the whole file road: only run below
+            if (kind == "bmp")
+                rc = ReadBmp(bytes, 24, img);
+            else if (kind == "pcx")
+                rc = ReadPcx(bytes, 24, img);
+            else if (kind == "tga")
+                rc = ReadTga(bytes, 24, img);
+            else if (kind == "wbmp")
+                rc = ReadWbmp(bytes, img);
+            else if (kind == "psd")
+                rc = ReadPsd(bytes, 24, img);
+            else if (kind == "wmf" || kind == "emf")
+                rc = ReadMetafile(bytes, 16, 16, 0xFFFFFF, img);
+            else
+                img.width = 1;  // the whole file road: only run below
             EXPECT_EQ(rc, 0);
             EXPECT_GT(img.width, 0);
             t.run(bytes);

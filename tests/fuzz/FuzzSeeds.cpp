@@ -2,8 +2,6 @@
 // write, and a few hand-built layouts the writers never produce (RLE4 and bit-field bitmaps,
 // run-length Targa, layered Photoshop files, planar PCX).
 
-#include "tests/fuzz/FuzzTargets.h"
-
 #include "platform/isource/codecs/Bmp.h"
 #include "platform/isource/codecs/ByteReader.h"
 #include "platform/isource/codecs/Metafile.h"
@@ -11,6 +9,7 @@
 #include "platform/isource/codecs/Psd.h"
 #include "platform/isource/codecs/Tga.h"
 #include "platform/isource/codecs/Wbmp.h"
+#include "tests/fuzz/FuzzTargets.h"
 
 namespace fuzz {
 namespace {
@@ -35,7 +34,9 @@ DecodedImage Indexed(int w, int h, int colours) {
     DecodedImage img;
     img.width = w, img.height = h, img.bitsPerPixel = 8;
     img.palette.assign(1024, 0);
-    for (int i = 0; i < 256; ++i) img.palette[4 * i] = uint8_t(i), img.palette[4 * i + 1] = uint8_t(i * 5), img.palette[4 * i + 2] = uint8_t(255 - i);
+    for (int i = 0; i < 256; ++i)
+        img.palette[4 * i] = uint8_t(i), img.palette[4 * i + 1] = uint8_t(i * 5),
+                        img.palette[4 * i + 2] = uint8_t(255 - i);
     for (int i = 0; i < w * h; ++i) img.pixels.push_back(uint8_t((i / 3) % colours));
     return img;
 }
@@ -52,8 +53,8 @@ SeedList BmpSeeds() {
     Add(s, "pal8.bmp", [](Bytes& b) { return WriteBmp(Indexed(9, 4, 200), false, b); });
     Add(s, "rle8.bmp", [](Bytes& b) { return WriteBmp(Indexed(33, 6, 4), true, b); });
     // RLE4, 16-bit 5-6-5 bit fields, 32 bits with masks in a V4 header, 1 bit top-down.
-    auto info = [](Bytes& b, int32_t w, int32_t h, int bpp, uint32_t compression, uint32_t headerSize, size_t extra,
-                   size_t data) {
+    auto info = [](Bytes& b, int32_t w, int32_t h, int bpp, uint32_t compression, uint32_t headerSize,
+                   size_t extra, size_t data) {
         ByteWriter o(b);
         const uint32_t off = uint32_t(14 + headerSize + extra);
         o.u8('B'), o.u8('M'), o.u32le(uint32_t(off + data)), o.u32le(0), o.u32le(off);
@@ -147,7 +148,8 @@ SeedList PsdSeeds() {
     ByteWriter l(layer);
     l.u16be(1), l.u32be(0), l.u32be(0), l.u32be(2), l.u32be(2), l.u16be(3);
     for (int c = 0; c < 3; ++c) l.u16be(uint32_t(c)), l.u32be(6);
-    for (uint8_t v : std::initializer_list<uint8_t>{'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0}) l.u8(v);
+    for (uint8_t v : std::initializer_list<uint8_t>{'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0})
+        l.u8(v);
     l.u32be(12), l.u32be(0), l.u32be(0), l.u8(2), l.u8('L'), l.u8('1'), l.u8(0);
     for (int c = 0; c < 3; ++c) l.u16be(0), l.u8(9), l.u8(9), l.u8(9), l.u8(9);
     o.u32be(uint32_t(layer.size() + 8)), o.u32be(uint32_t(layer.size())), o.bytes(layer), o.u32be(0);
@@ -157,7 +159,8 @@ SeedList PsdSeeds() {
     // Grey, 16 bits a channel, PackBits.
     Bytes g;
     ByteWriter go(g);
-    go.u8('8'), go.u8('B'), go.u8('P'), go.u8('S'), go.u16be(1), go.fill(6, 0), go.u16be(1), go.u32be(2), go.u32be(3);
+    go.u8('8'), go.u8('B'), go.u8('P'), go.u8('S'), go.u16be(1), go.fill(6, 0), go.u16be(1), go.u32be(2),
+        go.u32be(3);
     go.u16be(16), go.u16be(1), go.u32be(0), go.u32be(0), go.u32be(0), go.u16be(1), go.u16be(7), go.u16be(2);
     for (uint8_t v : {5, 1, 2, 3, 4, 5, 6, 0xFB, 0x80}) go.u8(v);
     s.emplace_back("grey16.psd", g);
@@ -166,7 +169,8 @@ SeedList PsdSeeds() {
 
 SeedList MetafileSeeds(bool emf) {
     SeedList s;
-    Add(s, emf ? "small.emf" : "small.wmf", [emf](Bytes& b) { return emf ? WriteEMF(Rgb(5, 4), b) : WriteWMF(Rgb(5, 4), true, b); });
+    Add(s, emf ? "small.emf" : "small.wmf",
+        [emf](Bytes& b) { return emf ? WriteEMF(Rgb(5, 4), b) : WriteWMF(Rgb(5, 4), true, b); });
     if (!emf) Add(s, "plain.wmf", [](Bytes& b) { return WriteWMF(Rgb(3, 3), false, b); });
     return s;
 }

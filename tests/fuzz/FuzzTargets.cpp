@@ -9,20 +9,20 @@
 #include "platform/isource/codecs/Wbmp.h"
 
 #if TY_FUZZ_HAVE_IMGX
+#include <QApplication>
+
 #include "platform/common/ProgramError.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Import.h"
-#include <QApplication>
 #else
 #include <QGuiApplication>
 #endif
 
-#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
-
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,25 +69,32 @@ void RunCodec(Span data, Dims dims, Read read, Write write) {
 }
 
 void RunBmp(Span data) {
-    RunCodec(data, GetBmpDims, [](Span b, int bits, DecodedImage& o) { return ReadBmp(b, bits, o); },
-             [](const DecodedImage& i, std::vector<uint8_t>& o) { return WriteBmp(i, i.width % 2 == 1, o); });
+    RunCodec(
+        data, GetBmpDims, [](Span b, int bits, DecodedImage& o) { return ReadBmp(b, bits, o); },
+        [](const DecodedImage& i, std::vector<uint8_t>& o) { return WriteBmp(i, i.width % 2 == 1, o); });
 }
 void RunPcx(Span data) {
-    RunCodec(data, GetPcxDims, [](Span b, int bits, DecodedImage& o) { return ReadPcx(b, bits, o); }, WritePcx);
+    RunCodec(
+        data, GetPcxDims, [](Span b, int bits, DecodedImage& o) { return ReadPcx(b, bits, o); }, WritePcx);
 }
 void RunTga(Span data) {
-    RunCodec(data, GetTgaDims, [](Span b, int bits, DecodedImage& o) { return ReadTga(b, bits, o); }, WriteTga);
+    RunCodec(
+        data, GetTgaDims, [](Span b, int bits, DecodedImage& o) { return ReadTga(b, bits, o); }, WriteTga);
 }
 void RunWbmp(Span data) {
-    RunCodec(data, GetWbmpDims, [](Span b, int, DecodedImage& o) { return ReadWbmp(b, o); }, WriteWbmp);
+    RunCodec(
+        data, GetWbmpDims, [](Span b, int, DecodedImage& o) { return ReadWbmp(b, o); }, WriteWbmp);
 }
 void RunPsd(Span data) {
-    RunCodec(data, [](Span b, ImageDims& d) { return GetPsdDims(b, d); },
-             [](Span b, int bits, DecodedImage& o) { return ReadPsd(b, bits, o); }, WritePsd);
+    RunCodec(
+        data, [](Span b, ImageDims& d) { return GetPsdDims(b, d); },
+        [](Span b, int bits, DecodedImage& o) { return ReadPsd(b, bits, o); }, WritePsd);
 }
 
 int32_t I32(Span b, size_t at) {
-    return at + 4 <= b.size() ? int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24) : 0;
+    return at + 4 <= b.size() ? int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 |
+                                        uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24)
+                              : 0;
 }
 int16_t I16(Span b, size_t at) { return at + 2 <= b.size() ? int16_t(b[at] | b[at + 1] << 8) : 0; }
 
@@ -97,7 +104,8 @@ int64_t MetafileCanvas(Span b, int64_t defPixels) {
     if (I32(b, 0) == 1 && b.size() >= 88) {  // EMF header record
         const double ppmX = I32(b, 80) > 0 && I32(b, 72) > 0 ? double(I32(b, 72)) / I32(b, 80) : 96 / 25.4;
         const double ppmY = I32(b, 84) > 0 && I32(b, 76) > 0 ? double(I32(b, 76)) / I32(b, 84) : 96 / 25.4;
-        const double fw = (double(I32(b, 32)) - I32(b, 24)) * ppmX / 100, fh = (double(I32(b, 36)) - I32(b, 28)) * ppmY / 100;
+        const double fw = (double(I32(b, 32)) - I32(b, 24)) * ppmX / 100,
+                     fh = (double(I32(b, 36)) - I32(b, 28)) * ppmY / 100;
         const double bw = double(I32(b, 16)) - I32(b, 8) + 1, bh = double(I32(b, 20)) - I32(b, 12) + 1;
         const double w = std::max(std::abs(fw), std::abs(bw)), h = std::max(std::abs(fh), std::abs(bh));
         return w * h < double(kFuzzPixels) ? int64_t(w * h) : -1;
@@ -134,15 +142,33 @@ int64_t ClaimedPixels(Span content) {
     ResolutionRecord res;
     bool ok = false;
     switch (ISGuessFileType(s)) {
-        case 1: ok = ISGetBMPDims(s, w, h, depth); break;
-        case 3: ok = ISGetJPGDims(s, w, h, depth, res); break;
-        case 4: ok = ISGetPNGDims(s, w, h, depth, extra, extra2, res); break;
-        case 5: ok = ISGetPCXDims(s, w, h, depth); break;
-        case 6: ok = ISGetTIFFDims(s, w, h, depth, res); break;
-        case 7: case 8: ISCloseSource(s); return MetafileCanvas(content, 64 * 48);
-        case 10: ok = ISGetPSDDims(s, w, h, extra); break;
-        case 13: ok = ISGetWBMPDims(s, w, h); break;
-        default: break;
+        case 1:
+            ok = ISGetBMPDims(s, w, h, depth);
+            break;
+        case 3:
+            ok = ISGetJPGDims(s, w, h, depth, res);
+            break;
+        case 4:
+            ok = ISGetPNGDims(s, w, h, depth, extra, extra2, res);
+            break;
+        case 5:
+            ok = ISGetPCXDims(s, w, h, depth);
+            break;
+        case 6:
+            ok = ISGetTIFFDims(s, w, h, depth, res);
+            break;
+        case 7:
+        case 8:
+            ISCloseSource(s);
+            return MetafileCanvas(content, 64 * 48);
+        case 10:
+            ok = ISGetPSDDims(s, w, h, extra);
+            break;
+        case 13:
+            ok = ISGetWBMPDims(s, w, h);
+            break;
+        default:
+            break;
     }
     // Names ending in .tga or .wbmp, and anything unknown, are probed as these.
     int32_t tw = 0, th = 0, td = 0, ww = 0, wh = 0;
@@ -159,7 +185,7 @@ int64_t ClaimedPixels(Span content) {
 void RunFromFile(Span data) {
     if (data.empty()) return;
     static const char* const kExtensions[] = {".bmp", ".pcx", ".tga", ".wbmp", ".psd", ".wmf",
-                                              ".emf", ".jpg", ".png", ".tif", ".gif", ".dat"};
+                                              ".emf", ".jpg", ".png", ".tif",  ".gif", ".dat"};
     const Span content = data.first(data.size() - 1);
     const int64_t claimed = ClaimedPixels(content);
     if (claimed < 0 || claimed > kFuzzPixels) return;
@@ -189,23 +215,42 @@ void RunFromFile(Span data) {
     std::vector<uint32_t> palette(256);
     Block b;
     switch (ISGuessFileType(s)) {
-        case 1: b = ISReadBMP(s, w, h, 24, nullptr); break;
-        case 3: b = ISReadJPG(s, w, h, 24); break;
-        case 4: b = ISReadPNG(s, w, h, 8, palette.data()); break;
-        case 5: b = ISReadPCX(s, w, h, 8, palette.data()); break;
-        case 6: b = ISReadTIFF(s, w, h, 24, nullptr, 0); break;
-        case 7: case 8: b = ISReadMetafileToRGB(local.constData(), w, h, 64, 48, 0xFFFFFF); break;
-        case 10: b = ISReadPSD(s, w, h, 24, nullptr); break;
-        case 13: b = ISReadWBMP(s, w, h, palette.data()); break;
-        default: b = ISReadTGA(s, w, h, 24, nullptr); break;
+        case 1:
+            b = ISReadBMP(s, w, h, 24, nullptr);
+            break;
+        case 3:
+            b = ISReadJPG(s, w, h, 24);
+            break;
+        case 4:
+            b = ISReadPNG(s, w, h, 8, palette.data());
+            break;
+        case 5:
+            b = ISReadPCX(s, w, h, 8, palette.data());
+            break;
+        case 6:
+            b = ISReadTIFF(s, w, h, 24, nullptr, 0);
+            break;
+        case 7:
+        case 8:
+            b = ISReadMetafileToRGB(local.constData(), w, h, 64, 48, 0xFFFFFF);
+            break;
+        case 10:
+            b = ISReadPSD(s, w, h, 24, nullptr);
+            break;
+        case 13:
+            b = ISReadWBMP(s, w, h, palette.data());
+            break;
+        default:
+            b = ISReadTGA(s, w, h, 24, nullptr);
+            break;
     }
     ISCloseSource(s);
 #endif
 }
 
 const Target kTargets[] = {
-    {"bmp", RunBmp}, {"pcx", RunPcx}, {"tga", RunTga}, {"wbmp", RunWbmp}, {"psd", RunPsd},
-    {"wmf", RunMetafile}, {"emf", RunMetafile}, {"fromfile", RunFromFile},
+    {"bmp", RunBmp}, {"pcx", RunPcx},      {"tga", RunTga},      {"wbmp", RunWbmp},
+    {"psd", RunPsd}, {"wmf", RunMetafile}, {"emf", RunMetafile}, {"fromfile", RunFromFile},
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Writes the seed files of every fuzz target to <folder>/<target>/ (the fuzz_seeds target).
 
-#include "tests/fuzz/FuzzTargets.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/fuzz/FuzzTargets.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

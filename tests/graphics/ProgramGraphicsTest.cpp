@@ -2,16 +2,16 @@
 // is there, at the size of the table, in the format its extension names, opaque, with three
 // distinct faces per face set, and with the contrast that the windows' own text colours need.
 
+#include <gtest/gtest.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <map>
 #include <string>
@@ -36,9 +36,15 @@ std::vector<Row> ReadTable() {
     while (!in.atEnd()) {
         const QString line = in.readLine();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        if (header) { header = false; continue; }
+        if (header) {
+            header = false;
+            continue;
+        }
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() != 8) { ADD_FAILURE() << "malformed row: " << line.toStdString(); continue; }
+        if (f.size() != 8) {
+            ADD_FAILURE() << "malformed row: " << line.toStdString();
+            continue;
+        }
         rows.push_back({f[0], f[1].toInt(), f[2].toInt(), f[3] == QLatin1String("faces"), f[4]});
     }
     return rows;
@@ -67,76 +73,182 @@ QStringList FilesOf(const Row& r) {
 // root of three pictures). Kept apart from the table so that a row dropped from it fails here.
 const std::vector<std::pair<const char*, bool>> kLoadedNames = {
     // dialogs, windows and menus
-    {"Dialog220x160.jpg", false}, {"Dialog300x240.jpg", false}, {"SummaryBackground.jpg", false},
-    {"ShapesDialog.jpg", false}, {"PreviewBackground.jpg", false}, {"PictureWindowTitleBar.png", false},
-    {"MnuBackground.jpg", false}, {"MnuHilight.jpg", false}, {"MnuTopLeft.png", false},
-    {"MnuTopRight.png", false}, {"MnuBottomLeft.png", false}, {"MnuBottomRight.png", false},
-    {"MnuLeft.png", false}, {"MnuRight.png", false}, {"MnuTop.png", false}, {"MnuBottom.png", false},
+    {"Dialog220x160.jpg", false},
+    {"Dialog300x240.jpg", false},
+    {"SummaryBackground.jpg", false},
+    {"ShapesDialog.jpg", false},
+    {"PreviewBackground.jpg", false},
+    {"PictureWindowTitleBar.png", false},
+    {"MnuBackground.jpg", false},
+    {"MnuHilight.jpg", false},
+    {"MnuTopLeft.png", false},
+    {"MnuTopRight.png", false},
+    {"MnuBottomLeft.png", false},
+    {"MnuBottomRight.png", false},
+    {"MnuLeft.png", false},
+    {"MnuRight.png", false},
+    {"MnuTop.png", false},
+    {"MnuBottom.png", false},
     // tool window tabs, panel title bars and bodies
-    {"AlbumIcon.png", false}, {"PageIcon.png", false}, {"PictureIcon.png", false},
-    {"CaptionIcon.png", false}, {"AlignIcon.png", false}, {"FXIcon.png", false},
-    {"PrintingIcon.png", false}, {"AlbumTitlebar.png", false}, {"PageTitlebar.png", false},
-    {"PictureTitlebar.png", false}, {"CaptionTitlebar.png", false}, {"AlignTitlebar.png", false},
-    {"FXTitlebar.png", false}, {"PrintingTitlebar.png", false}, {"AlbumBody.jpg", false},
-    {"PageBody.jpg", false}, {"PictureBody.jpg", false}, {"CaptionBody.jpg", false},
-    {"AlignBody.jpg", false}, {"FXBody.jpg", false}, {"PrintingBody.jpg", false},
-    {"PictureMoveLeftEdge.png", false}, {"PictureMoveRightEdge.png", false},
-    {"PictureMoveTopEdge.png", false}, {"PictureMoveBottomEdge.png", false},
+    {"AlbumIcon.png", false},
+    {"PageIcon.png", false},
+    {"PictureIcon.png", false},
+    {"CaptionIcon.png", false},
+    {"AlignIcon.png", false},
+    {"FXIcon.png", false},
+    {"PrintingIcon.png", false},
+    {"AlbumTitlebar.png", false},
+    {"PageTitlebar.png", false},
+    {"PictureTitlebar.png", false},
+    {"CaptionTitlebar.png", false},
+    {"AlignTitlebar.png", false},
+    {"FXTitlebar.png", false},
+    {"PrintingTitlebar.png", false},
+    {"AlbumBody.jpg", false},
+    {"PageBody.jpg", false},
+    {"PictureBody.jpg", false},
+    {"CaptionBody.jpg", false},
+    {"AlignBody.jpg", false},
+    {"FXBody.jpg", false},
+    {"PrintingBody.jpg", false},
+    {"PictureMoveLeftEdge.png", false},
+    {"PictureMoveRightEdge.png", false},
+    {"PictureMoveTopEdge.png", false},
+    {"PictureMoveBottomEdge.png", false},
     // shared faces, title-bar buttons and small step buttons
-    {"Button88X25", true}, {"FXSetMattingWidth", true}, {"OtherHelp", true}, {"OtherMinimize", true},
-    {"OtherClose", true}, {"OtherLittleBigUp", true}, {"OtherLittleBigDown", true},
-    {"OtherLittleLittleUp", true}, {"OtherLittleLittleDown", true},
+    {"Button88X25", true},
+    {"FXSetMattingWidth", true},
+    {"OtherHelp", true},
+    {"OtherMinimize", true},
+    {"OtherClose", true},
+    {"OtherLittleBigUp", true},
+    {"OtherLittleBigDown", true},
+    {"OtherLittleLittleUp", true},
+    {"OtherLittleLittleDown", true},
     // selection group and colour buttons
-    {"MarkEverything", true}, {"MarkNothing", true}, {"MarkPictures", true}, {"MarkCaptions", true},
-    {"AlbumBGColor", true}, {"CaptionChangeColor", true}, {"CaptionChangeBGColor", true},
-    {"FXSetMattingColor", true}, {"PrintingSelectColor", true},
+    {"MarkEverything", true},
+    {"MarkNothing", true},
+    {"MarkPictures", true},
+    {"MarkCaptions", true},
+    {"AlbumBGColor", true},
+    {"CaptionChangeColor", true},
+    {"CaptionChangeBGColor", true},
+    {"FXSetMattingColor", true},
+    {"PrintingSelectColor", true},
     // album panel
-    {"AlbumNew", true}, {"AlbumOpen", true}, {"AlbumRename", true}, {"AlbumDelete", true},
+    {"AlbumNew", true},
+    {"AlbumOpen", true},
+    {"AlbumRename", true},
+    {"AlbumDelete", true},
     {"AlbumContents", true},
     // page panel
-    {"PageGoTo", true}, {"PageMoveTo", true}, {"PageBottom", true}, {"PageTop", true},
-    {"PageInsert1", true}, {"PageInsert5", true}, {"PageDelete", true}, {"PageLock", true},
-    {"PageUnLock", true}, {"PagePortrait", true}, {"PageLandscape", true}, {"PageRadioTop", true},
-    {"PageRadioBottom", true}, {"PagePreview", true}, {"PageSaveAs", true},
+    {"PageGoTo", true},
+    {"PageMoveTo", true},
+    {"PageBottom", true},
+    {"PageTop", true},
+    {"PageInsert1", true},
+    {"PageInsert5", true},
+    {"PageDelete", true},
+    {"PageLock", true},
+    {"PageUnLock", true},
+    {"PagePortrait", true},
+    {"PageLandscape", true},
+    {"PageRadioTop", true},
+    {"PageRadioBottom", true},
+    {"PagePreview", true},
+    {"PageSaveAs", true},
     // picture panel and shape picker
-    {"PictureAdd", true}, {"PictureWidth", true}, {"PictureHeight", true}, {"ShapeSmall", true},
-    {"ShapeLarge", true}, {"ShapesMore", true}, {"PictureCroppingSetIncrement", true},
-    {"PictureCroppingIncrementUp", true}, {"PictureCroppingIncrementDown", true},
-    {"PictureLeftEdgeLeft", true}, {"PictureLeftEdgeRight", true}, {"PictureRightEdgeLeft", true},
-    {"PictureRightEdgeRight", true}, {"PictureTopEdgeUp", true}, {"PictureTopEdgeDown", true},
-    {"PictureBottomEdgeUp", true}, {"PictureBottomEdgeDown", true}, {"PictureZoomIn", true},
-    {"PictureZoomOut", true}, {"PictureRemoveCropping", true}, {"PictureCropToPrintable", true},
+    {"PictureAdd", true},
+    {"PictureWidth", true},
+    {"PictureHeight", true},
+    {"ShapeSmall", true},
+    {"ShapeLarge", true},
+    {"ShapesMore", true},
+    {"PictureCroppingSetIncrement", true},
+    {"PictureCroppingIncrementUp", true},
+    {"PictureCroppingIncrementDown", true},
+    {"PictureLeftEdgeLeft", true},
+    {"PictureLeftEdgeRight", true},
+    {"PictureRightEdgeLeft", true},
+    {"PictureRightEdgeRight", true},
+    {"PictureTopEdgeUp", true},
+    {"PictureTopEdgeDown", true},
+    {"PictureBottomEdgeUp", true},
+    {"PictureBottomEdgeDown", true},
+    {"PictureZoomIn", true},
+    {"PictureZoomOut", true},
+    {"PictureRemoveCropping", true},
+    {"PictureCropToPrintable", true},
     // align panel
-    {"AlignLeftOfLeftmost", true}, {"AlignRightOfRightmost", true}, {"AlignTopOfHighest", true},
-    {"AlignBottomOfLowest", true}, {"PictureTallAsTallest", true}, {"PictureWideAsWidest", true},
-    {"PictureShortAsShortest", true}, {"PictureNarrowAsNarrowest", true},
-    {"AlignSetNudgeIncrement", true}, {"AlignNudgeIncrementUp", true},
-    {"AlignNudgeIncrementDown", true}, {"AlignNudgeLeft", true}, {"AlignNudgeRight", true},
-    {"AlignNudgeUp", true}, {"AlignNudgeDown", true}, {"AlignCenterHorizontal", true},
-    {"AlignCenterVertical", true}, {"AlignSpaceOutHorizontal", true},
-    {"AlignSpaceOutVertical", true}, {"AlignCascade", true}, {"AlignTile", true},
+    {"AlignLeftOfLeftmost", true},
+    {"AlignRightOfRightmost", true},
+    {"AlignTopOfHighest", true},
+    {"AlignBottomOfLowest", true},
+    {"PictureTallAsTallest", true},
+    {"PictureWideAsWidest", true},
+    {"PictureShortAsShortest", true},
+    {"PictureNarrowAsNarrowest", true},
+    {"AlignSetNudgeIncrement", true},
+    {"AlignNudgeIncrementUp", true},
+    {"AlignNudgeIncrementDown", true},
+    {"AlignNudgeLeft", true},
+    {"AlignNudgeRight", true},
+    {"AlignNudgeUp", true},
+    {"AlignNudgeDown", true},
+    {"AlignCenterHorizontal", true},
+    {"AlignCenterVertical", true},
+    {"AlignSpaceOutHorizontal", true},
+    {"AlignSpaceOutVertical", true},
+    {"AlignCascade", true},
+    {"AlignTile", true},
     // caption panel
-    {"CaptionAdd1", true}, {"CaptionAdd5", true}, {"CaptionTop", true}, {"CaptionChangeFont", true},
-    {"CaptionAlign", true}, {"CaptionSetMargin", true}, {"CaptionMarginUp", true},
-    {"CaptionMarginDown", true}, {"CaptionSave", true}, {"CaptionLoad", true},
+    {"CaptionAdd1", true},
+    {"CaptionAdd5", true},
+    {"CaptionTop", true},
+    {"CaptionChangeFont", true},
+    {"CaptionAlign", true},
+    {"CaptionSetMargin", true},
+    {"CaptionMarginUp", true},
+    {"CaptionMarginDown", true},
+    {"CaptionSave", true},
+    {"CaptionLoad", true},
     {"CaptionDefault", true},
     // effects panel
-    {"FXMattingUp", true}, {"FXMattingDown", true}, {"Fx0", true}, {"Fx90", true}, {"Fx180", true},
-    {"Fx270", true}, {"FXFlipHorizontal", true}, {"FXFlipVertical", true}, {"FXBrightness", true},
-    {"FXResetBrightness", true}, {"FXContrast", true}, {"FXResetContrast", true}, {"FXBlur", true},
-    {"FXSharpen", true}, {"FXSetBlurSharpen", true}, {"FXResetBlurSharpen", true},
-    {"FXGreyScale", true}, {"FXColor", true},
+    {"FXMattingUp", true},
+    {"FXMattingDown", true},
+    {"Fx0", true},
+    {"Fx90", true},
+    {"Fx180", true},
+    {"Fx270", true},
+    {"FXFlipHorizontal", true},
+    {"FXFlipVertical", true},
+    {"FXBrightness", true},
+    {"FXResetBrightness", true},
+    {"FXContrast", true},
+    {"FXResetContrast", true},
+    {"FXBlur", true},
+    {"FXSharpen", true},
+    {"FXSetBlurSharpen", true},
+    {"FXResetBlurSharpen", true},
+    {"FXGreyScale", true},
+    {"FXColor", true},
     // printing panel
-    {"PrintingStart", true}, {"PrintingAdjust", true}, {"PrintingRestore", true},
-    {"PrintingInches", true}, {"PrintingCm", true}, {"PrintingWindowBig", true},
-    {"PrintingWindowSmall", true}, {"PrintingWindowReset", true}, {"PrintingHotkeys", true},
+    {"PrintingStart", true},
+    {"PrintingAdjust", true},
+    {"PrintingRestore", true},
+    {"PrintingInches", true},
+    {"PrintingCm", true},
+    {"PrintingWindowBig", true},
+    {"PrintingWindowSmall", true},
+    {"PrintingWindowReset", true},
+    {"PrintingHotkeys", true},
     {"PrintingHelp", true},
 };
 
 struct Stats {
-    double luminance = 0;  // mean, 0..255
-    double spread = 0;     // standard deviation of the luminance: the contrast
-    double saturation = 0; // mean HSV saturation, 0..255
+    double luminance = 0;   // mean, 0..255
+    double spread = 0;      // standard deviation of the luminance: the contrast
+    double saturation = 0;  // mean HSV saturation, 0..255
     double red = 0, green = 0, blue = 0;
 };
 
@@ -223,13 +335,20 @@ TEST(ProgramGraphics, SizesFollowTheNamesAndTheLayouts) {
         EXPECT_EQ(r.width, m.captured(1).toInt()) << r.name.toStdString();
         EXPECT_EQ(r.height, m.captured(2).toInt()) << r.name.toStdString();
     }
-    struct Fixed { const char* name; int w, h; };
+    struct Fixed {
+        const char* name;
+        int w, h;
+    };
     // Fixed by the windows that show them: the tabs are 51 by 39, title bars span the 400-pixel
     // tool window from y 39 to the body at y 54, the bodies fill it down to 570, the dialogs centre
     // their caption buttons as 88 pixels wide.
     const Fixed fixed[] = {
-        {"AlbumIcon.png", 51, 39}, {"PrintingIcon.png", 51, 39}, {"AlbumTitlebar.png", 400, 15},
-        {"PrintingTitlebar.png", 400, 15}, {"AlbumBody.jpg", 400, 516}, {"PrintingBody.jpg", 400, 516},
+        {"AlbumIcon.png", 51, 39},
+        {"PrintingIcon.png", 51, 39},
+        {"AlbumTitlebar.png", 400, 15},
+        {"PrintingTitlebar.png", 400, 15},
+        {"AlbumBody.jpg", 400, 516},
+        {"PrintingBody.jpg", 400, 516},
         {"PictureWindowTitleBar.png", 0, 15},
     };
     for (const Fixed& f : fixed) {
@@ -284,9 +403,9 @@ TEST(ProgramGraphics, ThreeFacesOfASetDifferAsTheirStatesDo) {
 
 TEST(ProgramGraphics, BackgroundsCarryTheTextColoursOfTheirWindows) {
     // Dialogs and title bars carry white labels; the panel bodies black prompts.
-    for (const char* dark : {"Dialog220x160.jpg", "Dialog300x240.jpg", "SummaryBackground.jpg",
-                             "ShapesDialog.jpg", "PictureWindowTitleBar.png", "AlbumTitlebar.png",
-                             "FXTitlebar.png"})
+    for (const char* dark :
+         {"Dialog220x160.jpg", "Dialog300x240.jpg", "SummaryBackground.jpg", "ShapesDialog.jpg",
+          "PictureWindowTitleBar.png", "AlbumTitlebar.png", "FXTitlebar.png"})
         EXPECT_LT(StatsOf(Load(dark)).luminance, 90) << dark;
     for (const char* light : {"AlbumBody.jpg", "PageBody.jpg", "PictureBody.jpg", "CaptionBody.jpg",
                               "AlignBody.jpg", "FXBody.jpg", "PrintingBody.jpg"})

@@ -1,12 +1,11 @@
 // The effects of picture clips on the image object: blur, sharpen, brightness and contrast,
 // flips, grey scale, resize and rotate, with their texts and errors.
 
-#include "tests/imaging/ImagingFixture.h"
+#include <vector>
 
 #include "platform/isource/ISource.h"
 #include "src/imaging/ImgX_Effects.h"
-
-#include <vector>
+#include "tests/imaging/ImagingFixture.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ protected:
 // The undo ring, where the image object has one: its most recent text after one effect.
 template <class I>
 bool EnableUndo(I& img) {
-    if constexpr (requires(I& i) {
+    if constexpr (requires(I & i) {
                       i.LetUndoCount(5);
                       i.UndoText(0);
                   }) {
@@ -49,15 +48,13 @@ bool EnableUndo(I& img) {
 }
 template <class I>
 QString LatestUndoText(I& img) {
-    if constexpr (requires(I& i) { i.UndoText(0); })
-        return img.UndoText(0);
+    if constexpr (requires(I & i) { i.UndoText(0); }) return img.UndoText(0);
     return {};
 }
 
 template <class I>
 int32_t UndoLevels(I& img) {
-    if constexpr (requires(I& i) { i.UndoCount(); })
-        return img.UndoCount();
+    if constexpr (requires(I & i) { i.UndoCount(); }) return img.UndoCount();
     return -1;
 }
 
@@ -112,7 +109,9 @@ TEST_F(EffectsTest, BlurAndSharpenKeepFlatPicturesAndSpreadASpotSymmetrically) {
         for (const Rgb& p : All(flat)) ASSERT_EQ(p, (Rgb{40, 90, 200})) << sharpen;
 
         ImgX spot;
-        Make(spot, 21, 21, [](int x, int y) { return x == 10 && y == 10 ? Rgb{220, 220, 220} : Rgb{100, 100, 100}; });
+        Make(spot, 21, 21, [](int x, int y) {
+            return x == 10 && y == 10 ? Rgb{220, 220, 220} : Rgb{100, 100, 100};
+        });
         int changed = 0;
         spot.Changed = [&] { ++changed; };
         sharpen ? spot.Effects().Sharpen(100) : spot.Effects().Blur(100);
@@ -142,7 +141,9 @@ TEST_F(EffectsTest, StrengthAboveAHundredCountsAsAHundred) {
     a.Effects().Blur(250);
     b.Effects().Blur(100);
     EXPECT_EQ(All(a), All(b));
-    if (ring) { EXPECT_EQ(LatestUndoText(a), "Blur 100%"); }
+    if (ring) {
+        EXPECT_EQ(LatestUndoText(a), "Blur 100%");
+    }
 }
 
 TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
@@ -153,12 +154,9 @@ TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
         const char* undo;
     };
     const Case cases[] = {
-        {false, 20, 0, 100, 151, "Brightness: 20"},
-        {false, 20, -5, 100, 149, "Brightness: 20  Contrast: -5"},
-        {false, 0, 0, 77, 77, "Brightness: 0"},
-        {true, 50, 0, 100, 61, "Contrast: 50"},
-        {true, 30, 0, 128, 128, "Contrast: 30"},
-        {true, 50, 10, 100, 123, "Contrast: 50  Brightness: 10"},
+        {false, 20, 0, 100, 151, "Brightness: 20"}, {false, 20, -5, 100, 149, "Brightness: 20  Contrast: -5"},
+        {false, 0, 0, 77, 77, "Brightness: 0"},     {true, 50, 0, 100, 61, "Contrast: 50"},
+        {true, 30, 0, 128, 128, "Contrast: 30"},    {true, 50, 10, 100, 123, "Contrast: 50  Brightness: 10"},
         {true, -100, 0, 10, 128, "Contrast: -100"},
     };
     for (const auto& c : cases) {
@@ -170,7 +168,9 @@ TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
         else
             img.Effects().Brightness(c.first, c.second);
         EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{c.out, c.out, c.out})) << c.undo;
-        if (ring) { EXPECT_EQ(LatestUndoText(img), c.undo); }
+        if (ring) {
+            EXPECT_EQ(LatestUndoText(img), c.undo);
+        }
     }
     ImgX img;
     MakeRich(img);
@@ -189,10 +189,14 @@ TEST_F(EffectsTest, FlipsMirrorAndGiveTwentyFourBits) {
     const bool ring = EnableUndo(img);
     img.Effects().Flip(0);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(3), R(2), R(1), R(6), R(5), R(4)}));
-    if (ring) { EXPECT_EQ(LatestUndoText(img), "Flip Horizontal"); }
+    if (ring) {
+        EXPECT_EQ(LatestUndoText(img), "Flip Horizontal");
+    }
     img.Effects().Flip(1);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(6), R(5), R(4), R(3), R(2), R(1)}));
-    if (ring) { EXPECT_EQ(LatestUndoText(img), "Flip Vertical"); }
+    if (ring) {
+        EXPECT_EQ(LatestUndoText(img), "Flip Vertical");
+    }
     EXPECT_PROGRAM_ERROR(img.Effects().Flip(2), 5, "ImgX.Effects.Flip", "Invalid Direction Parameter");
 
     ImgX eight;
@@ -214,7 +218,9 @@ TEST_F(EffectsTest, GrayScaleStaysTwentyFourBits) {
     EXPECT_EQ(Depth(img), 24);
     EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{76, 76, 76}));
     EXPECT_EQ(PixelAt(img, 1, 0), (Rgb{124, 124, 124}));  // 0.299 x 10 + 0.587 x 200 + 0.114 x 30
-    if (ring) { EXPECT_EQ(LatestUndoText(img), "Gray Scale"); }
+    if (ring) {
+        EXPECT_EQ(LatestUndoText(img), "Gray Scale");
+    }
 }
 
 TEST_F(EffectsTest, ResizeSizeArithmetic) {
@@ -223,14 +229,13 @@ TEST_F(EffectsTest, ResizeSizeArithmetic) {
         int expectW, expectH;
     };
     const Case cases[] = {
-        {400, 300, 200, 0, 200, 150},  // landscape: the width is the longer side
-        {300, 400, 200, 0, 150, 200},  // portrait: the height is
-        {100, 100, 200, 0, 200, 200},  // square, enlarged
-        {8, 3, 4, 0, 4, 2},            // 1.5 rounds to 2
-        {8, 5, 4, 0, 4, 2},            // 2.5 rounds half to even
-        {5, 8, 4, 0, 2, 4},
-        {40, 1, 10, 0, 10, 1},         // a sliver keeps one pixel across
-        {100, 100, 50, 500, 50, 500},  // both sides given
+        {400, 300, 200, 0, 200, 150},                         // landscape: the width is the longer side
+        {300, 400, 200, 0, 150, 200},                         // portrait: the height is
+        {100, 100, 200, 0, 200, 200},                         // square, enlarged
+        {8, 3, 4, 0, 4, 2},                                   // 1.5 rounds to 2
+        {8, 5, 4, 0, 4, 2},                                   // 2.5 rounds half to even
+        {5, 8, 4, 0, 2, 4},           {40, 1, 10, 0, 10, 1},  // a sliver keeps one pixel across
+        {100, 100, 50, 500, 50, 500},                         // both sides given
         {7, 3, 7, -1, 7, 3},
     };
     for (const auto& c : cases) {
@@ -251,8 +256,8 @@ TEST_F(EffectsTest, ResizeSizeArithmetic) {
     // The 32-bit product of a side and the new width overflows.
     EXPECT_PROGRAM_ERROR(img.Effects().Resize(100000000), ErrNo::Overflow, "ImgX.Effects.Resize", "Overflow");
     // A picture beyond what memory holds is refused as memory that cannot be had; the image stays.
-    EXPECT_PROGRAM_ERROR(img.Effects().Resize(100000, 100000), int32_t(0x8004028D), "ImgX.Effects.Resize.GlobalAlloc",
-                         "Out Of Memory");
+    EXPECT_PROGRAM_ERROR(img.Effects().Resize(100000, 100000), int32_t(0x8004028D),
+                         "ImgX.Effects.Resize.GlobalAlloc", "Out Of Memory");
     EXPECT_EQ(img.Width(), 37);
 }
 
@@ -264,7 +269,8 @@ TEST_F(EffectsTest, ResizeChoosesItsScaler) {
         bool decimate;
         bool expectDecimate;
     };
-    const Case cases[] = {{10, 7, true, true}, {10, 7, false, false}, {10, 50, true, false}, {60, 30, true, false}};
+    const Case cases[] = {
+        {10, 7, true, true}, {10, 7, false, false}, {10, 50, true, false}, {60, 30, true, false}};
     for (const auto& c : cases) {
         ImgX img;
         MakeRich(img, w, h);
@@ -288,7 +294,9 @@ TEST_F(EffectsTest, RotateQuarterTurnsAreClockwiseAndAddUp) {
     EXPECT_EQ(img.Width(), 2);
     EXPECT_EQ(img.Height(), 3);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(4), R(1), R(5), R(2), R(6), R(3)}));
-    if (ring) { EXPECT_EQ(LatestUndoText(img), "Rotate 90.0 Degrees"); }
+    if (ring) {
+        EXPECT_EQ(LatestUndoText(img), "Rotate 90.0 Degrees");
+    }
     img.Effects().Rotate(270);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(1), R(2), R(3), R(4), R(5), R(6)}));
     img.Effects().Rotate(90);
@@ -308,7 +316,9 @@ TEST_F(EffectsTest, RotateQuarterTurnsAreClockwiseAndAddUp) {
     plus.Effects().Rotate(270);
     EXPECT_EQ(All(minus), All(plus));
     EXPECT_EQ(minus.Width(), 2);
-    if (minusRing) { EXPECT_EQ(LatestUndoText(minus), "Rotate 270.0 Degrees"); }
+    if (minusRing) {
+        EXPECT_EQ(LatestUndoText(minus), "Rotate 270.0 Degrees");
+    }
 
     ImgX big;
     Make(big, 64, 48, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 0}; });
@@ -325,13 +335,15 @@ TEST_F(EffectsTest, RotateFreeAnglesGrowThePictureWithTheBackColour) {
         const bool ring = EnableUndo(img);
         img.Effects().Rotate(zero);
         EXPECT_EQ(All(img), before) << zero;
-        if (ring) { EXPECT_EQ(LatestUndoText(img), "Rotate 0.0 Degrees"); }
+        if (ring) {
+            EXPECT_EQ(LatestUndoText(img), "Rotate 0.0 Degrees");
+        }
     }
     ImgX img;
     Make(img, 60, 40, [](int, int) { return Rgb{10, 200, 30}; });
     img.Effects().Rotate(33, 0x0000FF);  // red
-    EXPECT_EQ(img.Width(), 73);   // 60 cos 33 + 40 sin 33 = 72.1
-    EXPECT_EQ(img.Height(), 67);  // 60 sin 33 + 40 cos 33 = 66.2
+    EXPECT_EQ(img.Width(), 73);          // 60 cos 33 + 40 sin 33 = 72.1
+    EXPECT_EQ(img.Height(), 67);         // 60 sin 33 + 40 cos 33 = 66.2
     EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(img, 72, 66), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(img, 36, 33), (Rgb{10, 200, 30}));
@@ -358,11 +370,11 @@ TEST_F(EffectsTest, RotateRoundsToTenthsOfADegree) {
 
 TEST_F(EffectsTest, EveryEffectGivesTwentyFourBits) {
     const std::function<void(ImgX&)> effects[] = {
-        [](ImgX& i) { i.Effects().Blur(30); },        [](ImgX& i) { i.Effects().Sharpen(30); },
-        [](ImgX& i) { i.Effects().Brightness(10); },  [](ImgX& i) { i.Effects().Contrast(10); },
-        [](ImgX& i) { i.Effects().Flip(0); },         [](ImgX& i) { i.Effects().GrayScale(); },
-        [](ImgX& i) { i.Effects().Resize(8); },       [](ImgX& i) { i.Effects().Rotate(90); },
-        [](ImgX& i) { i.Effects().Rotate(180); },     [](ImgX& i) { i.Effects().Rotate(12.5f); },
+        [](ImgX& i) { i.Effects().Blur(30); },       [](ImgX& i) { i.Effects().Sharpen(30); },
+        [](ImgX& i) { i.Effects().Brightness(10); }, [](ImgX& i) { i.Effects().Contrast(10); },
+        [](ImgX& i) { i.Effects().Flip(0); },        [](ImgX& i) { i.Effects().GrayScale(); },
+        [](ImgX& i) { i.Effects().Resize(8); },      [](ImgX& i) { i.Effects().Rotate(90); },
+        [](ImgX& i) { i.Effects().Rotate(180); },    [](ImgX& i) { i.Effects().Rotate(12.5f); },
     };
     for (const auto& effect : effects) {
         ImgX img;

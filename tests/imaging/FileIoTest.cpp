@@ -2,13 +2,13 @@
 // rules, resolution, texts, TIFF pages, the type probe, the failure tables, and files that are
 // replaced only by complete new ones.
 
-#include "ImagingFixture.h"
-#include "src/imaging/Globals.h"
-
-#include <QDir>
 #include <tiffio.h>
 
+#include <QDir>
 #include <cstdlib>
+
+#include "ImagingFixture.h"
+#include "src/imaging/Globals.h"
 
 namespace {
 
@@ -84,16 +84,18 @@ QByteArray Bmp16() {
     const uint32_t rowBytes = 8, image = rowBytes * 2;
     b.append("BM");
     le32(14 + 40 + image), le32(0), le32(14 + 40);
-    le32(40), le32(4), le32(2), le16(1), le16(16), le32(0), le32(image), le32(2835), le32(2835), le32(0), le32(0);
+    le32(40), le32(4), le32(2), le16(1), le16(16), le32(0), le32(image), le32(2835), le32(2835), le32(0),
+        le32(0);
     for (int i = 0; i < 8; ++i) le16(i % 2 ? 0x7C00 : 0x001F);  // red and blue
     return b;
 }
 
 // The smallest GIF: 1 x 1, one colour.
 QByteArray Gif() {
-    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
-                                          0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
-                                          0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
+                                          0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                                          0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                          0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -117,7 +119,9 @@ TEST_F(FileIoTest, EveryTypeRoundTrips) {
     };
     // Smooth enough for a JPEG to keep close, varied enough to catch swapped channels or rows.
     ImgX source;
-    Make(source, 37, 23, [](int x, int y) { return Rgb{uint8_t(x * 6), uint8_t(y * 10), uint8_t(200 - x * 2 - y)}; });
+    Make(source, 37, 23, [](int x, int y) {
+        return Rgb{uint8_t(x * 6), uint8_t(y * 10), uint8_t(200 - x * 2 - y)};
+    });
     const ImgXByteArray expected = Pixels(source);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +136,10 @@ TEST_F(FileIoTest, EveryTypeRoundTrips) {
             EXPECT_EQ(back.Height(), 23);
             EXPECT_EQ(back.Attrib(ixaBitsPerPixel).toInt(), 24);
             const ImgXByteArray got = Pixels(back);
-            if (c.maxDifference == 0) EXPECT_EQ(got.Data, expected.Data);
-            else EXPECT_LE(MaxDifference(got, expected), c.maxDifference);
+            if (c.maxDifference == 0)
+                EXPECT_EQ(got.Data, expected.Data);
+            else
+                EXPECT_LE(MaxDifference(got, expected), c.maxDifference);
         } catch (const ProgramError& e) {
             ADD_FAILURE() << e.Number << " " << e.Description.toStdString() << " " << e.Source.toStdString();
         }
@@ -181,9 +187,9 @@ TEST_F(FileIoTest, DepthRules) {
     MakeFew(few);
     const ImgXByteArray expected = Pixels(few);
     // Palette files read at 8 bits from a file; TIFF at 24.
-    for (auto [name, type, depth] : {std::tuple{"p.png", ixtPNG, 8}, std::tuple{"p.pcx", ixtPCX, 8},
-                                     std::tuple{"p.tga", ixtTGA, 8}, std::tuple{"p.bmp", ixtBMP, 8},
-                                     std::tuple{"p.tif", ixtTIF, 24}}) {
+    for (auto [name, type, depth] :
+         {std::tuple{"p.png", ixtPNG, 8}, std::tuple{"p.pcx", ixtPCX, 8}, std::tuple{"p.tga", ixtTGA, 8},
+          std::tuple{"p.bmp", ixtBMP, 8}, std::tuple{"p.tif", ixtTIF, 24}}) {
         SCOPED_TRACE(name);
         try {
             few.Export().ToFile(Path(name), type, 8);
@@ -296,7 +302,8 @@ TEST_F(FileIoTest, TextBlocksTravelAsCommentsAndTexts) {
     EXPECT_EQ(back.TextBlocks().Item(1)->Key(), QString());
     EXPECT_EQ(back.TextBlocks().Item(1)->Text(), QStringLiteral("Title: Summer"));
     EXPECT_EQ(back.TextBlocks().Item(2)->Text(), QStringLiteral("no key"));
-    EXPECT_EQ(back.TextBlocks().Item(3)->Text(), QStringLiteral("Author: ") + QString(1200, QLatin1Char('a')));
+    EXPECT_EQ(back.TextBlocks().Item(3)->Text(),
+              QStringLiteral("Author: ") + QString(1200, QLatin1Char('a')));
 
     img.LetAttrib(ixaJPGCommentKeys, false);
     img.Export().ToFile(Path("t2.jpg"), ixtJPG);
@@ -367,11 +374,16 @@ TEST_F(FileIoTest, GetImageInfoTable) {
         const char* name;
         int32_t type, w, h, bits, pages;
     } cases[] = {
-        {"rgb.png", ixtPNG, 16, 9, 24, 1},       {"pal.png", ixtPNG, 16, 9, 8, 1},
-        {"png-named.jpg", ixtPNG, 16, 9, 24, 1}, {"x.tga", ixtTGA, 16, 9, 24, 1},
-        {"upper.TGA", ixtTGA, 16, 9, 24, 1},     {"png-named.tga", 0, 0, 0, 0, 0},
-        {"x.psd", ixtPSD, 16, 9, 0, 1},          {"x.wbmp", ixtWBMP, 16, 9, 1, 1},
-        {"x.gif", 0, 0, 0, 0, 0},                {"noise.jpeg", 0, 0, 0, 0, 0},
+        {"rgb.png", ixtPNG, 16, 9, 24, 1},
+        {"pal.png", ixtPNG, 16, 9, 8, 1},
+        {"png-named.jpg", ixtPNG, 16, 9, 24, 1},
+        {"x.tga", ixtTGA, 16, 9, 24, 1},
+        {"upper.TGA", ixtTGA, 16, 9, 24, 1},
+        {"png-named.tga", 0, 0, 0, 0, 0},
+        {"x.psd", ixtPSD, 16, 9, 0, 1},
+        {"x.wbmp", ixtWBMP, 16, 9, 1, 1},
+        {"x.gif", 0, 0, 0, 0, 0},
+        {"noise.jpeg", 0, 0, 0, 0, 0},
         {"x.emf", ixtWMF, -7, -8, -9, 1},
     };
     for (const auto& c : cases) {
@@ -410,13 +422,16 @@ TEST_F(FileIoTest, ReadFailures) {
         EXPECT_NE(e.Number, Globals::kISErrorBase);
     }
     WriteAll(Path("x.gif"), Gif());
-    EXPECT_PROGRAM_ERROR(img.Import().FromFile(Path("x.gif")), ImgXErr::UnknownFormat, src, "Unknown Image Format");
+    EXPECT_PROGRAM_ERROR(img.Import().FromFile(Path("x.gif")), ImgXErr::UnknownFormat, src,
+                         "Unknown Image Format");
     const QString mem = QStringLiteral("ImgX.Import.FromMemoryFile");
     for (int t : {0, 7, 8, 10, 11})
-        EXPECT_PROGRAM_ERROR(img.Import().FromMemoryFile({1, 2, 3}, t), 5, mem, "Invalid Image Type Parameter");
-    EXPECT_PROGRAM_ERROR(img.Import().FromMemoryFile({1}, ixtPNG), 5, mem,
-                         "Invalid Buffer.  Must be a zero-based one dimensional array containing an in-memory image "
-                         "file.");
+        EXPECT_PROGRAM_ERROR(img.Import().FromMemoryFile({1, 2, 3}, t), 5, mem,
+                             "Invalid Image Type Parameter");
+    EXPECT_PROGRAM_ERROR(
+        img.Import().FromMemoryFile({1}, ixtPNG), 5, mem,
+        "Invalid Buffer.  Must be a zero-based one dimensional array containing an in-memory image "
+        "file.");
     try {
         img.Import().FromMemoryFile({1, 2, 3, 4, 5}, ixtPNG);
         ADD_FAILURE();
@@ -433,11 +448,14 @@ TEST_F(FileIoTest, CorruptAndTruncatedFilesFailWithTheFormatsError) {
         int32_t type;
         int32_t code;
     } cases[] = {
-        {"c.jpg", ixtJPG, isource::kErrBadJPG}, {"c.png", ixtPNG, isource::kErrBadPNG},
+        {"c.jpg", ixtJPG, isource::kErrBadJPG},
+        {"c.png", ixtPNG, isource::kErrBadPNG},
         // A TIFF keeps its directory at the end and a Targa file is measured against its data:
         // cut short, their probe no longer reads them, and the file is of no known type.
-        {"c.tif", ixtTIF, isource::kErrUnknownFormat}, {"c.bmp", ixtBMP, isource::kErrBadBMP},
-        {"c.pcx", ixtPCX, isource::kErrBadPCX}, {"c.tga", ixtTGA, isource::kErrUnknownFormat},
+        {"c.tif", ixtTIF, isource::kErrUnknownFormat},
+        {"c.bmp", ixtBMP, isource::kErrBadBMP},
+        {"c.pcx", ixtPCX, isource::kErrBadPCX},
+        {"c.tga", ixtTGA, isource::kErrUnknownFormat},
         {"c.psd", ixtPSD, isource::kErrBadPSD},
     };
     ImgX img;
@@ -453,8 +471,8 @@ TEST_F(FileIoTest, CorruptAndTruncatedFilesFailWithTheFormatsError) {
             back.Import().FromFile(Path(c.name));
             ADD_FAILURE() << c.name << " truncated read without error";
         } catch (const ProgramError& e) {
-            EXPECT_EQ(e.Number, LibErr(c.code)) << c.name << ": " << e.Description.toStdString() << " / "
-                                                << e.Source.toStdString();
+            EXPECT_EQ(e.Number, LibErr(c.code))
+                << c.name << ": " << e.Description.toStdString() << " / " << e.Source.toStdString();
         }
         EXPECT_EQ(back.Width(), 2) << c.name;  // the failed read left the image as it was
     }
@@ -482,7 +500,8 @@ TEST_F(FileIoTest, WriteFailuresAndCompleteReplacement) {
     EXPECT_PROGRAM_ERROR(empty.Export().ToFile(Path("e.png"), ixtPNG), 5, src, "No Image Data");
     ImgX img;
     MakeRich(img);
-    EXPECT_PROGRAM_ERROR(img.Export().ToFile(Path("b.png"), ixtPNG, 16), 5, src, "Invalid BitsPerPixel Property");
+    EXPECT_PROGRAM_ERROR(img.Export().ToFile(Path("b.png"), ixtPNG, 16), 5, src,
+                         "Invalid BitsPerPixel Property");
     for (int t : {0, 11, -1})
         EXPECT_PROGRAM_ERROR(img.Export().ToFile(Path("t.xyz"), t), 5, src, "Invalid Image Type Parameter");
     EXPECT_FALSE(QFile::exists(Path("b.png")));
@@ -534,8 +553,10 @@ TEST_F(FileIoTest, MemoryFiles) {
         }
     }
     std::vector<uint8_t> bytes;
-    for (int t : {7, 8, 10, 0}) EXPECT_PROGRAM_ERROR(img.Export().ToMemoryFile(bytes, t), 5, src, "Invalid Image Type Parameter");
-    EXPECT_PROGRAM_ERROR(img.Export().ToMemoryFile(bytes, ixtPNG, 4), 5, src, "Invalid BitsPerPixel Property");
+    for (int t : {7, 8, 10, 0})
+        EXPECT_PROGRAM_ERROR(img.Export().ToMemoryFile(bytes, t), 5, src, "Invalid Image Type Parameter");
+    EXPECT_PROGRAM_ERROR(img.Export().ToMemoryFile(bytes, ixtPNG, 4), 5, src,
+                         "Invalid BitsPerPixel Property");
     EXPECT_PROGRAM_ERROR(ImgX().Export().ToMemoryFile(bytes, ixtPNG), 5, src, "No Image Data");
 }
 

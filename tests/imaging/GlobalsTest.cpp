@@ -23,7 +23,8 @@ TEST(ISErrorText, GivesTheLibraryTextOrTheCode) {
         {5, "ImgSource Error 2147220857"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Globals::ISErrorText(int32_t(c.number)), QString::fromLatin1(c.text)) << std::hex << c.number;
+        EXPECT_EQ(Globals::ISErrorText(int32_t(c.number)), QString::fromLatin1(c.text))
+            << std::hex << c.number;
 }
 
 TEST(LastISError, AddsTheBaseToTheLibraryCode) {
@@ -75,7 +76,8 @@ TEST(HSLtoRGBBytes, GivesBytesAndRefusesOverflow) {
     }
     // A hue far outside the range drives a component beyond 255.
     r = g = b = 1;
-    EXPECT_PROGRAM_ERROR(Globals::HSLtoRGBBytes(-3, 1, 0.5f, r, g, b), 6, "Globals.HSLtoRGBBytes", "Overflow");
+    EXPECT_PROGRAM_ERROR(Globals::HSLtoRGBBytes(-3, 1, 0.5f, r, g, b), 6, "Globals.HSLtoRGBBytes",
+                         "Overflow");
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{1, 1, 1}));
 }
 
@@ -83,13 +85,17 @@ TEST(GUIDToByteString, TakesDigitPairsInTextOrder) {
     const QString guid = QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}");
     const QString key = Globals::GUIDToByteString(guid);
     ASSERT_EQ(key.size(), 16);
-    const int expected[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const int expected[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     for (int i = 0; i < 16; ++i) {
         // Bytes 0x80..0x9F are Windows-1252 characters.
         const int code = key[i].unicode();
-        if (expected[i] == 0x88) EXPECT_EQ(code, 0x02C6);
-        else if (expected[i] == 0x99) EXPECT_EQ(code, 0x2122);
-        else EXPECT_EQ(code, expected[i]) << i;
+        if (expected[i] == 0x88)
+            EXPECT_EQ(code, 0x02C6);
+        else if (expected[i] == 0x99)
+            EXPECT_EQ(code, 0x2122);
+        else
+            EXPECT_EQ(code, expected[i]) << i;
     }
     EXPECT_EQ(Globals::GUIDToByteString(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}")), key);
     const QString bad[] = {
@@ -107,11 +113,20 @@ TEST(ProgressPercent, RoundsHalfToEvenInSixtyFourBits) {
         int64_t done, total;
         int32_t percent;
     } cases[] = {
-        {1, 3, 33}, {1, 2, 50}, {1, 8, 12}, {3, 8, 38}, {5, 0, 0}, {0, 7, 0}, {7, 7, 100}, {9, 7, 100}, {-1, 7, 0},
+        {1, 3, 33},
+        {1, 2, 50},
+        {1, 8, 12},
+        {3, 8, 38},
+        {5, 0, 0},
+        {0, 7, 0},
+        {7, 7, 100},
+        {9, 7, 100},
+        {-1, 7, 0},
         // Beyond 32 bits in done * 100: still the right percent.
         {int64_t(3000000000), int64_t(6000000000), 50},
     };
-    for (const auto& c : cases) EXPECT_EQ(Globals::ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+    for (const auto& c : cases)
+        EXPECT_EQ(Globals::ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
 }  // namespace

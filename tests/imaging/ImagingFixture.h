@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -17,19 +18,17 @@
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/ImgX_Support.h"
 
-#include <functional>
-
 // Runs the statement and returns the ProgramError it throws (a failed expectation if none).
-#define EXPECT_PROGRAM_ERROR(statement, number, source, description)                          \
-    do {                                                                                       \
-        try {                                                                                  \
-            statement;                                                                         \
-            ADD_FAILURE() << "no error from " #statement;                                     \
-        } catch (const ProgramError& e_) {                                                     \
-            EXPECT_EQ(e_.Number, int32_t(number)) << e_.Description.toStdString();             \
-            EXPECT_EQ(e_.Source, QString(source));                                             \
-            EXPECT_EQ(e_.Description, QString(description));                                   \
-        }                                                                                      \
+#define EXPECT_PROGRAM_ERROR(statement, number, source, description)               \
+    do {                                                                           \
+        try {                                                                      \
+            statement;                                                             \
+            ADD_FAILURE() << "no error from " #statement;                          \
+        } catch (const ProgramError& e_) {                                         \
+            EXPECT_EQ(e_.Number, int32_t(number)) << e_.Description.toStdString(); \
+            EXPECT_EQ(e_.Source, QString(source));                                 \
+            EXPECT_EQ(e_.Description, QString(description));                       \
+        }                                                                          \
     } while (0)
 
 struct Rgb {

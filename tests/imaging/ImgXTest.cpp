@@ -1,17 +1,16 @@
 // The image object: attributes, the operation frame, progress, Render, the buffer's rules, and
 // the imports and exports that do not go through picture files.
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "ImagingFixture.h"
+#include "platform/isource/Internal.h"
+#include "platform/ui/ProgramFolder.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/modUtilitiesImgX.h"
-
-#include "platform/isource/Internal.h"
-#include "platform/ui/ProgramFolder.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace {
 
@@ -39,9 +38,11 @@ TEST_F(ImgXTest, AttributeDefaultsAndRefusals) {
         {1, 8, "ImgX.Attrib(ixaBitsPerPixel)", "ixaBitsPerPixel is read only."},
         {3, 0, "ImgX.Attrib(ixaDotsPerInchX)", "Invalid DPI Value."},
         {4, -5, "ImgX.Attrib(ixaDotsPerInchY)", "Invalid DPI Value."},
-        {8, 2, "ImgX.Attrib(ixaHBITMAPType)", "Invalid Value.  Must be 0=CreateDIBitmap or 1=CreateDIBSection."},
+        {8, 2, "ImgX.Attrib(ixaHBITMAPType)",
+         "Invalid Value.  Must be 0=CreateDIBitmap or 1=CreateDIBSection."},
         {9, -1, "ImgX.Attrib(ixaIconBackColor)", "Invalid Color Value"},
-        {11, 4, "ImgX.Attrib(ixaJPGDCT)", "Invalid Value.  Must be 0=Default, 1=Accurate, 2=Fast or 3=FloatingPoint."},
+        {11, 4, "ImgX.Attrib(ixaJPGDCT)",
+         "Invalid Value.  Must be 0=Default, 1=Accurate, 2=Fast or 3=FloatingPoint."},
         {13, 0, "ImgX.Attrib(ixaJPGQuality)", "Invalid Value.  Must be within 1 and 100."},
         {13, 101, "ImgX.Attrib(ixaJPGQuality)", "Invalid Value.  Must be within 1 and 100."},
         {14, "x", "ImgX.Attrib(ixaLastFileName)", "ImgX.Attrib(ixaLastFileName) is Read Only."},
@@ -58,8 +59,8 @@ TEST_F(ImgXTest, AttributeDefaultsAndRefusals) {
     };
     for (const auto& r : refusals) EXPECT_PROGRAM_ERROR(img.LetAttrib(r.attr, r.value), 5, r.source, r.text);
     EXPECT_EQ(img.Attrib(ixaJPGQuality).toInt(), 100);  // refusals keep the value
-    EXPECT_PROGRAM_ERROR(img.LetAttrib(ixaJPGQuality, QStringLiteral("high")), 13, "ImgX.Attrib(ixaJPGQuality)",
-                         "Type mismatch");
+    EXPECT_PROGRAM_ERROR(img.LetAttrib(ixaJPGQuality, QStringLiteral("high")), 13,
+                         "ImgX.Attrib(ixaJPGQuality)", "Type mismatch");
 }
 
 TEST_F(ImgXTest, AttributesConvertAndStore) {
@@ -124,7 +125,8 @@ TEST_F(ImgXTest, LiveCountAndItsReportAtTheEnd) {
 TEST_F(ImgXTest, RaiseErrorAndCommit) {
     ImgX img;
     EXPECT_NO_THROW(img.f_RaiseError(Globals::kISErrorBase, QStringLiteral("x"), QStringLiteral("OK")));
-    EXPECT_PROGRAM_ERROR(img.f_RaiseError(5, QStringLiteral("ImgX.Test"), QStringLiteral("m")), 5, "ImgX.Test", "m");
+    EXPECT_PROGRAM_ERROR(img.f_RaiseError(5, QStringLiteral("ImgX.Test"), QStringLiteral("m")), 5,
+                         "ImgX.Test", "m");
 
     int changed = 0;
     img.Changed = [&] { ++changed; };
@@ -239,11 +241,13 @@ TEST_F(ImgXTest, RenderDrawsOneToOneAndChecksItsArguments) {
     EXPECT_EQ(canvas.pixel(7, 3), qRgb(p(0, 5, 4), p(1, 5, 4), p(2, 5, 4)));
 
     const QString src = QStringLiteral("ImgX.Render");
-    EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, -1, -1, 0, 0, -1, -1, 1), 5, src, "Invalid FromW Parameter");
+    EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, -1, -1, 0, 0, -1, -1, 1), 5, src,
+                         "Invalid FromW Parameter");
     EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, 0, -1, 0, 0, -1, 0), 5, src, "Invalid FromH Parameter");
     EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, 0, 0, 0, 0, -1, 0), 5, src, "Invalid ToW Parameter");
     EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, 0, 0, 0, 0, 0, -1), 5, src, "Invalid ToH Parameter");
-    EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, 0, 0, 0, 0, 0, 0, 1), 5, src, "Invalid RasterOp Parameter");
+    EXPECT_PROGRAM_ERROR(img.Render(dc.get(), 0, 0, 0, 0, 0, 0, 0, 0, 1), 5, src,
+                         "Invalid RasterOp Parameter");
 }
 
 TEST_F(ImgXTest, RenderKeepsFewColoursAtEightBits) {
@@ -284,7 +288,8 @@ TEST_F(ImgXTest, BufferRules) {
     ImgX rich;
     MakeRich(rich, 30, 30);
     ASSERT_GT(rich.Colors(), 256);
-    EXPECT_PROGRAM_ERROR(rich.f_Buffer().Copy(true, 8), 5, "ImgX.Buffer.Copy", "Image does not fit in an 8 bit buffer.");
+    EXPECT_PROGRAM_ERROR(rich.f_Buffer().Copy(true, 8), 5, "ImgX.Buffer.Copy",
+                         "Image does not fit in an 8 bit buffer.");
     int32_t bits = 0;
     auto blank = rich.f_Buffer().Copy(false, bits);
     EXPECT_EQ(bits, 24);
@@ -361,7 +366,9 @@ TEST_F(ImgXTest, IconsFitThePicture) {
 
 TEST_F(ImgXTest, ByteArrayRoundTrip) {
     ImgX img;
-    Make(img, 3, 2, [](int x, int y) { return Rgb{uint8_t(10 * x + y), uint8_t(100 + x), uint8_t(200 + y)}; });
+    Make(img, 3, 2, [](int x, int y) {
+        return Rgb{uint8_t(10 * x + y), uint8_t(100 + x), uint8_t(200 + y)};
+    });
     ImgXByteArray a;
     img.Export().ToByteArray(a);
     ASSERT_EQ(a.Bounds, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {0, 2}, {0, 1}}));
@@ -382,7 +389,8 @@ TEST_F(ImgXTest, ByteArrayRoundTrip) {
     EXPECT_EQ(few.Attrib(ixaBitsPerPixel).toInt(), 24);
 
     const QString msg = QStringLiteral(
-        "The byte array must contain exactly three dimensions where the first has bounds 0 to 2, the second has "
+        "The byte array must contain exactly three dimensions where the first has bounds 0 to 2, the second "
+        "has "
         "bounds 0 to Width -1 and the third has bounds 0 to Height -1.");
     ImgXByteArray bad;
     bad.Bounds = {{0, 2}, {0, 5}};
@@ -417,8 +425,8 @@ TEST_F(ImgXTest, FromDeviceContextClipsWithBlackOutside) {
     EXPECT_EQ(PixelAt(img, 3, 4), (Rgb{10, 20, 30}));
     EXPECT_EQ(PixelAt(img, 3, 5), (Rgb{0, 0, 0}));     // below the device
     EXPECT_EQ(PixelAt(img, 1026, 0), (Rgb{0, 0, 0}));  // right of it
-    EXPECT_PROGRAM_ERROR(img.Import().FromDeviceContext(nullptr, 0, 0, 1, 1), 5, "ImgX.Import.FromDeviceContext",
-                         "Invalid hDC Parameter");
+    EXPECT_PROGRAM_ERROR(img.Import().FromDeviceContext(nullptr, 0, 0, 1, 1), 5,
+                         "ImgX.Import.FromDeviceContext", "Invalid hDC Parameter");
 }
 
 TEST_F(ImgXTest, FromImgXFromNewAndPictures) {
@@ -435,8 +443,10 @@ TEST_F(ImgXTest, FromImgXFromNewAndPictures) {
 
     a.Import().FromNew(5, 4, gdi::RGB(1, 2, 3));
     EXPECT_EQ(PixelAt(a, 4, 3), (Rgb{1, 2, 3}));
-    EXPECT_PROGRAM_ERROR(a.Import().FromNew(0, 4, 0), 5, "ImgX.Import.FromNew", "Invalid Width and Height Parameters.");
-    EXPECT_PROGRAM_ERROR(a.Import().FromNew(4, 4, 0x7F000000), 5, "ImgX.Import.FromNew", "Bad Color Parameter");
+    EXPECT_PROGRAM_ERROR(a.Import().FromNew(0, 4, 0), 5, "ImgX.Import.FromNew",
+                         "Invalid Width and Height Parameters.");
+    EXPECT_PROGRAM_ERROR(a.Import().FromNew(4, 4, 0x7F000000), 5, "ImgX.Import.FromNew",
+                         "Bad Color Parameter");
 
     // Picture objects: nothing changes nothing; an empty one is refused; a bitmap round trips.
     a.Import().FromPicture(nullptr);
@@ -464,8 +474,8 @@ TEST_F(ImgXTest, FromImgXFromNewAndPictures) {
 TEST_F(ImgXTest, ClipboardWithoutABitmapIsRefused) {
     QGuiApplication::clipboard()->setText(QStringLiteral("text only"));
     ImgX img;
-    EXPECT_PROGRAM_ERROR(img.Import().FromClipBoard(), ImgXErr::NoClipboardBitmap, "ImgX.Import.FromClipBoard",
-                         "No Bitmap On ClipBoard");
+    EXPECT_PROGRAM_ERROR(img.Import().FromClipBoard(), ImgXErr::NoClipboardBitmap,
+                         "ImgX.Import.FromClipBoard", "No Bitmap On ClipBoard");
 }
 
 TEST_F(ImgXTest, SupportColours) {
@@ -500,11 +510,11 @@ TEST_F(ImgXTest, SupportColours) {
 TEST_F(ImgXTest, ALibraryFailureNeverReadsAsSuccess) {
     ImgX img;
     isource::internal::SetLastError(0);
-    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), Globals::kISErrorBase + 17, "ImgX.Test",
-                         "Unexpected Internal Error");
+    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), Globals::kISErrorBase + 17,
+                         "ImgX.Test", "Unexpected Internal Error");
     isource::internal::SetLastError(isource::kErrBadPNG);
-    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), Globals::kISErrorBase + 15, "ImgX.Test",
-                         "Invalid or Corrupt PNG");
+    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), Globals::kISErrorBase + 15,
+                         "ImgX.Test", "Invalid or Corrupt PNG");
 }
 
 TEST_F(ImgXTest, CancelDuringTheLibrarysWorkAbortsTheRead) {

@@ -1,10 +1,10 @@
 // How TYDrawShape works a device context: selections made and undone, the fill, the trace
 // names, and every failure report with its suffix.
 
-#include "imaging/ShapesFixture.h"
-
 #include <limits>
 #include <memory>
+
+#include "imaging/ShapesFixture.h"
 
 namespace {
 
@@ -41,7 +41,13 @@ private:
 
 QString Suffix(int shape, int left, int top, int width, int height, int color, int thick, bool filled) {
     return QStringLiteral(" Shape=%1 T,L,H,W=%2,%3,%4,%5 Color=%6 LineThick=%7%8")
-        .arg(shape).arg(top).arg(left).arg(height).arg(width).arg(color).arg(thick)
+        .arg(shape)
+        .arg(top)
+        .arg(left)
+        .arg(height)
+        .arg(width)
+        .arg(color)
+        .arg(thick)
         .arg(filled ? QStringLiteral(" Filled") : QString());
 }
 
@@ -50,12 +56,13 @@ QString Suffix(int shape, int left, int top, int width, int height, int color, i
 TEST_F(ShapesTest, FilledRectangleIsOneRectangleCallAndNoFloodFill) {
     gdi::RecordingDC dc(16, 16);
     modShapes::TYDrawShape(0, &dc, 0, 0, 10, 5, kRed, 1, true);
-    EXPECT_EQ(dc.calls, (QStringList{"SelectObject(Pen 0,1,255)", "SelectObject(Brush 0,255)",
-                                     "Rectangle(0,0,10,5)", "SelectObject(Pen 0,0,0)",
-                                     "SelectObject(Brush 0,16777215)"}));
+    EXPECT_EQ(dc.calls,
+              (QStringList{"SelectObject(Pen 0,1,255)", "SelectObject(Brush 0,255)", "Rectangle(0,0,10,5)",
+                           "SelectObject(Pen 0,0,0)", "SelectObject(Brush 0,16777215)"}));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            EXPECT_EQ(gdi::GetPixel(&dc, x, y), (x < 10 && y < 5) ? gdi::COLORREF(kRed) : 0xFFFFFFu) << x << "," << y;
+            EXPECT_EQ(gdi::GetPixel(&dc, x, y), (x < 10 && y < 5) ? gdi::COLORREF(kRed) : 0xFFFFFFu)
+                << x << "," << y;
 }
 
 TEST_F(ShapesTest, FilledShapeIsFloodFilledFromItsCentreAndTheSelectionsAreUndone) {
@@ -98,8 +105,10 @@ TEST_F(ShapesTest, EveryShapeRunsUnderItsRoutinesTraceName) {
             modShapes::TYDrawShape(c.shape, &dc, 0, 0, 64, 48, kRed, 1, filled);
             const QString routine = QStringLiteral("modShapes.") + QLatin1String(c.routine);
             for (const QString& t : dc.tops) {
-                const bool drawing = t.startsWith("Polyline") || t.startsWith("PolyBezier") || t.startsWith("Rectangle");
-                EXPECT_TRUE(t.endsWith(drawing ? routine : QStringLiteral("modShapes.TYDrawShape"))) << t.toStdString();
+                const bool drawing =
+                    t.startsWith("Polyline") || t.startsWith("PolyBezier") || t.startsWith("Rectangle");
+                EXPECT_TRUE(t.endsWith(drawing ? routine : QStringLiteral("modShapes.TYDrawShape")))
+                    << t.toStdString();
             }
             EXPECT_EQ(dc.tops.filter("ExtFloodFill").size(), (filled && c.shape != 0) ? 1 : 0);
             EXPECT_EQ(modCallStack::Depth(), 0);
@@ -112,8 +121,8 @@ TEST_F(ShapesTest, FillOfAShapeWhoseOutlineCoversItsCentreIsSkipped) {
         int shape, width, height, thick;
     };
     // One- and two-pixel shapes, and a small arrow under a wide pen.
-    for (const Case c : {Case{1, 2, 1, 1}, Case{1, 2, 2, 1}, Case{36, 2, 3, 1}, Case{12, 3, 2, 1},
-                         Case{13, 8, 8, 5}}) {
+    for (const Case c :
+         {Case{1, 2, 1, 1}, Case{1, 2, 2, 1}, Case{36, 2, 3, 1}, Case{12, 3, 2, 1}, Case{13, 8, 8, 5}}) {
         SCOPED_TRACE(c.shape);
         gdi::RecordingDC dc(16, 16);
         modShapes::TYDrawShape(c.shape, &dc, 2, 2, c.width, c.height, kRed, c.thick, true);
@@ -146,10 +155,14 @@ TEST_F(ShapesTest, BadShapeNumbersAreReportedWithTheSuffix) {
         EXPECT_TRUE(Drawing(dc).isEmpty());
     }
     // Negative numbers are written plainly; the suffix of a filled call ends in " Filled".
-    const auto r = ReportOf([] { gdi::RecordingDC dc; modShapes::TYDrawShape(99, &dc, -3, -4, 0, 7, -1, 0, false); });
+    const auto r = ReportOf([] {
+        gdi::RecordingDC dc;
+        modShapes::TYDrawShape(99, &dc, -3, -4, 0, 7, -1, 0, false);
+    });
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Description, "Bad Shape Number Shape=99 T,L,H,W=-4,-3,7,0 Color=-1 LineThick=0");
-    EXPECT_EQ(Suffix(5, 10, 20, 30, 40, 255, 2, true), " Shape=5 T,L,H,W=20,10,40,30 Color=255 LineThick=2 Filled");
+    EXPECT_EQ(Suffix(5, 10, 20, 30, 40, 255, 2, true),
+              " Shape=5 T,L,H,W=20,10,40,30 Color=255 LineThick=2 Filled");
 }
 
 TEST_F(ShapesTest, FailedDrawingCallsReportTheirRowsMessage) {
@@ -202,13 +215,16 @@ TEST_F(ShapesTest, FailedDrawingCallsReportTheirRowsMessage) {
         SCOPED_TRACE(QStringLiteral("shape %1 after %2 calls").arg(c.shape).arg(c.succeed).toStdString());
         gdi::RecordingDC dc(64, 48);
         dc.SetTarget(std::make_unique<FailingTarget>(64, 48, c.succeed));
-        const auto r = ReportOf([&] { modShapes::TYDrawShape(c.shape, &dc, 0, 0, 64, 48, kRed, 1, c.filled); });
+        const auto r =
+            ReportOf([&] { modShapes::TYDrawShape(c.shape, &dc, 0, 0, 64, 48, kRed, 1, c.filled); });
         ASSERT_TRUE(r);
         EXPECT_EQ(r->Number, -1);
-        EXPECT_EQ(r->Description, QLatin1String(c.message) + Suffix(c.shape, 0, 0, 64, 48, kRed, 1, c.filled));
+        EXPECT_EQ(r->Description,
+                  QLatin1String(c.message) + Suffix(c.shape, 0, 0, 64, 48, kRed, 1, c.filled));
         EXPECT_EQ(r->Source, QLatin1String(c.source));
         // The failing routine is on top of the reported stack, under TYDrawShape.
-        EXPECT_TRUE(r->Text.contains("modShapes.TYDrawShape\r\nmodShapes." + QLatin1String(c.source) + "\r\n"))
+        EXPECT_TRUE(
+            r->Text.contains("modShapes.TYDrawShape\r\nmodShapes." + QLatin1String(c.source) + "\r\n"))
             << r->Text.toStdString();
         // The drawing is abandoned where it stands: the shape's pen is still selected.
         EXPECT_EQ(dc.pen->color, gdi::COLORREF(kRed));
@@ -234,23 +250,26 @@ TEST_F(ShapesTest, ThirtyTwoBitOverflowIsErrorSix) {
         const char* source;
     };
     const Case cases[] = {
-        {13, kMax - 5, 0, 10, 10, "TYDrawShape"},  // Left + Width
-        {13, 0, kMax, 1, 10, "TYDrawShape"},       // Top + Height
-        {13, 0, kMin, -1, -1, "TYDrawShape"},      // Top + Height − 1
+        {13, kMax - 5, 0, 10, 10, "TYDrawShape"},    // Left + Width
+        {13, 0, kMax, 1, 10, "TYDrawShape"},         // Top + Height
+        {13, 0, kMin, -1, -1, "TYDrawShape"},        // Top + Height − 1
         {36, kMax - 100, 0, 100, 100, "DrawHeart"},  // the right lobe's control point beyond Right
         {36, 0, kMin + 10, 100, 100, "DrawHeart"},   // the lobes' control points above Top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
         gdi::RecordingDC dc(8, 8);
-        const auto r = ReportOf([&] { modShapes::TYDrawShape(c.shape, &dc, c.left, c.top, c.width, c.height, kRed, 1, false); });
+        const auto r = ReportOf(
+            [&] { modShapes::TYDrawShape(c.shape, &dc, c.left, c.top, c.width, c.height, kRed, 1, false); });
         ASSERT_TRUE(r);
         EXPECT_EQ(r->Number, 6);
-        EXPECT_EQ(r->Description, "Overflow" + Suffix(c.shape, c.left, c.top, c.width, c.height, kRed, 1, false));
+        EXPECT_EQ(r->Description,
+                  "Overflow" + Suffix(c.shape, c.left, c.top, c.width, c.height, kRed, 1, false));
         EXPECT_EQ(r->Source, QLatin1String(c.source));
     }
     // Near the limits, but every sum in range: drawn without a report.
     gdi::RecordingDC dc(8, 8);
-    EXPECT_FALSE(ReportOf([&] { modShapes::TYDrawShape(32, &dc, kMax - 100, kMin, 100, 50, kRed, 1, false); }));
+    EXPECT_FALSE(
+        ReportOf([&] { modShapes::TYDrawShape(32, &dc, kMax - 100, kMin, 100, 50, kRed, 1, false); }));
     EXPECT_EQ(Drawing(dc).size(), 1);
 }

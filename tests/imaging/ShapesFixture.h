@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ProcessEnd.h"
@@ -15,9 +17,6 @@
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/imaging/modShapes.h"
-
-#include <functional>
-#include <optional>
 
 // What the error reporter was told.
 struct ShapeReport {

@@ -1,10 +1,9 @@
 // Text drawing into pictures and onto device contexts, measured against pixels.
 
-#include "tests/imaging/ImagingFixture.h"
+#include <QRegularExpression>
 
 #include "src/imaging/ImgX_Text.h"
-
-#include <QRegularExpression>
+#include "tests/imaging/ImagingFixture.h"
 
 namespace {
 
@@ -55,15 +54,17 @@ protected:
         ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
     }
     static std::vector<TextCall> TextCalls(const gdi::RecordingDC& dc) {
-        static const QRegularExpression re(QStringLiteral("^ExtTextOut\\((-?\\d+),(-?\\d+),(\\d+),\"(.*)\"\\)$"),
-                                           QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression re(
+            QStringLiteral("^ExtTextOut\\((-?\\d+),(-?\\d+),(\\d+),\"(.*)\"\\)$"),
+            QRegularExpression::DotMatchesEverythingOption);
         std::vector<TextCall> out;
         qsizetype previous = -10;
         for (qsizetype k = 0; k < dc.calls.size(); ++k) {
             const auto m = re.match(dc.calls[k]);
             if (!m.hasMatch()) continue;
             // The clearing call after the previous line does not count.
-            const bool justified = k >= 1 && dc.calls[k - 1].startsWith("SetTextJustification(") && previous != k - 2;
+            const bool justified =
+                k >= 1 && dc.calls[k - 1].startsWith("SetTextJustification(") && previous != k - 2;
             out.push_back({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(4), justified});
             previous = k;
         }
@@ -84,8 +85,8 @@ TEST_F(TextTest, FontDescription) {
     struct AngleCase {
         float set, read;
     };
-    for (const AngleCase c : {AngleCase{370, 10}, AngleCase{-30, 330}, AngleCase{12.34f, 12.3f}, AngleCase{360, 0},
-                              AngleCase{-0.04f, 0}}) {
+    for (const AngleCase c : {AngleCase{370, 10}, AngleCase{-30, 330}, AngleCase{12.34f, 12.3f},
+                              AngleCase{360, 0}, AngleCase{-0.04f, 0}}) {
         t.LetAngle(c.set);
         EXPECT_FLOAT_EQ(t.Angle(), c.read) << c.set;
         EXPECT_EQ(t.f_GetLogFont().lfOrientation, t.f_GetLogFont().lfEscapement);
@@ -109,9 +110,11 @@ TEST_F(TextTest, CalcTextSizeRulesAndErrors) {
     ImgX img;
     ImgX_Text& t = img.Text();
     int32_t w = -1, h = 0;
-    EXPECT_PROGRAM_ERROR(t.CalcTextSize("x", 12, w, h), 5, "ImgX.Text.CalcTextSize", "Invalid Width Parameter.");
+    EXPECT_PROGRAM_ERROR(t.CalcTextSize("x", 12, w, h), 5, "ImgX.Text.CalcTextSize",
+                         "Invalid Width Parameter.");
     w = 0;
-    EXPECT_PROGRAM_ERROR(t.CalcTextSize("x", 0, w, h), 5, "ImgX.Text.CalcTextSize", "Invalid Points Parameter.");
+    EXPECT_PROGRAM_ERROR(t.CalcTextSize("x", 0, w, h), 5, "ImgX.Text.CalcTextSize",
+                         "Invalid Points Parameter.");
     w = 50, h = 9;
     t.CalcTextSize("", 12, w, h);
     EXPECT_EQ(w, 0);
@@ -155,12 +158,12 @@ TEST_F(TextTest, DrawKeepsTheTurnedLineInsideItsMeasuredBox) {
             img.Text().Draw(30, 40, "Hello", 16, kBlack);
             const Ink ink = InkOf(img);
             EXPECT_TRUE(ink.Inside(30, 40, 30 + w, 40 + h))
-                << ink.minX << "," << ink.minY << " .. " << ink.maxX << "," << ink.maxY << " box " << w << "x" << h;
+                << ink.minX << "," << ink.minY << " .. " << ink.maxX << "," << ink.maxY << " box " << w << "x"
+                << h;
             if (angle == 0) unturnedInk = ink.count;
             EXPECT_GT(ink.count, unturnedInk * 7 / 10);
             // The ink fills most of the box along the line's longer side.
-            EXPECT_GT(std::max(ink.maxX - ink.minX, ink.maxY - ink.minY),
-                      std::max(w, h) * 6 / 10);
+            EXPECT_GT(std::max(ink.maxX - ink.minX, ink.maxY - ink.minY), std::max(w, h) * 6 / 10);
         }
     }
 }
@@ -221,12 +224,16 @@ TEST_F(TextTest, AntialiasGivesGreyEdgesAndHardEdgesWithout) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 120; ++x) {
                 const uint8_t v = a(1, x, y);
-                if (v == 0) ++black;
-                else if (v != 255) ++grey;
+                if (v == 0)
+                    ++black;
+                else if (v != 255)
+                    ++grey;
             }
         EXPECT_GT(black, 5);
-        if (aa) EXPECT_GT(grey, 20);
-        else EXPECT_EQ(grey, 0);
+        if (aa)
+            EXPECT_GT(grey, 20);
+        else
+            EXPECT_EQ(grey, 0);
     }
 }
 
@@ -244,7 +251,8 @@ TEST_F(TextTest, ErrorsReachTheCaller) {
     QImage canvas;
     auto dc = Canvas(canvas, 40, 20);
     EXPECT_PROGRAM_ERROR(empty.Text().Draw(0, 0, "x", 10, kBlack), 5, "ImgX.Text.Draw", "No Image Data");
-    EXPECT_PROGRAM_ERROR(empty.Text().Render(dc.get(), 0, 0, "x", 10, kBlack), 5, "ImgX.Text.Draw", "No Image Data");
+    EXPECT_PROGRAM_ERROR(empty.Text().Render(dc.get(), 0, 0, "x", 10, kBlack), 5, "ImgX.Text.Draw",
+                         "No Image Data");
     EXPECT_PROGRAM_ERROR(empty.Text().DrawBound(0, 0, 20, 20, "x", 10, kBlack), 5, "ImgX.Text.DrawBound",
                          "No Image Data");
     EXPECT_PROGRAM_ERROR(empty.Text().RenderBound(dc.get(), 0, 0, 20, 20, "x", 10, kBlack), 5,
@@ -254,7 +262,8 @@ TEST_F(TextTest, ErrorsReachTheCaller) {
     ImgX img;
     White(img, 20, 20);
     img.LetIsChanged(false);
-    EXPECT_PROGRAM_ERROR(img.Text().Draw(0, 0, "x", 10, 0x01000000), 5, "ImgX.Text.Draw", "Invalid Color Parameter");
+    EXPECT_PROGRAM_ERROR(img.Text().Draw(0, 0, "x", 10, 0x01000000), 5, "ImgX.Text.Draw",
+                         "Invalid Color Parameter");
     EXPECT_PROGRAM_ERROR(img.Text().DrawBound(0, 0, 10, 10, "x", 10, 0x01000000), 5, "ImgX.Text.DrawBound",
                          "Invalid Color Parameter");
     EXPECT_FALSE(img.IsChanged());
@@ -277,8 +286,8 @@ TEST_F(TextTest, RenderDrawsOntoTheDeviceContext) {
         gdi::SetBkMode(dc.get(), gdi::TRANSPARENT);
         img.Text().Render(dc.get(), 50, 60, "Render", 14, kRed);
         const Ink ink = InkOf(canvas);
-        EXPECT_TRUE(ink.Inside(50, 60, 50 + w, 60 + h))
-            << ink.minX << "," << ink.minY << " .. " << ink.maxX << "," << ink.maxY << " box " << w << "x" << h;
+        EXPECT_TRUE(ink.Inside(50, 60, 50 + w, 60 + h)) << ink.minX << "," << ink.minY << " .. " << ink.maxX
+                                                        << "," << ink.maxY << " box " << w << "x" << h;
         EXPECT_GT(ink.count, 40);
         if (angle == 0) {
             for (int y = ink.minY; y <= ink.maxY; ++y)
@@ -321,8 +330,9 @@ TEST_F(TextTest, DrawBoundAlignment) {
         White(img, 200, 40);
         img.Text().DrawBound(10, 5, 150, 30, "Mid", 12, kBlack, alignment);
         const ImgXByteArray a = Pixels(img);
-        results.push_back({alignment, InkOf(img), QByteArray(reinterpret_cast<const char*>(a.Data.data()),
-                                                               qsizetype(a.Data.size()))});
+        results.push_back(
+            {alignment, InkOf(img),
+             QByteArray(reinterpret_cast<const char*>(a.Data.data()), qsizetype(a.Data.size()))});
         EXPECT_TRUE(results.back().ink.Inside(10, 5, 160, 35)) << alignment;
     }
     const Ink& left = results[0].ink;
@@ -372,8 +382,9 @@ TEST_F(TextTest, JustifiedLinesReachTheRightEdge) {
 TEST_F(TextTest, JustifiedTextStopsAtTheBottom) {
     ImgX img;
     White(img, 300, 70);
-    const QString many = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                         "fifteen sixteen seventeen eighteen nineteen twenty";
+    const QString many =
+        "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+        "fifteen sixteen seventeen eighteen nineteen twenty";
     img.Text().LetAntialias(false);
     int32_t w = 0, lh = 0;
     img.Text().CalcTextSize("A", 12, w, lh);
@@ -405,7 +416,7 @@ TEST_F(TextTest, JustifiedParagraphsKeepTheLineFeedOfCarriageReturnPairs) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "first line");
     EXPECT_EQ(lines[1].text, "\nsecond  line");  // a tab is two spaces
-    EXPECT_EQ(lines[2].text, " ");                // an empty paragraph is one space
+    EXPECT_EQ(lines[2].text, " ");               // an empty paragraph is one space
     EXPECT_EQ(lines[3].text, " ");
     EXPECT_GT(lines[1].y, lines[0].y);
 }

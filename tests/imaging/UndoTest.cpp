@@ -1,8 +1,7 @@
 // The image object's undo ring, single pixels, palette entries and its one-line description.
 
-#include "tests/imaging/ImagingFixture.h"
-
 #include "src/imaging/ImgX_Buffer.h"
+#include "tests/imaging/ImagingFixture.h"
 
 namespace {
 

@@ -1,5 +1,16 @@
 #include "pagerender/PageRenderSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QRadialGradient>
+#include <cmath>
+#include <stdexcept>
+
 #include "platform/dao/Dao.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/typrint/TYPrint.h"
@@ -31,26 +42,13 @@
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProcess>
-#include <QRadialGradient>
-#include <cmath>
-#include <stdexcept>
-
 namespace pagerender {
 namespace {
 
 [[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 // Opens the cursor of every table the document layer reads.
-void OpenCursors(dao::Database& d) {
-    AlbumTables::InitAll(d);
-}
+void OpenCursors(dao::Database& d) { AlbumTables::InitAll(d); }
 
 // Closes every cursor quietly and the database.
 void CloseDatabase(std::unique_ptr<dao::Database>& d) {
@@ -185,8 +183,8 @@ QImage Sky() {
 
 struct ClipSpec {
     QString file;
-    int32_t pixWide, pixHigh;      // the picture as turned by the rotation
-    double left, top, width;       // twips
+    int32_t pixWide, pixHigh;  // the picture as turned by the rotation
+    double left, top, width;   // twips
     int32_t shape = 0;
     int32_t rotate = 0;
     bool flipH = false, gray = false;
@@ -309,7 +307,8 @@ void FillFixture(const QString& pictures, FixtureDatabase& out) {
         ClipSpec c{QStringLiteral("harbour.png"), 240, 320, 1200, 5000, 3600};
         c.shape = 36, c.rotate = 1, c.brightness = 35, c.contrast = 25;
         AddClip(p1, 3, pictures, c);
-        CaptionSpec t{QStringLiteral("Summer at the Coast\r\nJuly 2023"), 5800, 6600, QStringLiteral("Arial"), 26};
+        CaptionSpec t{QStringLiteral("Summer at the Coast\r\nJuly 2023"), 5800, 6600, QStringLiteral("Arial"),
+                      26};
         t.bold = true, t.alignment = 2, t.fgRed = 20, t.fgGreen = 40, t.fgBlue = 120;
         t.transparent = false, t.bgRed = 255, t.bgGreen = 230, t.bgBlue = 120;
         AddCaption(p1, 4, t);
@@ -390,7 +389,8 @@ FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& ou
     save(Tower(), QStringLiteral("tower.png"), "PNG");
     save(Sky(), QStringLiteral("sky.png"), "PNG");
 
-    if (!QFile::copy(masterPath, out.DatabasePath)) Fail(QStringLiteral("cannot copy the master to ") + out.DatabasePath);
+    if (!QFile::copy(masterPath, out.DatabasePath))
+        Fail(QStringLiteral("cannot copy the master to ") + out.DatabasePath);
     QFile::setPermissions(out.DatabasePath, QFile::ReadOwner | QFile::WriteOwner);
     Globals::Reset();
     modCallStack::ResetCallStack();
@@ -513,16 +513,25 @@ clsAlbum& PageRenderSession::Album() {
 clsPage* PageRenderSession::Page(int32_t ordinal, QString& error) {
     clsAlbum& album = Album();
     if (ordinal < 1 || ordinal > album.PageCount()) {
-        error = QStringLiteral("album %1 has no page %2 (it has %3)").arg(album.ID()).arg(ordinal).arg(album.PageCount());
+        error = QStringLiteral("album %1 has no page %2 (it has %3)")
+                    .arg(album.ID())
+                    .arg(ordinal)
+                    .arg(album.PageCount());
         return nullptr;
     }
     return album.PageByOrdinal(ordinal);
 }
 
-void PageRenderSession::SetVirtualPrint(bool virtualPrint) { Settings::UniqueInfo->LetVirtualPrintRender(virtualPrint); }
+void PageRenderSession::SetVirtualPrint(bool virtualPrint) {
+    Settings::UniqueInfo->LetVirtualPrintRender(virtualPrint);
+}
 
-double PageRenderSession::PrintWidth(bool portrait) const { return Printer::PrinterInfo().PrintWidth(portrait); }
-double PageRenderSession::PrintHeight(bool portrait) const { return Printer::PrinterInfo().PrintHeight(portrait); }
+double PageRenderSession::PrintWidth(bool portrait) const {
+    return Printer::PrinterInfo().PrintWidth(portrait);
+}
+double PageRenderSession::PrintHeight(bool portrait) const {
+    return Printer::PrinterInfo().PrintHeight(portrait);
+}
 QString PageRenderSession::PdfFolder() const { return folder_.path() + QStringLiteral("/pdf"); }
 
 namespace {
@@ -531,14 +540,15 @@ int32_t Pixels(double twips, double scale) { return int32_t(std::lround(twips * 
 
 QImage PageRenderSession::RenderCanvas(clsPage& page, bool keepClickers) {
     const bool portrait = page.IsPortrait();
-    canvas_ = QImage(Pixels(PrintWidth(portrait), options_.CanvasScale), Pixels(PrintHeight(portrait), options_.CanvasScale),
-                     QImage::Format_RGB32);
+    canvas_ = QImage(Pixels(PrintWidth(portrait), options_.CanvasScale),
+                     Pixels(PrintHeight(portrait), options_.CanvasScale), QImage::Format_RGB32);
     canvas_.fill(Qt::white);
     canvasDC_ = gdi::DeviceContext::ForImage(&canvas_);
     document::PageHostStandIns().CurrentPage = &page;
     page.InstallClickers();
     page.SetBgColor();
-    modShapes::TYDrawShape(0, canvasDC_.get(), 0, 0, canvas_.width(), canvas_.height(), page.BgColor(), 1, true);
+    modShapes::TYDrawShape(0, canvasDC_.get(), 0, 0, canvas_.width(), canvas_.height(), page.BgColor(), 1,
+                           true);
     page.RenderToViewingWindow();
     QImage out = canvas_.copy();
     if (keepClickers) return out;
@@ -571,7 +581,8 @@ bool PageRenderSession::RenderPrinter(clsPage& page, QStringList& newPdfs) {
     const QStringList before = pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     const bool result = page.RenderToPrinter();
     newPdfs.clear();
-    for (const QString& f : pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
+    for (const QString& f :
+         pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
         if (!before.contains(f)) newPdfs << pdfs.absoluteFilePath(f);
     return result;
 }
@@ -583,9 +594,10 @@ QImage PdfToImage(const QString& pdfPath, int dpi) {
     if (!dir.isValid()) return {};
     const QString prefix = dir.path() + QStringLiteral("/page");
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                          QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
-                                          QStringLiteral("-l"), QStringLiteral("1"), pdfPath, prefix});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+             QStringLiteral("1"), pdfPath, prefix});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
@@ -612,8 +624,9 @@ ImageDifference CompareImages(const QImage& actual, const QImage& expected, int 
         const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int worst = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                        std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
+            const int worst =
+                std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                          std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
             d.WorstChannel = std::max(d.WorstChannel, worst);
             if (worst > tolerance) ++d.Over;
         }

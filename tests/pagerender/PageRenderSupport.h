@@ -37,7 +37,7 @@ namespace pagerender {
 QString DefaultMasterPath();
 
 struct FixtureDatabase {
-    QString DatabasePath;  // the album database
+    QString DatabasePath;   // the album database
     QString PictureFolder;  // its pictures
     int32_t AlbumID = 0;
 };
@@ -51,7 +51,7 @@ FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& ou
 inline QDate FixtureToday() { return QDate(2024, 3, 9); }
 
 struct SessionOptions {
-    double CanvasScale = 0.03;   // main canvas pixels per printer twip
+    double CanvasScale = 0.03;    // main canvas pixels per printer twip
     double PreviewScale = 0.025;  // preview canvas pixels per printer twip
     QDate Today = FixtureToday();
 };
@@ -119,8 +119,8 @@ int PdfPageCount(const QString& pdfPath, QString* title = nullptr);
 
 struct ImageDifference {
     bool SameSize = false;
-    int WorstChannel = 0;    // largest difference of one channel of one pixel, 0 to 255
-    int64_t Over = 0;        // pixels with a channel differing by more than the tolerance
+    int WorstChannel = 0;  // largest difference of one channel of one pixel, 0 to 255
+    int64_t Over = 0;      // pixels with a channel differing by more than the tolerance
     int64_t Pixels = 0;
     double OverFraction() const { return Pixels ? double(Over) / double(Pixels) : 1.0; }
 };

@@ -11,16 +11,7 @@
 // The same pictures come from the tool, e.g.
 //   page_render --make-fixture /tmp/f && page_render /tmp/f/PageRenderFixture.mdb 2 1 preview p.png
 
-#include "pagerender/PageRenderSupport.h"
-
-#include "platform/ui/MessageService.h"
-#include "src/document/DocumentHost.h"
-#include "src/document/PageHost.h"
-#include "src/document/clsAlbum.h"
-#include "src/document/clsPage.h"
-#include "src/printer/Printer.h"
-
-#include "src/document/clsPageElement.h"
+#include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -28,11 +19,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+
+#include "pagerender/PageRenderSupport.h"
+#include "platform/ui/MessageService.h"
+#include "src/document/DocumentHost.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsPage.h"
+#include "src/document/clsPageElement.h"
+#include "src/printer/Printer.h"
 
 namespace {
 
@@ -53,7 +52,9 @@ const pagerender::FixtureDatabase& Fixture() {
 
 bool UpdatingReferences() { return qgetenv("TY_UPDATE_PAGE_REFERENCES") == "1"; }
 
-QString ReferencePath(const QString& name) { return QStringLiteral(TY_PAGE_REFERENCES "/") + name + QStringLiteral(".png"); }
+QString ReferencePath(const QString& name) {
+    return QStringLiteral(TY_PAGE_REFERENCES "/") + name + QStringLiteral(".png");
+}
 
 // Compares the drawing with its reference (or writes the reference when asked to).
 void ExpectMatchesReference(const QImage& actual, const QString& name) {
@@ -70,8 +71,8 @@ void ExpectMatchesReference(const QImage& actual, const QString& name) {
                                     << " (make it with TY_UPDATE_PAGE_REFERENCES=1 and review it)";
     const pagerender::ImageDifference d = pagerender::CompareImages(actual, expected, kTolerance);
     ::testing::Test::RecordProperty((name + QStringLiteral("_worst")).toStdString(), d.WorstChannel);
-    std::printf("%s: worst channel difference %d, %lld of %lld pixels over %d\n", qPrintable(name), d.WorstChannel,
-                static_cast<long long>(d.Over), static_cast<long long>(d.Pixels), kTolerance);
+    std::printf("%s: worst channel difference %d, %lld of %lld pixels over %d\n", qPrintable(name),
+                d.WorstChannel, static_cast<long long>(d.Over), static_cast<long long>(d.Pixels), kTolerance);
     const bool ok = d.SameSize && d.OverFraction() <= kAllowedFraction;
     if (!ok) {
         const QString folder = QDir::tempPath() + QStringLiteral("/page-render-mismatch");
@@ -166,10 +167,14 @@ class PageReferenceTest : public PageRenderTest, public ::testing::WithParamInte
 protected:
     QImage Draw(clsPage& page, int target) {
         switch (target) {
-            case 0: return session->RenderCanvas(page);
-            case 1: return session->RenderPreview(page);
-            case 2: return FileImage(page, kFileWidth);
-            default: return PrintedImage(page, target == 4);
+            case 0:
+                return session->RenderCanvas(page);
+            case 1:
+                return session->RenderPreview(page);
+            case 2:
+                return FileImage(page, kFileWidth);
+            default:
+                return PrintedImage(page, target == 4);
         }
     }
 };
@@ -177,10 +182,12 @@ protected:
 TEST_P(PageReferenceTest, MatchesItsReference) {
     const auto [ordinal, target] = GetParam();
     const QImage img = Draw(Page(ordinal), target);
-    ExpectMatchesReference(img, QStringLiteral("page%1-%2").arg(ordinal).arg(QString::fromLatin1(kTargets[target])));
+    ExpectMatchesReference(
+        img, QStringLiteral("page%1-%2").arg(ordinal).arg(QString::fromLatin1(kTargets[target])));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PageReferenceTest, ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Range(0, 5)),
+INSTANTIATE_TEST_SUITE_P(Pages, PageReferenceTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Range(0, 5)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              std::string name = kTargets[std::get<1>(info.param)];
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -195,14 +202,17 @@ TEST_F(PageRenderTest, TheAnnotationBlockStandsAtTheFootOfEveryTargetButTheCanva
     const double printHeight = session->PrintHeight(true);
     // The block starts 1100 twips above the bottom of the printable area; nothing else of page 1
     // lies below 12000 twips.
-    const auto footTop = [&](const QImage& img) { return int((printHeight - 1100) * img.height() / printHeight) - 1; };
+    const auto footTop = [&](const QImage& img) {
+        return int((printHeight - 1100) * img.height() / printHeight) - 1;
+    };
     const auto aboveFoot = [&](const QImage& img) { return int(12000 * img.height() / printHeight); };
 
     const QImage canvas = session->RenderCanvas(page);
-    EXPECT_EQ(PixelsOtherThan(canvas, kAlbumCream, aboveFoot(canvas)), 0) << "nothing at the foot of the canvas";
+    EXPECT_EQ(PixelsOtherThan(canvas, kAlbumCream, aboveFoot(canvas)), 0)
+        << "nothing at the foot of the canvas";
 
-    for (const QImage& img : {session->RenderPreview(page), FileImage(page, kFileWidth), PrintedImage(page, false),
-                              PrintedImage(page, true)}) {
+    for (const QImage& img : {session->RenderPreview(page), FileImage(page, kFileWidth),
+                              PrintedImage(page, false), PrintedImage(page, true)}) {
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(PixelsOtherThan(img, kAlbumCream, aboveFoot(img), footTop(img)), 0)
             << "nothing between the elements and the block";
@@ -221,8 +231,10 @@ TEST_F(PageRenderTest, TheCanvasRenderPlacesEveryElementsClickerOverIt) {
         ASSERT_GE(e->ClickerIndex(), 1);
         const document::StandInClicker& k = clickers.at(e->ClickerIndex());
         const clsPageElement& el = *e;
-        EXPECT_EQ(k.Left, float(std::nearbyint((el.PELeft() - Printer::PrinterInfo().LeftMargin(false)) * f))) << z;
-        EXPECT_EQ(k.Top, float(std::nearbyint((el.PETop() - Printer::PrinterInfo().TopMargin(false)) * f))) << z;
+        EXPECT_EQ(k.Left, float(std::nearbyint((el.PELeft() - Printer::PrinterInfo().LeftMargin(false)) * f)))
+            << z;
+        EXPECT_EQ(k.Top, float(std::nearbyint((el.PETop() - Printer::PrinterInfo().TopMargin(false)) * f)))
+            << z;
         EXPECT_EQ(k.Width, float(std::nearbyint(el.PEWidth() * f))) << z;
         EXPECT_GT(k.FrontStamp, lastStamp) << "clickers stacked like their elements";
         lastStamp = k.FrontStamp;
@@ -249,9 +261,12 @@ TEST_F(PageRenderTest, TheRenderersReportEachStep) {
     progress.SetMessage = [&said](const QString& m) { said << m; };
     FileImage(page, 200);
     const QString p = QStringLiteral("Saving page to file.\r\n");
-    EXPECT_EQ(said, QStringList({p + QStringLiteral("Creating Page Background"), p + QStringLiteral("Rendering Page Element 1 of 4"),
-                                 p + QStringLiteral("Rendering Page Element 2 of 4"), p + QStringLiteral("Rendering Page Element 3 of 4"),
-                                 p + QStringLiteral("Rendering Page Element 4 of 4"), p + QStringLiteral("Writing Page to disk")}))
+    EXPECT_EQ(said, QStringList({p + QStringLiteral("Creating Page Background"),
+                                 p + QStringLiteral("Rendering Page Element 1 of 4"),
+                                 p + QStringLiteral("Rendering Page Element 2 of 4"),
+                                 p + QStringLiteral("Rendering Page Element 3 of 4"),
+                                 p + QStringLiteral("Rendering Page Element 4 of 4"),
+                                 p + QStringLiteral("Writing Page to disk")}))
         << said.join(QLatin1Char('|')).toStdString();
 
     QStringList status;
@@ -263,8 +278,10 @@ TEST_F(PageRenderTest, TheRenderersReportEachStep) {
     status.clear();
     PrintedImage(page, false);
     EXPECT_EQ(status.front().toStdString(), "Rendering page background");
-    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Caption\r\nLandscape page"))) << status.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Photo 'tower.png'"))) << status.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Caption\r\nLandscape page")))
+        << status.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Rendering Photo 'tower.png'")))
+        << status.join(QLatin1Char('|')).toStdString();
 }
 
 // ---- The picture file ----
@@ -301,7 +318,8 @@ TEST_F(PageRenderTest, PrintingTheThreePagesMakesThreeOnePagePdfsTitledByOrdinal
             QString title;
             EXPECT_EQ(pagerender::PdfPageCount(made.front(), &title), 1);
             EXPECT_EQ(title.toStdString(), QStringLiteral("TYPage %1").arg(ordinal).toStdString());
-            EXPECT_TRUE(QFileInfo(made.front()).fileName().startsWith(QStringLiteral("TYPage %1").arg(ordinal)))
+            EXPECT_TRUE(
+                QFileInfo(made.front()).fileName().startsWith(QStringLiteral("TYPage %1").arg(ordinal)))
                 << made.front().toStdString();
             all << made;
         }
@@ -377,8 +395,8 @@ TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
     EXPECT_FALSE(HasDarkPixels(cancelled, footTop, cancelled.height())) << "no annotation block";
     EXPECT_TRUE(HasDarkPixels(whole, footTop, whole.height()));
     const pagerender::ImageDifference elements =
-        pagerender::CompareImages(cancelled.copy(0, 0, cancelled.width(), footTop), whole.copy(0, 0, whole.width(), footTop),
-                                  kTolerance);
+        pagerender::CompareImages(cancelled.copy(0, 0, cancelled.width(), footTop),
+                                  whole.copy(0, 0, whole.width(), footTop), kTolerance);
     EXPECT_EQ(elements.Over, 0) << "every element printed";
 
     // Virtual: the same late cancel sends nothing to the printer.
@@ -428,8 +446,8 @@ TEST_F(PageRenderToolTest, RendersAFixturePageAndLeavesTheDatabaseFileAsItWas) {
     ASSERT_FALSE(before.isEmpty());
 
     const QString png = out.path() + QStringLiteral("/page3.png");
-    const Run r = Tool({db, QString::number(Fixture().AlbumID), QStringLiteral("3"), QStringLiteral("file"), png,
-                        QStringLiteral("--width"), QStringLiteral("640")});
+    const Run r = Tool({db, QString::number(Fixture().AlbumID), QStringLiteral("3"), QStringLiteral("file"),
+                        png, QStringLiteral("--width"), QStringLiteral("640")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage img(png);
     // Page 3 is landscape: the printable area of the PDF printer's paper turned.
@@ -444,7 +462,8 @@ TEST_F(PageRenderToolTest, RendersAFixturePageAndLeavesTheDatabaseFileAsItWas) {
     EXPECT_EQ(img.height(), int(std::nearbyint(640 * high / wide)));
 
     const QString pdf = out.path() + QStringLiteral("/page2.pdf");
-    const Run p = Tool({db, QString::number(Fixture().AlbumID), QStringLiteral("2"), QStringLiteral("printer"), pdf});
+    const Run p =
+        Tool({db, QString::number(Fixture().AlbumID), QStringLiteral("2"), QStringLiteral("printer"), pdf});
     ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
     QString title;
     EXPECT_EQ(pagerender::PdfPageCount(pdf, &title), 1);
@@ -467,13 +486,17 @@ TEST_F(PageRenderToolTest, RefusesBadArgumentsWithAMessage) {
         {{}, "usage"},
         {{db, album, QStringLiteral("1"), QStringLiteral("poster"), png}, "unknown target"},
         {{db, album, QStringLiteral("1"), QStringLiteral("canvas")}, "expected 5 arguments"},
-        {{db, QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("canvas"), png}, "ALBUM_ID is not a number"},
-        {{db, QStringLiteral("999"), QStringLiteral("1"), QStringLiteral("canvas"), png}, "album 999 is not in the database"},
+        {{db, QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("canvas"), png},
+         "ALBUM_ID is not a number"},
+        {{db, QStringLiteral("999"), QStringLiteral("1"), QStringLiteral("canvas"), png},
+         "album 999 is not in the database"},
         {{db, album, QStringLiteral("4"), QStringLiteral("canvas"), png}, "has no page 4"},
         {{db, album, QStringLiteral("0"), QStringLiteral("canvas"), png}, "has no page 0"},
-        {{out.path() + QStringLiteral("/none.mdb"), album, QStringLiteral("1"), QStringLiteral("canvas"), png},
+        {{out.path() + QStringLiteral("/none.mdb"), album, QStringLiteral("1"), QStringLiteral("canvas"),
+          png},
          "database file not found"},
-        {{db, album, QStringLiteral("1"), QStringLiteral("file"), png, QStringLiteral("--width"), QStringLiteral("0")},
+        {{db, album, QStringLiteral("1"), QStringLiteral("file"), png, QStringLiteral("--width"),
+          QStringLiteral("0")},
          "--width needs"},
     };
     for (const Case& c : cases) {

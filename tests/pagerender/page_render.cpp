@@ -16,13 +16,6 @@
 //
 // The database file is copied into a temporary folder and only the copy is opened.
 
-#include "pagerender/PageRenderSupport.h"
-
-#include "platform/ui/MessageService.h"
-#include "platform/ui/ProcessEnd.h"
-#include "platform/ui/ProgramFolder.h"
-#include "src/document/clsPage.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +24,12 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+
+#include "pagerender/PageRenderSupport.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/document/clsPage.h"
 
 namespace {
 
@@ -82,7 +81,8 @@ int Render(const QStringList& args) {
         } else if (a == QLatin1String("--scale")) {
             bool ok = false;
             const double v = hasValue ? args[++i].toDouble(&ok) : 0;
-            if (!ok || v <= 0 || v > 1) return Usage(QStringLiteral("--scale needs a number above 0, at most 1"));
+            if (!ok || v <= 0 || v > 1)
+                return Usage(QStringLiteral("--scale needs a number above 0, at most 1"));
             scale = v;
         } else if (a == QLatin1String("--virtual") || a == QLatin1String("--normal")) {
             virtualPrint = a == QLatin1String("--virtual");
@@ -96,11 +96,14 @@ int Render(const QStringList& args) {
             positional << a;
         }
     }
-    if (positional.size() != 5) return Usage(QStringLiteral("expected 5 arguments, got %1").arg(positional.size()));
+    if (positional.size() != 5)
+        return Usage(QStringLiteral("expected 5 arguments, got %1").arg(positional.size()));
     const QString dbFile = positional[0];
     int32_t albumID = 0, ordinal = 0;
-    if (!ToInt(positional[1], albumID)) return Usage(QStringLiteral("ALBUM_ID is not a number: ") + positional[1]);
-    if (!ToInt(positional[2], ordinal)) return Usage(QStringLiteral("PAGE_ORDINAL is not a number: ") + positional[2]);
+    if (!ToInt(positional[1], albumID))
+        return Usage(QStringLiteral("ALBUM_ID is not a number: ") + positional[1]);
+    if (!ToInt(positional[2], ordinal))
+        return Usage(QStringLiteral("PAGE_ORDINAL is not a number: ") + positional[2]);
     const QString target = positional[3];
     const QString output = positional[4];
     const QStringList targets{QStringLiteral("canvas"), QStringLiteral("preview"), QStringLiteral("file"),
@@ -124,7 +127,8 @@ int Render(const QStringList& args) {
         return 1;
     }
     if (target == QLatin1String("canvas") || target == QLatin1String("preview")) {
-        const QImage img = target == QLatin1String("canvas") ? session.RenderCanvas(*page) : session.RenderPreview(*page);
+        const QImage img =
+            target == QLatin1String("canvas") ? session.RenderCanvas(*page) : session.RenderPreview(*page);
         if (!img.save(output, "PNG")) {
             std::fprintf(stderr, "page_render: cannot write %s\n", qPrintable(output));
             return 1;
@@ -188,7 +192,8 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments();
     args.removeFirst();
     try {
-        if (args.isEmpty() || args.front() == QLatin1String("--help")) return Usage(QStringLiteral("no arguments"));
+        if (args.isEmpty() || args.front() == QLatin1String("--help"))
+            return Usage(QStringLiteral("no arguments"));
         if (args.front() == QLatin1String("--make-fixture")) return MakeFixture(args.mid(1));
         return Render(args);
     } catch (const std::exception& e) {

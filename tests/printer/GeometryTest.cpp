@@ -1,11 +1,11 @@
 // The printer geometry in portrait values answering for either orientation, and the picture size
 // limits derived from the portrait paper.
 
+#include <gtest/gtest.h>
+
 #include "platform/common/ProgramError.h"
 #include "src/db/CaptionFormat.h"
 #include "src/printer/Printer.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,19 @@
 // The printer object against the always-present PDF printer, with a real settings object.
 
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <cmath>
+
 #include "platform/typrint/PdfCheck.h"
 #include "platform/typrint/TYPrint.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "settings/SettingsFixture.h"
-#include "platform/ui/MessageService.h"
 #include "src/core/Globals.h"
 #include "src/core/modCallStack.h"
 #include "src/core/modError.h"
@@ -13,15 +21,6 @@
 #include "src/printer/Printer.h"
 #include "src/printer/modUtilitiesFont.h"
 #include "src/settings/clsUniqueInfo.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QFontMetricsF>
-#include <QPageSize>
-#include <QPrinter>
-#include <QTemporaryDir>
-
-#include <cmath>
 
 namespace {
 
@@ -224,11 +223,13 @@ TEST_F(PrinterTest, TextIsMeasuredAtThePrintersResolution) {
     EXPECT_GT(height, 260);
     EXPECT_LT(height, 285);
     // Bold is wider; in landscape the twips stay the same on a printer with square dots.
-    EXPECT_GT(P().TextWidthTwips(QStringLiteral("Hello, World"), Font(QStringLiteral("Arial"), 12, true)), width);
+    EXPECT_GT(P().TextWidthTwips(QStringLiteral("Hello, World"), Font(QStringLiteral("Arial"), 12, true)),
+              width);
 
     const clsPrinterInfo& info = Printer::PrinterInfo();
     EXPECT_EQ(info.TextHeightPixels(QStringLiteral("Hg"), arial, true), std::lrint(height * 1200.0 / 1440.0));
-    EXPECT_EQ(info.TextWidthPixels(QStringLiteral("Hello, World"), arial, false), std::lrint(width * 1200.0 / 1440.0));
+    EXPECT_EQ(info.TextWidthPixels(QStringLiteral("Hello, World"), arial, false),
+              std::lrint(width * 1200.0 / 1440.0));
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 

@@ -11,9 +11,9 @@ namespace {
 using namespace tblCaptionStyleFixed;
 using namespace tblCaptionStyle;
 
-const char* const FormatColumns[] = {"Name",    "Alignment", "BgTransparent", "BgRed",    "BgGreen",
-                                     "BgBlue",  "FgRed",     "FgGreen",       "FgBlue",   "FontName",
-                                     "FontSize", "FontBold", "FontItalic",    "Margin"};
+const char* const FormatColumns[] = {"Name",     "Alignment", "BgTransparent", "BgRed",  "BgGreen",
+                                     "BgBlue",   "FgRed",     "FgGreen",       "FgBlue", "FontName",
+                                     "FontSize", "FontBold",  "FontItalic",    "Margin"};
 
 class CaptionFormatObjectsTest : public SettingsDbTest {
 protected:
@@ -28,7 +28,8 @@ protected:
     int32_t StyleRowWithID(int32_t wanted) {
         SetUnitTwips(1440.0);
         int32_t id = 0;
-        while (id < wanted) id = tblCaptionStyleCreate(QStringLiteral("Style %1").arg(RowCount("tblCaptionStyle")));
+        while (id < wanted)
+            id = tblCaptionStyleCreate(QStringLiteral("Style %1").arg(RowCount("tblCaptionStyle")));
         EXPECT_EQ(id, wanted);
         CaptionFormat::SetUnitTwipsSource({});
         recorder.Clear();
@@ -38,10 +39,14 @@ protected:
 
 template <class T>
 T Other(const T& v) {
-    if constexpr (std::is_same_v<T, bool>) return !v;
-    else if constexpr (std::is_same_v<T, QString>) return v + QStringLiteral(" Bold");
-    else if constexpr (std::is_same_v<T, double>) return v + 0.25;
-    else return T(v + 1);
+    if constexpr (std::is_same_v<T, bool>)
+        return !v;
+    else if constexpr (std::is_same_v<T, QString>)
+        return v + QStringLiteral(" Bold");
+    else if constexpr (std::is_same_v<T, double>)
+        return v + 0.25;
+    else
+        return T(v + 1);
 }
 
 TEST_F(CaptionFormatObjectsTest, AFixedRowOfNullsLoadsTheRepairsAndWritesAllFourteen) {
@@ -77,7 +82,8 @@ TEST_F(CaptionFormatObjectsTest, AnAlignmentOutsideOneToThreeBecomesLeft) {
         int32_t loaded;
         int writes;
     };
-    const Case cases[] = {{dao::Value(), 1, 1}, {0, 1, 1}, {4, 1, 1}, {-1, 1, 1}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
+    const Case cases[] = {
+        {dao::Value(), 1, 1}, {0, 1, 1}, {4, 1, 1}, {-1, 1, 1}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
     const int32_t fixedID = tblCaptionStyleFixedCreate(QStringLiteral("Album000003DefaultFormat"));
     const int32_t styleID = StyleRowWithID(2);
     for (const Case& c : cases) {
@@ -94,8 +100,10 @@ TEST_F(CaptionFormatObjectsTest, AnAlignmentOutsideOneToThreeBecomesLeft) {
         s.Load(styleID);
         EXPECT_EQ(f.Alignment(), c.loaded);
         EXPECT_EQ(s.Alignment(), c.loaded);
-        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyleFixed")).count(QStringLiteral("Alignment")), c.writes);
-        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyle")), c.writes ? QStringList{"Alignment"} : QStringList{});
+        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyleFixed")).count(QStringLiteral("Alignment")),
+                  c.writes);
+        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyle")),
+                  c.writes ? QStringList{"Alignment"} : QStringList{});
         EXPECT_EQ(ReadRaw("tblCaptionStyle", "Alignment"), dao::Value(c.loaded));
     }
 }
@@ -106,20 +114,20 @@ TEST_F(CaptionFormatObjectsTest, FixedSettersWriteTheirOwnRowOnlyOnAChange) {
     b.Load(tblCaptionStyleFixedCreate(QStringLiteral("Album000005DefaultFormat")));
     int cases = 0;
     // b's load left the cursor on b's row: every write of a must go back to a's.
-#define TY_FIXED_CASE(Property, Type)                                                                  \
-    {                                                                                                  \
-        SCOPED_TRACE(#Property);                                                                       \
-        ++cases;                                                                                       \
-        tblCaptionStyleFixedGoToID(b.ID());                                                            \
-        recorder.Clear();                                                                              \
-        a.Let##Property(a.Property());                                                                 \
-        EXPECT_TRUE(recorder.All().isEmpty());                                                         \
-        const Type after = Other<Type>(a.Property());                                                  \
-        a.Let##Property(after);                                                                        \
-        EXPECT_EQ(a.Property(), after);                                                                \
-        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyleFixed")), QStringList{#Property});    \
-        EXPECT_EQ(CurrentID(CursorOf("tblCaptionStyleFixed")), 1);                                     \
-        EXPECT_EQ(ReadRaw("tblCaptionStyleFixed", #Property), db::ToValue<Type>(after));               \
+#define TY_FIXED_CASE(Property, Type)                                                               \
+    {                                                                                               \
+        SCOPED_TRACE(#Property);                                                                    \
+        ++cases;                                                                                    \
+        tblCaptionStyleFixedGoToID(b.ID());                                                         \
+        recorder.Clear();                                                                           \
+        a.Let##Property(a.Property());                                                              \
+        EXPECT_TRUE(recorder.All().isEmpty());                                                      \
+        const Type after = Other<Type>(a.Property());                                               \
+        a.Let##Property(after);                                                                     \
+        EXPECT_EQ(a.Property(), after);                                                             \
+        EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyleFixed")), QStringList{#Property}); \
+        EXPECT_EQ(CurrentID(CursorOf("tblCaptionStyleFixed")), 1);                                  \
+        EXPECT_EQ(ReadRaw("tblCaptionStyleFixed", #Property), db::ToValue<Type>(after));            \
     }
     TY_FIXED_CASE(Name, QString)
     TY_FIXED_CASE(Alignment, int16_t)
@@ -177,9 +185,10 @@ TEST_F(CaptionFormatObjectsTest, AStyleWithoutANameIsNamedAfterItsID) {
     EXPECT_EQ(s.FontName(), QStringLiteral("Arial"));
     EXPECT_EQ(s.FontSize(), 12.0);
     EXPECT_EQ(s.Margin(), 0.0);
-    EXPECT_EQ(recorder.Fields(QStringLiteral("tblCaptionStyle")),
-              QStringList({"Name", "Alignment", "BgTransparent", "BgRed", "BgGreen", "BgBlue", "FgRed", "FgGreen",
-                           "FgBlue", "FontName", "FontSize", "FontBold", "FontItalic", "Margin", "InUse"}));
+    EXPECT_EQ(
+        recorder.Fields(QStringLiteral("tblCaptionStyle")),
+        QStringList({"Name", "Alignment", "BgTransparent", "BgRed", "BgGreen", "BgBlue", "FgRed", "FgGreen",
+                     "FgBlue", "FontName", "FontSize", "FontBold", "FontItalic", "Margin", "InUse"}));
 }
 
 TEST_F(CaptionFormatObjectsTest, AStyleKeepsItsSizeAndMarginWithinBounds) {
@@ -204,8 +213,10 @@ TEST_F(CaptionFormatObjectsTest, AStyleKeepsItsSizeAndMarginWithinBounds) {
     StoreRaw("tblCaptionStyle", "InUse", false);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.storedSize) + " / " + std::to_string(c.storedMargin));
-        if (c.unitTwips) SetUnitTwips(*c.unitTwips);
-        else CaptionFormat::SetUnitTwipsSource({});
+        if (c.unitTwips)
+            SetUnitTwips(*c.unitTwips);
+        else
+            CaptionFormat::SetUnitTwipsSource({});
         tblCaptionStyleGoToID(id);
         StoreRaw("tblCaptionStyle", "FontSize", c.storedSize);
         StoreRaw("tblCaptionStyle", "Margin", c.storedMargin);
@@ -281,7 +292,8 @@ TEST_F(CaptionFormatObjectsTest, AFormatSavedAsAStyleIsListedByNameAndLoadsBack)
 
 TEST_F(CaptionFormatObjectsTest, LoadingAMissingRowEndsTheProgram) {
     clsCaptionStyle s;
-    ExpectNotFound([&] { s.Load(99); }, 99, QStringLiteral("tblCaptionStyle"), QStringLiteral("tblCaptionStyleGoToID"));
+    ExpectNotFound([&] { s.Load(99); }, 99, QStringLiteral("tblCaptionStyle"),
+                   QStringLiteral("tblCaptionStyleGoToID"));
     clsCaptionStyleFixed f;
     ExpectNotFound([&] { f.Load(98); }, 98, QStringLiteral("tblCaptionStyleFixed"),
                    QStringLiteral("tblCaptionStyleFixedGoToID"));

@@ -4,19 +4,20 @@
 // moments. After each kill the next child, a fresh process, opens the database and checks that it
 // is intact and holds every change reported committed (the parent checks after the last kills).
 
-#include "settings/SettingsFixture.h"
-#include "src/settings/clsUniqueInfo.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <fcntl.h>
 #include <map>
-#include <poll.h>
 #include <random>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "settings/SettingsFixture.h"
+#include "src/settings/clsUniqueInfo.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ QString Verify(dao::Database& database, const Reported& all, std::map<QByteArray
     QStringList problems;
     {
         sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(database.Handle(), "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK ||
+        if (sqlite3_prepare_v2(database.Handle(), "PRAGMA integrity_check", -1, &check, nullptr) !=
+                SQLITE_OK ||
             sqlite3_step(check) != SQLITE_ROW)
             problems << QStringLiteral("integrity_check did not run");
         else if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
@@ -65,7 +67,10 @@ QString Verify(dao::Database& database, const Reported& all, std::map<QByteArray
         const Reported::Value& v = it->second;
         if (stored != v.done && std::find(v.pending.begin(), v.pending.end(), stored) == v.pending.end())
             problems << QStringLiteral("%1 is %2, reported %3 (and %4 begun since)")
-                            .arg(QLatin1String(key)).arg(stored).arg(v.done).arg(v.pending.size());
+                            .arg(QLatin1String(key))
+                            .arg(stored)
+                            .arg(v.done)
+                            .arg(v.pending.size());
     };
     auto settings = database.OpenRecordset(QStringLiteral("tblUniqueInfo"));
     settings->SetIndex(QStringLiteral("ByID"));
@@ -78,8 +83,10 @@ QString Verify(dao::Database& database, const Reported& all, std::map<QByteArray
     auto fixed = database.OpenRecordset(QStringLiteral("tblCaptionStyleFixed"));
     fixed->SetIndex(QStringLiteral("ByName"));
     fixed->Seek(dao::Value(QStringLiteral("Global Default Format")));
-    if (fixed->NoMatch()) problems << QStringLiteral("the global default format is gone");
-    else expect("F", fixed->Field(QStringLiteral("FontSize")).toDouble());
+    if (fixed->NoMatch())
+        problems << QStringLiteral("the global default format is gone");
+    else
+        expect("F", fixed->Field(QStringLiteral("FontSize")).toDouble());
     fixed->Close();
     auto styles = database.OpenRecordset(QStringLiteral("tblCaptionStyle"));
     styles->SetIndex(QStringLiteral("ByName"));
@@ -101,7 +108,8 @@ QString Verify(dao::Database& database, const Reported& all, std::map<QByteArray
         const QString problem = Verify(*database, expected, &found);
         if (!problem.isEmpty()) Tell(fd, "problem " + problem.left(400).toUtf8());
         // What the check found is what is committed now: the base for the next check.
-        for (const auto& [key, value] : found) Tell(fd, "D " + key + ' ' + QByteArray::number(value, 'g', 17));
+        for (const auto& [key, value] : found)
+            Tell(fd, "D " + key + ' ' + QByteArray::number(value, 'g', 17));
         Tell(fd, "checked");
         tblCaptionStyle::tblCaptionStyleInit(*database);
         tblCaptionStyleFixed::tblCaptionStyleFixedInit(*database);
@@ -169,7 +177,8 @@ void Drain(int fd, QByteArray& buffer, int waitMs) {
     for (;;) {
         int timeout = -1;
         if (waitMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return;
             timeout = int(left.count());
         }
@@ -190,7 +199,7 @@ struct Lane {
     int fd = -1;
     QByteArray output;
     std::chrono::steady_clock::time_point started;
-    int killAfterMs = 0;   // from the start, or from "loaded" when killAfterLoad
+    int killAfterMs = 0;  // from the start, or from "loaded" when killAfterLoad
     bool killAfterLoad = false;
     Reported all;
 };
@@ -244,7 +253,8 @@ TEST(SettingsCrashSafety, CommittedChangesSurviveAKillAtAnyMoment) {
         // Wait for this lane's moment, keeping its pipe read.
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
-            const int sinceStart = int(std::chrono::duration_cast<std::chrono::milliseconds>(now - lane.started).count());
+            const int sinceStart =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(now - lane.started).count());
             if (!lane.killAfterLoad && sinceStart >= lane.killAfterMs) break;
             if (lane.killAfterLoad && lane.output.contains("loaded")) {
                 Drain(lane.fd, lane.output, lane.killAfterMs);
@@ -254,7 +264,8 @@ TEST(SettingsCrashSafety, CommittedChangesSurviveAKillAtAnyMoment) {
             if (::waitpid(lane.pid, &status, WNOHANG) == lane.pid) {
                 lane.pid = -1;
                 Drain(lane.fd, lane.output, -1);
-                FAIL() << "the child ended by itself (status " << status << "): " << lane.output.toStdString();
+                FAIL() << "the child ended by itself (status " << status
+                       << "): " << lane.output.toStdString();
             }
             ASSERT_LT(sinceStart, 30000) << "the child never loaded: " << lane.output.toStdString();
             Drain(lane.fd, lane.output, 2);

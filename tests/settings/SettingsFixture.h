@@ -3,13 +3,14 @@
 // cursors of the settings table and the caption format tables open, a fixed default printer,
 // and a recorder of the single-field writes that reach the database engine, in order.
 
-#include "db/tblCaptionTestSupport.h"
-#include "src/settings/DefaultPrinter.h"
-#include "src/settings/tblUniqueInfo.h"
+#include <sqlite3.h>
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <sqlite3.h>
+
+#include "db/tblCaptionTestSupport.h"
+#include "src/settings/DefaultPrinter.h"
+#include "src/settings/tblUniqueInfo.h"
 
 // Every UPDATE statement run on a connection, as "table.column" for a write of one field.
 class WriteRecorder {
@@ -39,7 +40,8 @@ private:
             QRegularExpression::CaseInsensitiveOption);
         const QString sql = QString::fromUtf8(static_cast<const char*>(sqlText));
         const auto m = update.match(sql);
-        if (m.hasMatch()) static_cast<WriteRecorder*>(self)->writes_ << m.captured(1) + QLatin1Char('.') + m.captured(2);
+        if (m.hasMatch())
+            static_cast<WriteRecorder*>(self)->writes_ << m.captured(1) + QLatin1Char('.') + m.captured(2);
         return 0;
     }
     sqlite3* handle_ = nullptr;
@@ -86,4 +88,6 @@ protected:
 };
 
 // Lists of field names print as text in failure messages.
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(", ").toStdString() << ']'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(", ").toStdString() << ']';
+}

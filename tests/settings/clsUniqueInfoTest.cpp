@@ -1,11 +1,11 @@
 // clsUniqueInfo: loading the settings row with its repairs, the nudge step conversion, the
 // write-through setters, the recent shapes and the program-wide default caption format.
 
-#include "settings/SettingsFixture.h"
-#include "src/settings/clsUniqueInfo.h"
-
 #include <array>
 #include <tuple>
+
+#include "settings/SettingsFixture.h"
+#include "src/settings/clsUniqueInfo.h"
 
 using namespace tblUniqueInfo;
 
@@ -21,8 +21,13 @@ protected:
         rs.Update();
     }
     static int32_t Mru(const clsUniqueInfo& s, int k) {
-        const int32_t mru[] = {0, s.MRUShape01(), s.MRUShape02(), s.MRUShape03(),
-                                 s.MRUShape04(), s.MRUShape05(), s.MRUShape06()};
+        const int32_t mru[] = {0,
+                               s.MRUShape01(),
+                               s.MRUShape02(),
+                               s.MRUShape03(),
+                               s.MRUShape04(),
+                               s.MRUShape05(),
+                               s.MRUShape06()};
         return mru[k];
     }
 };
@@ -34,12 +39,23 @@ TEST_F(clsUniqueInfoTest, ARowOfNullsLoadsTheDefaultsAndWritesThemInOrder) {
     EXPECT_EQ(modCallStack::Depth(), 0);
 
     EXPECT_EQ(recorder.Fields(QStringLiteral("tblUniqueInfo")),
-              QStringList({"BgTransparent", "BgRed", "BgGreen", "BgBlue", "LastAlbumID", "UnitID", "ConfirmElMove",
-                           "CropAdjustPixels", "NudgePixels", "NudgePixels", "NudgeTwips", "PrinterName",
-                           "SelectAnim", "SelectRed", "SelectGreen", "SelectBlue", "WindowBig", "ShowNames",
-                           "BlueLine", "ConfMultiDel", "AutoTab", "PrnTile", "DefPortrait", "SavePrnSettings",
-                           "MRUShape01", "MRUShape02", "MRUShape03", "MRUShape04", "MRUShape05", "MRUShape06",
-                           "GoToNewPage", "VirtualPrintRender", "VirtualPrintDPI", "VirtualPrintRender",
+              QStringList({"BgTransparent",   "BgRed",
+                           "BgGreen",         "BgBlue",
+                           "LastAlbumID",     "UnitID",
+                           "ConfirmElMove",   "CropAdjustPixels",
+                           "NudgePixels",     "NudgePixels",
+                           "NudgeTwips",      "PrinterName",
+                           "SelectAnim",      "SelectRed",
+                           "SelectGreen",     "SelectBlue",
+                           "WindowBig",       "ShowNames",
+                           "BlueLine",        "ConfMultiDel",
+                           "AutoTab",         "PrnTile",
+                           "DefPortrait",     "SavePrnSettings",
+                           "MRUShape01",      "MRUShape02",
+                           "MRUShape03",      "MRUShape04",
+                           "MRUShape05",      "MRUShape06",
+                           "GoToNewPage",     "VirtualPrintRender",
+                           "VirtualPrintDPI", "VirtualPrintRender",
                            "GoToNewPage"}));
 
     // The object and the row agree on every default.
@@ -99,15 +115,20 @@ TEST_F(clsUniqueInfoTest, TheNudgeStepMovesFromPixelsToTwipsOnce) {
         {5, 2, dao::Value(), -1, 56.7, {"NudgePixels", "NudgeTwips"}},
         {0, 1, 100.0, -1, 72.0, {"NudgePixels", "NudgeTwips"}},  // 0 is an old pixel step too
         {5, 1, 300.0, -1, 72.0, {"NudgePixels", "NudgeTwips"}},
-        {-1, 1, 100.0, -1, 100.0, {}},                           // already converted: kept
+        {-1, 1, 100.0, -1, 100.0, {}},  // already converted: kept
         {-1, 2, dao::Value(), -1, 56.7, {"NudgeTwips"}},
         {-3, 1, dao::Value(), -3, 72.0, {"NudgeTwips"}},
-        {dao::Value(), dao::Value(), dao::Value(), -1, 72.0, {"UnitID", "NudgePixels", "NudgePixels", "NudgeTwips"}},
+        {dao::Value(),
+         dao::Value(),
+         dao::Value(),
+         -1,
+         72.0,
+         {"UnitID", "NudgePixels", "NudgePixels", "NudgeTwips"}},
     };
     StoreSetting("PrinterName", TestPrinter);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.nudgePixels.toString().toStdString() + " / " + c.unitID.toString().toStdString() + " / " +
-                     c.nudgeTwips.toString().toStdString());
+        SCOPED_TRACE(c.nudgePixels.toString().toStdString() + " / " + c.unitID.toString().toStdString() +
+                     " / " + c.nudgeTwips.toString().toStdString());
         StoreSetting("NudgePixels", c.nudgePixels);
         StoreSetting("UnitID", c.unitID);
         StoreSetting("NudgeTwips", c.nudgeTwips);
@@ -175,10 +196,14 @@ TEST_F(clsUniqueInfoTest, TheDefaultPrinterStandsInForAMissingPrinterName) {
 // Another value of the property's type than the one given.
 template <class T>
 T Other(const T& v) {
-    if constexpr (std::is_same_v<T, bool>) return !v;
-    else if constexpr (std::is_same_v<T, QString>) return v.toLower() == v ? v.toUpper() : v.toLower();
-    else if constexpr (std::is_same_v<T, double>) return v + 0.5;
-    else return T(v + 7);
+    if constexpr (std::is_same_v<T, bool>)
+        return !v;
+    else if constexpr (std::is_same_v<T, QString>)
+        return v.toLower() == v ? v.toUpper() : v.toLower();
+    else if constexpr (std::is_same_v<T, double>)
+        return v + 0.5;
+    else
+        return T(v + 7);
 }
 
 TEST_F(clsUniqueInfoTest, EverySetterWritesItsFieldOnlyWhenTheValueChanges) {
@@ -187,26 +212,26 @@ TEST_F(clsUniqueInfoTest, EverySetterWritesItsFieldOnlyWhenTheValueChanges) {
     s.Load(1);
     AddSecondRow();
     int cases = 0;
-#define TY_SETTER_CASE(Property, Type)                                                                       \
-    {                                                                                                        \
-        SCOPED_TRACE(#Property);                                                                             \
-        ++cases;                                                                                             \
-        const Type before = s.Property();                                                                    \
-        tblUniqueInfoGoToID(2);                                                                              \
-        recorder.Clear();                                                                                    \
-        const int64_t seeks = Settings().SeekCount;                                                          \
-        s.Let##Property(before);                                                                             \
-        EXPECT_TRUE(recorder.All().isEmpty());                                                               \
-        EXPECT_EQ(Settings().SeekCount, seeks) << "an unchanged value must not move the cursor";             \
-        const Type after = Other(before);                                                                    \
-        s.Let##Property(after);                                                                              \
-        EXPECT_EQ(s.Property(), after);                                                                      \
-        EXPECT_EQ(recorder.Fields(QStringLiteral("tblUniqueInfo")), QStringList({#Property}));               \
-        EXPECT_EQ(ReadSetting(#Property), db::ToValue<Type>(after));                                         \
-        tblUniqueInfoGoToID(2);                                                                              \
-        bool isNull = false;                                                                                 \
-        EXPECT_EQ(tblUniqueInfoGetLastAlbumID(isNull), 77) << "the second row must stay as it was";          \
-        EXPECT_EQ(modCallStack::Depth(), 0);                                                                 \
+#define TY_SETTER_CASE(Property, Type)                                                              \
+    {                                                                                               \
+        SCOPED_TRACE(#Property);                                                                    \
+        ++cases;                                                                                    \
+        const Type before = s.Property();                                                           \
+        tblUniqueInfoGoToID(2);                                                                     \
+        recorder.Clear();                                                                           \
+        const int64_t seeks = Settings().SeekCount;                                                 \
+        s.Let##Property(before);                                                                    \
+        EXPECT_TRUE(recorder.All().isEmpty());                                                      \
+        EXPECT_EQ(Settings().SeekCount, seeks) << "an unchanged value must not move the cursor";    \
+        const Type after = Other(before);                                                           \
+        s.Let##Property(after);                                                                     \
+        EXPECT_EQ(s.Property(), after);                                                             \
+        EXPECT_EQ(recorder.Fields(QStringLiteral("tblUniqueInfo")), QStringList({#Property}));      \
+        EXPECT_EQ(ReadSetting(#Property), db::ToValue<Type>(after));                                \
+        tblUniqueInfoGoToID(2);                                                                     \
+        bool isNull = false;                                                                        \
+        EXPECT_EQ(tblUniqueInfoGetLastAlbumID(isNull), 77) << "the second row must stay as it was"; \
+        EXPECT_EQ(modCallStack::Depth(), 0);                                                        \
     }
     CLSUNIQUEINFO_SETTABLE(TY_SETTER_CASE)
 #undef TY_SETTER_CASE
@@ -247,12 +272,15 @@ TEST_F(clsUniqueInfoTest, RecentShapesMoveToTheFront) {
         {1, {1, 4, 32, 36, 17, 25}, {}},
         {4, {4, 1, 32, 36, 17, 25}, {"MRUShape02", "MRUShape01"}},
         {36, {36, 1, 4, 32, 17, 25}, {"MRUShape04", "MRUShape03", "MRUShape02", "MRUShape01"}},
-        {25, {25, 1, 4, 32, 36, 17},
+        {25,
+         {25, 1, 4, 32, 36, 17},
          {"MRUShape06", "MRUShape05", "MRUShape04", "MRUShape03", "MRUShape02", "MRUShape01"}},
-        {7, {7, 1, 4, 32, 36, 17},
+        {7,
+         {7, 1, 4, 32, 36, 17},
          {"MRUShape06", "MRUShape05", "MRUShape04", "MRUShape03", "MRUShape02", "MRUShape01"}},
     };
-    const char* const fields[] = {"MRUShape01", "MRUShape02", "MRUShape03", "MRUShape04", "MRUShape05", "MRUShape06"};
+    const char* const fields[] = {"MRUShape01", "MRUShape02", "MRUShape03",
+                                  "MRUShape04", "MRUShape05", "MRUShape06"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
         NullSettingsRow();  // the default mru (1, 4, 32, 36, 17, 25)
@@ -321,11 +349,13 @@ TEST_F(clsUniqueInfoTest, AMissingGlobalDefaultFormatIsMadeFromCaptionStyleOne) 
 }
 
 TEST_F(clsUniqueInfoTest, WithoutTheGlobalFormatAndCaptionStyleOneTheLoadEnds) {
-    ASSERT_TRUE(tblCaptionStyleFixed::tblCaptionStyleFixedFindByName(QStringLiteral("Global Default Format")));
+    ASSERT_TRUE(
+        tblCaptionStyleFixed::tblCaptionStyleFixedFindByName(QStringLiteral("Global Default Format")));
     CursorOf("tblCaptionStyleFixed").rs().Delete();
     tblCaptionStyle::tblCaptionStyleDeleteByID(1);
     clsUniqueInfo s;
-    ExpectNotFound([&] { s.Load(1); }, 1, QStringLiteral("tblCaptionStyle"), QStringLiteral("tblCaptionStyleGoToID"));
+    ExpectNotFound([&] { s.Load(1); }, 1, QStringLiteral("tblCaptionStyle"),
+                   QStringLiteral("tblCaptionStyleGoToID"));
 }
 
 TEST_F(clsUniqueInfoTest, AMissingSettingsRowEndsTheLoad) {
@@ -333,7 +363,8 @@ TEST_F(clsUniqueInfoTest, AMissingSettingsRowEndsTheLoad) {
     Settings().rs().Seek(dao::Value(1));
     Settings().rs().Delete();
     clsUniqueInfo s;
-    ExpectNotFound([&] { s.Load(1); }, 1, QStringLiteral("tblUniqueInfo"), QStringLiteral("tblUniqueInfoGoToID"));
+    ExpectNotFound([&] { s.Load(1); }, 1, QStringLiteral("tblUniqueInfo"),
+                   QStringLiteral("tblUniqueInfoGoToID"));
 }
 
 }  // namespace

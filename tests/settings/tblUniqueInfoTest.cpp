@@ -70,9 +70,9 @@ TEST_F(tblUniqueInfoTest, FinitUnderAFatalErrorTracesNothing) {
 }
 
 // The shipped fields of the settings table, as the oldest databases have them.
-const QStringList ShippedFields = {"ID",          "BgTransparent", "BgRed",         "BgGreen",
-                                   "BgBlue",      "LastAlbumID",   "UnitID",        "ConfirmElMove",
-                                   "CropAdjustPixels", "NudgePixels"};
+const QStringList ShippedFields = {
+    "ID",          "BgTransparent", "BgRed",         "BgGreen",          "BgBlue",
+    "LastAlbumID", "UnitID",        "ConfirmElMove", "CropAdjustPixels", "NudgePixels"};
 
 class tblUniqueInfoUpgradeTest : public SettingsDbTest {
 protected:
@@ -83,7 +83,8 @@ protected:
         tblUniqueInfoFinit();
         CloseCursors();
         database->Close();
-        database = dao::Database::Create(QFileInfo(path_).path() + QStringLiteral("/Oldest.mdb"), dao::DatabaseKey());
+        database = dao::Database::Create(QFileInfo(path_).path() + QStringLiteral("/Oldest.mdb"),
+                                         dao::DatabaseKey());
         dao::TableDef def = AlbumSchema::Table(QStringLiteral("tblUniqueInfo"));
         def.Fields.resize(size_t(ShippedFields.size()));
         database->CreateTable(def);
@@ -137,7 +138,8 @@ TEST_F(tblUniqueInfoUpgradeTest, TheOldestTableGetsEveryFieldInTheTablesOrderAnd
     tblUniqueInfoInit(*database);
     recorder.Attach(database->Handle());
     for (size_t i = size_t(ShippedFields.size()); i < now.Fields.size(); ++i)
-        EXPECT_TRUE(ReadSetting(now.Fields[i].Name.toLatin1().constData()).isNull()) << now.Fields[i].Name.toStdString();
+        EXPECT_TRUE(ReadSetting(now.Fields[i].Name.toLatin1().constData()).isNull())
+            << now.Fields[i].Name.toStdString();
 
     recorder.Clear();
     tblUniqueInfoPrnTileInit();
@@ -152,18 +154,28 @@ TEST_F(tblUniqueInfoUpgradeTest, TheOldestTableGetsEveryFieldInTheTablesOrderAnd
     tblUniqueInfoSavePrnSettingsInit();
     EXPECT_EQ(modCallStack::Depth(), 0);
     EXPECT_EQ(recorder.Fields(QStringLiteral("tblUniqueInfo")),
-              QStringList({"PrnTile", "AutoTab", "ConfMultiDel", "BlueLine", "ShowNames", "WindowBig", "PrinterName",
-                           "DefPortrait", "SelectAnim", "SelectRed", "SelectGreen", "SelectBlue", "SavePrnSettings"}));
+              QStringList({"PrnTile", "AutoTab", "ConfMultiDel", "BlueLine", "ShowNames", "WindowBig",
+                           "PrinterName", "DefPortrait", "SelectAnim", "SelectRed", "SelectGreen",
+                           "SelectBlue", "SavePrnSettings"}));
 
     const std::vector<std::pair<const char*, dao::Value>> filled = {
-        {"PrnTile", false},      {"AutoTab", false},    {"ConfMultiDel", true},
-        {"BlueLine", true},      {"ShowNames", false},  {"WindowBig", false},
-        {"PrinterName", QStringLiteral("Unknown")},      {"DefPortrait", true},
-        {"SelectAnim", false},   {"SelectRed", 255},    {"SelectGreen", 0},
-        {"SelectBlue", 0},       {"SavePrnSettings", true}};
+        {"PrnTile", false},
+        {"AutoTab", false},
+        {"ConfMultiDel", true},
+        {"BlueLine", true},
+        {"ShowNames", false},
+        {"WindowBig", false},
+        {"PrinterName", QStringLiteral("Unknown")},
+        {"DefPortrait", true},
+        {"SelectAnim", false},
+        {"SelectRed", 255},
+        {"SelectGreen", 0},
+        {"SelectBlue", 0},
+        {"SavePrnSettings", true}};
     for (const auto& [field, value] : filled) EXPECT_EQ(ReadSetting(field), value) << field;
-    for (const char* field : {"NudgeTwips", "MRUShape01", "MRUShape02", "MRUShape03", "MRUShape04", "MRUShape05",
-                              "MRUShape06", "GoToNewPage", "VirtualPrintRender", "VirtualPrintDPI"})
+    for (const char* field :
+         {"NudgeTwips", "MRUShape01", "MRUShape02", "MRUShape03", "MRUShape04", "MRUShape05", "MRUShape06",
+          "GoToNewPage", "VirtualPrintRender", "VirtualPrintDPI"})
         EXPECT_TRUE(ReadSetting(field).isNull()) << field;
     // The shipped values stay.
     EXPECT_EQ(ReadSetting("UnitID"), dao::Value(2));
@@ -196,8 +208,9 @@ TEST_F(tblUniqueInfoUpgradeTest, AddingAFieldTheTableHasEndsTheProgram) {
     AddFieldMRUShapes(*database);
     ExpectReported([&] { AddFieldMRUShapes(*database); }, std::nullopt, QString(), QString(),
                    QStringLiteral("tblUniqueInfo.AddFieldMRUShapes"));
-    ExpectReported([&] { AddFieldVirtualPrintDPI(*database), AddFieldVirtualPrintDPI(*database); }, std::nullopt,
-                   QString(), QString(), QStringLiteral("tblUniqueInfo.AddFieldVirtualPrintDPI"));
+    ExpectReported([&] { AddFieldVirtualPrintDPI(*database), AddFieldVirtualPrintDPI(*database); },
+                   std::nullopt, QString(), QString(),
+                   QStringLiteral("tblUniqueInfo.AddFieldVirtualPrintDPI"));
 }
 
 TEST_F(tblUniqueInfoUpgradeTest, AFillWithoutItsCursorIsReportedUnderItsOwnName) {

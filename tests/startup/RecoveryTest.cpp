@@ -1,14 +1,13 @@
 // The recovery of the database file set at start-up and the exclusive open that follows it.
 
-#include "StartupDbFixture.h"
-
-#include "src/core/Traced.h"
-
-#include <QRegularExpression>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QRegularExpression>
+
+#include "StartupDbFixture.h"
+#include "src/core/Traced.h"
 
 namespace {
 
@@ -16,7 +15,8 @@ enum class MainFile { WithElements, Empty, Missing, Garbage, ZeroBytes, WrongKey
 enum class Action { None, FromLatest, FromMaster };
 
 const QString kEmptyMessage = QStringLiteral("Your database was empty, a latest Database is being used.");
-const QString kLatestMessage = QStringLiteral("Could not find your database, a latest Database is being used.");
+const QString kLatestMessage =
+    QStringLiteral("Could not find your database, a latest Database is being used.");
 const QString kNewMessage = QStringLiteral("Could not find your database, a new Database is being used.");
 
 struct RecoveryCase {
@@ -36,11 +36,20 @@ protected:
     // query; a page further in no longer reads back.
     void MakeMain(MainFile kind) {
         switch (kind) {
-            case MainFile::WithElements: BuildDatabase(MainPath(), QStringLiteral("Main"), true); break;
-            case MainFile::Empty: BuildDatabase(MainPath(), QStringLiteral("Main"), false); break;
-            case MainFile::Missing: break;
-            case MainFile::Garbage: WriteBytes(MainPath(), QByteArray(5000, 'x')); break;
-            case MainFile::ZeroBytes: WriteBytes(MainPath(), QByteArray()); break;
+            case MainFile::WithElements:
+                BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+                break;
+            case MainFile::Empty:
+                BuildDatabase(MainPath(), QStringLiteral("Main"), false);
+                break;
+            case MainFile::Missing:
+                break;
+            case MainFile::Garbage:
+                WriteBytes(MainPath(), QByteArray(5000, 'x'));
+                break;
+            case MainFile::ZeroBytes:
+                WriteBytes(MainPath(), QByteArray());
+                break;
             case MainFile::WrongKey:
                 BuildDatabase(MainPath(), QStringLiteral("Main"), true, {}, QByteArrayLiteral("another key"));
                 break;
@@ -48,7 +57,8 @@ protected:
                 BuildDatabase(MainPath(), QStringLiteral("Main"), true);
                 QByteArray bytes = Bytes(MainPath());
                 ASSERT_GT(bytes.size(), 8192);
-                for (int i = 0; i < 64; ++i) bytes[bytes.size() - 600 + i] = char(bytes[bytes.size() - 600 + i] ^ 0x5a);
+                for (int i = 0; i < 64; ++i)
+                    bytes[bytes.size() - 600 + i] = char(bytes[bytes.size() - 600 + i] ^ 0x5a);
                 WriteBytes(MainPath(), bytes);
                 break;
             }
@@ -107,8 +117,9 @@ TEST_P(Recovery, FollowsTheRecoveryTable) {
         const QString asidePath = Folder() + QLatin1Char('/') + aside.front();
         EXPECT_EQ(Bytes(asidePath), mainBefore);
         ASSERT_EQ(LogEntries().size(), 1) << ReadLog().toStdString();
-        EXPECT_EQ(LogEntries().front(),
-                  c.message + QStringLiteral("\r\nThe replaced database was kept as '") + asidePath + QStringLiteral("'."));
+        EXPECT_EQ(LogEntries().front(), c.message +
+                                            QStringLiteral("\r\nThe replaced database was kept as '") +
+                                            asidePath + QStringLiteral("'."));
     } else if (c.action != Action::None) {
         EXPECT_TRUE(aside.isEmpty());
         EXPECT_EQ(LogEntries(), QStringList{c.message}) << ReadLog().toStdString();
@@ -123,13 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{"HasElementsIsKept", MainFile::WithElements, true, true, Action::None, {}},
         RecoveryCase{"EmptyGetsTheLatest", MainFile::Empty, true, true, Action::FromLatest, kEmptyMessage},
         RecoveryCase{"EmptyWithoutLatestIsKept", MainFile::Empty, false, true, Action::None, {}},
-        RecoveryCase{"MissingGetsTheLatest", MainFile::Missing, true, true, Action::FromLatest, kLatestMessage},
-        RecoveryCase{"UnopenableGetsTheLatest", MainFile::Garbage, true, true, Action::FromLatest, kLatestMessage},
-        RecoveryCase{"ZeroBytesGetsTheLatest", MainFile::ZeroBytes, true, false, Action::FromLatest, kLatestMessage},
-        RecoveryCase{"WrongKeyGetsTheLatest", MainFile::WrongKey, true, true, Action::FromLatest, kLatestMessage},
-        RecoveryCase{"DamagedGetsTheLatest", MainFile::Damaged, true, true, Action::FromLatest, kLatestMessage},
+        RecoveryCase{"MissingGetsTheLatest", MainFile::Missing, true, true, Action::FromLatest,
+                     kLatestMessage},
+        RecoveryCase{"UnopenableGetsTheLatest", MainFile::Garbage, true, true, Action::FromLatest,
+                     kLatestMessage},
+        RecoveryCase{"ZeroBytesGetsTheLatest", MainFile::ZeroBytes, true, false, Action::FromLatest,
+                     kLatestMessage},
+        RecoveryCase{"WrongKeyGetsTheLatest", MainFile::WrongKey, true, true, Action::FromLatest,
+                     kLatestMessage},
+        RecoveryCase{"DamagedGetsTheLatest", MainFile::Damaged, true, true, Action::FromLatest,
+                     kLatestMessage},
         RecoveryCase{"MissingGetsANewOne", MainFile::Missing, false, true, Action::FromMaster, kNewMessage},
-        RecoveryCase{"UnopenableGetsANewOne", MainFile::Garbage, false, true, Action::FromMaster, kNewMessage},
+        RecoveryCase{"UnopenableGetsANewOne", MainFile::Garbage, false, true, Action::FromMaster,
+                     kNewMessage},
         RecoveryCase{"WrongKeyGetsANewOne", MainFile::WrongKey, false, true, Action::FromMaster, kNewMessage},
         RecoveryCase{"MissingWithNothingStaysMissing", MainFile::Missing, false, false, Action::None, {}},
         RecoveryCase{"UnopenableWithNothingIsKept", MainFile::Garbage, false, false, Action::None, {}}),
@@ -179,8 +196,9 @@ TEST_F(DatabaseOpen, StaleJournalsOfAReplacedFileGoAsideWithIt) {
     EXPECT_FALSE(QFile::exists(MainPath() + QStringLiteral("-journal")));
     EXPECT_FALSE(QFile::exists(MainPath() + QStringLiteral("-wal")));
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Latest"));
-    EXPECT_EQ(LogEntries(), QStringList{kLatestMessage + QStringLiteral("\r\nThe replaced database was kept as '") +
-                                        aside + QStringLiteral("'.")});
+    EXPECT_EQ(LogEntries(),
+              QStringList{kLatestMessage + QStringLiteral("\r\nThe replaced database was kept as '") + aside +
+                          QStringLiteral("'.")});
 }
 
 TEST_F(DatabaseOpen, OpensTheMainDatabaseAndUpgradesIt) {
@@ -188,7 +206,8 @@ TEST_F(DatabaseOpen, OpensTheMainDatabaseAndUpgradesIt) {
     RunDatabaseStep();
     EXPECT_TRUE(Globals::DatabaseOpen);
     EXPECT_EQ(Globals::OpenDatabasePath, MainPath());
-    EXPECT_TRUE(Globals::DatabaseVersion.startsWith(QStringLiteral("SQLCipher"))) << Globals::DatabaseVersion.toStdString();
+    EXPECT_TRUE(Globals::DatabaseVersion.startsWith(QStringLiteral("SQLCipher")))
+        << Globals::DatabaseVersion.toStdString();
     EXPECT_TRUE(Globals::DatabaseRedirectNote.isEmpty());
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(modCallStack::Depth(), 0);
@@ -272,8 +291,8 @@ TEST_F(DatabaseOpen, AFileHeldByAnotherProcessIsInUseNotMissing) {
     EXPECT_EQ(box.Title, ui::ExeName());
     EXPECT_EQ(box.Style & 7, ui::vbOKOnly);
     EXPECT_FALSE(box.Style & ui::vbSystemModal);
-    EXPECT_TRUE(box.Text.startsWith(QStringLiteral(
-        "Check that Utilities is not also open. It may be conficting with Ravar Ovido. \r\n")))
+    EXPECT_TRUE(box.Text.startsWith(
+        QStringLiteral("Check that Utilities is not also open. It may be conficting with Ravar Ovido. \r\n")))
         << box.Text.toStdString();
     EXPECT_TRUE(box.Text.contains(QStringLiteral("already in use"))) << box.Text.toStdString();
 }
@@ -295,7 +314,8 @@ TEST_F(DatabaseOpen, ACommandLineDatabaseIsOpenedWhileTheMainFileIsStillProbed) 
     ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/My Albums")));
     const QString family = Folder() + QStringLiteral("/My Albums/Family.MDB");
     BuildDatabase(family, QStringLiteral("Family"), true);
-    modError::SetCommandLineArguments({QStringLiteral("relative.mdb"), family, QStringLiteral("PageRedirect")});
+    modError::SetCommandLineArguments(
+        {QStringLiteral("relative.mdb"), family, QStringLiteral("PageRedirect")});
 
     RunDatabaseStep();
 

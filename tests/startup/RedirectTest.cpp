@@ -6,9 +6,9 @@ namespace {
 
 struct MdbCase {
     const char* name;
-    QStringList args;        // "%F" stands for the program folder
-    QStringList existing;    // files made before the call ("%F" likewise)
-    QString expected;        // the path returned; empty: no redirect and no message
+    QStringList args;      // "%F" stands for the program folder
+    QStringList existing;  // files made before the call ("%F" likewise)
+    QString expected;      // the path returned; empty: no redirect and no message
 };
 
 void PrintTo(const MdbCase& c, std::ostream* os) { *os << c.name; }
@@ -45,14 +45,21 @@ TEST_P(RedirectMDBCases, FindsTheDatabaseArgument) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RedirectMDBCases,
     ::testing::Values(
-        MdbCase{"UpperCaseExtension", {"%F/ALBUMS/FAMILY.MDB"}, {"%F/ALBUMS/FAMILY.MDB"}, "%F/ALBUMS/FAMILY.MDB"},
-        MdbCase{"LowerCaseKeepsItsCase", {"%F/Albums/Family.mdb"}, {"%F/Albums/Family.mdb"}, "%F/Albums/Family.mdb"},
-        MdbCase{"BlanksInThePath", {"%F/My Albums/Our Family.Mdb"}, {"%F/My Albums/Our Family.Mdb"},
+        MdbCase{
+            "UpperCaseExtension", {"%F/ALBUMS/FAMILY.MDB"}, {"%F/ALBUMS/FAMILY.MDB"}, "%F/ALBUMS/FAMILY.MDB"},
+        MdbCase{"LowerCaseKeepsItsCase",
+                {"%F/Albums/Family.mdb"},
+                {"%F/Albums/Family.mdb"},
+                "%F/Albums/Family.mdb"},
+        MdbCase{"BlanksInThePath",
+                {"%F/My Albums/Our Family.Mdb"},
+                {"%F/My Albums/Our Family.Mdb"},
                 "%F/My Albums/Our Family.Mdb"},
         MdbCase{"SwitchAfterThePath", {"%F/Family.mdb", "PageRedirect"}, {"%F/Family.mdb"}, "%F/Family.mdb"},
         MdbCase{"SwitchBeforeThePath", {"PageRedirect", "%F/Family.mdb"}, {"%F/Family.mdb"}, "%F/Family.mdb"},
         MdbCase{"MissingFileIsIgnored", {"%F/Nowhere.mdb"}, {}, ""},
-        MdbCase{"TheFirstDatabaseArgumentDecides", {"%F/Nowhere.mdb", "%F/Family.mdb"}, {"%F/Family.mdb"}, ""},
+        MdbCase{
+            "TheFirstDatabaseArgumentDecides", {"%F/Nowhere.mdb", "%F/Family.mdb"}, {"%F/Family.mdb"}, ""},
         MdbCase{"RelativePathIsNeverRedirected", {"Family.mdb"}, {"%F/Family.mdb"}, ""},
         MdbCase{"NetworkPathIsNeverRedirected", {"//server/Family.mdb"}, {}, ""},
         MdbCase{"OtherExtension", {"%F/Family.mdbx"}, {"%F/Family.mdbx"}, ""},
@@ -86,7 +93,9 @@ protected:
 
     void SetUp() override {
         StartupDbTest::SetUp();
-        modError::Redirects().CurrentAlbum = [this]() -> modError::RedirectAlbum* { return hasAlbum ? &album : nullptr; };
+        modError::Redirects().CurrentAlbum = [this]() -> modError::RedirectAlbum* {
+            return hasAlbum ? &album : nullptr;
+        };
         modError::Redirects().InputBox = [this](const QString& p, const QString& t, const QString& d) {
             asked.push_back({p, t, d});
             return answer;
@@ -99,7 +108,9 @@ TEST_F(RedirectPage, AsksOnceWithThePromptAndStoresTheAnswer) {
     answer = QStringLiteral("2");
     modError::RedirectPage();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Prompt, QStringLiteral("This album is set to open on page 3\r\n\r\nYou may redirect it to open on Pages 1 to 5"));
+    EXPECT_EQ(asked[0].Prompt,
+              QStringLiteral(
+                  "This album is set to open on page 3\r\n\r\nYou may redirect it to open on Pages 1 to 5"));
     EXPECT_EQ(asked[0].Title, QStringLiteral("Page Redirect Requested using Command Line Switch"));
     EXPECT_TRUE(asked[0].Default.isEmpty());
     EXPECT_EQ(album.Written, std::vector<int32_t>{2});
@@ -116,16 +127,17 @@ TEST_F(RedirectPage, AnswersAndTheirPages) {
         const char* answer;
         int32_t page;  // 0: nothing written
     } rows[] = {
-        {"2", 2},   {"-2", 2},  {"2.5", 2},  {"3.5", 4}, {"1", 1},   {"5", 5},     {" 4 ", 4}, {"4.49", 4},
-        {"0", 0},   {"6", 0},   {"5.5", 0},  {"0.4", 0}, {"", 0},    {"abc", 0},   {"2x", 0},  {"1e1", 0},
-        {"1e0", 1}, {"inf", 0}, {"nan", 0},  {"99999999999", 0},
+        {"2", 2},   {"-2", 2},  {"2.5", 2}, {"3.5", 4},         {"1", 1}, {"5", 5},   {" 4 ", 4}, {"4.49", 4},
+        {"0", 0},   {"6", 0},   {"5.5", 0}, {"0.4", 0},         {"", 0},  {"abc", 0}, {"2x", 0},  {"1e1", 0},
+        {"1e0", 1}, {"inf", 0}, {"nan", 0}, {"99999999999", 0},
     };
     for (const auto& row : rows) {
         modError::ResetRedirectPageCount();
         album = FakeAlbum();
         answer = QString::fromLatin1(row.answer);
         modError::RedirectPage();
-        const std::vector<int32_t> expected = row.page ? std::vector<int32_t>{row.page} : std::vector<int32_t>{};
+        const std::vector<int32_t> expected =
+            row.page ? std::vector<int32_t>{row.page} : std::vector<int32_t>{};
         EXPECT_EQ(album.Written, expected) << "answer '" << row.answer << "'";
     }
 }

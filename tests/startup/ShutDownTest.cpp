@@ -2,7 +2,6 @@
 // database through the shut-down's hook, and the backup rotation after it.
 
 #include "StartupDbFixture.h"
-
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 
@@ -22,7 +21,9 @@ protected:
         EXPECT_FALSE(modCommonDB::HasOpenDatabase());
     }
     static void OrderlyEnd() { modMain::EndProgram(); }
-    static void FatalEnd() { modError::ReportError(-1, QStringLiteral("Something broke."), QStringLiteral("Test")); }
+    static void FatalEnd() {
+        modError::ReportError(-1, QStringLiteral("Something broke."), QStringLiteral("Test"));
+    }
 
     static bool BackupFolderExists() { return QFileInfo(Folder() + QStringLiteral("/BackupDB")).isDir(); }
     // The main file after a run is one closed, self-contained file.

@@ -4,30 +4,31 @@
 // program entry; scripted message boxes and a process end that throws. Fixture databases are
 // built from the album database's description, whole or with fields and tables left out.
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
 #include "src/core/modCallStack.h"
+#include "src/core/modCommon.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/TableModule.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/core/modCommon.h"
 #include "src/startup/modCommonDB.h"
+#include "src/startup/modCommonStartup.h"
 #include "src/startup/modMainDatabase.h"
 #include "src/startup/modRedirect.h"
-
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-#include <gtest/gtest.h>
-#include <map>
-#include <memory>
-#include <set>
-#include <vector>
 
 class StartupDbTest : public ::testing::Test {
 public:
@@ -97,7 +98,8 @@ protected:
 
     static void ClearFolder() {
         const QDir dir(Folder());
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        for (const QString& name :
+             dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
             const QString path = dir.filePath(name);
             if (QFileInfo(path).isDir())
                 QDir(path).removeRecursively();
@@ -148,7 +150,6 @@ protected:
         return QDir(Folder()).entryList({QStringLiteral("TYPhotoAlbum.mdb.*.bad*")}, QDir::Files, QDir::Name);
     }
 
-
     // Builds a keyed database at path from the description, less what `omit` names, holding:
     // the settings row, two albums (the first named albumName), two pages of album 1, a picture
     // clip on each page with its frame, a caption style, the global default format and a caption
@@ -170,7 +171,8 @@ protected:
             database->CreateTable(def);
             defs[def.Name] = def;
         }
-        const auto add = [&](const QString& table, const std::vector<std::pair<QString, dao::Value>>& values) {
+        const auto add = [&](const QString& table,
+                             const std::vector<std::pair<QString, dao::Value>>& values) {
             if (!defs.count(table)) return;
             auto rs = database->OpenRecordset(table);
             rs->AddNew();
@@ -182,24 +184,44 @@ protected:
             rs->Update();
             rs->Close();
         };
-        add(QStringLiteral("tblUniqueInfo"),
-            {{"BgTransparent", true}, {"BgRed", 10}, {"BgGreen", 20}, {"BgBlue", 30}, {"LastAlbumID", 1},
-             {"UnitID", 1}, {"PrnTile", true}, {"AutoTab", true}, {"ConfMultiDel", false}, {"BlueLine", false},
-             {"ShowNames", true}, {"WindowBig", true}, {"SelectAnim", true}, {"SelectRed", 1}, {"SelectGreen", 2},
-             {"SelectBlue", 3}, {"NudgeTwips", 36.0}, {"PrinterName", QStringLiteral("Desk")},
-             {"DefPortrait", false}, {"SavePrnSettings", false}, {"MRUShape01", 5}, {"GoToNewPage", false},
-             {"VirtualPrintRender", true}, {"VirtualPrintDPI", 300}});
-        add(QStringLiteral("tblUnit"), {{"Name", QStringLiteral("Inches")}, {"Abbreviation", QStringLiteral("in")}});
+        add(QStringLiteral("tblUniqueInfo"), {{"BgTransparent", true},
+                                              {"BgRed", 10},
+                                              {"BgGreen", 20},
+                                              {"BgBlue", 30},
+                                              {"LastAlbumID", 1},
+                                              {"UnitID", 1},
+                                              {"PrnTile", true},
+                                              {"AutoTab", true},
+                                              {"ConfMultiDel", false},
+                                              {"BlueLine", false},
+                                              {"ShowNames", true},
+                                              {"WindowBig", true},
+                                              {"SelectAnim", true},
+                                              {"SelectRed", 1},
+                                              {"SelectGreen", 2},
+                                              {"SelectBlue", 3},
+                                              {"NudgeTwips", 36.0},
+                                              {"PrinterName", QStringLiteral("Desk")},
+                                              {"DefPortrait", false},
+                                              {"SavePrnSettings", false},
+                                              {"MRUShape01", 5},
+                                              {"GoToNewPage", false},
+                                              {"VirtualPrintRender", true},
+                                              {"VirtualPrintDPI", 300}});
+        add(QStringLiteral("tblUnit"),
+            {{"Name", QStringLiteral("Inches")}, {"Abbreviation", QStringLiteral("in")}});
         add(QStringLiteral("tblAlbum"), {{"Name", albumName}, {"DefPageNumber", 1}, {"IsDeleted", true}});
         add(QStringLiteral("tblAlbum"), {{"Name", albumName + QStringLiteral(" 2")}, {"IsDeleted", true}});
         add(QStringLiteral("tblPage"), {{"AlbumID", 1}, {"Ordinal", 1}, {"IsPortrait", false}});
         add(QStringLiteral("tblPage"), {{"AlbumID", 1}, {"Ordinal", 2}, {"IsPortrait", false}});
         add(QStringLiteral("tblCaptionStyle"), {{"Name", QStringLiteral("Default")}, {"Alignment", 2}});
-        add(QStringLiteral("tblCaptionStyleFixed"), {{"Name", QStringLiteral("Global Default Format")}, {"Alignment", 2}});
+        add(QStringLiteral("tblCaptionStyleFixed"),
+            {{"Name", QStringLiteral("Global Default Format")}, {"Alignment", 2}});
         if (withElements) {
             for (int page = 1; page <= 2; ++page) {
                 add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", 1}, {"ElType", 1}});
-                add(QStringLiteral("tblImageClip"), {{"PageElementID", page}, {"SourceImageID", 1}, {"ShapeNumber", 7}});
+                add(QStringLiteral("tblImageClip"),
+                    {{"PageElementID", page}, {"SourceImageID", 1}, {"ShapeNumber", 7}});
                 add(QStringLiteral("tblImageFrame"), {{"ImageClipID", page}, {"Red", 1}, {"Thickness", 2.0}});
             }
             add(QStringLiteral("tblPageElement"), {{"PageID", 1}, {"ZOrder", 2}, {"ElType", 2}});
@@ -216,7 +238,8 @@ protected:
             auto rs = database->OpenRecordset(QStringLiteral("tblAlbum"));
             rs->SetIndex(QStringLiteral("ByID"));
             rs->Seek(1);
-            const QString name = rs->NoMatch() ? QStringLiteral("<no album 1>") : rs->Field(QStringLiteral("Name")).toString();
+            const QString name =
+                rs->NoMatch() ? QStringLiteral("<no album 1>") : rs->Field(QStringLiteral("Name")).toString();
             rs->Close();
             database->Close();
             return name;

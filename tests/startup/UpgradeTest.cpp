@@ -1,13 +1,12 @@
 // The schema upgrade: databases built from the album database's description with each group of
 // fields or tables left out are brought up to the present schema, their new fields filled.
 
-#include "StartupDbFixture.h"
-
-#include "src/core/Traced.h"
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "StartupDbFixture.h"
+#include "src/core/Traced.h"
 
 namespace {
 
@@ -23,8 +22,8 @@ struct UpgradeCase {
     QStringList steps;            // the additions the upgrade makes, in order
     std::vector<Expect> expects;  // the added fields: Null before their fill, these values after
     bool settingsUpgraded = false;
-    bool presentSchema = true;    // the database ends with exactly the described fields
-    bool exactOrder = false;      // ... in the described order
+    bool presentSchema = true;  // the database ends with exactly the described fields
+    bool exactOrder = false;    // ... in the described order
 };
 
 void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
@@ -56,28 +55,41 @@ std::vector<UpgradeCase> Cases() {
     c.push_back({"BlueLine", Settings({"BlueLine"}), {"BlueLine"}, {{S, "BlueLine", true}}});
     c.push_back({"ShowNames", Settings({"ShowNames"}), {"ShowNames"}, {{S, "ShowNames", false}}});
     c.push_back({"WindowBig", Settings({"WindowBig"}), {"WindowBig"}, {{S, "WindowBig", false}}});
-    c.push_back({"SelectFields",
-                 Settings({"SelectAnim", "SelectRed", "SelectGreen", "SelectBlue"}),
-                 {"SelectAnim"},
-                 {{S, "SelectAnim", false}, {S, "SelectRed", 255}, {S, "SelectGreen", 0}, {S, "SelectBlue", 0}},
-                 true});
+    c.push_back(
+        {"SelectFields",
+         Settings({"SelectAnim", "SelectRed", "SelectGreen", "SelectBlue"}),
+         {"SelectAnim"},
+         {{S, "SelectAnim", false}, {S, "SelectRed", 255}, {S, "SelectGreen", 0}, {S, "SelectBlue", 0}},
+         true});
     c.push_back({"NudgeTwips", Settings({"NudgeTwips"}), {"NudgeTwips"}, {{S, "NudgeTwips", null}}});
-    c.push_back({"PrinterName", Settings({"PrinterName"}), {"PrinterName"},
+    c.push_back({"PrinterName",
+                 Settings({"PrinterName"}),
+                 {"PrinterName"},
                  {{S, "PrinterName", QStringLiteral("Unknown")}}});
     c.push_back({"DefPortrait", Settings({"DefPortrait"}), {"DefPortrait"}, {{S, "DefPortrait", true}}});
-    c.push_back({"PageIsPortrait", Field("tblPage", "IsPortrait"), {"IsPortrait"},
+    c.push_back({"PageIsPortrait",
+                 Field("tblPage", "IsPortrait"),
+                 {"IsPortrait"},
                  {{"tblPage", "IsPortrait", true}}});
-    c.push_back({"AlbumIsDeleted", Field("tblAlbum", "IsDeleted"), {"IsDeleted"},
+    c.push_back({"AlbumIsDeleted",
+                 Field("tblAlbum", "IsDeleted"),
+                 {"IsDeleted"},
                  {{"tblAlbum", "IsDeleted", false}}});
-    c.push_back({"SavePrnSettings", Settings({"SavePrnSettings"}), {"SavePrnSettings"},
+    c.push_back({"SavePrnSettings",
+                 Settings({"SavePrnSettings"}),
+                 {"SavePrnSettings"},
                  {{S, "SavePrnSettings", true}}});
-    c.push_back({"ShapeNumber", Field("tblImageClip", "ShapeNumber"), {"ShapeNumber"},
+    c.push_back({"ShapeNumber",
+                 Field("tblImageClip", "ShapeNumber"),
+                 {"ShapeNumber"},
                  {{"tblImageClip", "ShapeNumber", 0}}});
     {
         StartupDbTest::Omit o;
         for (const char* t : {"tblCaptionExtra", "tblCaptionStyle", "tblCaptionStyleFixed"})
             o.Fields[QString::fromLatin1(t)].insert(QStringLiteral("Alignment"));
-        c.push_back({"Alignment", o, {"Alignment"},
+        c.push_back({"Alignment",
+                     o,
+                     {"Alignment"},
                      {{"tblCaptionExtra", "Alignment", null},
                       {"tblCaptionStyle", "Alignment", null},
                       {"tblCaptionStyleFixed", "Alignment", null}}});
@@ -85,12 +97,16 @@ std::vector<UpgradeCase> Cases() {
     {
         std::vector<Expect> e;
         for (int i = 1; i <= 6; ++i) e.push_back({S, QStringLiteral("MRUShape0%1").arg(i), null});
-        c.push_back({"MRUShapes",
-                     Settings({"MRUShape01", "MRUShape02", "MRUShape03", "MRUShape04", "MRUShape05", "MRUShape06"}),
-                     {"MRUShape01"}, e});
+        c.push_back(
+            {"MRUShapes",
+             Settings({"MRUShape01", "MRUShape02", "MRUShape03", "MRUShape04", "MRUShape05", "MRUShape06"}),
+             {"MRUShape01"},
+             e});
     }
     c.push_back({"GoToNewPage", Settings({"GoToNewPage"}), {"GoToNewPage"}, {{S, "GoToNewPage", null}}});
-    c.push_back({"VirtualPrint", Settings({"VirtualPrintRender", "VirtualPrintDPI"}), {"VirtualPrintRender"},
+    c.push_back({"VirtualPrint",
+                 Settings({"VirtualPrintRender", "VirtualPrintDPI"}),
+                 {"VirtualPrintRender"},
                  {{S, "VirtualPrintRender", null}, {S, "VirtualPrintDPI", null}}});
     // A group is judged by its probe field alone.
     c.push_back({"VirtualPrintDPIAloneIsNotAdded", Settings({"VirtualPrintDPI"}), {}, {}, false, false});
@@ -179,7 +195,9 @@ TEST_P(UpgradeGroups, AddsFillsAndThenLeavesAlone) {
             const auto before = ColumnOf(modCommonDB::OpenDatabase(), e.Table, e.Field);
             if (before.empty()) notNullBeforeFill.push_back(e.Table + QStringLiteral(": no rows"));
             for (const QVariant& v : before)
-                if (!v.isNull()) notNullBeforeFill.push_back(e.Table + QLatin1Char('.') + e.Field + QStringLiteral(" at ") + step);
+                if (!v.isNull())
+                    notNullBeforeFill.push_back(e.Table + QLatin1Char('.') + e.Field +
+                                                QStringLiteral(" at ") + step);
         }
     });
     RunDatabaseStep();
@@ -200,7 +218,8 @@ TEST_P(UpgradeGroups, AddsFillsAndThenLeavesAlone) {
         }
     }
     if (c.presentSchema) ExpectPresentSchema(database, c.exactOrder);
-    for (const auto& t : AlbumSchema::Tables()) EXPECT_TRUE(db::CursorOf(t.Name).IsOpen()) << t.Name.toStdString();
+    for (const auto& t : AlbumSchema::Tables())
+        EXPECT_TRUE(db::CursorOf(t.Name).IsOpen()) << t.Name.toStdString();
     EndRun();
 
     // The second open finds everything and adds nothing.
@@ -216,15 +235,19 @@ TEST_P(UpgradeGroups, AddsFillsAndThenLeavesAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, UpgradeGroups, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UpgradeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Upgrade, TableAndFieldProbesCompareNamesExactly) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     auto database = dao::Database::Open(MainPath(), true, false, dao::DatabaseKey());
     EXPECT_TRUE(modCommonDB::CheckForTableInDb(QStringLiteral("tblImageFrame"), *database));
     EXPECT_FALSE(modCommonDB::CheckForTableInDb(QStringLiteral("tblimageframe"), *database));
-    EXPECT_TRUE(modCommonDB::FieldExistsInTable(*database, QStringLiteral("tblPage"), QStringLiteral("IsPortrait")));
-    EXPECT_FALSE(modCommonDB::FieldExistsInTable(*database, QStringLiteral("tblPage"), QStringLiteral("isportrait")));
+    EXPECT_TRUE(
+        modCommonDB::FieldExistsInTable(*database, QStringLiteral("tblPage"), QStringLiteral("IsPortrait")));
+    EXPECT_FALSE(
+        modCommonDB::FieldExistsInTable(*database, QStringLiteral("tblPage"), QStringLiteral("isportrait")));
     EXPECT_EQ(modCallStack::Depth(), 0);
     // A probe of a missing table is an error, reported from the probe.
     EXPECT_TRUE(Ends([&] {
@@ -306,7 +329,8 @@ TEST_F(Upgrade, AnUpgradeKilledHalfWayRunsAgainInFullOnTheNextStart) {
             // Read-write: the engine settles the journal the killed run left.
             d = dao::Database::Open(MainPath(), true, false, dao::DatabaseKey());
         } catch (const ProgramError& e) {
-            FAIL() << e.Number << " " << e.Description.toStdString() << " after a kill at " << stopAt.toStdString();
+            FAIL() << e.Number << " " << e.Description.toStdString() << " after a kill at "
+                   << stopAt.toStdString();
         }
         EXPECT_EQ(d->FieldNames(S), oldFields) << "after a kill at " << stopAt.toStdString();
         EXPECT_FALSE(d->TableExists(QStringLiteral("tblImageFrame")));

@@ -2,12 +2,13 @@
 // zone (set by the test script), a temporary program folder per test program, the scripted
 // message service and a process end that throws.
 
-#include "platform/ui/ProcessEnd.h"
-#include "platform/ui/ProgramFolder.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,8 +1,8 @@
 #include "platform/isource/codecs/Bmp.h"
 
-#include "platform/isource/codecs/ByteReader.h"
-
 #include <bit>
+
+#include "platform/isource/codecs/ByteReader.h"
 
 namespace isource::codecs {
 namespace {
@@ -21,7 +21,9 @@ struct BmpHeader {
     int32_t xRes = 0, yRes = 0, resUnit = 0;
 };
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 int ParseHeader(std::span<const uint8_t> file, BmpHeader& h, bool withPalette) {
@@ -58,17 +60,37 @@ int ParseHeader(std::span<const uint8_t> file, BmpHeader& h, bool withPalette) {
         height = -height;
     }
     switch (h.bpp) {
-        case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-        default: return kBmpError;
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return kBmpError;
     }
-    if (os2v2 && (h.compression == 3 || h.compression == 4)) return kBmpCompressionError;  // Huffman 1D, RLE24
+    if (os2v2 && (h.compression == 3 || h.compression == 4))
+        return kBmpCompressionError;  // Huffman 1D, RLE24
     switch (h.compression) {
-        case kRgb: break;
-        case kRle8: if (h.bpp != 8) return kBmpError; break;
-        case kRle4: if (h.bpp != 4) return kBmpError; break;
-        case kBitFields: case kAlphaBitFields: if (h.bpp != 16 && h.bpp != 32) return kBmpError; break;
-        case kJpeg: case kPng: return kBmpCompressionError;
-        default: return kBmpError;
+        case kRgb:
+            break;
+        case kRle8:
+            if (h.bpp != 8) return kBmpError;
+            break;
+        case kRle4:
+            if (h.bpp != 4) return kBmpError;
+            break;
+        case kBitFields:
+        case kAlphaBitFields:
+            if (h.bpp != 16 && h.bpp != 32) return kBmpError;
+            break;
+        case kJpeg:
+        case kPng:
+            return kBmpCompressionError;
+        default:
+            return kBmpError;
     }
     if (!PixelCountAllowed(width, height)) return kBmpError;
     h.width = int32_t(width);
@@ -157,7 +179,8 @@ int DecodeRle(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress&
             const int byteCount = four ? (value + 1) / 2 : value;
             auto run = r.bytes(byteCount + (byteCount & 1));
             if (!r.ok()) return kBmpError;
-            for (int i = 0; i < value; ++i) put(four ? ((i & 1) ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]);
+            for (int i = 0; i < value; ++i)
+                put(four ? ((i & 1) ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]);
         }
     }
     return 0;
@@ -175,7 +198,9 @@ int DecodeRows(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress
         const uint8_t* src = base + y * stride;
         uint8_t* dst = img.pixels.data() + (h.topDown ? y : height - 1 - y) * w * (img.bitsPerPixel / 8);
         switch (h.bpp) {
-            case 1: case 2: case 4: {
+            case 1:
+            case 2:
+            case 4: {
                 const int perByte = 8 / h.bpp;
                 const uint8_t mask = uint8_t((1 << h.bpp) - 1);
                 for (int64_t x = 0; x < w; ++x) {
@@ -184,7 +209,9 @@ int DecodeRows(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress
                 }
                 break;
             }
-            case 8: std::memcpy(dst, src, size_t(w)); break;
+            case 8:
+                std::memcpy(dst, src, size_t(w));
+                break;
             case 16:
                 for (int64_t x = 0; x < w; ++x) {
                     const uint32_t v = Le16(src + 2 * x);
@@ -229,7 +256,7 @@ int ReadBmp(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
     r.seek(h.dataOffset);
     RowProgress progress(progressFn, h.height);
     const int rc = h.compression == kRle8 || h.compression == kRle4 ? DecodeRle(r, h, img, progress)
-                                                                     : DecodeRows(r, h, img, progress);
+                                                                    : DecodeRows(r, h, img, progress);
     if (rc) return rc;
     if (indexed && wantBits != 8 && !ExpandToRgb(img)) return kOutOfMemory;
     img.xResolution = h.xRes;

@@ -7,8 +7,9 @@
 
 namespace isource::codecs {
 
-inline constexpr int kBmpError = 6;               // "Invalid or Corrupt BMP"
-inline constexpr int kBmpCompressionError = 7;    // "No Compressed BMP Support" (embedded JPEG/PNG, OS/2 Huffman, RLE24)
+inline constexpr int kBmpError = 6;  // "Invalid or Corrupt BMP"
+inline constexpr int kBmpCompressionError =
+    7;  // "No Compressed BMP Support" (embedded JPEG/PNG, OS/2 Huffman, RLE24)
 
 // wantBits 8 gives the indices and colour table of a file of 8 bits or fewer; files of more bits
 // always come back at 24 bits. wantBits 24 gives 24 bits always.

@@ -4,14 +4,14 @@
 // read past the end yields 0 and latches a failure that the codec tests before it trusts what it
 // read. Positions and lengths are 64-bit so that no header value can wrap them.
 
-#include "platform/isource/codecs/Codec.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <span>
 #include <vector>
+
+#include "platform/isource/codecs/Codec.h"
 
 namespace isource::codecs {
 
@@ -60,7 +60,9 @@ public:
         pos_ += count;
         return out;
     }
-    std::span<const uint8_t> rest() const { return data_.subspan(size_t(std::min<uint64_t>(pos_, data_.size()))); }
+    std::span<const uint8_t> rest() const {
+        return data_.subspan(size_t(std::min<uint64_t>(pos_, data_.size())));
+    }
 
 private:
     bool fail() {
@@ -113,7 +115,8 @@ private:
 
 // True when width x height is a picture we are willing to allocate.
 inline bool PixelCountAllowed(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
+           width * height <= kMaxPixels;
 }
 
 // Sizes the pixel memory (and the palette at 8 bits) of an image; false when memory runs out.

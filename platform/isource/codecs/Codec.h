@@ -17,9 +17,9 @@ namespace isource::codecs {
 struct DecodedImage {
     int32_t width = 0;
     int32_t height = 0;
-    int bitsPerPixel = 24;            // 24 or 8
-    std::vector<uint8_t> pixels;      // width * height * (bitsPerPixel / 8) bytes
-    std::vector<uint8_t> palette;     // 8 bits: 256 * 4 bytes (blue, green, red, 0); else empty
+    int bitsPerPixel = 24;         // 24 or 8
+    std::vector<uint8_t> pixels;   // width * height * (bitsPerPixel / 8) bytes
+    std::vector<uint8_t> palette;  // 8 bits: 256 * 4 bytes (blue, green, red, 0); else empty
     // Resolution as the format stores it: the format's own unit code, 0 where it has none.
     int32_t xResolution = 0;
     int32_t yResolution = 0;

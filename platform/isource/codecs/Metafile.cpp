@@ -3,20 +3,19 @@
 
 #include "platform/isource/codecs/Metafile.h"
 
-#include "platform/gdi/Gdi.h"
-
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <variant>
+
+#include "platform/gdi/Gdi.h"
 
 extern "C" {
 #include <uemf.h>
@@ -39,8 +38,14 @@ public:
     void need(uint64_t off, uint64_t len) const {
         if (off > b_.size() || len > b_.size() - off) throw Corrupt{};
     }
-    uint8_t u8(uint64_t off) const { need(off, 1); return b_[off]; }
-    uint16_t u16(uint64_t off) const { need(off, 2); return uint16_t(b_[off] | b_[off + 1] << 8); }
+    uint8_t u8(uint64_t off) const {
+        need(off, 1);
+        return b_[off];
+    }
+    uint16_t u16(uint64_t off) const {
+        need(off, 2);
+        return uint16_t(b_[off] | b_[off + 1] << 8);
+    }
     int16_t i16(uint64_t off) const { return int16_t(u16(off)); }
     uint32_t u32(uint64_t off) const {
         need(off, 4);
@@ -110,8 +115,7 @@ std::optional<QImage> DibToImage(std::span<const uint8_t> info, std::span<const 
     }
     const bool topDown = height < 0;
     height = std::abs(height);
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        width * height > kMaxPixels)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
         throw Corrupt{};
     if (compression != 0 && !(compression == 3 && (bitCount == 16 || bitCount == 32))) return std::nullopt;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
@@ -119,7 +123,11 @@ std::optional<QImage> DibToImage(std::span<const uint8_t> info, std::span<const 
     // Colour table.
     uint64_t tableOff = headerSize;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (bitCount == 32) { masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; }
+    if (bitCount == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0xFF00;
+        masks[2] = 0xFF;
+    }
     if (compression == 3) {
         for (int i = 0; i < 3; ++i) masks[i] = r.u32(tableOff + 4 * i);
         tableOff += 12;
@@ -141,7 +149,14 @@ std::optional<QImage> DibToImage(std::span<const uint8_t> info, std::span<const 
     px.need(0, stride * uint64_t(height));
     QImage img(int(width), int(height), QImage::Format_RGB32);
     if (img.isNull()) throw Corrupt{};
-    auto shiftOf = [](uint32_t m) { int s = 0; while (m && !(m & 1)) { m >>= 1; ++s; } return s; };
+    auto shiftOf = [](uint32_t m) {
+        int s = 0;
+        while (m && !(m & 1)) {
+            m >>= 1;
+            ++s;
+        }
+        return s;
+    };
     auto scale = [](uint32_t v, uint32_t m, int s) -> int {
         const uint32_t max = m >> s;
         return max ? int((v & m) >> s) * 255 / int(max) : 0;
@@ -152,21 +167,31 @@ std::optional<QImage> DibToImage(std::span<const uint8_t> info, std::span<const 
         const uint8_t* in = bits.data() + row;
         for (int64_t x = 0; x < width; ++x) {
             switch (bitCount) {
-                case 1: out[x] = colors[(in[x / 8] >> (7 - x % 8)) & 1]; break;
-                case 4: out[x] = colors[(in[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
-                case 8: out[x] = colors[in[x]]; break;
+                case 1:
+                    out[x] = colors[(in[x / 8] >> (7 - x % 8)) & 1];
+                    break;
+                case 4:
+                    out[x] = colors[(in[x / 2] >> (x % 2 ? 0 : 4)) & 15];
+                    break;
+                case 8:
+                    out[x] = colors[in[x]];
+                    break;
                 case 16: {
                     const uint32_t v = uint32_t(in[2 * x] | in[2 * x + 1] << 8);
-                    out[x] = qRgb(scale(v, masks[0], shiftOf(masks[0])), scale(v, masks[1], shiftOf(masks[1])),
-                                  scale(v, masks[2], shiftOf(masks[2])));
+                    out[x] =
+                        qRgb(scale(v, masks[0], shiftOf(masks[0])), scale(v, masks[1], shiftOf(masks[1])),
+                             scale(v, masks[2], shiftOf(masks[2])));
                     break;
                 }
-                case 24: out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]); break;
+                case 24:
+                    out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                    break;
                 case 32: {
                     const uint32_t v = uint32_t(in[4 * x]) | uint32_t(in[4 * x + 1]) << 8 |
                                        uint32_t(in[4 * x + 2]) << 16 | uint32_t(in[4 * x + 3]) << 24;
-                    out[x] = qRgb(scale(v, masks[0], shiftOf(masks[0])), scale(v, masks[1], shiftOf(masks[1])),
-                                  scale(v, masks[2], shiftOf(masks[2])));
+                    out[x] =
+                        qRgb(scale(v, masks[0], shiftOf(masks[0])), scale(v, masks[1], shiftOf(masks[1])),
+                             scale(v, masks[2], shiftOf(masks[2])));
                     break;
                 }
             }
@@ -212,8 +237,8 @@ struct DcState {
 
 QColor ColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
-FontDef MakeFont(int32_t height, int32_t weight, bool italic, bool underline, bool strike,
-                 int32_t escapement, const QString& face) {
+FontDef MakeFont(int32_t height, int32_t weight, bool italic, bool underline, bool strike, int32_t escapement,
+                 const QString& face) {
     FontDef f;
     f.font = QFont(gdi::MapFaceName(face.left(31)));
     f.font.setStyleStrategy(QFont::NoAntialias);
@@ -257,17 +282,27 @@ public:
                 sx = std::copysign(m, sx);
                 sy = std::copysign(m, sy);
             }
-            page = QTransform::fromTranslate(-s.winOrg.x(), -s.winOrg.y()) *
-                   QTransform::fromScale(sx, sy) * QTransform::fromTranslate(s.vpOrg.x(), s.vpOrg.y());
+            page = QTransform::fromTranslate(-s.winOrg.x(), -s.winOrg.y()) * QTransform::fromScale(sx, sy) *
+                   QTransform::fromTranslate(s.vpOrg.x(), s.vpOrg.y());
         } else {
             // Metric and English modes: units per reference-device pixel, y upwards.
             double unitMm = 0.1;
             switch (s.mapMode) {
-                case 2: unitMm = 0.1; break;             // MM_LOMETRIC
-                case 3: unitMm = 0.01; break;            // MM_HIMETRIC
-                case 4: unitMm = 0.254; break;           // MM_LOENGLISH
-                case 5: unitMm = 0.0254; break;          // MM_HIENGLISH
-                case 6: unitMm = 25.4 / 1440.0; break;   // MM_TWIPS
+                case 2:
+                    unitMm = 0.1;
+                    break;  // MM_LOMETRIC
+                case 3:
+                    unitMm = 0.01;
+                    break;  // MM_HIMETRIC
+                case 4:
+                    unitMm = 0.254;
+                    break;  // MM_LOENGLISH
+                case 5:
+                    unitMm = 0.0254;
+                    break;  // MM_HIENGLISH
+                case 6:
+                    unitMm = 25.4 / 1440.0;
+                    break;  // MM_TWIPS
             }
             const double k = unitMm * pxPerMm;
             page = QTransform::fromTranslate(-s.winOrg.x(), -s.winOrg.y()) * QTransform::fromScale(k, -k) *
@@ -277,9 +312,7 @@ public:
     }
     double pxPerMm = kScreenDpi / 25.4;
 
-    void Apply() {
-        p_.setTransform(Transform());
-    }
+    void Apply() { p_.setTransform(Transform()); }
 
     QPen Pen() const {
         if (s.pen.style == gdi::PS_NULL) return QPen(Qt::NoPen);
@@ -288,8 +321,10 @@ public:
         pen.setWidthF(s.pen.width <= 1 ? 0 : s.pen.width);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
-        if (s.pen.style == gdi::PS_DASH) pen.setStyle(Qt::DashLine);
-        else if (s.pen.style == gdi::PS_DOT) pen.setStyle(Qt::DotLine);
+        if (s.pen.style == gdi::PS_DASH)
+            pen.setStyle(Qt::DashLine);
+        else if (s.pen.style == gdi::PS_DOT)
+            pen.setStyle(Qt::DotLine);
         return pen;
     }
     QBrush Brush() const { return s.brush.null ? QBrush(Qt::NoBrush) : QBrush(s.brush.color); }
@@ -301,8 +336,12 @@ public:
         draw();
     }
 
-    void Polyline(const QPolygonF& poly) { Shape([&] { p_.drawPolyline(poly); }, false); }
-    void Polygon(const QPolygonF& poly) { Shape([&] { p_.drawPolygon(poly, s.fill); }, true); }
+    void Polyline(const QPolygonF& poly) {
+        Shape([&] { p_.drawPolyline(poly); }, false);
+    }
+    void Polygon(const QPolygonF& poly) {
+        Shape([&] { p_.drawPolygon(poly, s.fill); }, true);
+    }
     void PolyPolygon(const std::vector<QPolygonF>& polys) {
         QPainterPath path;
         path.setFillRule(s.fill);
@@ -322,15 +361,20 @@ public:
             path.moveTo(pts[0]);
             i = 1;
         }
-        for (; i + 2 < size_t(pts.size()); i += 3) path.cubicTo(pts[int(i)], pts[int(i + 1)], pts[int(i + 2)]);
+        for (; i + 2 < size_t(pts.size()); i += 3)
+            path.cubicTo(pts[int(i)], pts[int(i + 1)], pts[int(i + 2)]);
         if (!pts.isEmpty()) s.pos = pts.back();
         Shape([&] { p_.drawPath(path); }, false);
     }
-    void Rect(const QRectF& r) { Shape([&] { p_.drawRect(r.normalized()); }, true); }
+    void Rect(const QRectF& r) {
+        Shape([&] { p_.drawRect(r.normalized()); }, true);
+    }
     void RoundRect(const QRectF& r, double rx, double ry) {
         Shape([&] { p_.drawRoundedRect(r.normalized(), std::abs(rx) / 2, std::abs(ry) / 2); }, true);
     }
-    void Ellipse(const QRectF& r) { Shape([&] { p_.drawEllipse(r.normalized()); }, true); }
+    void Ellipse(const QRectF& r) {
+        Shape([&] { p_.drawEllipse(r.normalized()); }, true);
+    }
     void LineTo(const QPointF& to) {
         const QPointF from = s.pos;
         s.pos = to;
@@ -354,11 +398,16 @@ public:
         const double w = fm.horizontalAdvance(text);
         double x = 0, y = 0;
         const uint32_t h = s.textAlign & 6, v = s.textAlign & 24;
-        if (h == 6) x = -w / 2;
-        else if (h == 2) x = -w;
-        if (v == 24) y = 0;                  // baseline
-        else if (v == 8) y = -fm.descent();  // bottom
-        else y = fm.ascent();                // top
+        if (h == 6)
+            x = -w / 2;
+        else if (h == 2)
+            x = -w;
+        if (v == 24)
+            y = 0;  // baseline
+        else if (v == 8)
+            y = -fm.descent();  // bottom
+        else
+            y = fm.ascent();  // top
         if (s.opaque) p_.fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()), s.bkColor);
         p_.setPen(s.textColor);
         // Qt renders glyph bitmaps for the transformed size and crashes on absurd ones (an
@@ -385,11 +434,20 @@ public:
         const bool raster = p_.paintEngine() && p_.paintEngine()->type() == QPaintEngine::Raster;
         if (raster) {
             switch (rop) {
-                case gdi::SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
-                case gdi::SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
-                case gdi::SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
-                case gdi::NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
-                default: break;
+                case gdi::SRCAND:
+                    mode = QPainter::RasterOp_SourceAndDestination;
+                    break;
+                case gdi::SRCPAINT:
+                    mode = QPainter::RasterOp_SourceOrDestination;
+                    break;
+                case gdi::SRCINVERT:
+                    mode = QPainter::RasterOp_SourceXorDestination;
+                    break;
+                case gdi::NOTSRCCOPY:
+                    mode = QPainter::RasterOp_NotSource;
+                    break;
+                default:
+                    break;
             }
         }
         p_.setCompositionMode(mode);
@@ -400,24 +458,46 @@ public:
     void SelectObject(uint32_t index) {
         if (index & 0x80000000u) {  // stock objects
             switch (index & 0x7FFFFFFF) {
-                case 0: s.brush = {false, Qt::white}; break;
-                case 1: s.brush = {false, QColor(192, 192, 192)}; break;
-                case 2: s.brush = {false, QColor(128, 128, 128)}; break;
-                case 3: s.brush = {false, QColor(64, 64, 64)}; break;
-                case 4: s.brush = {false, Qt::black}; break;
-                case 5: s.brush = {true, Qt::black}; break;
-                case 6: s.pen = {gdi::PS_SOLID, 0, Qt::white}; break;
-                case 7: s.pen = {gdi::PS_SOLID, 0, Qt::black}; break;
-                case 8: s.pen = {gdi::PS_NULL, 0, Qt::black}; break;
-                default: break;
+                case 0:
+                    s.brush = {false, Qt::white};
+                    break;
+                case 1:
+                    s.brush = {false, QColor(192, 192, 192)};
+                    break;
+                case 2:
+                    s.brush = {false, QColor(128, 128, 128)};
+                    break;
+                case 3:
+                    s.brush = {false, QColor(64, 64, 64)};
+                    break;
+                case 4:
+                    s.brush = {false, Qt::black};
+                    break;
+                case 5:
+                    s.brush = {true, Qt::black};
+                    break;
+                case 6:
+                    s.pen = {gdi::PS_SOLID, 0, Qt::white};
+                    break;
+                case 7:
+                    s.pen = {gdi::PS_SOLID, 0, Qt::black};
+                    break;
+                case 8:
+                    s.pen = {gdi::PS_NULL, 0, Qt::black};
+                    break;
+                default:
+                    break;
             }
             return;
         }
         if (index >= objects.size() || !objects[index]) return;  // as GDI: the call fails
         const Object& o = *objects[index];
-        if (auto* pen = std::get_if<PenDef>(&o)) s.pen = *pen;
-        else if (auto* brush = std::get_if<BrushDef>(&o)) s.brush = *brush;
-        else if (auto* font = std::get_if<FontDef>(&o)) s.font = *font;
+        if (auto* pen = std::get_if<PenDef>(&o))
+            s.pen = *pen;
+        else if (auto* brush = std::get_if<BrushDef>(&o))
+            s.brush = *brush;
+        else if (auto* font = std::get_if<FontDef>(&o))
+            s.font = *font;
     }
     void Store(uint32_t index, Object o) {
         if (index > 65535) throw Corrupt{};
@@ -457,7 +537,7 @@ public:
 // ---- EMF -------------------------------------------------------------------------------------------
 
 struct EmfFrame {
-    QRectF framePx;   // the picture's frame in reference-device pixels
+    QRectF framePx;  // the picture's frame in reference-device pixels
     double pxPerMmX = kScreenDpi / 25.4, pxPerMmY = kScreenDpi / 25.4;
     bool ok = false;
 };
@@ -513,32 +593,63 @@ QString Ansi(std::span<const uint8_t> b) {
 
 void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
     switch (type) {
-        case U_EMR_SETWINDOWEXTEX: pl.s.winExt = QPointF(r.i32(8), r.i32(12)); pl.s.extSet = true; break;
-        case U_EMR_SETWINDOWORGEX: pl.s.winOrg = QPointF(r.i32(8), r.i32(12)); break;
-        case U_EMR_SETVIEWPORTEXTEX: pl.s.vpExt = QPointF(r.i32(8), r.i32(12)); break;
-        case U_EMR_SETVIEWPORTORGEX: pl.s.vpOrg = QPointF(r.i32(8), r.i32(12)); break;
+        case U_EMR_SETWINDOWEXTEX:
+            pl.s.winExt = QPointF(r.i32(8), r.i32(12));
+            pl.s.extSet = true;
+            break;
+        case U_EMR_SETWINDOWORGEX:
+            pl.s.winOrg = QPointF(r.i32(8), r.i32(12));
+            break;
+        case U_EMR_SETVIEWPORTEXTEX:
+            pl.s.vpExt = QPointF(r.i32(8), r.i32(12));
+            break;
+        case U_EMR_SETVIEWPORTORGEX:
+            pl.s.vpOrg = QPointF(r.i32(8), r.i32(12));
+            break;
         case U_EMR_SETMAPMODE: {
             const uint32_t m = r.u32(8);
             if (m >= 1 && m <= 8) pl.s.mapMode = int(m);
             break;
         }
-        case U_EMR_SETBKMODE: pl.s.opaque = r.u32(8) == 2; break;
-        case U_EMR_SETPOLYFILLMODE: pl.s.fill = r.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case U_EMR_SETTEXTALIGN: pl.s.textAlign = r.u32(8); break;
-        case U_EMR_SETTEXTCOLOR: pl.s.textColor = ColorRef(r.u32(8)); break;
-        case U_EMR_SETBKCOLOR: pl.s.bkColor = ColorRef(r.u32(8)); break;
-        case U_EMR_MOVETOEX: pl.s.pos = QPointF(r.i32(8), r.i32(12)); break;
-        case U_EMR_LINETO: pl.LineTo(QPointF(r.i32(8), r.i32(12))); break;
-        case U_EMR_SAVEDC: pl.Save(); break;
-        case U_EMR_RESTOREDC: pl.Restore(r.i32(8)); break;
+        case U_EMR_SETBKMODE:
+            pl.s.opaque = r.u32(8) == 2;
+            break;
+        case U_EMR_SETPOLYFILLMODE:
+            pl.s.fill = r.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
+        case U_EMR_SETTEXTALIGN:
+            pl.s.textAlign = r.u32(8);
+            break;
+        case U_EMR_SETTEXTCOLOR:
+            pl.s.textColor = ColorRef(r.u32(8));
+            break;
+        case U_EMR_SETBKCOLOR:
+            pl.s.bkColor = ColorRef(r.u32(8));
+            break;
+        case U_EMR_MOVETOEX:
+            pl.s.pos = QPointF(r.i32(8), r.i32(12));
+            break;
+        case U_EMR_LINETO:
+            pl.LineTo(QPointF(r.i32(8), r.i32(12)));
+            break;
+        case U_EMR_SAVEDC:
+            pl.Save();
+            break;
+        case U_EMR_RESTOREDC:
+            pl.Restore(r.i32(8));
+            break;
         case U_EMR_SETWORLDTRANSFORM:
         case U_EMR_MODIFYWORLDTRANSFORM: {
             const QTransform x(r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28));
             const uint32_t mode = type == U_EMR_SETWORLDTRANSFORM ? 4 : r.u32(32);
-            if (mode == 1) pl.s.world = QTransform();
-            else if (mode == 2) pl.s.world = x * pl.s.world;
-            else if (mode == 3) pl.s.world = pl.s.world * x;
-            else if (mode == 4) pl.s.world = x;
+            if (mode == 1)
+                pl.s.world = QTransform();
+            else if (mode == 2)
+                pl.s.world = x * pl.s.world;
+            else if (mode == 3)
+                pl.s.world = pl.s.world * x;
+            else if (mode == 4)
+                pl.s.world = x;
             break;
         }
         case U_EMR_CREATEPEN:
@@ -563,8 +674,12 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
             pl.Store(r.u32(8), MakeFont(r.i32(12), r.i32(28), r.u8(32), r.u8(33), r.u8(34), r.i32(20), face));
             break;
         }
-        case U_EMR_SELECTOBJECT: pl.SelectObject(r.u32(8)); break;
-        case U_EMR_DELETEOBJECT: pl.Delete(r.u32(8)); break;
+        case U_EMR_SELECTOBJECT:
+            pl.SelectObject(r.u32(8));
+            break;
+        case U_EMR_DELETEOBJECT:
+            pl.Delete(r.u32(8));
+            break;
         case U_EMR_RECTANGLE:
             pl.Rect(QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))));
             break;
@@ -572,19 +687,37 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
             pl.Ellipse(QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))));
             break;
         case U_EMR_ROUNDRECT:
-            pl.RoundRect(QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))), r.i32(24), r.i32(28));
+            pl.RoundRect(QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))), r.i32(24),
+                         r.i32(28));
             break;
-        case U_EMR_POLYGON: pl.Polygon(Points32(r, 28, r.u32(24))); break;
-        case U_EMR_POLYLINE: pl.Polyline(Points32(r, 28, r.u32(24))); break;
-        case U_EMR_POLYBEZIER: pl.Bezier(Points32(r, 28, r.u32(24)), false); break;
-        case U_EMR_POLYBEZIERTO: pl.Bezier(Points32(r, 28, r.u32(24)), true); break;
-        case U_EMR_POLYGON16: pl.Polygon(Points16(r, 28, r.u32(24))); break;
-        case U_EMR_POLYLINE16: pl.Polyline(Points16(r, 28, r.u32(24))); break;
-        case U_EMR_POLYBEZIER16: pl.Bezier(Points16(r, 28, r.u32(24)), false); break;
-        case U_EMR_POLYBEZIERTO16: pl.Bezier(Points16(r, 28, r.u32(24)), true); break;
+        case U_EMR_POLYGON:
+            pl.Polygon(Points32(r, 28, r.u32(24)));
+            break;
+        case U_EMR_POLYLINE:
+            pl.Polyline(Points32(r, 28, r.u32(24)));
+            break;
+        case U_EMR_POLYBEZIER:
+            pl.Bezier(Points32(r, 28, r.u32(24)), false);
+            break;
+        case U_EMR_POLYBEZIERTO:
+            pl.Bezier(Points32(r, 28, r.u32(24)), true);
+            break;
+        case U_EMR_POLYGON16:
+            pl.Polygon(Points16(r, 28, r.u32(24)));
+            break;
+        case U_EMR_POLYLINE16:
+            pl.Polyline(Points16(r, 28, r.u32(24)));
+            break;
+        case U_EMR_POLYBEZIER16:
+            pl.Bezier(Points16(r, 28, r.u32(24)), false);
+            break;
+        case U_EMR_POLYBEZIERTO16:
+            pl.Bezier(Points16(r, 28, r.u32(24)), true);
+            break;
         case U_EMR_POLYLINETO:
         case U_EMR_POLYLINETO16: {
-            QPolygonF pts = type == U_EMR_POLYLINETO ? Points32(r, 28, r.u32(24)) : Points16(r, 28, r.u32(24));
+            QPolygonF pts =
+                type == U_EMR_POLYLINETO ? Points32(r, 28, r.u32(24)) : Points16(r, 28, r.u32(24));
             pts.prepend(pl.s.pos);
             pl.s.pos = pts.back();
             pl.Polyline(pts);
@@ -606,8 +739,10 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
                 polys.push_back(p16 ? Points16(r, off, c) : Points32(r, off, c));
                 off += c * (p16 ? 4 : 8);
             }
-            if (type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16) pl.PolyPolygon(polys);
-            else for (const auto& poly : polys) pl.Polyline(poly);
+            if (type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16)
+                pl.PolyPolygon(polys);
+            else
+                for (const auto& poly : polys) pl.Polyline(poly);
             break;
         }
         case U_EMR_EXTTEXTOUTA:
@@ -618,8 +753,8 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
             std::optional<QRectF> rect;
             if (!(options & 0x100) && (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)))
                 rect = QRectF(QPointF(r.i32(56), r.i32(60)), QPointF(r.i32(64), r.i32(68)));
-            const QString text = type == U_EMR_EXTTEXTOUTW ? Utf16(r, offString, chars)
-                                                           : Ansi(r.sub(offString, chars));
+            const QString text =
+                type == U_EMR_EXTTEXTOUTW ? Utf16(r, offString, chars) : Ansi(r.sub(offString, chars));
             pl.Text(at, text, (options & gdi::ETO_CLIPPED) && rect ? &*rect : nullptr,
                     (options & gdi::ETO_OPAQUE) && rect);
             break;
@@ -662,22 +797,55 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
 
 bool Played(uint32_t type) {
     switch (type) {
-        case U_EMR_HEADER: case U_EMR_EOF:
-        case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTEXTEX:
-        case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE:
-        case U_EMR_SETPOLYFILLMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR:
-        case U_EMR_SETBKCOLOR: case U_EMR_MOVETOEX: case U_EMR_LINETO: case U_EMR_SAVEDC:
-        case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM:
-        case U_EMR_CREATEPEN: case U_EMR_EXTCREATEPEN: case U_EMR_CREATEBRUSHINDIRECT:
-        case U_EMR_CREATEDIBPATTERNBRUSHPT: case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEPALETTE:
-        case U_EMR_EXTCREATEFONTINDIRECTW: case U_EMR_SELECTOBJECT: case U_EMR_DELETEOBJECT:
-        case U_EMR_RECTANGLE: case U_EMR_ELLIPSE: case U_EMR_ROUNDRECT: case U_EMR_POLYGON:
-        case U_EMR_POLYLINE: case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIERTO: case U_EMR_POLYGON16:
-        case U_EMR_POLYLINE16: case U_EMR_POLYBEZIER16: case U_EMR_POLYBEZIERTO16:
-        case U_EMR_POLYLINETO: case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYGON:
-        case U_EMR_POLYPOLYGON16: case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYLINE16:
-        case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_STRETCHDIBITS:
-        case U_EMR_BITBLT: case U_EMR_STRETCHBLT:
+        case U_EMR_HEADER:
+        case U_EMR_EOF:
+        case U_EMR_SETWINDOWEXTEX:
+        case U_EMR_SETWINDOWORGEX:
+        case U_EMR_SETVIEWPORTEXTEX:
+        case U_EMR_SETVIEWPORTORGEX:
+        case U_EMR_SETMAPMODE:
+        case U_EMR_SETBKMODE:
+        case U_EMR_SETPOLYFILLMODE:
+        case U_EMR_SETTEXTALIGN:
+        case U_EMR_SETTEXTCOLOR:
+        case U_EMR_SETBKCOLOR:
+        case U_EMR_MOVETOEX:
+        case U_EMR_LINETO:
+        case U_EMR_SAVEDC:
+        case U_EMR_RESTOREDC:
+        case U_EMR_SETWORLDTRANSFORM:
+        case U_EMR_MODIFYWORLDTRANSFORM:
+        case U_EMR_CREATEPEN:
+        case U_EMR_EXTCREATEPEN:
+        case U_EMR_CREATEBRUSHINDIRECT:
+        case U_EMR_CREATEDIBPATTERNBRUSHPT:
+        case U_EMR_CREATEMONOBRUSH:
+        case U_EMR_CREATEPALETTE:
+        case U_EMR_EXTCREATEFONTINDIRECTW:
+        case U_EMR_SELECTOBJECT:
+        case U_EMR_DELETEOBJECT:
+        case U_EMR_RECTANGLE:
+        case U_EMR_ELLIPSE:
+        case U_EMR_ROUNDRECT:
+        case U_EMR_POLYGON:
+        case U_EMR_POLYLINE:
+        case U_EMR_POLYBEZIER:
+        case U_EMR_POLYBEZIERTO:
+        case U_EMR_POLYGON16:
+        case U_EMR_POLYLINE16:
+        case U_EMR_POLYBEZIER16:
+        case U_EMR_POLYBEZIERTO16:
+        case U_EMR_POLYLINETO:
+        case U_EMR_POLYLINETO16:
+        case U_EMR_POLYPOLYGON:
+        case U_EMR_POLYPOLYGON16:
+        case U_EMR_POLYPOLYLINE:
+        case U_EMR_POLYPOLYLINE16:
+        case U_EMR_EXTTEXTOUTA:
+        case U_EMR_EXTTEXTOUTW:
+        case U_EMR_STRETCHDIBITS:
+        case U_EMR_BITBLT:
+        case U_EMR_STRETCHBLT:
             return true;
         default:
             return false;
@@ -730,24 +898,46 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
     auto P = [&](int i) { return r.i16(6 + 2 * uint64_t(i)); };
     auto PU32 = [&](int i) { return r.u32(6 + 2 * uint64_t(i)); };
     switch (fn) {
-        case 0x020B: pl.s.winOrg = QPointF(P(1), P(0)); break;               // SETWINDOWORG
-        case 0x020C: pl.s.winExt = QPointF(P(1), P(0)); pl.s.extSet = true; break;  // SETWINDOWEXT
-        case 0x020F: pl.s.winOrg += QPointF(P(1), P(0)); break;              // OFFSETWINDOWORG
-        case 0x0103: break;                                                  // SETMAPMODE: the window rules
-        case 0x0201: pl.s.bkColor = ColorRef(PU32(0)); break;                // SETBKCOLOR
-        case 0x0209: pl.s.textColor = ColorRef(PU32(0)); break;              // SETTEXTCOLOR
-        case 0x0102: pl.s.opaque = uint16_t(P(0)) == 2; break;               // SETBKMODE
-        case 0x0106: pl.s.fill = uint16_t(P(0)) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case 0x012E: pl.s.textAlign = uint16_t(P(0)); break;                 // SETTEXTALIGN
-        case 0x001E: pl.Save(); break;                                       // SAVEDC
-        case 0x0127: pl.Restore(P(0)); break;                                // RESTOREDC
-        case 0x02FA:                                                         // CREATEPENINDIRECT
+        case 0x020B:
+            pl.s.winOrg = QPointF(P(1), P(0));
+            break;  // SETWINDOWORG
+        case 0x020C:
+            pl.s.winExt = QPointF(P(1), P(0));
+            pl.s.extSet = true;
+            break;  // SETWINDOWEXT
+        case 0x020F:
+            pl.s.winOrg += QPointF(P(1), P(0));
+            break;  // OFFSETWINDOWORG
+        case 0x0103:
+            break;  // SETMAPMODE: the window rules
+        case 0x0201:
+            pl.s.bkColor = ColorRef(PU32(0));
+            break;  // SETBKCOLOR
+        case 0x0209:
+            pl.s.textColor = ColorRef(PU32(0));
+            break;  // SETTEXTCOLOR
+        case 0x0102:
+            pl.s.opaque = uint16_t(P(0)) == 2;
+            break;  // SETBKMODE
+        case 0x0106:
+            pl.s.fill = uint16_t(P(0)) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
+        case 0x012E:
+            pl.s.textAlign = uint16_t(P(0));
+            break;  // SETTEXTALIGN
+        case 0x001E:
+            pl.Save();
+            break;  // SAVEDC
+        case 0x0127:
+            pl.Restore(P(0));
+            break;    // RESTOREDC
+        case 0x02FA:  // CREATEPENINDIRECT
             pl.StoreNext(PenDef{uint16_t(P(0)) & 0xF, double(P(1)), ColorRef(PU32(3))});
             break;
-        case 0x02FC:                                                         // CREATEBRUSHINDIRECT
+        case 0x02FC:  // CREATEBRUSHINDIRECT
             pl.StoreNext(BrushDef{uint16_t(P(0)) == 1, ColorRef(PU32(1))});
             break;
-        case 0x02FB: {                                                       // CREATEFONTINDIRECT
+        case 0x02FB: {  // CREATEFONTINDIRECT
             const uint64_t faceOff = 6 + 18;
             QString face;
             for (uint64_t i = 0; i < 32 && faceOff + i < r.size(); ++i) {
@@ -758,26 +948,46 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             pl.StoreNext(MakeFont(P(0), P(4), r.u8(16), r.u8(17), r.u8(18), P(2), face));
             break;
         }
-        case 0x00F7: case 0x06FF: case 0x01F9: case 0x0142:                  // palette, region, patterns
-            pl.StoreNext(fn == 0x0142 || fn == 0x01F9 ? Object(BrushDef{false, Qt::gray}) : Object(OtherDef{}));
+        case 0x00F7:
+        case 0x06FF:
+        case 0x01F9:
+        case 0x0142:  // palette, region, patterns
+            pl.StoreNext(fn == 0x0142 || fn == 0x01F9 ? Object(BrushDef{false, Qt::gray})
+                                                      : Object(OtherDef{}));
             break;
-        case 0x012D: pl.SelectObject(uint16_t(P(0))); break;                 // SELECTOBJECT
-        case 0x01F0: pl.Delete(uint16_t(P(0))); break;                       // DELETEOBJECT
-        case 0x0214: pl.s.pos = QPointF(P(1), P(0)); break;                  // MOVETO
-        case 0x0213: pl.LineTo(QPointF(P(1), P(0))); break;                  // LINETO
-        case 0x041B: pl.Rect(QRectF(QPointF(P(3), P(2)), QPointF(P(1), P(0)))); break;
-        case 0x0418: pl.Ellipse(QRectF(QPointF(P(3), P(2)), QPointF(P(1), P(0)))); break;
-        case 0x061C: pl.RoundRect(QRectF(QPointF(P(5), P(4)), QPointF(P(3), P(2))), P(1), P(0)); break;
-        case 0x0324:                                                         // POLYGON
-        case 0x0325: {                                                       // POLYLINE
+        case 0x012D:
+            pl.SelectObject(uint16_t(P(0)));
+            break;  // SELECTOBJECT
+        case 0x01F0:
+            pl.Delete(uint16_t(P(0)));
+            break;  // DELETEOBJECT
+        case 0x0214:
+            pl.s.pos = QPointF(P(1), P(0));
+            break;  // MOVETO
+        case 0x0213:
+            pl.LineTo(QPointF(P(1), P(0)));
+            break;  // LINETO
+        case 0x041B:
+            pl.Rect(QRectF(QPointF(P(3), P(2)), QPointF(P(1), P(0))));
+            break;
+        case 0x0418:
+            pl.Ellipse(QRectF(QPointF(P(3), P(2)), QPointF(P(1), P(0))));
+            break;
+        case 0x061C:
+            pl.RoundRect(QRectF(QPointF(P(5), P(4)), QPointF(P(3), P(2))), P(1), P(0));
+            break;
+        case 0x0324:    // POLYGON
+        case 0x0325: {  // POLYLINE
             const int n = P(0);
             if (n < 0) throw Corrupt{};
             const QPolygonF poly = Points16(r, 8, uint64_t(n));
-            if (fn == 0x0324) pl.Polygon(poly);
-            else pl.Polyline(poly);
+            if (fn == 0x0324)
+                pl.Polygon(poly);
+            else
+                pl.Polyline(poly);
             break;
         }
-        case 0x0538: {                                                       // POLYPOLYGON
+        case 0x0538: {  // POLYPOLYGON
             const uint64_t n = uint16_t(P(0));
             r.need(8, n * 2);
             uint64_t off = 8 + n * 2;
@@ -790,7 +1000,7 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             pl.PolyPolygon(polys);
             break;
         }
-        case 0x0521: {                                                       // TEXTOUT
+        case 0x0521: {  // TEXTOUT
             const int n = P(0);
             if (n < 0) throw Corrupt{};
             const uint64_t strOff = 8, after = strOff + ((uint64_t(n) + 1) & ~uint64_t(1));
@@ -798,7 +1008,7 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             pl.Text(QPointF(r.i16(after + 2), r.i16(after)), text, nullptr, false);
             break;
         }
-        case 0x0A32: {                                                       // EXTTEXTOUT
+        case 0x0A32: {  // EXTTEXTOUT
             const QPointF at(P(1), P(0));
             const int n = P(2);
             const uint16_t options = uint16_t(P(3));
@@ -814,7 +1024,7 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
                     (options & gdi::ETO_OPAQUE) && rect);
             break;
         }
-        case 0x0F43: {                                                       // STRETCHDIB
+        case 0x0F43: {  // STRETCHDIB
             const uint32_t rop = PU32(0);
             const QRectF src(P(6), P(5), P(4), P(3));
             const QRectF dest(P(10), P(9), P(8), P(7));
@@ -822,12 +1032,12 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             if (img) pl.Image(*img, dest, src, rop, true);
             break;
         }
-        case 0x0B41:                                                         // DIBSTRETCHBLT
-        case 0x0940: {                                                       // DIBBITBLT
+        case 0x0B41:    // DIBSTRETCHBLT
+        case 0x0940: {  // DIBBITBLT
             const bool stretch = fn == 0x0B41;
             const uint32_t words = r.u32(0);
             const uint64_t fixedWords = stretch ? 13 : 11;
-            if (words <= fixedWords) break;                                  // no bitmap: pattern blit
+            if (words <= fixedWords) break;  // no bitmap: pattern blit
             const uint32_t rop = PU32(0);
             QRectF src, dest;
             uint64_t dib;
@@ -862,7 +1072,8 @@ WmfLayout ReadWmfLayout(std::span<const uint8_t> bytes) {
         l.headerOffset = 22;
         const int16_t left = r.i16(6), top = r.i16(8), right = r.i16(10), bottom = r.i16(12);
         l.inch = r.u16(14);
-        if (right != left && bottom != top) l.bbox = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
+        if (right != left && bottom != top)
+            l.bbox = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
     }
     if (!IsPlainWmf(bytes.subspan(std::min<size_t>(l.headerOffset, bytes.size())))) throw Corrupt{};
     U_WMRPLACEABLE placeable;
@@ -920,7 +1131,8 @@ int PlayWmf(std::span<const uint8_t> bytes, QPainter& painter, const QRectF& tar
 // ---- Writing ---------------------------------------------------------------------------------------
 
 void Append(std::vector<uint8_t>& out, const char* rec, size_t size) {
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(rec), reinterpret_cast<const uint8_t*>(rec) + size);
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(rec),
+               reinterpret_cast<const uint8_t*>(rec) + size);
 }
 void Put16(std::vector<uint8_t>& out, size_t off, uint16_t v) {
     out[off] = uint8_t(v);
@@ -966,8 +1178,10 @@ int PlayMetafile(std::span<const uint8_t> bytes, QPainter& painter, const QRectF
     painter.save();
     int result = kMetafileError;
     try {
-        if (IsEmf(bytes)) result = PlayEmf(bytes, painter, target);
-        else if (IsPlaceable(bytes) || IsPlainWmf(bytes)) result = PlayWmf(bytes, painter, target);
+        if (IsEmf(bytes))
+            result = PlayEmf(bytes, painter, target);
+        else if (IsPlaceable(bytes) || IsPlainWmf(bytes))
+            result = PlayWmf(bytes, painter, target);
     } catch (const Corrupt&) {
         result = kMetafileError;
     }
@@ -975,15 +1189,16 @@ int PlayMetafile(std::span<const uint8_t> bytes, QPainter& painter, const QRectF
     return result;
 }
 
-int ReadMetafile(std::span<const uint8_t> bytes, int32_t defWidth, int32_t defHeight,
-                 uint32_t backColor, DecodedImage& out) {
+int ReadMetafile(std::span<const uint8_t> bytes, int32_t defWidth, int32_t defHeight, uint32_t backColor,
+                 DecodedImage& out) {
     // The engine asks for metafiles at its default size whatever size the file states: the
     // picture is always defWidth x defHeight, with the metafile's own box stretched over it.
     int64_t width = defWidth, height = defHeight;
     try {
         if (IsEmf(bytes)) {
             const EmfFrame f = ReadEmfFrame(Reader(bytes.subspan(0, 88)));
-            if (f.ok && !(f.framePx.width() <= kMaxSide && f.framePx.height() <= kMaxSide)) return kMetafileError;
+            if (f.ok && !(f.framePx.width() <= kMaxSide && f.framePx.height() <= kMaxSide))
+                return kMetafileError;
         } else if (IsPlaceable(bytes)) {
             (void)ReadWmfLayout(bytes);  // a header that does not hold together is refused here
         } else if (!IsPlainWmf(bytes)) {
@@ -1069,14 +1284,18 @@ int WriteWMF(const DecodedImage& image, bool option, std::vector<uint8_t>& out) 
     const uint32_t totalWords = 9 + 5 + 5 + 5 + stretchWords + eofWords;
     Put16(file, header + 6, uint16_t(totalWords & 0xFFFF));
     Put16(file, header + 8, uint16_t(totalWords >> 16));
-    Put16(file, header + 10, 0);      // objects
+    Put16(file, header + 10, 0);  // objects
     Put32(file, header + 12, std::max(stretchWords, 5u));
     // Window origin and extent, so that players scale the picture to where they draw it.
     char* org = U_WMRSETWINDOWORG_set(U_POINT16{0, 0});
     char* ext = U_WMRSETWINDOWEXT_set(U_POINT16{int16_t(image.width), int16_t(image.height)});
     char* mode = U_WMRSETSTRETCHBLTMODE_set(3);
     if (!org || !ext || !mode) {
-        std::free(org); std::free(ext); std::free(mode); std::free(stretch); std::free(eof);
+        std::free(org);
+        std::free(ext);
+        std::free(mode);
+        std::free(stretch);
+        std::free(eof);
         return 1;
     }
     Append(file, org, size_t(words(org)) * 2);
@@ -1084,7 +1303,11 @@ int WriteWMF(const DecodedImage& image, bool option, std::vector<uint8_t>& out) 
     Append(file, mode, size_t(words(mode)) * 2);
     Append(file, stretch, size_t(stretchWords) * 2);
     Append(file, eof, size_t(eofWords) * 2);
-    std::free(org); std::free(ext); std::free(mode); std::free(stretch); std::free(eof);
+    std::free(org);
+    std::free(ext);
+    std::free(mode);
+    std::free(stretch);
+    std::free(eof);
     Put16(file, header + 6, uint16_t(((file.size() - header) / 2) & 0xFFFF));
     Put16(file, header + 8, uint16_t(((file.size() - header) / 2) >> 16));
     out = std::move(file);
@@ -1103,11 +1326,11 @@ int WriteEMF(const DecodedImage& image, std::vector<uint8_t>& out) {
     const U_BITMAPINFOHEADER bih = bitmapinfoheader_set(image.width, image.height, 1, 24, U_BI_RGB,
                                                         uint32_t(bits.size()), 3780, 3780, 0, 0);
     PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
-    char* stretch = bmi ? U_EMRSTRETCHDIBITS_set(bounds, U_POINTL{0, 0}, U_POINTL{image.width, image.height},
-                                                 U_POINTL{0, 0}, U_POINTL{image.width, image.height},
-                                                 U_DIB_RGB_COLORS, U_SRCCOPY, bmi, uint32_t(bits.size()),
-                                                 bits.data())
-                        : nullptr;
+    char* stretch =
+        bmi ? U_EMRSTRETCHDIBITS_set(bounds, U_POINTL{0, 0}, U_POINTL{image.width, image.height},
+                                     U_POINTL{0, 0}, U_POINTL{image.width, image.height}, U_DIB_RGB_COLORS,
+                                     U_SRCCOPY, bmi, uint32_t(bits.size()), bits.data())
+            : nullptr;
     std::free(bmi);
     EMFTRACK track{};
     char* eof = U_EMREOF_set(0, nullptr, &track);
@@ -1117,14 +1340,18 @@ int WriteEMF(const DecodedImage& image, std::vector<uint8_t>& out) {
         return s;
     };
     if (!header || !stretch || !eof) {
-        std::free(header); std::free(stretch); std::free(eof);
+        std::free(header);
+        std::free(stretch);
+        std::free(eof);
         return 1;
     }
     std::vector<uint8_t> file;
     Append(file, header, size(header));
     Append(file, stretch, size(stretch));
     Append(file, eof, size(eof));
-    std::free(header); std::free(stretch); std::free(eof);
+    std::free(header);
+    std::free(stretch);
+    std::free(eof);
     Put32(file, 48, uint32_t(file.size()));  // nBytes
     Put32(file, 52, 3);                      // nRecords
     Put16(file, 56, 1);                      // nHandles (the reserved handle 0)

@@ -4,11 +4,11 @@
 // stretched-DIB record. Pure functions over bytes in memory; the library's entries
 // (ISReadMetafileToRGB, ISWriteRGBToWMF, ISWriteRGBToEMF) wrap them with files and the last error.
 
-#include "platform/isource/codecs/Codec.h"
-
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "platform/isource/codecs/Codec.h"
 
 class QPainter;
 class QRectF;
@@ -23,8 +23,8 @@ inline constexpr int kMetafileError = 27;
 // backColor (a Windows colour value, red in the lowest
 // byte) and comes out at 24 bits. Returns 0, or 27 for anything that is not a sound metafile,
 // 1 when the picture is too large.
-int ReadMetafile(std::span<const uint8_t> bytes, int32_t defWidth, int32_t defHeight,
-                 uint32_t backColor, DecodedImage& out);
+int ReadMetafile(std::span<const uint8_t> bytes, int32_t defWidth, int32_t defHeight, uint32_t backColor,
+                 DecodedImage& out);
 
 // Writes a 24-bit picture as a WMF with a placeable header holding one stretched-DIB record.
 // option true writes the placeable header (the usual form); false writes a plain WMF.

@@ -30,11 +30,13 @@ int ParseHeader(std::span<const uint8_t> file, PcxHeader& h) {
     r.skip(1);
     h.planes = r.u8();
     h.bytesPerLine = r.u16le();
-    if (!r.ok() || file.size() < kHeaderSize || manufacturer != 0x0A || version > 5 || encoding > 1) return kPcxError;
+    if (!r.ok() || file.size() < kHeaderSize || manufacturer != 0x0A || version > 5 || encoding > 1)
+        return kPcxError;
     h.rle = encoding == 1;
     h.colorMap = map.data();
     const int bpp = h.bpp, planes = h.planes;
-    const bool supported = (bpp == 1 && planes >= 1 && planes <= 4) || (planes == 1 && (bpp == 2 || bpp == 4 || bpp == 8)) ||
+    const bool supported = (bpp == 1 && planes >= 1 && planes <= 4) ||
+                           (planes == 1 && (bpp == 2 || bpp == 4 || bpp == 8)) ||
                            (bpp == 8 && (planes == 3 || planes == 4));
     if (!supported) return kPcxError;
     const int64_t width = xmax - xmin + 1, height = ymax - ymin + 1;
@@ -153,7 +155,8 @@ int ReadPcx(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
             } else {
                 for (int64_t x = 0; x < w; ++x) {
                     uint8_t index = 0;
-                    for (int p = 0; p < h.planes; ++p) index |= ((src[p * bpl + x / 8] >> (7 - x % 8)) & 1) << p;
+                    for (int p = 0; p < h.planes; ++p)
+                        index |= ((src[p * bpl + x / 8] >> (7 - x % 8)) & 1) << p;
                     dst[x] = index;
                 }
             }
@@ -229,7 +232,8 @@ int WritePcx(const DecodedImage& image, std::vector<uint8_t>& out) {
         }
         if (bpp == 8) {
             o.u8(0x0C);
-            for (int i = 0; i < 256; ++i) o.u8(image.palette[4 * i + 2]), o.u8(image.palette[4 * i + 1]), o.u8(image.palette[4 * i]);
+            for (int i = 0; i < 256; ++i)
+                o.u8(image.palette[4 * i + 2]), o.u8(image.palette[4 * i + 1]), o.u8(image.palette[4 * i]);
         }
     } catch (const std::bad_alloc&) {
         out.clear();

@@ -1,13 +1,22 @@
 #include "platform/isource/codecs/Psd.h"
 
-#include "platform/isource/codecs/ByteReader.h"
-
 #include <cmath>
+
+#include "platform/isource/codecs/ByteReader.h"
 
 namespace isource::codecs {
 namespace {
 
-enum Mode { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kMultichannel = 7, kDuotone = 8, kLab = 9 };
+enum Mode {
+    kBitmap = 0,
+    kGrey = 1,
+    kIndexed = 2,
+    kRgb = 3,
+    kCmyk = 4,
+    kMultichannel = 7,
+    kDuotone = 8,
+    kLab = 9
+};
 
 struct PsdHeader {
     int32_t width = 0, height = 0;
@@ -26,10 +35,20 @@ int ParseHeader(ByteReader& r, PsdHeader& h) {
     if (version == 2) return kPsdSubFormatError;
     if (version != 1 || h.channels < 1 || h.channels > 56) return kPsdError;
     switch (h.mode) {
-        case kBitmap: if (h.depth != 1) return kPsdError; break;
-        case kGrey: case kDuotone: case kIndexed: case kRgb: case kCmyk: break;
-        case kMultichannel: case kLab: return kPsdSubFormatError;
-        default: return kPsdError;
+        case kBitmap:
+            if (h.depth != 1) return kPsdError;
+            break;
+        case kGrey:
+        case kDuotone:
+        case kIndexed:
+        case kRgb:
+        case kCmyk:
+            break;
+        case kMultichannel:
+        case kLab:
+            return kPsdSubFormatError;
+        default:
+            return kPsdError;
     }
     if (h.depth == 32) return kPsdSubFormatError;
     if (h.depth != 1 && h.depth != 8 && h.depth != 16) return kPsdError;
@@ -150,7 +169,9 @@ int ReadPsd(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
     if (h.mode == kBitmap) {
         pal[0] = pal[1] = pal[2] = 255;  // 0 white, 1 black
     } else if (h.mode == kIndexed) {
-        for (int i = 0; i < 256; ++i) pal[4 * i] = colourData[512 + i], pal[4 * i + 1] = colourData[256 + i], pal[4 * i + 2] = colourData[i];
+        for (int i = 0; i < 256; ++i)
+            pal[4 * i] = colourData[512 + i], pal[4 * i + 1] = colourData[256 + i],
+                    pal[4 * i + 2] = colourData[i];
     } else if (indexed) {
         for (int i = 0; i < 256; ++i) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = uint8_t(i);
     }
@@ -191,7 +212,8 @@ int ReadPsd(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
             uint8_t* dst = img.pixels.data() + y * w * 3;
             const uint8_t *p0 = planes.data(), *p1 = p0 + w, *p2 = p1 + w;
             if (h.mode == kRgb) {
-                for (int64_t x = 0; x < w; ++x) dst[3 * x] = p0[x], dst[3 * x + 1] = p1[x], dst[3 * x + 2] = p2[x];
+                for (int64_t x = 0; x < w; ++x)
+                    dst[3 * x] = p0[x], dst[3 * x + 1] = p1[x], dst[3 * x + 2] = p2[x];
             } else {
                 // Photoshop stores CMYK inverted: 255 is no ink.
                 const uint8_t* k = p2 + w;
@@ -226,7 +248,8 @@ void PackBits(const uint8_t* in, size_t count, std::vector<uint8_t>& out) {
         }
         size_t lit = 0;
         while (i + lit < count && lit < 128) {
-            if (i + lit + 2 < count && in[i + lit] == in[i + lit + 1] && in[i + lit] == in[i + lit + 2]) break;
+            if (i + lit + 2 < count && in[i + lit] == in[i + lit + 1] && in[i + lit] == in[i + lit + 2])
+                break;
             ++lit;
         }
         out.push_back(uint8_t(lit - 1));

@@ -34,18 +34,22 @@ int ParseHeader(std::span<const uint8_t> file, TgaHeader& h) {
     if (!r.ok() || mapType > 1 || (descriptor & 0xC0) != 0) return kTgaError;
     h.rle = h.imageType >= 9;
     switch (h.imageType) {
-        case 1: case 9:
+        case 1:
+        case 9:
             h.mapped = true;
             if (mapType != 1 || h.depth != 8 || h.mapLength == 0) return kTgaError;
             break;
-        case 2: case 10:
+        case 2:
+        case 10:
             if (!ValidColourBits(h.depth)) return kTgaError;
             break;
-        case 3: case 11:
+        case 3:
+        case 11:
             h.grey = true;
             if (h.depth != 8) return kTgaError;
             break;
-        default: return kTgaError;
+        default:
+            return kTgaError;
     }
     if (mapType == 1 && !ValidColourBits(h.mapEntryBits)) return kTgaError;
     if (!PixelCountAllowed(width, height)) return kTgaError;
@@ -104,7 +108,8 @@ int ReadTga(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
             e[0] = rgb[2], e[1] = rgb[1], e[2] = rgb[0];
         }
     } else if (h.grey) {
-        for (int i = 0; i < 256; ++i) img.palette[4 * i] = img.palette[4 * i + 1] = img.palette[4 * i + 2] = uint8_t(i);
+        for (int i = 0; i < 256; ++i)
+            img.palette[4 * i] = img.palette[4 * i + 1] = img.palette[4 * i + 2] = uint8_t(i);
     }
 
     const int64_t w = h.width, height = h.height, total = w * height;
@@ -112,14 +117,18 @@ int ReadTga(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
     const int outBytes = indexed ? 1 : 3;
     int64_t x = 0, row = 0;
     uint8_t* dstRow = nullptr;
-    auto startRow = [&] { dstRow = img.pixels.data() + (h.topOrigin ? row : height - 1 - row) * w * outBytes; };
+    auto startRow = [&] {
+        dstRow = img.pixels.data() + (h.topOrigin ? row : height - 1 - row) * w * outBytes;
+    };
     startRow();
     RowProgress progress(progressFn, height);
     bool aborted = false;
     auto emit = [&](const uint8_t* px) {
         const int64_t col = h.rightToLeft ? w - 1 - x : x;
-        if (indexed) dstRow[col] = px[0];
-        else Colour(px, pb, dstRow + 3 * col);
+        if (indexed)
+            dstRow[col] = px[0];
+        else
+            Colour(px, pb, dstRow + 3 * col);
         if (++x == w) {
             x = 0;
             ++row;
@@ -178,7 +187,8 @@ int WriteTga(const DecodedImage& image, std::vector<uint8_t>& out) {
         o.u8(uint32_t(bpp));
         o.u8(0);  // bottom-left origin, no alpha bits
         if (bpp == 8) {
-            for (int i = 0; i < 256; ++i) o.u8(image.palette[4 * i]), o.u8(image.palette[4 * i + 1]), o.u8(image.palette[4 * i + 2]);
+            for (int i = 0; i < 256; ++i)
+                o.u8(image.palette[4 * i]), o.u8(image.palette[4 * i + 1]), o.u8(image.palette[4 * i + 2]);
         }
         for (int64_t y = h - 1; y >= 0; --y) {
             const uint8_t* row = image.pixels.data() + y * w * (bpp / 8);

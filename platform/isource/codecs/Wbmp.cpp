@@ -64,7 +64,8 @@ int ReadWbmp(std::span<const uint8_t> file, DecodedImage& out, const Progress& p
 int WriteWbmp(const DecodedImage& image, std::vector<uint8_t>& out) {
     out.clear();
     const int64_t w = image.width, h = image.height;
-    if (image.bitsPerPixel != 8 || !PixelCountAllowed(w, h) || int64_t(image.pixels.size()) != w * h) return 5;
+    if (image.bitsPerPixel != 8 || !PixelCountAllowed(w, h) || int64_t(image.pixels.size()) != w * h)
+        return 5;
     auto multiByte = [](ByteWriter& o, uint32_t v) {
         int groups = 1;
         while (groups < 5 && (v >> (7 * groups)) != 0) ++groups;

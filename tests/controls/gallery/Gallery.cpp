@@ -2,21 +2,6 @@
 // each state, and the fatal-error window beside it. With --shots FOLDER it writes a picture of
 // each window into FOLDER and ends.
 
-#include "platform/ui/ClickLabel.h"
-#include "platform/ui/PictureBox.h"
-#include "platform/ui/ProcessEnd.h"
-#include "src/controls/SkinnedButtons.h"
-#include "src/controls/clsButtonFace.h"
-#include "src/controls/WindowBase.h"
-#include "src/controls/clsPushButton.h"
-#include "src/controls/clsPushButtonRadio.h"
-#include "src/controls/clsPushButtonText.h"
-#include "src/controls/ctlTYImage.h"
-#include "src/controls/frmFatalErrorMsg.h"
-#include "src/controls/frmImage.h"
-#include "src/core/modCallStack.h"
-#include "src/imaging/ImgX.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -25,6 +10,21 @@
 #include <QWindow>
 #include <memory>
 #include <vector>
+
+#include "platform/ui/ClickLabel.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ProcessEnd.h"
+#include "src/controls/SkinnedButtons.h"
+#include "src/controls/WindowBase.h"
+#include "src/controls/clsButtonFace.h"
+#include "src/controls/clsPushButton.h"
+#include "src/controls/clsPushButtonRadio.h"
+#include "src/controls/clsPushButtonText.h"
+#include "src/controls/ctlTYImage.h"
+#include "src/controls/frmFatalErrorMsg.h"
+#include "src/controls/frmImage.h"
+#include "src/core/modCallStack.h"
+#include "src/imaging/ImgX.h"
 
 namespace {
 
@@ -84,7 +84,10 @@ void Build(GalleryPanel& p) {
         b->ButtonSetup(y, 10 + i * 90, QStringLiteral("MarkEverything"), QStringLiteral("png"));
         if (i == 1) c->MouseDown(1, 0, 1, 1);  // held down: shown at the next tick
         if (i == 2) b->LetEnabled(false);
-        p.Note(10 + i * 90, y + 18, QStringLiteral("plain: ") + QLatin1String(i == 0 ? "Ready" : i == 1 ? "Depressed" : "Grey"));
+        p.Note(10 + i * 90, y + 18,
+               QStringLiteral("plain: ") + QLatin1String(i == 0   ? "Ready"
+                                                         : i == 1 ? "Depressed"
+                                                                  : "Grey"));
         p.keep.push_back(b);
     }
     // A radio group (one on, one off) and a grey radio.
@@ -144,7 +147,8 @@ void Build(GalleryPanel& p) {
     modUtilities::LoadButtonFace();
     const clsButtonFace* face = modUtilities::ButtonFace();
     const std::unique_ptr<ImgX> faces[] = {face->ImageReady(), face->ImageDepressed(), face->ImageGrey()};
-    for (int i = 0; i < 3; ++i) faces[i]->Render(p.Get_hDC(), 0, 0, 0, 0, 10 + i * 98, 256, 0, 0, gdi::SRCCOPY);
+    for (int i = 0; i < 3; ++i)
+        faces[i]->Render(p.Get_hDC(), 0, 0, 0, 0, 10 + i * 98, 256, 0, 0, gdi::SRCCOPY);
     p.Note(10, 284, QStringLiteral("face set \"Button88X25\": Ready, Depressed, Grey"));
     p.Note(10, 306, QStringLiteral("image controls: tab icons and the panel's title bar (top)"));
 }
@@ -159,7 +163,8 @@ bool Shoot(QWidget& w, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("TYPHOTOALBUM_FOLDER")) qputenv("TYPHOTOALBUM_FOLDER", TY_PROGRAM_FOLDER_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("TYPHOTOALBUM_FOLDER"))
+        qputenv("TYPHOTOALBUM_FOLDER", TY_PROGRAM_FOLDER_DEFAULT);
     modCallStack::ResetCallStack();
     QApplication app(argc, argv);
     controls::RegisterWindowBase();

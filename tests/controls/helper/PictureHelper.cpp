@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(0, [] {
         Traced(QStringLiteral("frmHelper.Form_Load"), [] {
-            for (const QString& name : {QStringLiteral("FXSetMattingWidthReady.png"), QStringLiteral("Dialog300x240.jpg")}) {
+            for (const QString& name :
+                 {QStringLiteral("FXSetMattingWidthReady.png"), QStringLiteral("Dialog300x240.jpg")}) {
                 modUtilities::LoadProgramPicture(name);
                 Say(QStringLiteral("loaded ") + name);
             }

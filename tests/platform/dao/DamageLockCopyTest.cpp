@@ -1,15 +1,15 @@
 // What the layer does with damaged files, with openers in other processes, with copies made
 // for a new database, with a full disk, and with walks that meet writes.
 
-#include "DaoFixture.h"
-
-#include <QDir>
-#include <QFileInfo>
-
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "DaoFixture.h"
 
 using namespace daotest;
 
@@ -44,8 +44,8 @@ TEST_F(DamageTest, ATextHoldingNulReadsAsADamagedFileAndIsNeverWritten) {
     rs->MoveFirst();
     // What a zero-filled page gives back: texts with NUL characters in them.
     ASSERT_EQ(sqlite3_exec(db->Handle(),
-                           "UPDATE tblThing SET Name = CAST(x'610000' AS TEXT), Notes = CAST(x'00' AS TEXT)", nullptr,
-                           nullptr, nullptr),
+                           "UPDATE tblThing SET Name = CAST(x'610000' AS TEXT), Notes = CAST(x'00' AS TEXT)",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     for (const char* field : {"Name", "Notes"})
         EXPECT_EQ(ErrorOf([&] { rs->Field(QString::fromLatin1(field)); }), ErrNo::NotADatabase) << field;
@@ -53,7 +53,8 @@ TEST_F(DamageTest, ATextHoldingNulReadsAsADamagedFileAndIsNeverWritten) {
     // The layer itself never stores one.
     rs->Edit();
     for (const char* field : {"Name", "Notes"})
-        EXPECT_EQ(ErrorOf([&] { rs->SetField(QString::fromLatin1(field), QStringLiteral("a\u0000b")); }), 3421)
+        EXPECT_EQ(ErrorOf([&] { rs->SetField(QString::fromLatin1(field), QStringLiteral("a\u0000b")); }),
+                  3421)
             << field;
     rs->CancelUpdate();
 }
@@ -107,8 +108,8 @@ void PrintTo(const LockCase& c, std::ostream* os) {
     auto mode = [](bool exclusive, bool readOnly) {
         return std::string(exclusive ? "exclusive " : "shared ") + (readOnly ? "reader" : "writer");
     };
-    *os << mode(c.HolderExclusive, c.HolderReadOnly) << " holds, " << mode(c.OpenerExclusive, c.OpenerReadOnly)
-        << " opens";
+    *os << mode(c.HolderExclusive, c.HolderReadOnly) << " holds, "
+        << mode(c.OpenerExclusive, c.OpenerReadOnly) << " opens";
 }
 
 class OtherProcessTest : public DaoTest, public ::testing::WithParamInterface<LockCase> {};
@@ -137,7 +138,8 @@ TEST_P(OtherProcessTest, EveryOpenerHonoursTheWholeFileLock) {
     char held = 0;
     ASSERT_EQ(::read(toParent[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    const int32_t error = ErrorOf([&] { dao::Database::Open(path_, c.OpenerExclusive, c.OpenerReadOnly, kKey)->Close(); });
+    const int32_t error =
+        ErrorOf([&] { dao::Database::Open(path_, c.OpenerExclusive, c.OpenerReadOnly, kKey)->Close(); });
     const char done = 'x';
     (void)::write(toChild[1], &done, 1);
     int status = 0;
@@ -150,11 +152,11 @@ TEST_P(OtherProcessTest, EveryOpenerHonoursTheWholeFileLock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OtherProcessTest,
-    ::testing::Values(LockCase{true, true, false, true, true},    // exclusive read-only holder, shared reader
-                      LockCase{true, true, false, false, true},   // exclusive read-only holder, shared writer
-                      LockCase{true, false, false, true, true},   // exclusive writer, shared reader
-                      LockCase{true, true, true, true, true},     // exclusive against exclusive
-                      LockCase{false, true, true, false, true},   // shared holder keeps an exclusive one out
+    ::testing::Values(LockCase{true, true, false, true, true},   // exclusive read-only holder, shared reader
+                      LockCase{true, true, false, false, true},  // exclusive read-only holder, shared writer
+                      LockCase{true, false, false, true, true},  // exclusive writer, shared reader
+                      LockCase{true, true, true, true, true},    // exclusive against exclusive
+                      LockCase{false, true, true, false, true},  // shared holder keeps an exclusive one out
                       LockCase{false, true, true, true, true},
                       LockCase{false, true, false, true, false},  // shared beside shared
                       LockCase{false, false, false, true, false}));
@@ -195,7 +197,8 @@ TEST_F(CopyTest, ACopyHasItsOwnSaltAndEveryRow) {
     EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, path_, kKey); }), ErrNo::InvalidCall);
     EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(PathIn("Missing.mdb"), PathIn("New.mdb"), kKey); }),
               ErrNo::FileNotFound);
-    EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), "wrong key"); }), ErrNo::NotADatabase);
+    EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), "wrong key"); }),
+              ErrNo::NotADatabase);
     EXPECT_FALSE(QFile::exists(PathIn("New.mdb")));
     EXPECT_EQ(Rows(path_), 40);
 
@@ -282,7 +285,9 @@ TEST_F(SmallDisk, ACopyIsMadeFromAFileOnReadOnlyMedia) {
         FillRows(*db, 10, 10);
         db->Close();
     }
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(mount_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=200k"), 0);
+    ASSERT_EQ(
+        ::mount("tmpfs", QFile::encodeName(mount_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=200k"),
+        0);
     const QString copy = PathIn("Copy.mdb");
     dao::CopyDatabase(mount_ + QStringLiteral("/Album.mdb"), copy, kKey);
     auto db = dao::Database::Open(copy, true, false, kKey);
@@ -317,21 +322,24 @@ TEST_F(WalkTest, AWriteOfAnyCursorEndsTheWalksReadAndTheWalkGoesOnByTheStoredKey
     writer->SetField(QStringLiteral("Ordinal"), 70);
     writer->Update();
     std::vector<int> rest;
-    for (walker->MoveNext(); !walker->Eof(); walker->MoveNext()) rest.push_back(walker->Field(QStringLiteral("Ordinal")).toInt());
+    for (walker->MoveNext(); !walker->Eof(); walker->MoveNext())
+        rest.push_back(walker->Field(QStringLiteral("Ordinal")).toInt());
     EXPECT_EQ(rest, (std::vector<int>{40, 60, 70}));
 
     // A change made straight on the connection is seen too.
     walker->MoveFirst();  // 10
     walker->MoveNext();   // 15
-    ASSERT_EQ(sqlite3_exec(db->Handle(), "UPDATE tblThing SET Ordinal = 5 WHERE Ordinal = 40", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db->Handle(), "UPDATE tblThing SET Ordinal = 5 WHERE Ordinal = 40", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     rest.clear();
-    for (walker->MoveNext(); !walker->Eof(); walker->MoveNext()) rest.push_back(walker->Field(QStringLiteral("Ordinal")).toInt());
+    for (walker->MoveNext(); !walker->Eof(); walker->MoveNext())
+        rest.push_back(walker->Field(QStringLiteral("Ordinal")).toInt());
     EXPECT_EQ(rest, (std::vector<int>{20, 60, 70}));
 
     // Backwards, with a Seek of the walker in the middle: it goes on from where the Seek left it.
     walker->SetIndex(QStringLiteral("ByOrdinalName"));
-    walker->MoveLast();  // 70
+    walker->MoveLast();      // 70
     walker->MovePrevious();  // 60
     walker->SetIndex(QStringLiteral("ByID"));
     walker->Seek(ids[1]);  // 20

@@ -3,20 +3,21 @@
 // field type the program uses, with an auto-number, a text index, a two-field index and an
 // appended-style field with a default.
 
-#include "platform/dao/Dao.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "platform/dao/Dao.h"
 
 namespace daotest {
 
 inline const QByteArray kKey = "test-key-\xC3\xA9-7";
 
-inline dao::FieldDef Field(const char* name, dao::FieldType type, int32_t size = 0, const dao::Value& def = {}) {
+inline dao::FieldDef Field(const char* name, dao::FieldType type, int32_t size = 0,
+                           const dao::Value& def = {}) {
     dao::FieldDef f;
     f.Name = QString::fromUtf8(name);
     f.Type = type;
@@ -43,9 +44,9 @@ inline dao::TableDef ThingTable() {
     id.AutoIncrement = true;
     return {QStringLiteral("tblThing"),
             {id, Field("Name", FieldType::Text, 50), Field("Ordinal", FieldType::Long),
-             Field("Small", FieldType::Integer), Field("Flag", FieldType::Boolean), Field("Amount", FieldType::Double),
-             Field("When", FieldType::Date), Field("Notes", FieldType::Memo),
-             Field("Def", FieldType::Long, 0, dao::Value(7))},
+             Field("Small", FieldType::Integer), Field("Flag", FieldType::Boolean),
+             Field("Amount", FieldType::Double), Field("When", FieldType::Date),
+             Field("Notes", FieldType::Memo), Field("Def", FieldType::Long, 0, dao::Value(7))},
             {Index("ByID", {QStringLiteral("ID")}, true), Index("ByName", {QStringLiteral("Name")}),
              Index("ByOrdinalName", {QStringLiteral("Ordinal"), QStringLiteral("Name")})}};
 }
@@ -80,7 +81,8 @@ protected:
         for (const auto& [name, value] : values) rs.SetField(QString::fromUtf8(name), value);
         rs.Update();
         const dao::Bookmark where = rs.LastModified();
-        const dao::Value current = rs.HasCurrentRow() ? dao::Value(qlonglong(rs.GetBookmark())) : dao::Value();
+        const dao::Value current =
+            rs.HasCurrentRow() ? dao::Value(qlonglong(rs.GetBookmark())) : dao::Value();
         rs.SetBookmark(where);
         const int id = rs.Field(QStringLiteral("ID")).toInt();
         if (current.isValid()) rs.SetBookmark(current.toLongLong());

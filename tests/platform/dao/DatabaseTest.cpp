@@ -1,16 +1,16 @@
 // Opening, exclusive use, errors of the open, read-only media, create, compact, transactions,
 // the key and the version text.
 
-#include "DaoFixture.h"
-
-#include <QFileInfo>
-#include <QProcessEnvironment>
-
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include "DaoFixture.h"
 
 using namespace daotest;
 
@@ -128,8 +128,8 @@ TEST_F(DaoTest, OpenErrorsHaveTheirOwnNumbers) {
     // Nothing was created or changed by the failed opens.
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(QFileInfo(empty).size(), 0);
-    EXPECT_EQ(Entries(dir_.path()),
-              (QStringList{QStringLiteral("Album.mdb"), QStringLiteral("empty.mdb"), QStringLiteral("garbage.mdb")}));
+    EXPECT_EQ(Entries(dir_.path()), (QStringList{QStringLiteral("Album.mdb"), QStringLiteral("empty.mdb"),
+                                                 QStringLiteral("garbage.mdb")}));
     // The file with the wrong key was not harmed.
     auto db = Reopen();
     EXPECT_TRUE(db->TableExists(QStringLiteral("tblThing")));
@@ -140,8 +140,10 @@ TEST_F(DaoTest, SecondOpenInTheSameProcessIsRefused) {
     for (bool firstReadOnly : {false, true}) {
         auto first = dao::Database::Open(path_, true, firstReadOnly, kKey);
         for (bool secondReadOnly : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "first read-only " << firstReadOnly << ", second " << secondReadOnly);
-            EXPECT_EQ(ErrorOf([&] { dao::Database::Open(path_, true, secondReadOnly, kKey); }), ErrNo::FileInUse);
+            SCOPED_TRACE(testing::Message()
+                         << "first read-only " << firstReadOnly << ", second " << secondReadOnly);
+            EXPECT_EQ(ErrorOf([&] { dao::Database::Open(path_, true, secondReadOnly, kKey); }),
+                      ErrNo::FileInUse);
         }
         // The refused opens did not disturb the first one.
         auto rs = first->OpenRecordset(QStringLiteral("tblThing"));
@@ -324,7 +326,8 @@ TEST_F(DaoTest, CompactCopiesEveryRowIntoANewKeyedFile) {
     EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(path_, copy, kKey); }), 3204);
     EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(PathIn("missing.mdb"), PathIn("c2.mdb"), kKey); }),
               ErrNo::FileNotFound);
-    EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(path_, PathIn("c3.mdb"), "not-the-key"); }), ErrNo::NotADatabase);
+    EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(path_, PathIn("c3.mdb"), "not-the-key"); }),
+              ErrNo::NotADatabase);
     EXPECT_FALSE(QFileInfo::exists(PathIn("c2.mdb")));
     EXPECT_FALSE(QFileInfo::exists(PathIn("c3.mdb")));
 }

@@ -16,7 +16,8 @@ TEST_F(FieldSizeTest, ATextOfTheFieldsFullLengthRoundTrips) {
         QChar Letter;
         const char* What;
     };
-    const Case cases[] = {{QLatin1Char('a'), "ASCII"}, {QChar(0x00E9), "accented"}, {QChar(0x0416), "Cyrillic"}};
+    const Case cases[] = {
+        {QLatin1Char('a'), "ASCII"}, {QChar(0x00E9), "accented"}, {QChar(0x0416), "Cyrillic"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const QString full(50, c.Letter);

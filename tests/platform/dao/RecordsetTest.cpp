@@ -1,12 +1,13 @@
 // The table cursor: indexes and Seek, field reads and writes, Edit/AddNew/Update, bookmarks,
 // Delete, and walks in index order.
 
-#include "DaoFixture.h"
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <algorithm>
 #include <optional>
-#include <sqlite3.h>
+
+#include "DaoFixture.h"
 
 using namespace daotest;
 
@@ -45,7 +46,9 @@ protected:
     }
 
     // Runs SQL straight on the file, for values the layer itself would never write.
-    void Raw(const char* sql) { ASSERT_EQ(sqlite3_exec(db_->Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK); }
+    void Raw(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_->Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
 };
 
 }  // namespace
@@ -167,7 +170,7 @@ TEST_F(RecordsetTest, AddNewLeavesTheCurrentRowAndLastModifiedNamesTheNewOne) {
     rs_->AddNew();
     rs_->SetField(QStringLiteral("Name"), QStringLiteral("second"));
     EXPECT_EQ(F("Name").toString(), QStringLiteral("second"));  // the row being added
-    EXPECT_EQ(F("Def").toInt(), 7);                              // its default until assigned
+    EXPECT_EQ(F("Def").toInt(), 7);                             // its default until assigned
     EXPECT_TRUE(F("ID").isNull());
     rs_->Update();
     EXPECT_EQ(F("ID").toInt(), first);  // still the row that was current
@@ -176,8 +179,8 @@ TEST_F(RecordsetTest, AddNewLeavesTheCurrentRowAndLastModifiedNamesTheNewOne) {
     rs_->SetBookmark(rs_->LastModified());
     EXPECT_EQ(F("ID").toInt(), first + 1);
     EXPECT_EQ(F("Name").toString(), QStringLiteral("second"));
-    EXPECT_EQ(F("Def").toInt(), 7);       // the default, stored
-    EXPECT_TRUE(F("Ordinal").isNull());   // no default: Null
+    EXPECT_EQ(F("Def").toInt(), 7);      // the default, stored
+    EXPECT_TRUE(F("Ordinal").isNull());  // no default: Null
     EXPECT_TRUE(F("Flag").isNull());
     EXPECT_EQ(rs_->GetBookmark(), rs_->LastModified());
 
@@ -211,7 +214,7 @@ TEST_F(RecordsetTest, ValuesComeBackInTheFieldsTypes) {
     rs_->AddNew();
     rs_->SetField(QStringLiteral("Name"), QStringLiteral("typed"));
     rs_->SetField(QStringLiteral("Ordinal"), QStringLiteral("12"));  // texts are converted
-    rs_->SetField(QStringLiteral("Small"), 2.5);                      // half to even
+    rs_->SetField(QStringLiteral("Small"), 2.5);                     // half to even
     rs_->SetField(QStringLiteral("Flag"), QStringLiteral("False"));
     rs_->SetField(QStringLiteral("Amount"), QStringLiteral("1440.25"));
     rs_->SetField(QStringLiteral("When"), when);
@@ -224,12 +227,9 @@ TEST_F(RecordsetTest, ValuesComeBackInTheFieldsTypes) {
         QMetaType::Type type;
         dao::Value expected;
     } cases[] = {
-        {"Ordinal", QMetaType::Int, 12},
-        {"Small", QMetaType::Int, 2},
-        {"Flag", QMetaType::Bool, false},
-        {"Amount", QMetaType::Double, 1440.25},
-        {"When", QMetaType::QDateTime, when},
-        {"Notes", QMetaType::QString, QStringLiteral("42")},
+        {"Ordinal", QMetaType::Int, 12},      {"Small", QMetaType::Int, 2},
+        {"Flag", QMetaType::Bool, false},     {"Amount", QMetaType::Double, 1440.25},
+        {"When", QMetaType::QDateTime, when}, {"Notes", QMetaType::QString, QStringLiteral("42")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -293,7 +293,8 @@ TEST_F(RecordsetTest, UniqueTextIndexRefusesAValueDifferingOnlyInCase) {
                            return id;
                        }(),
                        Field("Name", dao::FieldType::Text, 20)},
-                      {Index("ByID", {QStringLiteral("ID")}, true), Index("ByName", {QStringLiteral("Name")}, false, true)}});
+                      {Index("ByID", {QStringLiteral("ID")}, true),
+                       Index("ByName", {QStringLiteral("Name")}, false, true)}});
     auto rs = db_->OpenRecordset(QStringLiteral("tblUnique"));
     AddRow(*rs, {{"Name", QStringLiteral("\u00e9cole")}});
     rs->AddNew();
@@ -305,11 +306,12 @@ TEST_F(RecordsetTest, UniqueTextIndexRefusesAValueDifferingOnlyInCase) {
 
 TEST_F(RecordsetTest, WalksFollowTheIndexWithNullsFirst) {
     // Rows with repeated, differently cased and Null keys in both fields of a two-field index.
-    const std::optional<int> ordinals[] = {3, std::nullopt, 1, 3, std::nullopt, 2, 1, 3, 2, std::nullopt, 1, 3};
-    const std::optional<QString> names[] = {QStringLiteral("b"), QStringLiteral("a"), std::nullopt,
-                                            QStringLiteral("B"), std::nullopt, QStringLiteral("\u00e9"),
-                                            QStringLiteral("a"), std::nullopt, QStringLiteral("E"),
-                                            QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("c")};
+    const std::optional<int> ordinals[] = {3, std::nullopt, 1, 3, std::nullopt, 2, 1, 3,
+                                           2, std::nullopt, 1, 3};
+    const std::optional<QString> names[] = {
+        QStringLiteral("b"), QStringLiteral("a"),      std::nullopt,        QStringLiteral("B"),
+        std::nullopt,        QStringLiteral("\u00e9"), QStringLiteral("a"), std::nullopt,
+        QStringLiteral("E"), QStringLiteral("A"),      QStringLiteral("a"), QStringLiteral("c")};
     struct Row {
         int id;
         std::optional<int> ordinal;

@@ -1,9 +1,9 @@
 // Table definitions: listing, appending fields, creating tables, and files that describe
 // themselves.
 
-#include "DaoFixture.h"
-
 #include <sqlite3.h>
+
+#include "DaoFixture.h"
 
 using namespace daotest;
 
@@ -94,12 +94,16 @@ TEST_F(DaoTest, AppendedFieldIsNullInOldRowsAndDefaultsInNewOnes) {
         oldRow = AddRow(*rs, {{"Name", QStringLiteral("old")}});
         rs->Close();
         db->AppendField(QStringLiteral("tblThing"), Field("IsDeleted", dao::FieldType::Boolean, 0, false));
-        db->AppendField(QStringLiteral("tblThing"), Field("Printer", dao::FieldType::Text, 40, QStringLiteral("Unknown")));
+        db->AppendField(QStringLiteral("tblThing"),
+                        Field("Printer", dao::FieldType::Text, 40, QStringLiteral("Unknown")));
         db->AppendField(QStringLiteral("tblThing"), Field("NoDefault", dao::FieldType::Long));
-        EXPECT_EQ(ErrorOf([&] { db->AppendField(QStringLiteral("tblThing"), Field("NoDefault", dao::FieldType::Long)); }),
+        EXPECT_EQ(ErrorOf([&] {
+                      db->AppendField(QStringLiteral("tblThing"), Field("NoDefault", dao::FieldType::Long));
+                  }),
                   3191);
-        EXPECT_EQ(ErrorOf([&] { db->AppendField(QStringLiteral("tblMissing"), Field("X", dao::FieldType::Long)); }),
-                  ErrNo::ItemNotFound);
+        EXPECT_EQ(
+            ErrorOf([&] { db->AppendField(QStringLiteral("tblMissing"), Field("X", dao::FieldType::Long)); }),
+            ErrNo::ItemNotFound);
         db->Close();
     }
     // The defaults are kept in the file: a fresh open knows them.
@@ -162,8 +166,8 @@ TEST_F(DaoTest, TableMadeElsewhereIsReadFromItsDeclarations) {
     }
     auto db = Reopen();
     const dao::TableDef def = db->Definition(QStringLiteral("tblForeign"));
-    const dao::FieldType types[] = {dao::FieldType::Long,   dao::FieldType::Boolean, dao::FieldType::Integer,
-                                    dao::FieldType::Text,   dao::FieldType::Memo,    dao::FieldType::Double,
+    const dao::FieldType types[] = {dao::FieldType::Long, dao::FieldType::Boolean, dao::FieldType::Integer,
+                                    dao::FieldType::Text, dao::FieldType::Memo,    dao::FieldType::Double,
                                     dao::FieldType::Date};
     ASSERT_EQ(def.Fields.size(), std::size(types));
     for (size_t i = 0; i < std::size(types); ++i) EXPECT_EQ(def.Fields[i].Type, types[i]) << i;

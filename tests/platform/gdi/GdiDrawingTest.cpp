@@ -1,12 +1,12 @@
 // Drawing on device contexts, checked against pixels: GDI's edge rules, aliased lines, fill
 // modes, flood fill, raster operations and stretching, memory DCs and the recording DC.
 
-#include "platform/gdi/Gdi.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+
+#include "platform/gdi/Gdi.h"
 
 using namespace gdi;
 
@@ -128,9 +128,13 @@ TEST(GdiPolygon, AlternateAndWindingFillModes) {
     std::vector<POINT> star;
     for (int i = 0; i < 5; ++i) {
         const double a = -M_PI / 2 + i * 4 * M_PI / 5;
-        star.push_back({int32_t(std::lrint(50 + 40 * std::cos(a))), int32_t(std::lrint(50 + 40 * std::sin(a)))});
+        star.push_back(
+            {int32_t(std::lrint(50 + 40 * std::cos(a))), int32_t(std::lrint(50 + 40 * std::sin(a)))});
     }
-    struct Case { int mode; COLORREF centre; };
+    struct Case {
+        int mode;
+        COLORREF centre;
+    };
     for (Case c : {Case{ALTERNATE, kWhite}, Case{WINDING, kRed}}) {
         Canvas cv(100, 100);
         SelectObject(*cv, GetStockObject(NULL_PEN));
@@ -170,8 +174,8 @@ TEST(GdiEllipse, FillsInsideItsBox) {
 
 TEST(GdiBezier, OvalOutlineIsClosedAndFloodFills) {
     // The oval of the shape catalogue at 0,0 100 x 50: four cubic quarters.
-    const POINT pts[] = {{49, 0},  {77, 0},  {99, 10}, {99, 24}, {99, 38}, {77, 49}, {49, 49},
-                         {21, 49}, {0, 38},  {0, 24},  {0, 10},  {21, 0},  {49, 0}};
+    const POINT pts[] = {{49, 0},  {77, 0}, {99, 10}, {99, 24}, {99, 38}, {77, 49}, {49, 49},
+                         {21, 49}, {0, 38}, {0, 24},  {0, 10},  {21, 0},  {49, 0}};
     Canvas cv(100, 50);
     SelectObject(*cv, CreatePen(PS_SOLID, 1, kRed));
     SelectObject(*cv, CreateSolidBrush(kRed));
@@ -217,7 +221,13 @@ TEST(GdiFloodFill, FailuresAndSurfaceMode) {
     Canvas cv(10, 10);
     SelectObject(*cv, CreateSolidBrush(kRed));
     SetPixel(*cv, 5, 5, kBlack);
-    struct Case { int x, y; COLORREF colour; int type; bool ok; const char* what; };
+    struct Case {
+        int x, y;
+        COLORREF colour;
+        int type;
+        bool ok;
+        const char* what;
+    };
     const Case cases[] = {
         {5, 5, kBlack, FLOODFILLBORDER, false, "seed already the border colour"},
         {-1, 3, kBlack, FLOODFILLBORDER, false, "seed left of the bitmap"},
@@ -244,15 +254,26 @@ TEST(GdiPixels, GetAndSetOutsideGiveInvalid) {
 TEST(GdiRasterOps, EachOperationCombinesPatternSourceAndDestination) {
     const COLORREF S = RGB(0xF0, 0x0F, 0xAA), D = RGB(0xCC, 0x33, 0x55), P = RGB(0x96, 0x69, 0x0F);
     auto inv = [](COLORREF c) { return ~c & 0xFFFFFF; };
-    struct Case { uint32_t rop; COLORREF want; const char* name; };
+    struct Case {
+        uint32_t rop;
+        COLORREF want;
+        const char* name;
+    };
     const Case cases[] = {
-        {SRCCOPY, S, "SRCCOPY"},           {SRCAND, S & D, "SRCAND"},
-        {SRCPAINT, S | D, "SRCPAINT"},     {SRCINVERT, S ^ D, "SRCINVERT"},
-        {NOTSRCCOPY, inv(S), "NOTSRCCOPY"}, {NOTSRCERASE, inv(S | D), "NOTSRCERASE"},
-        {SRCERASE, S & inv(D), "SRCERASE"}, {MERGEPAINT, inv(S) | D, "MERGEPAINT"},
-        {DSTINVERT, inv(D), "DSTINVERT"},   {BLACKNESS, 0, "BLACKNESS"},
-        {WHITENESS, 0xFFFFFF, "WHITENESS"}, {PATCOPY, P, "PATCOPY"},
-        {PATINVERT, P ^ D, "PATINVERT"},    {MERGECOPY, P & S, "MERGECOPY"},
+        {SRCCOPY, S, "SRCCOPY"},
+        {SRCAND, S & D, "SRCAND"},
+        {SRCPAINT, S | D, "SRCPAINT"},
+        {SRCINVERT, S ^ D, "SRCINVERT"},
+        {NOTSRCCOPY, inv(S), "NOTSRCCOPY"},
+        {NOTSRCERASE, inv(S | D), "NOTSRCERASE"},
+        {SRCERASE, S & inv(D), "SRCERASE"},
+        {MERGEPAINT, inv(S) | D, "MERGEPAINT"},
+        {DSTINVERT, inv(D), "DSTINVERT"},
+        {BLACKNESS, 0, "BLACKNESS"},
+        {WHITENESS, 0xFFFFFF, "WHITENESS"},
+        {PATCOPY, P, "PATCOPY"},
+        {PATINVERT, P ^ D, "PATINVERT"},
+        {MERGECOPY, P & S, "MERGECOPY"},
         {PATPAINT, P | inv(S) | D, "PATPAINT"},
     };
     Canvas src(3, 2, S);
@@ -261,7 +282,7 @@ TEST(GdiRasterOps, EachOperationCombinesPatternSourceAndDestination) {
         SelectObject(*dst, CreateSolidBrush(P));
         ASSERT_TRUE(BitBlt(*dst, 0, 0, 2, 2, *src, 0, 0, c.rop)) << c.name;
         EXPECT_EQ(dst.at(1, 1), c.want) << c.name;
-        EXPECT_EQ(dst.at(2, 0), D) << c.name;  // outside the blit
+        EXPECT_EQ(dst.at(2, 0), D) << c.name;                             // outside the blit
         EXPECT_EQ(dst.bitmap->image.pixel(0, 0) >> 24, 0xFFu) << c.name;  // stays opaque
     }
     Canvas dst(2, 2, D);
@@ -287,8 +308,8 @@ TEST(GdiStretch, ColorOnColorRepeatsPixelsAndNegativeWidthsMirror) {
 }
 
 TEST(GdiStretch, FromLibraryPixelsTopRowFirst) {
-    const uint8_t rgb[] = {255, 0, 0, 0, 255, 0,   // top row: red, green
-                           0, 0, 255, 255, 255, 255};  // bottom row: blue, white
+    const uint8_t rgb[] = {255, 0, 0,   0,   255, 0,     // top row: red, green
+                           0,   0, 255, 255, 255, 255};  // bottom row: blue, white
     Canvas dst(2, 2, kBlack);
     ASSERT_TRUE(StretchRGB(*dst, 0, 0, 2, 2, rgb, 2, 2, 0, 0, 2, 2, SRCCOPY));
     EXPECT_EQ(dst.at(0, 0), kRed);
@@ -391,9 +412,9 @@ TEST(GdiRecording, LogsEachCallWithItsArguments) {
     Polyline(&rec, pts, 3);
     ExtFloodFill(&rec, 4, 2, 255, FLOODFILLBORDER);
     SelectObject(&rec, oldPen);
-    const QStringList want = {
-        "SelectObject(Pen 0,2,255)", "SelectObject(Brush 0,255)", "Rectangle(0,0,10,5)",
-        "Polyline((0,0),(9,0),(9,4))", "ExtFloodFill(4,2,255,0)", "SelectObject(Pen 0,0,0)"};
+    const QStringList want = {"SelectObject(Pen 0,2,255)", "SelectObject(Brush 0,255)",
+                              "Rectangle(0,0,10,5)",       "Polyline((0,0),(9,0),(9,4))",
+                              "ExtFloodFill(4,2,255,0)",   "SelectObject(Pen 0,0,0)"};
     EXPECT_EQ(rec.calls, want);
     EXPECT_EQ(GetPixel(&rec, 3, 2), kRed);  // it drew as well
 }

@@ -1,13 +1,12 @@
 // Fonts and text on device contexts: face mapping, heights, extents with Arial's metrics through
 // Liberation Sans, text output with the DC's colours and modes, wrapping and justification.
 
-#include "platform/gdi/Gdi.h"
-
-#include <QFontInfo>
-
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <set>
+
+#include "platform/gdi/Gdi.h"
 
 using namespace gdi;
 
@@ -50,10 +49,16 @@ LogFont Arial(int height, int weight = FW_NORMAL) {
 }  // namespace
 
 TEST(GdiFonts, FaceNamesMapToInstalledFaces) {
-    struct Case { const char* face; const char* want; };
-    const Case cases[] = {{"Arial", "Liberation Sans"},        {"arial", "Liberation Sans"},
-                          {"MS Sans Serif", "Liberation Sans"}, {"Fixedsys", "Liberation Mono"},
-                          {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+    struct Case {
+        const char* face;
+        const char* want;
+    };
+    const Case cases[] = {{"Arial", "Liberation Sans"},
+                          {"arial", "Liberation Sans"},
+                          {"MS Sans Serif", "Liberation Sans"},
+                          {"Fixedsys", "Liberation Mono"},
+                          {"Times New Roman", "Liberation Serif"},
+                          {"Courier New", "Liberation Mono"}};
     for (const Case& c : cases) {
         EXPECT_EQ(MapFaceName(c.face), c.want) << c.face;
         LogFont lf;
@@ -143,7 +148,8 @@ TEST(GdiText, WhiteTextOnAMonochromeBitmapStaysTwoColoured) {
     auto mem = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateCompatibleBitmap(mem.get(), 120, 40);
     SelectObject(mem.get(), bmp);
-    FillRect(mem.get(), RECT{0, 0, 120, 40}, std::static_pointer_cast<BrushObject>(GetStockObject(BLACK_BRUSH)));
+    FillRect(mem.get(), RECT{0, 0, 120, 40},
+             std::static_pointer_cast<BrushObject>(GetStockObject(BLACK_BRUSH)));
     SelectObject(mem.get(), CreateFontIndirect(Arial(-24)));
     SetBkColor(mem.get(), 0);
     SetTextColor(mem.get(), RGB(255, 255, 255));
@@ -162,7 +168,7 @@ TEST(GdiText, DrawTextWrapsAtSpacesAndMeasures) {
     const QString text = "one two three four five six seven eight";
     RECT r{10, 10, 110, 0};
     const int h = DrawTextEx(*cv, text, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    EXPECT_GT(h, tm.tmHeight);            // several lines
+    EXPECT_GT(h, tm.tmHeight);  // several lines
     EXPECT_EQ(h % tm.tmHeight, 0);
     EXPECT_EQ(r.bottom, 10 + h);
     EXPECT_LE(r.right, 110);

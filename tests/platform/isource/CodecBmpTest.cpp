@@ -1,10 +1,10 @@
 // Bitmaps: our writer read back exactly, files of the kinds other programs write, and damaged
 // files refused with "Invalid or Corrupt BMP".
 
-#include "platform/isource/codecs/Bmp.h"
-#include "platform/isource/CodecTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/isource/CodecTestSupport.h"
+#include "platform/isource/codecs/Bmp.h"
 
 using namespace isource::codecs;
 using namespace codectest;
@@ -13,12 +13,19 @@ namespace {
 
 // A bitmap with a 40-byte (or longer) info header; `extra` goes between header and data
 // (masks, colour table).
-std::vector<uint8_t> Bmp(int32_t w, int32_t h, int bpp, uint32_t compression, const std::vector<uint8_t>& extra,
-                         const std::vector<uint8_t>& data, uint32_t headerSize = 40, uint32_t colours = 0) {
+std::vector<uint8_t> Bmp(int32_t w, int32_t h, int bpp, uint32_t compression,
+                         const std::vector<uint8_t>& extra, const std::vector<uint8_t>& data,
+                         uint32_t headerSize = 40, uint32_t colours = 0) {
     Bytes b;
     const uint32_t off = 14 + headerSize + uint32_t(extra.size());
     b.text("BM").u32(off + uint32_t(data.size())).u32(0).u32(off);
-    b.u32(headerSize).u32(uint32_t(w)).u32(uint32_t(h)).u16(1).u16(bpp).u32(compression).u32(uint32_t(data.size()));
+    b.u32(headerSize)
+        .u32(uint32_t(w))
+        .u32(uint32_t(h))
+        .u16(1)
+        .u16(bpp)
+        .u32(compression)
+        .u32(uint32_t(data.size()));
     b.u32(2835).u32(2835).u32(colours).u32(0);
     b.fill(headerSize - 40);
     b.raw(extra).raw(data);
@@ -40,7 +47,10 @@ DecodedImage Read(const std::vector<uint8_t>& file, int wantBits = 24) {
 }  // namespace
 
 TEST(CodecBmp, RoundTripIsExactAtEveryDepth) {
-    struct Case { int w, h, bpp; bool rle; };
+    struct Case {
+        int w, h, bpp;
+        bool rle;
+    };
     for (Case c : {Case{1, 1, 24, false}, Case{5, 3, 24, false}, Case{16, 4, 24, false}, Case{1, 1, 8, false},
                    Case{5, 3, 8, false}, Case{37, 9, 8, false}, Case{5, 3, 8, true}, Case{37, 9, 8, true},
                    Case{300, 2, 8, true}}) {
@@ -92,8 +102,16 @@ TEST(CodecBmp, TopDownAndBottomUpRows) {
     // 2 x 2, 24 bits, rows of 6 bytes padded to 8: red, green / blue, white from the top.
     const std::vector<uint8_t> top = {0, 0, 255, 0, 255, 0, 0, 0};
     const std::vector<uint8_t> bottom = {255, 0, 0, 255, 255, 255, 0, 0};
-    auto topDown = Bmp(2, -2, 24, 0, {}, [&] { auto d = top; d.insert(d.end(), bottom.begin(), bottom.end()); return d; }());
-    auto bottomUp = Bmp(2, 2, 24, 0, {}, [&] { auto d = bottom; d.insert(d.end(), top.begin(), top.end()); return d; }());
+    auto topDown = Bmp(2, -2, 24, 0, {}, [&] {
+        auto d = top;
+        d.insert(d.end(), bottom.begin(), bottom.end());
+        return d;
+    }());
+    auto bottomUp = Bmp(2, 2, 24, 0, {}, [&] {
+        auto d = bottom;
+        d.insert(d.end(), top.begin(), top.end());
+        return d;
+    }());
     const std::vector<uint32_t> expected = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     EXPECT_EQ(Colours(Read(topDown)), expected);
     EXPECT_EQ(Colours(Read(bottomUp)), expected);
@@ -117,9 +135,9 @@ TEST(CodecBmp, OneAndFourBitColourTables) {
 TEST(CodecBmp, Rle8AndRle4) {
     // RLE8, 4 x 3, bottom row first: a run, an absolute run, a delta, end of line, end of bitmap.
     const std::vector<uint8_t> rle8 = {
-        3, 1, 1, 2, 0, 0,          // row 2 (bottom): 1 1 1 2
-        0, 3, 2, 3, 1, 0, 0, 0,    // row 1: absolute 2 3 1 (padded), then end of line
-        0, 2, 1, 0, 2, 3, 0, 1,    // row 0: skip one pixel (index 0), then 3 3; end of bitmap
+        3, 1, 1, 2, 0, 0,        // row 2 (bottom): 1 1 1 2
+        0, 3, 2, 3, 1, 0, 0, 0,  // row 1: absolute 2 3 1 (padded), then end of line
+        0, 2, 1, 0, 2, 3, 0, 1,  // row 0: skip one pixel (index 0), then 3 3; end of bitmap
     };
     auto pal = Palette({0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
     DecodedImage img = Read(Bmp(4, 3, 8, 1, pal, rle8, 40, 4), 8);
@@ -154,7 +172,8 @@ TEST(CodecBmp, SixteenAndThirtyTwoBitsWithMasks) {
     v4.u32(0x11223300).u32(0xAABBCCFF);
     EXPECT_EQ(Colours(Read(v4.b)), (std::vector<uint32_t>{0x112233, 0xAABBCC}));
     // 32 bits without masks: blue, green, red, unused.
-    EXPECT_EQ(Colours(Read(Bmp(1, 1, 32, 0, {}, {0x33, 0x22, 0x11, 0x99}))), (std::vector<uint32_t>{0x112233}));
+    EXPECT_EQ(Colours(Read(Bmp(1, 1, 32, 0, {}, {0x33, 0x22, 0x11, 0x99}))),
+              (std::vector<uint32_t>{0x112233}));
 }
 
 TEST(CodecBmp, Os2CoreHeader) {
@@ -185,9 +204,19 @@ TEST(CodecBmp, DamagedFilesAreRefused) {
     }
 
     auto pal = Palette({0, 0xFFFFFF});
-    struct Case { const char* what; std::vector<uint8_t> file; int code; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        int code;
+    };
     std::vector<Case> cases = {
-        {"bad signature", [&] { auto f = good; f[0] = 'X'; return f; }(), kBmpError},
+        {"bad signature",
+         [&] {
+             auto f = good;
+             f[0] = 'X';
+             return f;
+         }(),
+         kBmpError},
         {"3 bits", Bmp(1, 1, 3, 0, {}, {0, 0, 0, 0}), kBmpError},
         {"RLE8 at 4 bits", Bmp(1, 1, 4, 1, pal, {0, 1}), kBmpError},
         {"zero width", Bmp(0, 1, 24, 0, {}, {0, 0, 0, 0}), kBmpError},
@@ -195,8 +224,21 @@ TEST(CodecBmp, DamagedFilesAreRefused) {
         {"100000 x 100000", Bmp(100000, 100000, 24, 0, {}, {0, 0, 0, 0}), kBmpError},
         {"100000 x 100000 RLE", Bmp(100000, 100000, 8, 1, Palette({0}), {0, 1}, 40, 1), kBmpError},
         {"most negative height", Bmp(1, INT32_MIN, 24, 0, {}, {0, 0, 0, 0}), kBmpError},
-        {"header size 13", [&] { auto f = good; f[14] = 13; return f; }(), kBmpError},
-        {"data offset past the end", [&] { auto f = good; f[10] = 0xFF; f[11] = 0xFF; return f; }(), kBmpError},
+        {"header size 13",
+         [&] {
+             auto f = good;
+             f[14] = 13;
+             return f;
+         }(),
+         kBmpError},
+        {"data offset past the end",
+         [&] {
+             auto f = good;
+             f[10] = 0xFF;
+             f[11] = 0xFF;
+             return f;
+         }(),
+         kBmpError},
         {"unknown compression", Bmp(1, 1, 24, 9, {}, {0, 0, 0, 0}), kBmpError},
         {"RLE8 without end", Bmp(4, 2, 8, 1, pal, {4, 1, 0, 0, 2, 1}), kBmpError},
         {"RLE8 absolute run cut", Bmp(4, 1, 8, 1, pal, {0, 4, 1, 1}), kBmpError},

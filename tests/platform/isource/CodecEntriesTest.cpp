@@ -1,12 +1,12 @@
 // The library entries of the formats we code ourselves: writers and readers through memory
 // sources and destinations, the depth asked for, dimension probes, last error and progress.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/IoTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/IoTestSupport.h"
 
 using namespace isource;
 using istest::MemSource;
@@ -28,9 +28,11 @@ struct Format {
 
 std::vector<Format> Formats() {
     return {
-        {"BMP", [](Dest* d, const uint8_t* p, int32_t w, int32_t h, int32_t b, const uint32_t* pal) {
+        {"BMP",
+         [](Dest* d, const uint8_t* p, int32_t w, int32_t h, int32_t b, const uint32_t* pal) {
              return ISWriteBMP(d, p, w, h, b, 256, pal, 0);
-         }, ISReadBMP, ISGetBMPDims, kErrBadBMP},
+         },
+         ISReadBMP, ISGetBMPDims, kErrBadBMP},
         {"PCX", ISWritePCX, ISReadPCX, ISGetPCXDims, kErrBadPCX},
         {"TGA", ISWriteTGA, ISReadTGA, ISGetTGADims, kErrBadTGA},
         {"PSD", ISWritePSD, ISReadPSD, ISGetPSDDims, kErrBadPSD},
@@ -42,7 +44,8 @@ struct Indexed {
     std::vector<uint8_t> pixels;
     std::vector<uint32_t> palette = std::vector<uint32_t>(256);
     Indexed(int w, int h) {
-        for (int i = 0; i < 256; ++i) palette[i] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 3 & 255);
+        for (int i = 0; i < 256; ++i)
+            palette[i] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 3 & 255);
         for (int i = 0; i < w * h; ++i) pixels.push_back(uint8_t(i * 7 % 256));
     }
 };
@@ -66,7 +69,8 @@ TEST(CodecEntries, WriteAndReadAtBothDepths) {
             EXPECT_EQ(rh, h);
             EXPECT_EQ(std::vector<uint8_t>(b.data(), b.data() + b.size()), rgb);
         }
-        auto file8 = WriteToMemory([&](Dest* d) { return f.write(d, indexed.pixels.data(), w, h, 8, indexed.palette.data()); });
+        auto file8 = WriteToMemory(
+            [&](Dest* d) { return f.write(d, indexed.pixels.data(), w, h, 8, indexed.palette.data()); });
         ASSERT_FALSE(file8.empty());
         MemSource src(file8);
         int32_t rw = 0, rh = 0;
@@ -128,7 +132,8 @@ TEST(CodecEntries, PsdDimsGiveTheChannels) {
 }
 
 TEST(CodecEntries, DamagedFilesSetTheFormatsError) {
-    const std::vector<uint8_t> junk = {0x0A, 0x42, 0x4D, 0x38, 0x42, 0x50, 0x53, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    const std::vector<uint8_t> junk = {0x0A, 0x42, 0x4D, 0x38, 0x42, 0x50, 0x53,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0};
     for (const Format& f : Formats()) {
         SCOPED_TRACE(f.name);
         MemSource src(junk);
@@ -155,7 +160,8 @@ TEST(CodecEntries, RefusedArgumentsAndStoppedProgress) {
     EXPECT_EQ(ISGetLastError(), kErrBadParameter);
     EXPECT_FALSE(ISReadBMP(src.s, w, h, 8, nullptr));  // 8 bits needs a palette
     EXPECT_EQ(ISGetLastError(), kErrBadParameter);
-    EXPECT_TRUE(WriteToMemory([&](Dest* d) { return ISWriteBMP(d, rgb.data(), 4, 4, 16, 0, nullptr, 0); }).empty());
+    EXPECT_TRUE(
+        WriteToMemory([&](Dest* d) { return ISWriteBMP(d, rgb.data(), 4, 4, 16, 0, nullptr, 0); }).empty());
     EXPECT_EQ(ISGetLastError(), kErrBadParameter);
 
     int calls = 0;

@@ -1,10 +1,10 @@
 // PCX: our writer read back exactly, the palette and plane layouts other programs write, and
 // damaged files refused with "Invalid or Corrupt PCX".
 
-#include "platform/isource/codecs/Pcx.h"
-#include "platform/isource/CodecTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/isource/CodecTestSupport.h"
+#include "platform/isource/codecs/Pcx.h"
 
 using namespace isource::codecs;
 using namespace codectest;
@@ -32,8 +32,11 @@ DecodedImage Read(const std::vector<uint8_t>& file, int wantBits = 24) {
 }  // namespace
 
 TEST(CodecPcx, RoundTripIsExactAtEveryDepth) {
-    struct Case { int w, h, bpp; };
-    for (Case c : {Case{1, 1, 24}, Case{5, 3, 24}, Case{70, 5, 24}, Case{1, 1, 8}, Case{5, 3, 8}, Case{70, 5, 8}}) {
+    struct Case {
+        int w, h, bpp;
+    };
+    for (Case c :
+         {Case{1, 1, 24}, Case{5, 3, 24}, Case{70, 5, 24}, Case{1, 1, 8}, Case{5, 3, 8}, Case{70, 5, 8}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bpp);
         DecodedImage in = c.bpp == 8 ? Indexed(c.w, c.h) : Rgb(c.w, c.h);
         std::vector<uint8_t> file;
@@ -130,16 +133,29 @@ TEST(CodecPcx, DamagedFilesAreRefused) {
             EXPECT_TRUE(out.pixels.empty());
         }
     }
-    struct Case { const char* what; std::vector<uint8_t> file; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
     auto with = [](Bytes b, std::initializer_list<uint8_t> data) { return b.raw(data).b; };
     std::vector<Case> cases = {
-        {"bad manufacturer", [&] { auto f = with(Header(1, 1, 8, 1, 2), {1, 2}); f[0] = 0x0B; return f; }()},
+        {"bad manufacturer",
+         [&] {
+             auto f = with(Header(1, 1, 8, 1, 2), {1, 2});
+             f[0] = 0x0B;
+             return f;
+         }()},
         {"bad encoding", with(Header(1, 1, 8, 1, 2, 7), {1, 2})},
         {"two planes of eight bits", with(Header(1, 1, 8, 2, 2), {1, 2, 3, 4})},
         {"lines too short", with(Header(9, 1, 8, 1, 4), {0xC4, 1})},
         {"no bytes per line", with(Header(1, 1, 8, 1, 0), {1})},
         {"65535 x 65535", with(Header(65535, 65535, 8, 1, 65535), {0xFF, 0xFF})},
-        {"xmax before xmin", [&] { auto f = with(Header(1, 1, 8, 1, 2), {1, 2}); f[4] = 9; return f; }()},
+        {"xmax before xmin",
+         [&] {
+             auto f = with(Header(1, 1, 8, 1, 2), {1, 2});
+             f[4] = 9;
+             return f;
+         }()},
         {"rows cut", with(Header(4, 4, 8, 1, 4), {0xC4, 1, 0xC4, 2})},
         {"cut palette", with(Header(1, 1, 8, 1, 2), {1, 2, 0x0C, 1, 2, 3})},
     };

@@ -1,10 +1,10 @@
 // Photoshop files: our writer read back exactly, the merged picture of a layered file, the colour
 // modes other programs write, and damaged or unsupported files refused with their codes.
 
-#include "platform/isource/codecs/Psd.h"
-#include "platform/isource/CodecTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/isource/CodecTestSupport.h"
+#include "platform/isource/codecs/Psd.h"
 
 using namespace isource::codecs;
 using namespace codectest;
@@ -39,7 +39,7 @@ std::vector<uint8_t> Layered(const DecodedImage& merged) {
     Bytes res;
     res.big = true;
     res.text("8BIM").u16(1036).u16(0).u32(3).raw({1, 2, 3}).u8(0);  // odd length, padded
-    res.text("8BIM").u16(1005).u8(3).text("Res").u32(16);  // named "Res": four bytes, no padding
+    res.text("8BIM").u16(1005).u8(3).text("Res").u32(16);           // named "Res": four bytes, no padding
     res.u32(200u << 16).u16(1).u16(1).u32(100u << 16).u16(1).u16(1);
     b.u32(uint32_t(res.b.size())).raw(res.b);
 
@@ -79,8 +79,11 @@ DecodedImage Read(const std::vector<uint8_t>& file, int wantBits = 24) {
 }  // namespace
 
 TEST(CodecPsd, RoundTripIsExactAtEveryDepth) {
-    struct Case { int w, h, bpp; };
-    for (Case c : {Case{1, 1, 24}, Case{5, 3, 24}, Case{300, 4, 24}, Case{1, 1, 8}, Case{9, 5, 8}, Case{300, 2, 8}}) {
+    struct Case {
+        int w, h, bpp;
+    };
+    for (Case c :
+         {Case{1, 1, 24}, Case{5, 3, 24}, Case{300, 4, 24}, Case{1, 1, 8}, Case{9, 5, 8}, Case{300, 2, 8}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bpp);
         DecodedImage in = c.bpp == 8 ? Indexed(c.w, c.h) : Rgb(c.w, c.h);
         std::vector<uint8_t> file;
@@ -156,7 +159,11 @@ TEST(CodecPsd, DamagedAndUnsupportedFiles) {
     auto body = [](Bytes b, int compression, std::initializer_list<uint8_t> data) {
         return b.u32(0).u32(0).u32(0).u16(compression).raw(data).b;
     };
-    struct Case { const char* what; std::vector<uint8_t> file; int code; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        int code;
+    };
     std::vector<Case> cases = {
         {"large document format", body(Header(1, 1, 3, 8, 3, 2), 0, {1, 2, 3}), kPsdSubFormatError},
         {"ZIP", body(Header(1, 1, 3, 8, 3), 2, {1, 2, 3}), kPsdSubFormatError},
@@ -176,7 +183,13 @@ TEST(CodecPsd, DamagedAndUnsupportedFiles) {
         {"row unpacks long", body(Header(1, 1, 1, 8, 1), 1, {0, 2, 0xFE, 7}), kPsdError},
         {"literal past the row data", body(Header(2, 1, 1, 8, 1), 1, {0, 2, 5, 1}), kPsdError},
         {"section length past the end", Header(1, 1, 1, 8, 1).u32(0xFFFFFFF0).b, kPsdError},
-        {"bad signature", [] { auto f = Header(1, 1, 1, 8, 1).b; f[0] = '7'; return f; }(), kPsdError},
+        {"bad signature",
+         [] {
+             auto f = Header(1, 1, 1, 8, 1).b;
+             f[0] = '7';
+             return f;
+         }(),
+         kPsdError},
     };
     for (const Case& c : cases) {
         DecodedImage out;

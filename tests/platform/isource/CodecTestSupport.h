@@ -2,12 +2,12 @@
 // Small pictures and a byte builder for the codec tests: patterns whose every pixel differs from
 // its neighbours, so a row or column out of place shows.
 
-#include "platform/isource/codecs/Codec.h"
-
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "platform/isource/codecs/Codec.h"
 
 namespace codectest {
 
@@ -17,13 +17,28 @@ using isource::codecs::DecodedImage;
 struct Bytes {
     std::vector<uint8_t> b;
     bool big = false;
-    Bytes& u8(uint32_t v) { b.push_back(uint8_t(v)); return *this; }
+    Bytes& u8(uint32_t v) {
+        b.push_back(uint8_t(v));
+        return *this;
+    }
     Bytes& u16(uint32_t v) { return put(v, 2); }
     Bytes& u32(uint32_t v) { return put(v, 4); }
-    Bytes& raw(std::initializer_list<uint8_t> v) { b.insert(b.end(), v); return *this; }
-    Bytes& raw(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
-    Bytes& text(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Bytes& fill(size_t n, uint8_t v = 0) { b.insert(b.end(), n, v); return *this; }
+    Bytes& raw(std::initializer_list<uint8_t> v) {
+        b.insert(b.end(), v);
+        return *this;
+    }
+    Bytes& raw(const std::vector<uint8_t>& v) {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
+    Bytes& text(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& fill(size_t n, uint8_t v = 0) {
+        b.insert(b.end(), n, v);
+        return *this;
+    }
     Bytes& put(uint32_t v, int n) {
         for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * (big ? n - 1 - i : i))));
         return *this;
@@ -49,9 +64,9 @@ inline DecodedImage Indexed(int w, int h, int colours = 256) {
     img.width = w, img.height = h, img.bitsPerPixel = 8;
     img.palette.assign(1024, 0);
     for (int i = 0; i < 256; ++i) {
-        img.palette[4 * i] = uint8_t(i * 7 + 1);        // blue
-        img.palette[4 * i + 1] = uint8_t(255 - i);      // green
-        img.palette[4 * i + 2] = uint8_t(i * 13 + 5);   // red
+        img.palette[4 * i] = uint8_t(i * 7 + 1);       // blue
+        img.palette[4 * i + 1] = uint8_t(255 - i);     // green
+        img.palette[4 * i + 2] = uint8_t(i * 13 + 5);  // red
     }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.pixels.push_back(uint8_t((x * 3 + y * 5 + (x / 4) * 17) % colours));

@@ -1,18 +1,18 @@
 // Targa: our writer read back exactly, colour-mapped, true-colour and grey files stored or
 // run-length encoded with either origin, and damaged files refused with "Invalid or Corrupt TGA".
 
-#include "platform/isource/codecs/Tga.h"
-#include "platform/isource/CodecTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/isource/CodecTestSupport.h"
+#include "platform/isource/codecs/Tga.h"
 
 using namespace isource::codecs;
 using namespace codectest;
 
 namespace {
 
-Bytes Header(int type, int w, int h, int depth, int descriptor, int mapLength = 0, int mapBits = 0, int mapFirst = 0,
-             int idLength = 0) {
+Bytes Header(int type, int w, int h, int depth, int descriptor, int mapLength = 0, int mapBits = 0,
+             int mapFirst = 0, int idLength = 0) {
     Bytes b;
     b.u8(idLength).u8(mapLength ? 1 : 0).u8(type).u16(mapFirst).u16(mapLength).u8(mapBits);
     b.u16(0).u16(0).u16(w).u16(h).u8(depth).u8(descriptor);
@@ -29,7 +29,9 @@ DecodedImage Read(const std::vector<uint8_t>& file, int wantBits = 24) {
 }  // namespace
 
 TEST(CodecTga, RoundTripIsExactAtEveryDepth) {
-    struct Case { int w, h, bpp; };
+    struct Case {
+        int w, h, bpp;
+    };
     for (Case c : {Case{1, 1, 24}, Case{5, 3, 24}, Case{1, 1, 8}, Case{7, 4, 8}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bpp);
         DecodedImage in = c.bpp == 8 ? Indexed(c.w, c.h) : Rgb(c.w, c.h);
@@ -67,7 +69,8 @@ TEST(CodecTga, RlePaletteWithEitherOrigin) {
     DecodedImage indexed = Read(file(0x20), 8);
     EXPECT_EQ(indexed.pixels, (std::vector<uint8_t>{4, 4, 4, 4, 5, 6}));
     // Right-to-left rows are mirrored.
-    EXPECT_EQ(Colours(Read(file(0x30))), (std::vector<uint32_t>{0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF0000}));
+    EXPECT_EQ(Colours(Read(file(0x30))),
+              (std::vector<uint32_t>{0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF0000}));
 }
 
 TEST(CodecTga, TrueColourAndGrey) {
@@ -108,7 +111,10 @@ TEST(CodecTga, DamagedFilesAreRefused) {
             EXPECT_EQ(GetTgaDims({good.data(), cut}, dims), kTgaError) << bpp << " bits cut at " << cut;
         }
     }
-    struct Case { const char* what; std::vector<uint8_t> file; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
     std::vector<Case> cases = {
         {"RLE cut", Header(10, 4, 4, 24, 0).raw({0x83, 1, 2, 3, 0x05, 1, 2}).b},
         {"RLE packet cut", Header(10, 1, 1, 24, 0).raw({0x80, 1, 2}).b},

@@ -1,10 +1,10 @@
 // Wireless bitmaps: two colours read and written exactly, sizes as multi-byte integers, and
 // damaged files refused.
 
-#include "platform/isource/codecs/Wbmp.h"
-#include "platform/isource/CodecTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/isource/CodecTestSupport.h"
+#include "platform/isource/codecs/Wbmp.h"
 
 using namespace isource::codecs;
 using namespace codectest;
@@ -37,7 +37,8 @@ TEST(CodecWbmp, LayoutAndPalette) {
     std::vector<uint8_t> file;
     ASSERT_EQ(WriteWbmp(in, file), 0);
     ASSERT_EQ(file.size(), 4u + 1 + 17);
-    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 6), (std::vector<uint8_t>{0, 0, 0x81, 0x02, 0x01, 0x80}));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 6),
+              (std::vector<uint8_t>{0, 0, 0x81, 0x02, 0x01, 0x80}));
     EXPECT_EQ(file.back(), 0x40);
     DecodedImage out;
     ASSERT_EQ(ReadWbmp(file, out), 0);
@@ -53,7 +54,10 @@ TEST(CodecWbmp, DamagedFilesAreRefused) {
         DecodedImage out;
         EXPECT_EQ(ReadWbmp({good.data(), cut}, out), kWbmpError) << "cut at " << cut;
     }
-    struct Case { const char* what; std::vector<uint8_t> file; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
     std::vector<Case> cases = {
         {"type 1", {1, 0, 1, 1, 0}},
         {"extension headers", {0, 0x80, 1, 1, 0}},

@@ -1,11 +1,11 @@
 // Blur and sharpen of the imaging library.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace isource;
 using namespace pixeltest;

@@ -1,9 +1,9 @@
 // Brightness and contrast, convolution filters and colour matrices of the imaging library.
 
+#include <gtest/gtest.h>
+
 #include "platform/isource/ISource.h"
 #include "platform/isource/PixelOpsTestSupport.h"
-
-#include <gtest/gtest.h>
 
 using namespace isource;
 using namespace pixeltest;
@@ -14,9 +14,9 @@ TEST(EffectsBrightnessContrast, KnownValues) {
         uint8_t in, out;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},       {0, 0, 200, 200},    {0.2, 0, 100, 151},  {0.2, 0, 250, 255}, {-0.2, 0, 30, 0},
-        {-1, 0, 255, 0},    {1, 0, 0, 255},      {0, 1, 127, 0},      {0, 1, 128, 255},   {0, -1, 0, 128},
-        {0, -1, 255, 128},  {0, 0.5, 100, 61},   {0, 0.5, 200, 255},  {0, -0.5, 0, 75},   {0.1, 0.5, 100, 123},
+        {0, 0, 0, 0},      {0, 0, 200, 200},  {0.2, 0, 100, 151}, {0.2, 0, 250, 255}, {-0.2, 0, 30, 0},
+        {-1, 0, 255, 0},   {1, 0, 0, 255},    {0, 1, 127, 0},     {0, 1, 128, 255},   {0, -1, 0, 128},
+        {0, -1, 255, 128}, {0, 0.5, 100, 61}, {0, 0.5, 200, 255}, {0, -0.5, 0, 75},   {0.1, 0.5, 100, 123},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> p = {c.in, c.in, c.in, uint8_t(255 - c.in), 0, 0};
@@ -34,8 +34,8 @@ TEST(EffectsBrightnessContrast, KnownValues) {
 
 TEST(EffectsConvolution, KernelsWeighTheirNeighbours) {
     // A 3 x 3 picture of distinct values (red only).
-    const auto src = Pixels({0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000, 0x700000, 0x800000,
-                             0x900000});
+    const auto src =
+        Pixels({0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000, 0x700000, 0x800000, 0x900000});
     struct Case {
         const char* name;
         int countX, countY;
@@ -44,17 +44,38 @@ TEST(EffectsConvolution, KernelsWeighTheirNeighbours) {
         std::vector<Rgb> expected;
     };
     const std::vector<Case> cases = {
-        {"identity", 1, 1, {1}, 1, {0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000, 0x700000, 0x800000, 0x900000}},
+        {"identity",
+         1,
+         1,
+         {1},
+         1,
+         {0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000, 0x700000, 0x800000, 0x900000}},
         // Element i = 2 weighs the pixel to the right; the right edge repeats itself.
-        {"right", 3, 1, {0, 0, 1}, 1, {0x200000, 0x300000, 0x300000, 0x500000, 0x600000, 0x600000, 0x800000, 0x900000, 0x900000}},
+        {"right",
+         3,
+         1,
+         {0, 0, 1},
+         1,
+         {0x200000, 0x300000, 0x300000, 0x500000, 0x600000, 0x600000, 0x800000, 0x900000, 0x900000}},
         // Element j = 0 weighs the pixel above; the top edge repeats itself.
-        {"above", 1, 3, {1, 0, 0}, 1, {0x100000, 0x200000, 0x300000, 0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000}},
-        {"divided", 1, 1, {1}, 2, {0x080000, 0x100000, 0x180000, 0x200000, 0x280000, 0x300000, 0x380000, 0x400000, 0x480000}},
+        {"above",
+         1,
+         3,
+         {1, 0, 0},
+         1,
+         {0x100000, 0x200000, 0x300000, 0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000}},
+        {"divided",
+         1,
+         1,
+         {1},
+         2,
+         {0x080000, 0x100000, 0x180000, 0x200000, 0x280000, 0x300000, 0x380000, 0x400000, 0x480000}},
         {"clamped", 1, 1, {-1}, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> out(src.size(), 0xEE);
-        ASSERT_TRUE(ISApplyConvolutionFilterToRGB(src.data(), 3, 3, out.data(), c.countX, c.countY, c.kernel.data(), c.k))
+        ASSERT_TRUE(ISApplyConvolutionFilterToRGB(src.data(), 3, 3, out.data(), c.countX, c.countY,
+                                                  c.kernel.data(), c.k))
             << c.name;
         EXPECT_EQ(Colors(out), c.expected) << c.name;
     }
@@ -92,7 +113,8 @@ TEST(EffectsMatrix, ChannelsMaskZeroingAndFeedback) {
     for (int channels : {0, 8}) {
         std::vector<uint8_t> out(3);
         ResetLastError();
-        EXPECT_FALSE(ISApplyMatrixToRGB(src.data(), 1, 1, out.data(), channels, false, false, 1, identity.data()));
+        EXPECT_FALSE(
+            ISApplyMatrixToRGB(src.data(), 1, 1, out.data(), channels, false, false, 1, identity.data()));
         EXPECT_EQ(ISGetLastError(), kErrBadParameter);
     }
 }

@@ -1,11 +1,11 @@
 // Shears and the free rotation of the imaging library.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace isource;
 using namespace pixeltest;
@@ -46,8 +46,8 @@ TEST(EffectsShear, HalfPixelMovesBlend) {
     std::vector<uint8_t> out(3 * 3 * 3);
     ASSERT_TRUE(ISShearRGBX(src.data(), 2, 3, out.data(), 1, 0));
     // The middle row moves half a pixel: half white, half black at both of its ends.
-    EXPECT_EQ(Colors(out), (std::vector<Rgb>{0xFFFFFF, 0xFFFFFF, 0, 0x808080, 0xFFFFFF, 0x808080, 0, 0xFFFFFF,
-                                             0xFFFFFF}));
+    EXPECT_EQ(Colors(out),
+              (std::vector<Rgb>{0xFFFFFF, 0xFFFFFF, 0, 0x808080, 0xFFFFFF, 0x808080, 0, 0xFFFFFF, 0xFFFFFF}));
 }
 
 TEST(EffectsRotate, AngleZeroCopiesThePicture) {

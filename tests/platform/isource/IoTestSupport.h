@@ -1,12 +1,12 @@
 #pragma once
 // Small pictures and in-memory files for the imaging library's tests.
 
-#include "platform/isource/ISource.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/isource/ISource.h"
 
 namespace istest {
 
@@ -54,7 +54,8 @@ std::vector<uint8_t> WriteToMemory(F&& writer, size_t capacity = 1 << 22) {
 struct MemSource {
     isource::Source* s = nullptr;
     explicit MemSource(std::vector<uint8_t>&&) = delete;  // the bytes must outlive the source
-    explicit MemSource(const std::vector<uint8_t>& bytes) : s(isource::ISOpenMemorySource(bytes.data(), bytes.size())) {}
+    explicit MemSource(const std::vector<uint8_t>& bytes)
+        : s(isource::ISOpenMemorySource(bytes.data(), bytes.size())) {}
     ~MemSource() {
         if (s) isource::ISCloseSource(s);
     }

@@ -1,21 +1,28 @@
 // JPEG reading, writing, measuring, comments and failures.
 
-#include "IoTestSupport.h"
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
 #include <csetjmp>
 #include <cstring>
-#include <jpeglib.h>
+
+#include "IoTestSupport.h"
 
 using namespace isource;
 using namespace istest;
 
 namespace {
 
-std::vector<uint8_t> WriteJpeg(const std::vector<uint8_t>& px, int w, int h, int quality = 95, bool progressive = false,
-                               ResolutionRecord res = {}) {
-    return WriteToMemory([&](Dest* d) { return ISWriteJPG(d, px.data(), w, h, quality, progressive, 24, res); });
+std::vector<uint8_t> WriteJpeg(const std::vector<uint8_t>& px, int w, int h, int quality = 95,
+                               bool progressive = false, ResolutionRecord res = {}) {
+    return WriteToMemory(
+        [&](Dest* d) { return ISWriteJPG(d, px.data(), w, h, quality, progressive, 24, res); });
 }
 
 Block ReadJpeg(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
@@ -24,8 +31,8 @@ Block ReadJpeg(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
 }
 
 // A JPEG made with libjpeg directly, as another program would make it.
-std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components, const std::vector<uint8_t>& px,
-                                 bool progressive) {
+std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components,
+                                 const std::vector<uint8_t>& px, bool progressive) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -124,10 +131,10 @@ TEST(JpegTest, DensityUnitsAndValuesComeBackFromTheProbe) {
         ResolutionRecord written;
         ResolutionRecord read;
     } cases[] = {
-        {{28, 28, 2}, {28, 28, 2}},   // per centimetre: the engine makes 71 dpi of it
+        {{28, 28, 2}, {28, 28, 2}},  // per centimetre: the engine makes 71 dpi of it
         {{72, 72, 1}, {72, 72, 1}},
         {{300, 150, 1}, {300, 150, 1}},
-        {{0, 0, 0}, {1, 1, 0}},       // no density: the JFIF default aspect ratio
+        {{0, 0, 0}, {1, 1, 0}},  // no density: the JFIF default aspect ratio
     };
     for (const Case& c : cases) {
         auto file = WriteJpeg(Smooth(8, 8), 8, 8, 90, false, c.written);

@@ -2,17 +2,15 @@
 // WMF and EMF files with shapes, pens, brushes and text render the expected pixels; corrupt and
 // truncated files give "Invalid or Corrupt WMF" (27) and never crash.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/codecs/Metafile.h"
-
-#include "platform/gdi/Gdi.h"
-
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cstring>
 #include <fstream>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/ISource.h"
+#include "platform/isource/codecs/Metafile.h"
 
 using isource::codecs::DecodedImage;
 using isource::codecs::ReadMetafile;
@@ -48,10 +46,20 @@ constexpr uint32_t Ref(Rgb c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | uint
 // Little-endian byte building.
 struct Bytes {
     std::vector<uint8_t> b;
-    Bytes& u16(uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); return *this; }
-    Bytes& u32(uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
+    Bytes& u16(uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+        return *this;
+    }
+    Bytes& u32(uint32_t v) {
+        u16(v & 0xFFFF);
+        return u16(v >> 16);
+    }
     Bytes& i32(int32_t v) { return u32(uint32_t(v)); }
-    Bytes& raw(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
+    Bytes& raw(const std::vector<uint8_t>& v) {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
     size_t size() const { return b.size(); }
 };
 
@@ -72,7 +80,10 @@ public:
     }
     Wmf& poly(uint16_t fn, const std::vector<std::pair<int, int>>& pts) {
         std::vector<uint16_t> p{uint16_t(pts.size())};
-        for (auto [x, y] : pts) { p.push_back(uint16_t(x)); p.push_back(uint16_t(y)); }
+        for (auto [x, y] : pts) {
+            p.push_back(uint16_t(x));
+            p.push_back(uint16_t(y));
+        }
         return rec(fn, p);
     }
     Wmf& brush(uint32_t colour) { return rec(0x02FC, {0, uint16_t(colour), uint16_t(colour >> 16), 0}); }
@@ -102,7 +113,14 @@ public:
         Bytes f;
         if (placeable) {
             Bytes p;
-            p.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(uint16_t(w)).u16(uint16_t(h)).u16(uint16_t(inch)).u32(0);
+            p.u32(0x9AC6CDD7)
+                .u16(0)
+                .u16(0)
+                .u16(0)
+                .u16(uint16_t(w))
+                .u16(uint16_t(h))
+                .u16(uint16_t(inch))
+                .u32(0);
             uint16_t sum = 0;
             for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(p.b[i] | p.b[i + 1] << 8);
             p.u16(sum);
@@ -217,7 +235,10 @@ void ExpectRobust(const std::vector<uint8_t>& good) {
 
 TEST(MetafileRoundTrip, StretchedDibRecordKeepsEveryPixel) {
     const DecodedImage pic = Picture(7, 5);
-    struct Case { const char* name; std::function<int(std::vector<uint8_t>&)> write; };
+    struct Case {
+        const char* name;
+        std::function<int(std::vector<uint8_t>&)> write;
+    };
     const Case cases[] = {
         {"WMF placeable", [&](std::vector<uint8_t>& b) { return WriteWMF(pic, true, b); }},
         {"WMF plain", [&](std::vector<uint8_t>& b) { return WriteWMF(pic, false, b); }},
@@ -268,29 +289,38 @@ TEST(MetafileRoundTrip, RefusesWhatItCannotWrite) {
 
 TEST(MetafileWmf, ShapesPensBrushesAndTextRender) {
     Wmf w;
-    w.brush(Ref(kRedPx)).pen(0, 1, Ref(kBluePx)).select(0).select(1)  // objects 0 and 1
+    w.brush(Ref(kRedPx))
+        .pen(0, 1, Ref(kBluePx))
+        .select(0)
+        .select(1)  // objects 0 and 1
         .rect(0x041B, 10, 10, 40, 30)
-        .brush(Ref(kGreenPx)).select(2)
+        .brush(Ref(kGreenPx))
+        .select(2)
         .rect(0x0418, 50, 10, 90, 50)
-        .brush(Ref(kYellowPx)).pen(5, 0, 0).select(3).select(4)  // null pen
+        .brush(Ref(kYellowPx))
+        .pen(5, 0, 0)
+        .select(3)
+        .select(4)  // null pen
         .poly(0x0324, {{10, 60}, {40, 60}, {25, 78}})
-        .pen(0, 1, Ref(kBlackPx)).select(5)
+        .pen(0, 1, Ref(kBlackPx))
+        .select(5)
         .poly(0x0325, {{50, 70}, {95, 70}})
-        .rec(0x0102, {1})                                // transparent background
+        .rec(0x0102, {1})  // transparent background
         .rec(0x0209, {uint16_t(Ref(kMagentaPx)), uint16_t(Ref(kMagentaPx) >> 16)})
-        .font(-16, "Arial").select(6)
+        .font(-16, "Arial")
+        .select(6)
         .textOut(45, 52, "WWW");
     DecodedImage img;
     ASSERT_EQ(ReadMetafile(w.file(true, 100, 80), 100, 80, kWhite, img), 0);
     ASSERT_EQ(img.width, 100);
     ASSERT_EQ(img.height, 80);
-    EXPECT_EQ(At(img, 5, 5), kWhitePx);       // background
-    EXPECT_EQ(At(img, 25, 20), kRedPx);       // rectangle, brush
-    EXPECT_EQ(At(img, 10, 20), kBluePx);      // its pen
-    EXPECT_EQ(At(img, 70, 30), kGreenPx);     // ellipse
-    EXPECT_EQ(At(img, 51, 11), kWhitePx);     // outside the ellipse's curve
-    EXPECT_EQ(At(img, 25, 65), kYellowPx);    // polygon
-    EXPECT_EQ(At(img, 70, 70), kBlackPx);     // polyline
+    EXPECT_EQ(At(img, 5, 5), kWhitePx);     // background
+    EXPECT_EQ(At(img, 25, 20), kRedPx);     // rectangle, brush
+    EXPECT_EQ(At(img, 10, 20), kBluePx);    // its pen
+    EXPECT_EQ(At(img, 70, 30), kGreenPx);   // ellipse
+    EXPECT_EQ(At(img, 51, 11), kWhitePx);   // outside the ellipse's curve
+    EXPECT_EQ(At(img, 25, 65), kYellowPx);  // polygon
+    EXPECT_EQ(At(img, 70, 70), kBlackPx);   // polyline
     EXPECT_EQ(At(img, 70, 72), kWhitePx);
     EXPECT_GT(Count(img, kMagentaPx, 45, 50, 100, 70), 20);  // text ink
     EXPECT_EQ(Count(img, kMagentaPx, 0, 0, 44, 50), 0);
@@ -310,8 +340,12 @@ TEST(MetafileWmf, PlainWmfPlaysAtTheDefaultSizeOnTheBackColour) {
 
 TEST(MetafileWmf, WindowExtentScalesToThePicture) {
     Wmf w;
-    w.rec(0x020B, {0, 0}).rec(0x020C, {1000, 1000})  // window 1000 x 1000 units
-        .brush(Ref(kRedPx)).select(0).pen(5, 0, 0).select(1)
+    w.rec(0x020B, {0, 0})
+        .rec(0x020C, {1000, 1000})  // window 1000 x 1000 units
+        .brush(Ref(kRedPx))
+        .select(0)
+        .pen(5, 0, 0)
+        .select(1)
         .rect(0x041B, 500, 500, 1000, 1000);
     DecodedImage img;
     ASSERT_EQ(ReadMetafile(w.file(true, 1000, 1000, 1000), 96, 96, kWhite, img), 0);
@@ -322,22 +356,26 @@ TEST(MetafileWmf, WindowExtentScalesToThePicture) {
 
 TEST(MetafileEmf, ShapesPensBrushesAndTextRender) {
     Emf e;
-    e.u32rec(39, {1, 0, Ref(kRedPx), 0})           // brush 1
-        .u32rec(38, {2, 0, 1, 0, Ref(kBluePx)})     // pen 2
-        .u32rec(37, {1}).u32rec(37, {2})
-        .u32rec(43, {10, 10, 40, 30})               // rectangle
-        .u32rec(39, {3, 0, Ref(kGreenPx), 0}).u32rec(37, {3})
-        .u32rec(42, {50, 10, 90, 50})               // ellipse
-        .u32rec(39, {4, 0, Ref(kYellowPx), 0}).u32rec(37, {4})
-        .u32rec(37, {0x80000008})                   // stock null pen
+    e.u32rec(39, {1, 0, Ref(kRedPx), 0})         // brush 1
+        .u32rec(38, {2, 0, 1, 0, Ref(kBluePx)})  // pen 2
+        .u32rec(37, {1})
+        .u32rec(37, {2})
+        .u32rec(43, {10, 10, 40, 30})  // rectangle
+        .u32rec(39, {3, 0, Ref(kGreenPx), 0})
+        .u32rec(37, {3})
+        .u32rec(42, {50, 10, 90, 50})  // ellipse
+        .u32rec(39, {4, 0, Ref(kYellowPx), 0})
+        .u32rec(37, {4})
+        .u32rec(37, {0x80000008})  // stock null pen
         .poly16(86, {{10, 60}, {40, 60}, {25, 78}})
-        .u32rec(37, {0x80000007})                   // stock black pen
+        .u32rec(37, {0x80000007})  // stock black pen
         .poly16(87, {{50, 70}, {95, 70}})
-        .u32rec(18, {1})                            // transparent background
+        .u32rec(18, {1})  // transparent background
         .u32rec(24, {Ref(kMagentaPx)})
-        .font(5, -16, "Arial").u32rec(37, {5})
+        .font(5, -16, "Arial")
+        .u32rec(37, {5})
         .textW(45, 52, u"WWW")
-        .u32rec(40, {5});                           // delete the font
+        .u32rec(40, {5});  // delete the font
     DecodedImage img;
     ASSERT_EQ(ReadMetafile(e.file(100, 80), 100, 80, kWhite, img), 0);
     ASSERT_EQ(img.width, 100);
@@ -366,7 +404,10 @@ TEST(MetafileCorrupt, BadRecordsGive27) {
     std::vector<uint8_t> good = base.file(true, 20, 20);
     DecodedImage img;
     ASSERT_EQ(ReadMetafile(good, 10, 10, kWhite, img), 0);
-    struct Case { const char* what; std::function<void(std::vector<uint8_t>&)> spoil; };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+    };
     const size_t firstRecord = 22 + 18;
     const Case cases[] = {
         {"record of size 0", [&](auto& b) { std::memset(&b[firstRecord], 0, 4); }},
@@ -400,12 +441,23 @@ TEST(MetafileCorrupt, BadRecordsGive27) {
 
 TEST(MetafileCorrupt, TruncatedAndFlippedFilesNeverCrash) {
     Wmf w;
-    w.brush(Ref(kRedPx)).pen(0, 2, Ref(kBluePx)).select(0).select(1).rect(0x041B, 1, 1, 30, 20)
-        .poly(0x0324, {{1, 1}, {20, 5}, {5, 20}}).font(-12, "Arial").select(2).textOut(2, 2, "Hi");
+    w.brush(Ref(kRedPx))
+        .pen(0, 2, Ref(kBluePx))
+        .select(0)
+        .select(1)
+        .rect(0x041B, 1, 1, 30, 20)
+        .poly(0x0324, {{1, 1}, {20, 5}, {5, 20}})
+        .font(-12, "Arial")
+        .select(2)
+        .textOut(2, 2, "Hi");
     ExpectRobust(w.file(true, 40, 30));
     Emf e;
-    e.u32rec(39, {1, 0, Ref(kRedPx), 0}).u32rec(37, {1}).u32rec(43, {1, 1, 30, 20})
-        .poly16(86, {{1, 1}, {20, 5}, {5, 20}}).font(2, -12, "Arial").u32rec(37, {2})
+    e.u32rec(39, {1, 0, Ref(kRedPx), 0})
+        .u32rec(37, {1})
+        .u32rec(43, {1, 1, 30, 20})
+        .poly16(86, {{1, 1}, {20, 5}, {5, 20}})
+        .font(2, -12, "Arial")
+        .u32rec(37, {2})
         .textW(2, 2, u"Hi");
     ExpectRobust(e.file(40, 30));
     std::vector<uint8_t> dib;
@@ -453,7 +505,9 @@ TEST(MetafileEntries, DeviceContextsPlayMetafilePicturesStretched) {
     // A metafile picture drawn on a device context, as the picture import does: into a rectangle
     // two pixels wider than the bitmap.
     Emf e;
-    e.u32rec(39, {1, 0, Ref(kBluePx), 0}).u32rec(37, {1}).u32rec(37, {0x80000008})
+    e.u32rec(39, {1, 0, Ref(kBluePx), 0})
+        .u32rec(37, {1})
+        .u32rec(37, {0x80000008})
         .u32rec(43, {0, 0, 50, 40});  // the left half of a 100 x 40 frame
     auto metafile = std::make_shared<gdi::MetafileObject>();
     const std::vector<uint8_t> bytes = e.file(100, 40);

@@ -1,18 +1,20 @@
 // Overlay, transparent overlay and alpha blending.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace isource;
 using namespace pixeltest;
 
 namespace {
 // A 3 x 3 base of 0x101010 and a 2 x 2 top of distinct colours.
-std::vector<uint8_t> Base() { return Pixels({0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010}); }
+std::vector<uint8_t> Base() {
+    return Pixels({0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010, 0x101010});
+}
 std::vector<uint8_t> Top() { return Pixels({0xA00000, 0x00B000, 0x0000C0, 0xFFFFFF}); }
 constexpr Rgb B = 0x101010;
 }  // namespace
@@ -25,9 +27,9 @@ TEST(PixelOpsBlend, OverlayPlacesAndClipsTheTop) {
     const Case cases[] = {
         {0, 0, {0xA00000, 0x00B000, B, 0x0000C0, 0xFFFFFF, B, B, B, B}},
         {1, 1, {B, B, B, B, 0xA00000, 0x00B000, B, 0x0000C0, 0xFFFFFF}},
-        {2, 2, {B, B, B, B, B, B, B, B, 0xA00000}},        // cut at the right and bottom
-        {-1, -1, {0xFFFFFF, B, B, B, B, B, B, B, B}},      // cut at the left and top
-        {3, 0, {B, B, B, B, B, B, B, B, B}},              // wholly outside
+        {2, 2, {B, B, B, B, B, B, B, B, 0xA00000}},    // cut at the right and bottom
+        {-1, -1, {0xFFFFFF, B, B, B, B, B, B, B, B}},  // cut at the left and top
+        {3, 0, {B, B, B, B, B, B, B, B, B}},           // wholly outside
     };
     for (const auto& c : cases) {
         auto base = Base();

@@ -1,8 +1,5 @@
 // Colour counting, quantizing, palettes, 8/24-bit and grey conversions.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +7,9 @@
 #include <functional>
 #include <random>
 #include <set>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace isource;
 using namespace pixeltest;
@@ -230,11 +230,14 @@ TEST(PixelOpsColor, RefusedArgumentsSetTheLastError) {
     const Case cases[] = {
         {"count null", [&] { return ISCountRGBColors(nullptr, 2, 1, 0) != 0; }},
         {"count zero width", [&] { return ISCountRGBColors(p.data(), 0, 1, 0) != 0; }},
-        {"quantize 0 colours", [&] { return ISQuantizeRGBTo8Bit(p.data(), 2, 1, out.data(), 0, palette.data(), nullptr); }},
-        {"quantize 257 colours", [&] { return ISQuantizeRGBTo8Bit(p.data(), 2, 1, out.data(), 257, palette.data(), nullptr); }},
+        {"quantize 0 colours",
+         [&] { return ISQuantizeRGBTo8Bit(p.data(), 2, 1, out.data(), 0, palette.data(), nullptr); }},
+        {"quantize 257 colours",
+         [&] { return ISQuantizeRGBTo8Bit(p.data(), 2, 1, out.data(), 257, palette.data(), nullptr); }},
         {"best fit no palette", [&] { return ISRGBTo8BitBestFit(p.data(), 2, 1, out.data(), 2, nullptr); }},
         {"palette 0 entries", [&] { return ISGet8BitPaletteFromRGB(p.data(), 2, 1, 0, palette.data()); }},
-        {"expand negative height", [&] { return IS8BitToRGB(out.data(), p.data(), 2, -1, 256, palette.data()); }},
+        {"expand negative height",
+         [&] { return IS8BitToRGB(out.data(), p.data(), 2, -1, 256, palette.data()); }},
         {"grey null", [&] { return ISRGBToGrayScale24(nullptr, 2, 1); }},
         {"grey8 null target", [&] { return ISRGBToGrayScale8Bit(p.data(), 2, 1, nullptr); }},
         {"too many pixels", [&] { return ISRGBToGrayScale24(p.data(), 1 << 20, 1 << 10); }},

@@ -1,12 +1,12 @@
 // Packed and unpacked DIBs.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace isource;
 using namespace pixeltest;
@@ -20,8 +20,8 @@ BitmapInfoHeader HeaderOf(const Block& dib) {
 }
 
 // A packed DIB built by hand: header, table entries, masks, then the rows exactly as given.
-std::vector<uint8_t> PackedDib(int width, int height, int bits, uint32_t compression, std::vector<uint32_t> table,
-                               std::vector<uint8_t> rows, uint32_t clrUsed = 0) {
+std::vector<uint8_t> PackedDib(int width, int height, int bits, uint32_t compression,
+                               std::vector<uint32_t> table, std::vector<uint8_t> rows, uint32_t clrUsed = 0) {
     BitmapInfoHeader h;
     h.biWidth = width;
     h.biHeight = height;
@@ -102,14 +102,16 @@ TEST(PixelOpsDib, EightBitDibCarriesThePaletteBlueGreenRed) {
     EXPECT_EQ(h.biClrUsed, 256u);
     ASSERT_EQ(dib.size(), 40u + 256 * 4 + 2 * 4);
     const uint8_t* table = dib.data() + 40;
-    EXPECT_EQ(std::vector<uint8_t>(table, table + 12), (std::vector<uint8_t>{0x33, 0x22, 0x11, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(table, table + 12),
+              (std::vector<uint8_t>{0x33, 0x22, 0x11, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}));
     const uint8_t* bits = table + 1024;
     EXPECT_EQ(std::vector<uint8_t>(bits, bits + 8), (std::vector<uint8_t>{1, 0, 2, 0, 0, 1, 2, 0}));
 
     int32_t w = 0, hh = 0;
     Block rgb = ISDIBToRGB(dib.data(), w, hh);
     ASSERT_TRUE(rgb);
-    EXPECT_EQ(Colors(rgb.data(), 6), (std::vector<Rgb>{0x112233, 0xFF0000, 0x0000FF, 0xFF0000, 0x112233, 0x0000FF}));
+    EXPECT_EQ(Colors(rgb.data(), 6),
+              (std::vector<Rgb>{0x112233, 0xFF0000, 0x0000FF, 0xFF0000, 0x112233, 0x0000FF}));
 }
 
 TEST(PixelOpsDib, PacksOneAndFourBitIndices) {
@@ -163,7 +165,8 @@ TEST(PixelOpsDib, PartsUseTheGivenOrTheFollowingPalette) {
     BitmapInfoHeader h;
     std::memcpy(&h, info.data(), sizeof h);
     int32_t w = 0, hh = 0;
-    Block a = ISDIBPartsToRGB(rows.data(), reinterpret_cast<const BitmapInfoHeader*>(info.data()), nullptr, w, hh);
+    Block a =
+        ISDIBPartsToRGB(rows.data(), reinterpret_cast<const BitmapInfoHeader*>(info.data()), nullptr, w, hh);
     ASSERT_TRUE(a);
     EXPECT_EQ(Colors(a.data(), 4), (std::vector<Rgb>{0x0000FF, 0x00FF00, 0x00FF00, 0x0000FF}));
     std::array<uint32_t, 2> other{0xFFFFFF, 0x000000};

@@ -1,14 +1,13 @@
 // Bitmaps, palettes and device contexts of the drawing layer.
 
-#include "platform/gdi/Gdi.h"
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <array>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace pixeltest;
 

@@ -1,9 +1,9 @@
 // Crop, flips and quick quarter turns.
 
+#include <gtest/gtest.h>
+
 #include "platform/isource/ISource.h"
 #include "platform/isource/PixelOpsTestSupport.h"
-
-#include <gtest/gtest.h>
 
 using namespace isource;
 using namespace pixeltest;
@@ -23,11 +23,11 @@ TEST(PixelOpsGeometry, CropClipsToTheSourceWithBlackOutside) {
         {0, 0, 3, 2, {1, 2, 3, 4, 5, 6}},
         {1, 0, 2, 2, {2, 3, 5, 6}},
         {1, 1, 1, 1, {5}},
-        {2, 1, 2, 2, {6, 0, 0, 0}},               // past the right and bottom edges
-        {-1, -1, 3, 2, {0, 0, 0, 0, 1, 2}},       // before the left and top edges
-        {3, 0, 2, 1, {0, 0}},                     // starting at the width
-        {-5, 0, 2, 1, {0, 0}},                    // wholly outside
-        {-1, 0, 5, 1, {0, 1, 2, 3, 0}},           // wider than the source on both sides
+        {2, 1, 2, 2, {6, 0, 0, 0}},          // past the right and bottom edges
+        {-1, -1, 3, 2, {0, 0, 0, 0, 1, 2}},  // before the left and top edges
+        {3, 0, 2, 1, {0, 0}},                // starting at the width
+        {-5, 0, 2, 1, {0, 0}},               // wholly outside
+        {-1, 0, 5, 1, {0, 1, 2, 3, 0}},      // wider than the source on both sides
     };
     auto src = ThreeByTwo();
     for (const auto& c : cases) {

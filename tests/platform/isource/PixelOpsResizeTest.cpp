@@ -1,12 +1,12 @@
 // Decimate and resize.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/PixelOpsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/PixelOpsTestSupport.h"
 
 using namespace isource;
 using namespace pixeltest;
@@ -31,10 +31,10 @@ std::vector<int> GreyValues(const std::vector<uint8_t>& p) {
 
 TEST(PixelOpsResize, DecimateAveragesWholeBlocksRoundingHalvesToEven) {
     // 4 x 4 into 2 x 2: each destination pixel is the mean of a 2 x 2 block.
-    auto p = GreyPixels({0, 1, 1, 2,   //
-                         2, 2, 2, 2,   // blocks: (0 1 2 2) 1.25 -> 1, (1 2 2 2) 1.75 -> 2
-                         1, 2, 2, 3,   //
-                         1, 2, 2, 3}); //         (1 2 1 2) 1.5 -> 2,  (2 3 2 3) 2.5 -> 2
+    auto p = GreyPixels({0, 1, 1, 2,    //
+                         2, 2, 2, 2,    // blocks: (0 1 2 2) 1.25 -> 1, (1 2 2 2) 1.75 -> 2
+                         1, 2, 2, 3,    //
+                         1, 2, 2, 3});  //         (1 2 1 2) 1.5 -> 2,  (2 3 2 3) 2.5 -> 2
     std::vector<uint8_t> out(2 * 2 * 3);
     ASSERT_TRUE(ISDecimateRGB(p.data(), 4, 4, out.data(), 2, 2));
     EXPECT_EQ(GreyValues(out), (std::vector<int>{1, 2, 2, 2}));
@@ -84,14 +84,16 @@ TEST(PixelOpsResize, DecimateIsTheExactAreaMean) {
                         int64_t oy = overlap(j, y, s.sh, s.dh);
                         if (!oy) continue;
                         for (int i = 0; i < s.sw; ++i)
-                            sum += uint64_t(overlap(i, x, s.sw, s.dw) * oy) * p[(size_t(j) * s.sw + i) * 3 + c];
+                            sum +=
+                                uint64_t(overlap(i, x, s.sw, s.dw) * oy) * p[(size_t(j) * s.sw + i) * 3 + c];
                     }
                     // The overlaps count in units of 1 / (dw dh) of a source pixel, so a destination
                     // pixel's weights add up to sw sh.
                     const uint64_t whole = area;
                     uint64_t q = sum / whole, r = sum % whole;
                     if (2 * r > whole || (2 * r == whole && (q & 1))) ++q;
-                    ASSERT_EQ(out[(size_t(y) * s.dw + x) * 3 + c], q) << s.sw << "x" << s.sh << " at " << x << "," << y;
+                    ASSERT_EQ(out[(size_t(y) * s.dw + x) * 3 + c], q)
+                        << s.sw << "x" << s.sh << " at " << x << "," << y;
                 }
     }
 }

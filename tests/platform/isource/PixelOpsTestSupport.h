@@ -1,14 +1,14 @@
 #pragma once
 // Small pictures for the pixel operation tests: built from lists of colours, compared as lists.
 
-#include "platform/isource/ISource.h"
-#include "platform/isource/Internal.h"
-
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <random>
 #include <vector>
+
+#include "platform/isource/ISource.h"
+#include "platform/isource/Internal.h"
 
 namespace pixeltest {
 
@@ -29,7 +29,8 @@ inline std::vector<uint8_t> Pixels(std::initializer_list<Rgb> colors) {
 // The colours of 24-bit pixels, back as 0xRRGGBB.
 inline std::vector<Rgb> Colors(const uint8_t* p, size_t count) {
     std::vector<Rgb> c;
-    for (size_t i = 0; i < count; ++i) c.push_back(Rgb(p[i * 3]) << 16 | Rgb(p[i * 3 + 1]) << 8 | p[i * 3 + 2]);
+    for (size_t i = 0; i < count; ++i)
+        c.push_back(Rgb(p[i * 3]) << 16 | Rgb(p[i * 3 + 1]) << 8 | p[i * 3 + 2]);
     return c;
 }
 inline std::vector<Rgb> Colors(const std::vector<uint8_t>& p) { return Colors(p.data(), p.size() / 3); }

@@ -1,12 +1,12 @@
 // PNG reading, writing, measuring, texts and failures.
 
-#include "IoTestSupport.h"
-
 #include <gtest/gtest.h>
-
-#include <cstring>
 #include <png.h>
 #include <zlib.h>
+
+#include <cstring>
+
+#include "IoTestSupport.h"
 
 using namespace isource;
 using namespace istest;
@@ -171,7 +171,9 @@ TEST(PngTest, TextsRoundTripAndForbiddenKeywordsAreCleanedOrSkipped) {
     struct In {
         std::string key, text;
         int compressed;
-    } expect[] = {{"Title", "Holiday", 0}, {"Notes", longText, 1}, {"Caption", "Caf\xC3\xA9 \xE2\x82\xAC", 0},
+    } expect[] = {{"Title", "Holiday", 0},
+                  {"Notes", longText, 1},
+                  {"Caption", "Caf\xC3\xA9 \xE2\x82\xAC", 0},
                   {"two spacedkey", "cleaned", 0}};
     for (int i = 0; i < 4; ++i) {
         Block k, t;

@@ -1,15 +1,15 @@
 // Sources, destinations, last error, process-wide settings and type guessing.
 
-#include "IoTestSupport.h"
-#include "platform/isource/Internal.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <functional>
 #include <cstring>
 #include <fstream>
+#include <functional>
+
+#include "IoTestSupport.h"
+#include "platform/isource/Internal.h"
 
 using namespace isource;
 using namespace istest;
@@ -71,7 +71,8 @@ TEST(SourcesTest, EveryFailureLeavesANonZeroLastError) {
     std::string missing = dir.filePath("none/x.jpg").toStdString();
     Case cases[] = {
         {"missing file", [&] { return ISOpenFileSource(missing.c_str()) == nullptr; }, kErrFileOpen},
-        {"folder as file", [&] { return ISOpenFileSource(dir.path().toUtf8().constData()) == nullptr; }, kErrFileOpen},
+        {"folder as file", [&] { return ISOpenFileSource(dir.path().toUtf8().constData()) == nullptr; },
+         kErrFileOpen},
         {"dest in missing folder", [&] { return ISOpenFileDest(missing.c_str()) == nullptr; }, kErrFileOpen},
         {"null source", [&] { return !ISCloseSource(nullptr); }, kErrBadSourceOrDest},
         {"null dest", [&] { return ISGetSize(nullptr) == 0; }, kErrBadSourceOrDest},

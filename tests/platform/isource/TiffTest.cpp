@@ -1,12 +1,12 @@
 // TIFF reading, writing, measuring, pages and failures.
 
-#include "IoTestSupport.h"
-
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstring>
 #include <filesystem>
-#include <tiffio.h>
+
+#include "IoTestSupport.h"
 
 using namespace isource;
 using namespace istest;
@@ -15,7 +15,8 @@ namespace {
 
 std::vector<uint8_t> WriteTiff(const std::vector<uint8_t>& px, int w, int h, int compression,
                                ResolutionRecord res = {}, int bits = 24, const uint32_t* pal = nullptr) {
-    return WriteToMemory([&](Dest* d) { return ISWriteTIFF(d, px.data(), w, h, bits, pal, compression, res); });
+    return WriteToMemory(
+        [&](Dest* d) { return ISWriteTIFF(d, px.data(), w, h, bits, pal, compression, res); });
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -161,7 +162,8 @@ TEST(TiffTest, CorruptTruncatedAndHugeFilesFailWithTheTiffError) {
     // A little-endian TIFF whose one directory claims 100000 x 100000 RGB pixels.
     std::vector<uint8_t> huge = {'I', 'I', 42, 0, 8, 0, 0, 0, 4, 0};
     auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-        for (uint32_t v : {uint32_t(tag), uint32_t(type)}) huge.insert(huge.end(), {uint8_t(v), uint8_t(v >> 8)});
+        for (uint32_t v : {uint32_t(tag), uint32_t(type)})
+            huge.insert(huge.end(), {uint8_t(v), uint8_t(v >> 8)});
         for (uint32_t v : {count, value})
             huge.insert(huge.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
     };

@@ -1,14 +1,11 @@
 // The printer library against its always-present PDF printer, and printer device contexts
 // against a PDF writer with made-up unprintable margins.
 
-#include "platform/gdi/GdiPrinter.h"
-#include "platform/typrint/TYPrint.h"
-#include "platform/typrint/PdfCheck.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
@@ -16,9 +13,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <gtest/gtest.h>
-
+#include <QTimer>
 #include <cmath>
+
+#include "platform/gdi/GdiPrinter.h"
+#include "platform/typrint/PdfCheck.h"
+#include "platform/typrint/TYPrint.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST_F(TYPrintTest, ThePdfPrinterIsAlwaysThereAndADefaultExists) {
 
 TEST_F(TYPrintTest, AMissingPrinterIsNotReadiedAndGivesNoDeviceContext) {
     for (const QString& name : {QStringLiteral("No Such Printer 42"), QString()}) {
-        EXPECT_EQ(typrint::TYReadyPrinter(nullptr, name, QStringLiteral("x"), QString()), 0) << name.toStdString();
+        EXPECT_EQ(typrint::TYReadyPrinter(nullptr, name, QStringLiteral("x"), QString()), 0)
+            << name.toStdString();
         EXPECT_EQ(typrint::TYPrinterDC(), nullptr);
     }
     EXPECT_EQ(typrint::TYSetupDialog(), 0);
@@ -155,7 +156,8 @@ TEST_F(TYPrintTest, AJobThatCannotWriteItsFileDoesNotStartItsPage) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     typrint::SetPdfOutputFolder(blocker.fileName() + QStringLiteral("/sub"));  // below a file
-    EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}), gdi::SP_ERROR);
+    EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}),
+              gdi::SP_ERROR);
 }
 
 TEST_F(TYPrintTest, TheSettingsFileKeepsThePaperFromOneReadyToTheNext) {
@@ -190,13 +192,15 @@ TEST_F(TYPrintTest, TheSettingsFileKeepsThePaperFromOneReadyToTheNext) {
 
 TEST_F(TYPrintTest, ASettingsFileItCannotReadRefusesTheReady) {
     const QString path = out.path() + QStringLiteral("/TYP_bad.dat");
-    const QStringList bad = {QStringLiteral("garbage"),
-                             QStringLiteral("TYPrint settings 1\nPageSize=abc\n"),
-                             QStringLiteral("TYPrint settings 1\nPageSize=5\nUnknown=1\nColorMode=1\nDuplex=0\n"),
-                             QStringLiteral("TYPrint settings 1\nPageSize=9999\nColorMode=1\nDuplex=0\n"),
-                             QStringLiteral("TYPrint settings 1\nPageSize=%1\nPageWidthPt=0\nPageHeightPt=5\n"
-                                            "ColorMode=1\nDuplex=0\n").arg(int(QPageSize::Custom)),
-                             QString()};
+    const QStringList bad = {
+        QStringLiteral("garbage"),
+        QStringLiteral("TYPrint settings 1\nPageSize=abc\n"),
+        QStringLiteral("TYPrint settings 1\nPageSize=5\nUnknown=1\nColorMode=1\nDuplex=0\n"),
+        QStringLiteral("TYPrint settings 1\nPageSize=9999\nColorMode=1\nDuplex=0\n"),
+        QStringLiteral("TYPrint settings 1\nPageSize=%1\nPageWidthPt=0\nPageHeightPt=5\n"
+                       "ColorMode=1\nDuplex=0\n")
+            .arg(int(QPageSize::Custom)),
+        QString()};
     for (const QString& content : bad) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -227,8 +231,8 @@ public:
     QPagedPaintDevice* BeginJob(const QString& docName, const QString&) override {
         writer_ = std::make_unique<QPdfWriter>(file_);
         writer_->setResolution(600);
-        writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point), QPageLayout::Portrait,
-                                           QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point),
+                                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         writer_->setTitle(docName);
         return writer_.get();
     }
@@ -264,7 +268,7 @@ TEST_F(TYPrintTest, APrinterDCDrawsFromThePrintableAreasCornerAndAnswersTheDevic
 
     const QImage page = RenderPdfPage(file);  // 50 dots per inch
     ASSERT_FALSE(page.isNull());
-    EXPECT_GT(DarkPixels(page, QRect(28, 16, 44, 44)), 44 * 44 * 95 / 100);   // x 25..75, y 12.5..62.5
+    EXPECT_GT(DarkPixels(page, QRect(28, 16, 44, 44)), 44 * 44 * 95 / 100);  // x 25..75, y 12.5..62.5
     EXPECT_EQ(DarkPixels(page, QRect(0, 0, 23, page.height())), 0);          // left of it
     EXPECT_EQ(DarkPixels(page, QRect(0, 0, page.width(), 10)), 0);           // above it
     EXPECT_EQ(DarkPixels(page, QRect(78, 0, page.width() - 78, page.height())), 0);

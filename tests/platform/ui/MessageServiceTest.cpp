@@ -137,14 +137,15 @@ TEST(RealMessageBoxEscape, EscapeGivesEachStylesCancelAnswer) {
         {ui::vbRetryCancel | ui::vbCritical, ui::vbCancel},
     };
     for (const auto& [style, expected] : cases) {
-        const int answer = RunRealBox(QStringLiteral("Escape?"), style, QStringLiteral("T"), [](QMessageBox* box) {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(box, &esc);
-            // A box that ignored the key would stay open: close it so the test ends.
-            QTimer::singleShot(200, box, [box] {
-                if (box->isVisible()) box->buttons().front()->click();
+        const int answer =
+            RunRealBox(QStringLiteral("Escape?"), style, QStringLiteral("T"), [](QMessageBox* box) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &esc);
+                // A box that ignored the key would stay open: close it so the test ends.
+                QTimer::singleShot(200, box, [box] {
+                    if (box->isVisible()) box->buttons().front()->click();
+                });
             });
-        });
         EXPECT_EQ(answer, expected) << "style " << style;
     }
 }

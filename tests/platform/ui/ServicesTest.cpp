@@ -85,7 +85,8 @@ class HelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QDir().mkpath(ui::HelpFolder());
-        Write(QStringLiteral("index.html"), "<html><head><title>Contents</title></head><body>All topics</body></html>");
+        Write(QStringLiteral("index.html"),
+              "<html><head><title>Contents</title></head><body>All topics</body></html>");
         Write(QStringLiteral("tutorial.html"),
               "<html><head><title>First page</title></head><body>Make your first page</body></html>");
         Write(QStringLiteral("map.tsv"), "1000\tindex.html\n1004\ttutorial.html\n1005\t../outside.html\n");
@@ -119,7 +120,8 @@ TEST_F(HelpTest, HelpWindowOpensThePageMappedToTheContextNumber) {
     ui::HelpWindow* window = ui::CurrentHelpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(QFileInfo(window->Browser()->source().toLocalFile()).fileName(), QStringLiteral("tutorial.html"));
+    EXPECT_EQ(QFileInfo(window->Browser()->source().toLocalFile()).fileName(),
+              QStringLiteral("tutorial.html"));
     EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("Make your first page")));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("First page"));
     // Contents reuse the same window.
