@@ -4,8 +4,12 @@
 // program-wide unit (inches) loaded, the document host's stand-ins, and the always-present PDF
 // printer readied as the current printer. A recorder sees each single-field write.
 
-#include "settings/SettingsFixture.h"
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include "platform/typrint/TYPrint.h"
+#include "settings/SettingsFixture.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
 #include "src/db/tblPageElement.h"
@@ -18,10 +22,6 @@
 #include "src/document/clsUnit.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
-
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
 
 class DocumentDbTest : public SettingsDbTest {
 protected:
@@ -67,7 +67,9 @@ protected:
     }
 
     // A new album (the current one when asked) and a page on it.
-    int32_t NewAlbum(const QString& name = QStringLiteral("Holiday")) { return tblAlbum::tblAlbumCreate(name); }
+    int32_t NewAlbum(const QString& name = QStringLiteral("Holiday")) {
+        return tblAlbum::tblAlbumCreate(name);
+    }
     void MakeCurrentAlbum(int32_t albumID) {
         document::CurrentAlbum = std::make_unique<clsAlbum>();
         document::CurrentAlbum->Load(albumID);
@@ -105,9 +107,7 @@ protected:
     }
 
     // The folder of the reviewed reference pictures.
-    static QString FixtureFolder() {
-        return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/captions");
-    }
+    static QString FixtureFolder() { return QStringLiteral(TY_SOURCE_DIR "/tests/fixtures/captions"); }
 
     QTemporaryDir pdfFolder_;
 };

@@ -1,15 +1,13 @@
 // Drawing a picture clip: the frame, the placeholder, the mask and sprite of a shaped clip, the
 // shared printer/preview/file path, and one clip compared with a reviewed reference picture.
 
-#include "document/ClipTestFixture.h"
-
 #include <QFileInfo>
+
+#include "document/ClipTestFixture.h"
 
 namespace {
 
-QString FixtureFolder() {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/clips");
-}
+QString FixtureFolder() { return QStringLiteral(TY_SOURCE_DIR "/tests/fixtures/clips"); }
 
 QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 
@@ -46,7 +44,8 @@ protected:
     std::unique_ptr<clsImageClip> Clip(double renderWidth, double left, double top, int32_t shape = 0) {
         if (!QFile::exists(PictureFolder() + QStringLiteral("/p100x80.png")))
             MakePicture(QStringLiteral("p100x80.png"), 100, 80);
-        const int32_t id = ClipRow(SourceRow(QStringLiteral("p100x80.png")), 0, 0, 100, 80, renderWidth, left, top);
+        const int32_t id =
+            ClipRow(SourceRow(QStringLiteral("p100x80.png")), 0, 0, 100, 80, renderWidth, left, top);
         tblImageClip::tblImageClipPutShapeNumber(shape);
         auto clip = std::make_unique<clsImageClip>();
         clip->Load(id, nullptr);
@@ -147,7 +146,9 @@ TEST_F(ClipRenderTest, ThePlaceholderSaysWhatIsWrong) {
         EXPECT_TRUE(texts[2].endsWith(QStringLiteral("\"Full Path:\")")));
         EXPECT_TRUE(texts[3].endsWith(QStringLiteral("\"%1\")").arg(fullPath)));
         EXPECT_TRUE(texts[1].startsWith(QStringLiteral("TextOut(30,")));
-        EXPECT_TRUE(rec.calls.filter(QStringLiteral("Arial")).size() + rec.calls.filter(QStringLiteral("Font")).size() > 0)
+        EXPECT_TRUE(rec.calls.filter(QStringLiteral("Arial")).size() +
+                        rec.calls.filter(QStringLiteral("Font")).size() >
+                    0)
             << rec.calls.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(Px(rec.image, 22, 32), c.colour);
         EXPECT_EQ(Px(rec.image, 119, 109), c.colour);
@@ -191,8 +192,8 @@ TEST_F(ClipRenderTest, AShapedClipLeavesTheCornersOfItsBoxUntouched) {
         }
         // Box at (20, 30), 100 x 80.
         for (const QPoint corner : {QPoint(20, 30), QPoint(119, 30), QPoint(20, 109), QPoint(119, 109)})
-            EXPECT_EQ(Px(canvas, corner.x(), corner.y()), kBackground) << (printer ? "printer " : "canvas ")
-                                                                          << corner.x() << "," << corner.y();
+            EXPECT_EQ(Px(canvas, corner.x(), corner.y()), kBackground)
+                << (printer ? "printer " : "canvas ") << corner.x() << "," << corner.y();
         EXPECT_EQ(Px(canvas, 45, 55), 0x00C800u) << printer;
         EXPECT_EQ(Px(canvas, 95, 90), 0x0000DCu) << printer;
     }
@@ -244,8 +245,10 @@ TEST_F(ClipRenderTest, EveryTargetButTheCanvasReadsAPictureNotInMemoryForItsDraw
         document::DocumentHost().Preview.PixPerPrnTwipY = [] { return 0.2; };
         clsImageClip clip;
         clip.Load(id, nullptr);
-        if (preview) clip.RenderToPreview();
-        else clip.RenderToFile(paperDC.get(), 0.2, 0.2);
+        if (preview)
+            clip.RenderToPreview();
+        else
+            clip.RenderToFile(paperDC.get(), 0.2, 0.2);
         EXPECT_EQ(Px(paper, 20, 20), 0x00C800u) << "preview " << preview;
         EXPECT_EQ(Px(paper, 219, 179), 0x0000DCu) << "preview " << preview;
         EXPECT_FALSE(clip.SourceImageIsLoaded()) << "preview " << preview;
@@ -297,6 +300,7 @@ TEST_F(ClipRenderTest, AFramedOvalClipMatchesItsReferencePicture) {
         QDir().mkpath(folder);
         out.save(folder + QStringLiteral("/actual.png"));
         expected.save(folder + QStringLiteral("/expected.png"));
-        ADD_FAILURE() << differing << " pixels differ; actual and expected written to " << folder.toStdString();
+        ADD_FAILURE() << differing << " pixels differ; actual and expected written to "
+                      << folder.toStdString();
     }
 }

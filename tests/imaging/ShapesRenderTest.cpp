@@ -3,21 +3,19 @@
 // comparison is exact. Setting TY_WRITE_SHAPE_FIXTURES=1 writes the pictures afresh (then look
 // at every one of them before keeping them).
 
-#include "imaging/ShapesFixture.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "imaging/ShapesFixture.h"
 
 namespace {
 
 constexpr int32_t kInk = 0x802010;  // dark blue as a Windows colour value
 constexpr int kMargin = 2;
 
-QString FixtureDir() {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/shapes");
-}
+QString FixtureDir() { return QStringLiteral(TY_SOURCE_DIR "/tests/fixtures/shapes"); }
 
 bool Writing() { return qEnvironmentVariableIntValue("TY_WRITE_SHAPE_FIXTURES") == 1; }
 
@@ -31,9 +29,9 @@ QImage Render(int shape, int width, int height) {
 }
 
 // Digits of a 3 x 5 pixel font, one row of three bits per line, top row first.
-constexpr uint16_t kDigits[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+constexpr uint16_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                                     {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                     {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
 
 void DrawNumber(QImage& image, int x, int y, int number, int scale) {
     const QString text = QString::number(number);
@@ -117,8 +115,8 @@ TEST_F(ShapesTest, FilledShapesStayInsideTheirRectangle) {
             int outside = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
-                    const bool margin = x < kMargin - slack || y < kMargin || x >= kMargin + size.width() + slack ||
-                                        y >= kMargin + size.height();
+                    const bool margin = x < kMargin - slack || y < kMargin ||
+                                        x >= kMargin + size.width() + slack || y >= kMargin + size.height();
                     if (margin && image.pixel(x, y) != qRgb(255, 255, 255)) ++outside;
                 }
             EXPECT_EQ(outside, 0) << "shape " << shape << " at " << size.width() << "x" << size.height();
