@@ -23,16 +23,22 @@ namespace {
 
 using modCommon::RoundToLong;
 
-// Copies a bitmap onto a context at (x, y), w x h: stretched from its whole size when it is
-// narrower than the target size, else copied from its top-left corner.
+// Copies a source of sourceW x sourceH onto a context at (x, y), w x h. The two sizes differ in
+// either direction whenever the target's horizontal and vertical scales differ (a 600 x 300 dpi
+// printer), so the source is stretched to the target size unless it already has it.
+void DrawScaled(gdi::HDC target, gdi::HDC source, int32_t sourceW, int32_t sourceH, int32_t x, int32_t y,
+                int32_t w, int32_t h, uint32_t rop) {
+    if (sourceW == w && sourceH == h)
+        gdi::BitBlt(target, x, y, w, h, source, 0, 0, rop);
+    else
+        gdi::StretchBlt(target, x, y, w, h, source, 0, 0, sourceW, sourceH, rop);
+}
+
 void DrawBitmap(gdi::HDC target, const gdi::HBITMAP& bitmap, int32_t sourceW, int32_t sourceH, int32_t x,
                 int32_t y, int32_t w, int32_t h, uint32_t rop) {
     auto dc = gdi::CreateCompatibleDC(target);
     const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), bitmap);
-    if (sourceW < w)
-        gdi::StretchBlt(target, x, y, w, h, dc.get(), 0, 0, sourceW, sourceH, rop);
-    else
-        gdi::BitBlt(target, x, y, w, h, dc.get(), 0, 0, rop);
+    DrawScaled(target, dc.get(), sourceW, sourceH, x, y, w, h, rop);
     gdi::SelectObject(dc.get(), old);
     gdi::DeleteDC(dc);
 }
@@ -49,7 +55,8 @@ void DrawShapedWithoutRasterOps(gdi::HDC target, const gdi::HBITMAP& mask, const
         QRgb* out = reinterpret_cast<QRgb*>(shaped.scanLine(py));
         for (int32_t px = 0; px < sourceW; ++px) out[px] = (m[px] & 0xFFFFFF) ? 0u : (s[px] | 0xFF000000u);
     }
-    if (sourceW < w) shaped = shaped.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (sourceW != w || sourceH != h)
+        shaped = shaped.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     gdi::Target* t = target->target();
     std::optional<QPainter> own;
     QPainter* p = t->OpenPainter();
@@ -262,10 +269,7 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
                 gdi::DeleteObject(mask);
                 gdi::DeleteObject(sprite);
             } else {
-                if (sourceW < W)
-                    gdi::StretchBlt(D, x, y, W, H, B.get(), 0, 0, sourceW, sourceH, gdi::SRCCOPY);
-                else
-                    gdi::BitBlt(D, x, y, W, H, B.get(), 0, 0, gdi::SRCCOPY);
+                DrawScaled(D, B.get(), sourceW, sourceH, x, y, W, H, gdi::SRCCOPY);
                 gdi::DeleteDC(B);  // deselects the copied bitmap with the context
                 gdi::DeleteObject(copied);
             }
