@@ -7,11 +7,13 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/isource/Internal.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "src/core/Traced.h"
@@ -323,7 +325,24 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
             progress.SetMessage(prefix + QStringLiteral("\r\n") + text);
         };
 
-        const int32_t h = RoundToLong(lngPixWide * dblTwipsHigh / dblTwipsWide);
+        // The off-screen page is held whole in memory: one larger than the engine's largest
+        // picture is refused with a message, and the command ends as after a failed write.
+        const double high = double(lngPixWide) * dblTwipsHigh / dblTwipsWide;
+        constexpr int64_t kLargest = isource::internal::kMaxPixels;
+        const bool fits = lngPixWide >= 1 && high > 0.5 && high < 2147483647.0 &&
+                          int64_t(lngPixWide) * RoundToLong(high) <= kLargest;
+        if (!fits) {
+            ui::MsgBox(QStringLiteral("The page image cannot be made %1 pixels wide: it would be %2 by %3 "
+                                      "pixels, and a picture holds from 1 to %4 pixels.\r\n"
+                                      "Choose a smaller width.")
+                           .arg(lngPixWide)
+                           .arg(lngPixWide)
+                           .arg(std::isfinite(high) ? QString::number(high, 'f', 0) : QStringLiteral("?"))
+                           .arg(kLargest),
+                       ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error"));
+            return;
+        }
+        const int32_t h = RoundToLong(high);
         const double fx = lngPixWide / dblTwipsWide;
         const double fy = h / dblTwipsHigh;
         say(QStringLiteral("Creating Page Background"));

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/typrint/TYPrint.h"
@@ -49,6 +50,16 @@ namespace {
 
 // Opens the cursor of every table the document layer reads.
 void OpenCursors(dao::Database& d) { AlbumTables::InitAll(d); }
+
+// True when the file holds every table the document layer reads.
+bool IsAlbumDatabase(const dao::Database& d) {
+    const QStringList tables = d.TableNames();
+    for (const char* t : {"tblAlbum", "tblCaption", "tblCaptionExtra", "tblCaptionStyle",
+                          "tblCaptionStyleFixed", "tblImageClip", "tblImageFrame", "tblPage",
+                          "tblPageElement", "tblSourceImage", "tblUnit", "tblUniqueInfo"})
+        if (!tables.contains(QString::fromLatin1(t))) return false;
+    return true;
+}
 
 // Closes every cursor quietly and the database.
 void CloseDatabase(std::unique_ptr<dao::Database>& d) {
@@ -416,6 +427,13 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
     copyPath_ = folder_.path() + QStringLiteral("/TYPhotoAlbum.mdb");
     if (!QFile::copy(databaseFile, copyPath_)) Fail(QStringLiteral("cannot copy ") + databaseFile);
     QFile::setPermissions(copyPath_, QFile::ReadOwner | QFile::WriteOwner);
+    // A database that another process has open keeps its latest changes in its log until it is
+    // closed: the copy takes the log along, so that it shows the state that process sees.
+    const QString log = databaseFile + QStringLiteral("-wal");
+    if (QFileInfo(log).isFile()) {
+        if (!QFile::copy(log, copyPath_ + QStringLiteral("-wal"))) Fail(QStringLiteral("cannot copy ") + log);
+        QFile::setPermissions(copyPath_ + QStringLiteral("-wal"), QFile::ReadOwner | QFile::WriteOwner);
+    }
     QDir().mkpath(PdfFolder());
 
     // The PDF printer takes its paper from the default locale: the C locale's A4 whatever the
@@ -424,9 +442,25 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
     QLocale::setDefault(QLocale::c());
     Globals::Reset();
     modCallStack::ResetCallStack();
-    database_ = dao::Database::Open(copyPath_, true, false, dao::DatabaseKey());
+    try {
+        database_ = dao::Database::Open(copyPath_, true, false, dao::DatabaseKey());
+        if (database_ && !database_->QuickCheck())
+            Fail(QStringLiteral("the database %1 is damaged").arg(databaseFile));
+    } catch (const ProgramError& e) {
+        CloseDatabase(database_);
+        QLocale::setDefault(previousLocale_);
+        Fail(QStringLiteral("cannot open the database %1: %2")
+                 .arg(databaseFile, QString(e.Description).replace(copyPath_, databaseFile)));
+    } catch (...) {
+        CloseDatabase(database_);
+        QLocale::setDefault(previousLocale_);
+        throw;
+    }
     if (!database_) Fail(QStringLiteral("cannot open the database ") + databaseFile);
     try {
+        if (!IsAlbumDatabase(*database_))
+            Fail(QStringLiteral("%1 is not an album database (its album tables are missing)")
+                     .arg(databaseFile));
         OpenCursors(*database_);
         document::ResetDocumentHost();
         document::ResetPageHost();

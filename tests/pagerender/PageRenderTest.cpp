@@ -12,6 +12,7 @@
 //   page_render --make-fixture /tmp/f && page_render /tmp/f/PageRenderFixture.mdb 2 1 preview p.png
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,10 +26,13 @@
 #include <memory>
 
 #include "pagerender/PageRenderSupport.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/ui/MessageService.h"
+#include "src/db/tblPage.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsAlbum.h"
+#include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/printer/Printer.h"
@@ -498,6 +502,15 @@ TEST_F(PageRenderToolTest, RefusesBadArgumentsWithAMessage) {
         {{db, album, QStringLiteral("1"), QStringLiteral("file"), png, QStringLiteral("--width"),
           QStringLiteral("0")},
          "--width needs"},
+        {{db, album, QStringLiteral("1"), QStringLiteral("canvas"), png, QStringLiteral("--scale"),
+          QStringLiteral("nan")},
+         "--scale needs"},
+        {{db, album, QStringLiteral("1"), QStringLiteral("preview"), png, QStringLiteral("--scale"),
+          QStringLiteral("inf")},
+         "--scale needs"},
+        {{db, album, QStringLiteral("1"), QStringLiteral("file"), png, QStringLiteral("--width"),
+          QStringLiteral("100000")},
+         "Choose a smaller width"},
     };
     for (const Case& c : cases) {
         const Run r = Tool(c.args);
@@ -505,4 +518,163 @@ TEST_F(PageRenderToolTest, RefusesBadArgumentsWithAMessage) {
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(png));
     }
+}
+
+// ---- Scales and sizes the renderers must survive ----
+
+namespace {
+
+// One picture clip drawn alone on a white image at fx, fy pixels per twip.
+QImage ClipAlone(clsImageClip& clip, double fx, double fy) {
+    QImage img(int(std::ceil(13000 * fx)), int(std::ceil(17500 * fy)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    auto dc = gdi::DeviceContext::ForImage(&img);
+    clip.RenderToFile(dc.get(), fx, fy);
+    dc.reset();
+    return img;
+}
+
+}  // namespace
+
+TEST_F(PageRenderTest, AClipAtUnequalScalesFillsItsBoxWithTheWholePicture) {
+    // Page 1: a framed rectangle (z 1) and a grey oval (z 2). Each is drawn at equal scales and
+    // again with the vertical scale changed; every row of the second must show the row of the
+    // first at the same place of the picture box, never black or a cut-off picture.
+    struct Case {
+        int z;
+        double sx, sy;  // the scales in crop widths per render width
+    };
+    const Case cases[] = {{1, 1, 2}, {1, 1.5, 3}, {1, 1, 0.5}, {1, 0.5, 1.5}, {2, 1, 2}, {2, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "element " << c.z << " at " << c.sx << " x " << c.sy);
+        clsImageClip* clip = Page(1).PageElementByZOrder(c.z)->ImageClip();
+        ASSERT_NE(clip, nullptr);
+        const double unit = clip->CropWidth() / clip->RenderWidth();
+        const double fx = unit * c.sx, fy = unit * c.sy;
+        // Compared a quarter of the even size, smoothed, so that thin lines of the picture that
+        // fall between rows at one of the scales do not count.
+        const QImage even = ClipAlone(*clip, fx, fx);
+        const QSize small = even.size() / 4;
+        const QImage a =
+            ClipAlone(*clip, fx, fy).scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage b = even.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int64_t drawn = 0, off = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (p == 0xFFFFFFFF && q == 0xFFFFFFFF) continue;
+                ++drawn;
+                const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                            std::abs(qBlue(p) - qBlue(q))});
+                if (worst > 48) ++off;
+            }
+        ASSERT_GT(drawn, 500);
+        EXPECT_LT(double(off) / double(drawn), 0.05) << off << " of " << drawn << " pixels differ";
+    }
+}
+
+TEST_F(PageRenderTest, APageTooLargeForAPictureIsRefusedWithAMessageAndTheSaveGoesOn) {
+    const QString path = outFolder.path() + QStringLiteral("/earlier.png");
+    QImage earlier(7, 5, QImage::Format_RGB32);
+    earlier.fill(Qt::red);
+    ASSERT_TRUE(earlier.save(path, "PNG"));
+    const QByteArray before = FileHash(path);
+    // 20,000 pixels wide and more, on a portrait or a landscape page, is above the largest picture.
+    const struct {
+        int32_t ordinal, width;
+    } cases[] = {{1, 100000}, {1, 20000}, {3, 100000}, {3, 30000}, {1, 2147483647}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.ordinal << " at " << c.width);
+        messages.Clear();
+        ASSERT_NO_THROW(session->RenderFile(Page(c.ordinal), path, c.width));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Title.toStdString(), "Tessaly Error");
+        EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly | ui::vbSystemModal);
+        EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("Choose a smaller width")))
+            << messages.Shown()[0].Text.toStdString();
+        EXPECT_EQ(FileHash(path), before) << "the earlier file was touched";
+    }
+    // The program goes on: the next save of a sensible size is written.
+    messages.Clear();
+    session->RenderFile(Page(1), path, 300);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(QImage(path).width(), 300);
+}
+
+TEST_F(PageRenderToolTest, SaysWhatIsWrongWithAFileThatIsNoAlbumDatabase) {
+    ASSERT_TRUE(out.isValid());
+    QFile whole(Fixture().DatabasePath);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString album = QString::number(Fixture().AlbumID);
+    const QString png = out.path() + QStringLiteral("/x.png");
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* says;
+    } cases[] = {
+        {"empty.mdb", QByteArray(), "The file is empty"},
+        {"text.mdb", QByteArray("Dear diary,\nno album here.\n"), "not a database or is damaged"},
+        {"head.mdb", bytes.left(bytes.size() / 2), "damaged"},
+        {"tail-cut.mdb", bytes.left(bytes.size() - 1000), "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = out.path() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        const Run r = Tool({path, album, QStringLiteral("1"), QStringLiteral("canvas"), png});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("page_render: ProgramError"))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(png));
+    }
+}
+
+TEST_F(PageRenderToolTest, RefusesToWriteOverItsOwnDatabase) {
+    ASSERT_TRUE(out.isValid());
+    const QString db = out.path() + QStringLiteral("/album.mdb");
+    ASSERT_TRUE(QFile::copy(Fixture().DatabasePath, db));
+    const QByteArray before = FileHash(db);
+    const QString link = out.path() + QStringLiteral("/link.png");
+    ASSERT_TRUE(QFile::link(db, link));
+    const QString hard = out.path() + QStringLiteral("/hard.png");
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(hard).constData()), 0);
+    const QString album = QString::number(Fixture().AlbumID);
+    for (const QString& target :
+         {QStringLiteral("canvas"), QStringLiteral("file"), QStringLiteral("printer")})
+        for (const QString& output : {db, link, hard, out.path() + QStringLiteral("/./album.mdb")}) {
+            SCOPED_TRACE((target + QLatin1Char(' ') + output).toStdString());
+            const Run r = Tool({db, album, QStringLiteral("1"), target, output});
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("is the database itself"))) << r.err.toStdString();
+            EXPECT_EQ(FileHash(db), before) << "the database was overwritten";
+        }
+}
+
+TEST_F(PageRenderToolTest, DrawsTheStateADatabaseHeldOpenElsewhereHasInItsLog) {
+    // A session holds its copy of the fixture open, as the program holds its database, and
+    // changes page 2's own background to red: the change is in the copy's log, not yet in the
+    // file. The tool, given that copy, must draw the red page.
+    QString error;
+    pagerender::PageRenderSession held(Fixture().DatabasePath);
+    ASSERT_TRUE(held.LoadAlbum(Fixture().AlbumID, error)) << error.toStdString();
+    clsPage* page = held.Page(2, error);
+    ASSERT_NE(page, nullptr);
+    tblPage::tblPageGoToID(page->ID());
+    tblPage::tblPagePutBgRed(255);
+    tblPage::tblPagePutBgGreen(0);
+    tblPage::tblPagePutBgBlue(0);
+    ASSERT_TRUE(QFileInfo(held.CopyPath() + QStringLiteral("-wal")).size() > 0);
+
+    const QString png = out.path() + QStringLiteral("/page2.png");
+    const Run r = Tool({held.CopyPath(), QString::number(Fixture().AlbumID), QStringLiteral("2"),
+                        QStringLiteral("file"), png, QStringLiteral("--width"), QStringLiteral("200")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(QColor(img.pixel(img.width() - 1, img.height() - 1)).name().toStdString(), "#ff0000");
 }

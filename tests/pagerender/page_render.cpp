@@ -7,14 +7,18 @@
 //       preview  the print preview canvas: a PNG
 //       file     the page saved as a picture: PNG, or JPEG when OUTPUT ends in .jpg/.jpeg
 //       printer  one print job on the PDF printer: the PDF it wrote is copied to OUTPUT
-//     --width N      picture width of "file" (default 400)
+//     --width N      picture width of "file" (default 400; a page larger than the program's
+//                    largest picture is refused)
 //     --scale F      canvas or preview pixels per printer twip (defaults 0.03 and 0.025)
 //     --virtual / --normal   printing method (default: the database's setting)
 //     --today YYYY-MM-DD     the date of the annotation block (default the fixture's date)
 //   page_render --make-fixture OUTDIR [--master MASTERDB]
 //       writes OUTDIR/PageRenderFixture.mdb and its pictures; prints the album ID
 //
-// The database file is copied into a temporary folder and only the copy is opened.
+// The database file (with its log, when a program holds it open) is copied into a temporary
+// folder and only the copy is opened. OUTPUT may not be the database file itself.
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFile>
@@ -26,6 +30,7 @@
 #include <stdexcept>
 
 #include "pagerender/PageRenderSupport.h"
+#include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -41,6 +46,18 @@ constexpr const char* kUsage =
 int Usage(const QString& problem) {
     std::fprintf(stderr, "page_render: %s\n%s", qPrintable(problem), kUsage);
     return 2;
+}
+
+// Set when the program shows an error message box.
+bool errorShown = false;
+
+// True when both names lead to one file (the same file through a link, or a hard link to it).
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool ToInt(const QString& text, int32_t& out) {
@@ -76,12 +93,13 @@ int Render(const QStringList& args) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1String("--width")) {
-            if (!hasValue || !ToInt(args[++i], width) || width < 1 || width > 20000)
-                return Usage(QStringLiteral("--width needs a whole number from 1 to 20000"));
+            // The page's own size limit is the program's: a page too large is refused when drawn.
+            if (!hasValue || !ToInt(args[++i], width) || width < 1)
+                return Usage(QStringLiteral("--width needs a whole number above 0"));
         } else if (a == QLatin1String("--scale")) {
             bool ok = false;
             const double v = hasValue ? args[++i].toDouble(&ok) : 0;
-            if (!ok || v <= 0 || v > 1)
+            if (!ok || !(v > 0 && v <= 1))
                 return Usage(QStringLiteral("--scale needs a number above 0, at most 1"));
             scale = v;
         } else if (a == QLatin1String("--virtual") || a == QLatin1String("--normal")) {
@@ -113,6 +131,8 @@ int Render(const QStringList& args) {
         std::fprintf(stderr, "page_render: database file not found: %s\n", qPrintable(dbFile));
         return 1;
     }
+    if (SameFile(output, dbFile) || SameFile(output, dbFile + QStringLiteral("-wal")))
+        return Usage(QStringLiteral("the OUTPUT file is the database itself: ") + output);
     if (scale) (target == QLatin1String("preview") ? options.PreviewScale : options.CanvasScale) = *scale;
 
     pagerender::PageRenderSession session(dbFile, options);
@@ -136,9 +156,11 @@ int Render(const QStringList& args) {
     } else if (target == QLatin1String("file")) {
         const QString suffix = QFileInfo(output).suffix().toLower();
         const int32_t type = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? 1 : 2;
-        QFile::remove(output);
+        // A page that cannot be made or written is explained in a message, and an earlier file
+        // of that name is left as it was.
+        errorShown = false;
         session.RenderFile(*page, output, width, type);
-        if (!QFileInfo::exists(output)) {
+        if (errorShown || !QFileInfo::exists(output)) {
             std::fprintf(stderr, "page_render: the page was not written to %s\n", qPrintable(output));
             return 1;
         }
@@ -186,6 +208,7 @@ int main(int argc, char** argv) {
     // Message boxes are printed, never shown; the answer is OK.
     ui::SetMessageBoxFunction([](const QString& text, int, const QString& title) {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        if (title == QLatin1String("Tessaly Error")) errorShown = true;
         return int(ui::vbOK);
     });
     QApplication app(argc, argv);
@@ -196,6 +219,9 @@ int main(int argc, char** argv) {
             return Usage(QStringLiteral("no arguments"));
         if (args.front() == QLatin1String("--make-fixture")) return MakeFixture(args.mid(1));
         return Render(args);
+    } catch (const ProgramError& e) {
+        std::fprintf(stderr, "page_render: error %d: %s\n", e.Number, qPrintable(e.Description));
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "page_render: %s\n", e.what());
         return 1;
