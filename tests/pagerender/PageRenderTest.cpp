@@ -26,8 +26,13 @@
 #include <memory>
 
 #include "pagerender/PageRenderSupport.h"
+#include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/core/Globals.h"
+#include "src/core/modCallStack.h"
 #include "src/db/tblPage.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
@@ -677,4 +682,101 @@ TEST_F(PageRenderToolTest, DrawsTheStateADatabaseHeldOpenElsewhereHasInItsLog) {
     const QImage img(png);
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(QColor(img.pixel(img.width() - 1, img.height() - 1)).name().toStdString(), "#ff0000");
+}
+
+// ---- The printer: margins by orientation, jobs that cannot start or fail part-way ----
+
+namespace {
+
+// The smallest rectangle holding every pixel that is not white.
+QRect Drawn(const QImage& img) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != 0xFFFFFFFF) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(PageRenderTest, ALandscapePageMeasuresFromTheTurnedPapersMarginsOnAPrinterWithUnequalOnes) {
+    // A4 in inches, as a printer with unequal unprintable strips reports it in portrait: 0.1 inch
+    // at the left, 0.4 at the top. Turned to landscape, the top strip becomes the left one and the
+    // left strip the top one. The same clip drawn with and without the strips moves by them.
+    const double paperW = 8.27, paperH = 11.69, left = 0.1, top = 0.4;
+    const auto geometry = [&](double l, double t) {
+        Printer::PrinterInfo().StorePrinterInfo(paperW, paperH, paperW - 2 * l, paperH - 2 * t, l, t, 600,
+                                                600);
+    };
+    const struct {
+        int32_t ordinal;  // page 1 portrait, page 3 landscape
+        double leftTwips, topTwips;
+    } cases[] = {{1, left * 1440, top * 1440}, {3, top * 1440, left * 1440}};
+    const double f = 0.05;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ordinal);
+        clsImageClip* clip = Page(c.ordinal).PageElementByZOrder(2)->ImageClip();
+        ASSERT_NE(clip, nullptr);
+        geometry(0, 0);
+        const QRect without = Drawn(ClipAlone(*clip, f, f));
+        geometry(left, top);
+        const QRect with = Drawn(ClipAlone(*clip, f, f));
+        ASSERT_FALSE(without.isEmpty());
+        EXPECT_NEAR(without.left() - with.left(), c.leftTwips * f, 1.0);
+        EXPECT_NEAR(without.top() - with.top(), c.topTwips * f, 1.0);
+        EXPECT_EQ(with.size(), without.size());
+        EXPECT_DOUBLE_EQ(Printer::PrinterInfo().LeftMargin(c.ordinal == 1), c.leftTwips);
+        EXPECT_DOUBLE_EQ(Printer::PrinterInfo().TopMargin(c.ordinal == 1), c.topTwips);
+    }
+}
+
+TEST_F(PageRenderTest, AJobWhosePageCannotStartIsAbandonedAndTheNextJobPrints) {
+    // The PDF printer names its file after the job; a link of that name into a folder that does
+    // not exist lets the job start but not its page.
+    const QString blocked = session->PdfFolder() + QStringLiteral("/TYPage 1.pdf");
+    for (bool virtualPrint : {false, true}) {
+        SCOPED_TRACE(virtualPrint ? "virtual" : "normal");
+        ASSERT_TRUE(QFile::link(outFolder.path() + QStringLiteral("/no such folder/x.pdf"), blocked));
+        session->SetVirtualPrint(virtualPrint);
+        QStringList made;
+        EXPECT_FALSE(session->RenderPrinter(Page(1), made));
+        EXPECT_TRUE(messages.Shown().empty()) << "the print loop gives the message";
+        ASSERT_TRUE(QFile::remove(blocked));
+        // The abandoned job holds nothing: the next one starts and prints its one page.
+        EXPECT_TRUE(session->RenderPrinter(Page(1), made));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(pagerender::PdfPageCount(made.front()), 1);
+        ASSERT_TRUE(QFile::remove(made.front()));
+    }
+}
+
+TEST_F(PageRenderTest, AnErrorWhileAnElementIsPrintedEndsTheJobBeforeTheReport) {
+    session->SetVirtualPrint(false);
+    int statuses = 0;
+    document::PageHost().Page.SetPrintStatus = [&statuses](const QString& text) {
+        // The second element's progress text fails.
+        if (text.startsWith(QStringLiteral("Rendering ")) &&
+            text != QStringLiteral("Rendering page background") && ++statuses == 2)
+            throw ProgramError(5, QStringLiteral("Invalid procedure call or argument"),
+                               QStringLiteral("Status"));
+    };
+    QStringList made;
+    EXPECT_THROW(session->RenderPrinter(Page(1), made), ui::ProcessEnded);
+    const QStringList pdfs = QDir(session->PdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(pagerender::PdfPageCount(session->PdfFolder() + QLatin1Char('/') + pdfs.front()), 1)
+        << "the job was ended: its file is a whole PDF";
+    QFile log(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll()).contains(QStringLiteral("Invalid procedure call or argument")));
+    log.close();
+    QFile::remove(log.fileName());
+
+    // The printer is free again for the next page.
+    Globals::Reset();
+    modCallStack::ResetCallStack();
+    document::PageHost().Page.SetPrintStatus = [](const QString&) {};
+    EXPECT_TRUE(session->RenderPrinter(Page(2), made));
+    EXPECT_EQ(made.size(), 1);
 }
