@@ -223,55 +223,58 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
             const int32_t y = RoundToLong((m_RenderTop - services.TopMargin(portrait)) * fy);
             const int32_t W = RoundToLong(fx * m_RenderWidth), H = RoundToLong(fy * m_dblRenderHeight);
             RenderFrame(D, x, y, W, H, fx, fy);
-
-            auto A = gdi::CreateCompatibleDC(D);
-            const gdi::HGDIOBJ oldA = gdi::SelectObject(A.get(), m_hProcessedBitmap);
-            auto B = gdi::CreateCompatibleDC(D);
-            gdi::HBITMAP copied;
-            int32_t sourceW = 0, sourceH = 0;
-            if (W < m_CropWidth) {
-                // Reduced by the engine's resampling.
-                ImgX image;
-                image.Import().FromDeviceContext(A.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight,
-                                                 QString());
-                ClipEffects().Resize(image, W, H);
-                const gdi::Picture picture = image.Export().ToPicture();
-                auto C = gdi::CreateCompatibleDC(B.get());
-                const gdi::HGDIOBJ oldC = gdi::SelectObject(C.get(), picture.BitmapHandle());
-                copied = TYCreateDIBSection(D, W, H);
-                gdi::SelectObject(B.get(), copied);
-                gdi::BitBlt(B.get(), 0, 0, W, H, C.get(), 0, 0, gdi::SRCCOPY);
-                gdi::SelectObject(C.get(), oldC);
-                gdi::DeleteDC(C);
-                sourceW = W, sourceH = H;
-            } else {
-                copied = TYCreateDIBSection(D, m_CropWidth, m_CropHeight);
-                gdi::SelectObject(B.get(), copied);
-                gdi::BitBlt(B.get(), 0, 0, m_CropWidth, m_CropHeight, A.get(), m_CropLeft, m_CropTop,
-                            gdi::SRCCOPY);
-                sourceW = m_CropWidth, sourceH = m_CropHeight;
-            }
-            gdi::SelectObject(A.get(), oldA);
-            gdi::DeleteDC(A);
-            gdi::SetBkColor(D, gdi::RGB(255, 255, 255));
-            gdi::SetTextColor(D, gdi::RGB(0, 0, 0));
-            if (m_ShapeNumber != 0) {
-                gdi::DeleteDC(B);
-                gdi::HBITMAP mask, sprite;
-                CreateMaskAndSprite(m_ShapeNumber, sourceW, sourceH, copied, mask, sprite, D);
-                gdi::DeleteObject(copied);
-                if (D->target() && !D->target()->Image()) {
-                    DrawShapedWithoutRasterOps(D, mask, sprite, sourceW, sourceH, x, y, W, H);
+            // A picture smaller than a pixel on this target (a page saved a few pixels wide)
+            // leaves nothing to draw but its frame.
+            if (W >= 1 && H >= 1) {
+                auto A = gdi::CreateCompatibleDC(D);
+                const gdi::HGDIOBJ oldA = gdi::SelectObject(A.get(), m_hProcessedBitmap);
+                auto B = gdi::CreateCompatibleDC(D);
+                gdi::HBITMAP copied;
+                int32_t sourceW = 0, sourceH = 0;
+                if (W < m_CropWidth) {
+                    // Reduced by the engine's resampling.
+                    ImgX image;
+                    image.Import().FromDeviceContext(A.get(), m_CropLeft, m_CropTop, m_CropWidth,
+                                                     m_CropHeight, QString());
+                    ClipEffects().Resize(image, W, H);
+                    const gdi::Picture picture = image.Export().ToPicture();
+                    auto C = gdi::CreateCompatibleDC(B.get());
+                    const gdi::HGDIOBJ oldC = gdi::SelectObject(C.get(), picture.BitmapHandle());
+                    copied = TYCreateDIBSection(D, W, H);
+                    gdi::SelectObject(B.get(), copied);
+                    gdi::BitBlt(B.get(), 0, 0, W, H, C.get(), 0, 0, gdi::SRCCOPY);
+                    gdi::SelectObject(C.get(), oldC);
+                    gdi::DeleteDC(C);
+                    sourceW = W, sourceH = H;
                 } else {
-                    DrawBitmap(D, mask, sourceW, sourceH, x, y, W, H, gdi::SRCAND);
-                    DrawBitmap(D, sprite, sourceW, sourceH, x, y, W, H, gdi::SRCPAINT);
+                    copied = TYCreateDIBSection(D, m_CropWidth, m_CropHeight);
+                    gdi::SelectObject(B.get(), copied);
+                    gdi::BitBlt(B.get(), 0, 0, m_CropWidth, m_CropHeight, A.get(), m_CropLeft, m_CropTop,
+                                gdi::SRCCOPY);
+                    sourceW = m_CropWidth, sourceH = m_CropHeight;
                 }
-                gdi::DeleteObject(mask);
-                gdi::DeleteObject(sprite);
-            } else {
-                DrawScaled(D, B.get(), sourceW, sourceH, x, y, W, H, gdi::SRCCOPY);
-                gdi::DeleteDC(B);  // deselects the copied bitmap with the context
-                gdi::DeleteObject(copied);
+                gdi::SelectObject(A.get(), oldA);
+                gdi::DeleteDC(A);
+                gdi::SetBkColor(D, gdi::RGB(255, 255, 255));
+                gdi::SetTextColor(D, gdi::RGB(0, 0, 0));
+                if (m_ShapeNumber != 0) {
+                    gdi::DeleteDC(B);
+                    gdi::HBITMAP mask, sprite;
+                    CreateMaskAndSprite(m_ShapeNumber, sourceW, sourceH, copied, mask, sprite, D);
+                    gdi::DeleteObject(copied);
+                    if (D->target() && !D->target()->Image()) {
+                        DrawShapedWithoutRasterOps(D, mask, sprite, sourceW, sourceH, x, y, W, H);
+                    } else {
+                        DrawBitmap(D, mask, sourceW, sourceH, x, y, W, H, gdi::SRCAND);
+                        DrawBitmap(D, sprite, sourceW, sourceH, x, y, W, H, gdi::SRCPAINT);
+                    }
+                    gdi::DeleteObject(mask);
+                    gdi::DeleteObject(sprite);
+                } else {
+                    DrawScaled(D, B.get(), sourceW, sourceH, x, y, W, H, gdi::SRCCOPY);
+                    gdi::DeleteDC(B);  // deselects the copied bitmap with the context
+                    gdi::DeleteObject(copied);
+                }
             }
         }
     }

@@ -780,3 +780,16 @@ TEST_F(PageRenderTest, AnErrorWhileAnElementIsPrintedEndsTheJobBeforeTheReport) 
     EXPECT_TRUE(session->RenderPrinter(Page(2), made));
     EXPECT_EQ(made.size(), 1);
 }
+
+TEST_F(PageRenderTest, APageSavedAFewPixelsWideIsWrittenThoughItsPicturesShrinkToNothing) {
+    // At 1 pixel wide every picture of the fixture is narrower than a pixel.
+    for (int32_t ordinal : {1, 2, 3})
+        for (int32_t width : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "page " << ordinal << " at " << width);
+            QImage img;
+            ASSERT_NO_THROW(img = FileImage(Page(ordinal), width));
+            EXPECT_EQ(img.width(), width);
+            EXPECT_GE(img.height(), 1);
+        }
+    EXPECT_TRUE(messages.Shown().empty());
+}
