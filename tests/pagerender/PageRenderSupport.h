@@ -58,8 +58,9 @@ struct SessionOptions {
 
 class PageRenderSession {
 public:
-    // Copies the file into a private folder and opens the copy; throws std::runtime_error with
-    // a message for the user when the file cannot be copied or opened.
+    // Copies the file (and its log, when a program holds it open) into a private folder and
+    // opens the copy; throws std::runtime_error with a message for the user that says what is
+    // wrong when the file cannot be copied or opened, is damaged or is no album database.
     explicit PageRenderSession(const QString& databaseFile, const SessionOptions& options = {});
     ~PageRenderSession();
     PageRenderSession(const PageRenderSession&) = delete;
