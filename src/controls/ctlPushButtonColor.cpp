@@ -19,6 +19,8 @@ QColor FromColorValue(int32_t value) {
 ctlPushButtonColor::ctlPushButtonColor(QWidget* parent)
     : WindowedButton(parent, QStringLiteral("ctlPushButtonColor")) {
     lblColorSwatch_ = new QWidget(this);
+    // No room until the set-up gives it its rectangle: a button not set up shows nothing.
+    lblColorSwatch_->setGeometry(0, 0, 0, 0);
     lblColorSwatch_->setVisible(true);
     ApplySwatch();
     // The swatch lies under the catcher, which takes the mouse for the whole button.
