@@ -132,6 +132,12 @@ QString frmConfirm::ShortenName(const QString& strName) const {
 }
 
 bool frmConfirm::Ask(const Question& q) {
+    Prepare(q);
+    exec();
+    return !cancelled_;
+}
+
+void frmConfirm::Prepare(const Question& q) {
     lblPrompt1->setGeometry(6, q.PromptTop, 208, q.PromptHeight);
     lblPrompt1->setText(q.Prompt);
     lblPrompt1->show();
@@ -147,8 +153,6 @@ bool frmConfirm::Ask(const Question& q) {
         lblPrompt2->hide();
     }
     ui::CenterOnScreen(this);
-    exec();
-    return !cancelled_;
 }
 
 QPoint frmConfirm::ConfirmingButtonCentre() const {
@@ -200,23 +204,27 @@ void frmConfirm::Finish(bool cancelled) {
 
 // ---- The questions ----
 
+frmConfirm::Question frmConfirm::DeleteAlbumQuestion(const QString& shownName) {
+    Question q;
+    q.PromptTop = 17;
+    q.PromptHeight = 46;
+    q.Prompt = QStringLiteral("Are you sure you want to\ndelete the entire album called:\n'") + shownName +
+               QStringLiteral("'?");
+    q.ButtonsTop = 68;
+    q.OKText = QStringLiteral("Delete It!");
+    q.CancelText = QStringLiteral("Cancel");
+    q.ShowPrompt2 = true;
+    q.Prompt2Top = 98;
+    q.Prompt2Height = 46;
+    q.Prompt2 =
+        QStringLiteral("Note: you can use the\nTessaly Utilities program\nto rescue a deleted album.");
+    return q;
+}
+
 bool frmConfirm::ConfirmDeleteAlbum(const QString& strAlbumName) {
     return Traced(QStringLiteral("frmConfirm.ConfirmDeleteAlbum"), [&] {
         frmConfirm dialog;
-        Question q;
-        q.PromptTop = 17;
-        q.PromptHeight = 46;
-        q.Prompt = QStringLiteral("Are you sure you want to\ndelete the entire album called:\n'") +
-                   dialog.ShortenName(strAlbumName) + QStringLiteral("'?");
-        q.ButtonsTop = 68;
-        q.OKText = QStringLiteral("Delete It!");
-        q.CancelText = QStringLiteral("Cancel");
-        q.ShowPrompt2 = true;
-        q.Prompt2Top = 98;
-        q.Prompt2Height = 46;
-        q.Prompt2 =
-            QStringLiteral("Note: you can use the\nTessaly Utilities program\nto rescue a deleted album.");
-        return dialog.Ask(q);
+        return dialog.Ask(DeleteAlbumQuestion(dialog.ShortenName(strAlbumName)));
     });
 }
 

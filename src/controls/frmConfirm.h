@@ -64,8 +64,12 @@ public:
         int32_t Prompt2Top = 0, Prompt2Height = 0;
         QString Prompt2;
     };
-    // Fills the dialog with the question, shows it modally and returns true when confirmed.
+    // Fills the dialog with the question.
+    void Prepare(const Question& q);
+    // Prepares the question, shows it modally and returns true when confirmed.
     bool Ask(const Question& q);
+    // The album question with the name as it is to be shown (already shortened).
+    static Question DeleteAlbumQuestion(const QString& shownName);
 
     // Where the pointer goes when the dialog becomes active: the confirming button's centre,
     // in screen pixels.
