@@ -10,42 +10,10 @@
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/PlainText.h"
 #include "src/controls/clsButtonFace.h"
-#include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Traced.h"
 #include "src/imaging/ImgX.h"
-#include "src/imaging/ImgX_Export.h"
-#include "src/imaging/ImgX_Import.h"
 
 namespace controls {
-
-void OwnFaces::Load(const QString& strFileRoot, const QString& strExtension) {
-    const auto load = [&](const QString& state, ImgXByteArray& pixels, bool takeSize) {
-        const gdi::Picture picture = modUtilities::LoadProgramPicture(strFileRoot + state + strExtension);
-        ImgX image;
-        image.Import().FromPicture(&picture);
-        if (takeSize) {
-            Width = image.Width();
-            Height = image.Height();
-        }
-        image.Export().ToByteArray(pixels);
-    };
-    load(QStringLiteral("Ready."), Up, true);
-    load(QStringLiteral("Depressed."), Down, false);
-    load(QStringLiteral("Grey."), Grey, false);
-}
-
-const ImgXByteArray& OwnFaces::ForState(int32_t state) const {
-    switch (state) {
-        case bfsDown:
-            return Down;
-        case bfsGrey:
-            return Grey;
-        default:
-            return Up;
-    }
-}
-
-void OwnFaces::Release() { Up = Down = Grey = ImgXByteArray{}; }
 
 std::unique_ptr<ImgX> FaceImage(const clsButtonFace& face, int32_t state) {
     switch (state) {

@@ -8,12 +8,11 @@
 
 #include <QString>
 #include <QWidget>
-#include <cstddef>  // before ImgXByteArray.h, which uses size_t without including it
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-#include "src/imaging/ImgXByteArray.h"
+#include "src/controls/OwnFaces.h"
 
 class ImgX;
 class clsButtonFace;
@@ -23,20 +22,6 @@ class ClickLabel;
 }
 
 namespace controls {
-
-// Face states.
-enum ButtonFaceState : int32_t { bfsNone = 0, bfsUp = 1, bfsDown = 2, bfsGrey = 3 };
-
-// The three faces of a button that loads its own: root + "Ready." / "Depressed." / "Grey." +
-// extension from the program pictures, kept as pixel arrays; the size is the Ready face's.
-struct OwnFaces {
-    ImgXByteArray Up, Down, Grey;
-    int32_t Width = 0, Height = 0;
-    void Load(const QString& strFileRoot, const QString& strExtension);
-    const ImgXByteArray& ForState(int32_t state) const;
-    // Gives the memory back (teardown).
-    void Release();
-};
 
 // A fresh image of the face set's face for the state.
 std::unique_ptr<ImgX> FaceImage(const clsButtonFace& face, int32_t state);

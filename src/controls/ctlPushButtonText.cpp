@@ -3,43 +3,19 @@
 #include "src/controls/ctlPushButtonText.h"
 
 #include <QLabel>
-#include <limits>
 
-#include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ClickLabel.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/controls/clsButtonFace.h"
 #include "src/core/Traced.h"
 #include "src/imaging/ImgX.h"
 
-namespace {
-// Captions start at the top of their label.
-Qt::Alignment ToQtAlignment(int32_t value) {
-    switch (value) {
-        case 0:
-            return Qt::AlignLeft | Qt::AlignTop;
-        case 1:
-            return Qt::AlignRight | Qt::AlignTop;
-        default:
-            return Qt::AlignHCenter | Qt::AlignTop;
-    }
-}
-}  // namespace
-
 ctlPushButtonText::ctlPushButtonText(QWidget* parent)
     : WindowedButton(parent, QStringLiteral("ctlPushButtonText")) {
     lblText_ = new QLabel(this);
-    lblText_->setTextFormat(Qt::PlainText);
-    QFont font(gdi::MapFaceName(QStringLiteral("Arial")));
-    font.setPointSizeF(9);
-    lblText_->setFont(font);
-    QPalette pal = lblText_->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
-    lblText_->setPalette(pal);
-    lblText_->setAutoFillBackground(false);
-    lblText_->setAttribute(Qt::WA_TranslucentBackground, true);
-    lblText_->setAlignment(ToQtAlignment(2));
+    controls::MakePlainTextLabel(lblText_, controls::ArialFont(9), Qt::black);
+    lblText_->setAlignment(controls::ToQtAlignment(2));
     lblText_->setVisible(true);
     // The catcher lies above the caption and takes the mouse.
     lblClickCatcher()->raise();
@@ -62,20 +38,10 @@ QString ctlPushButtonText::TextContent() const { return lblText_->text(); }
 
 void ctlPushButtonText::LetTextContent(const QString& value) { lblText_->setText(value); }
 
-int32_t ctlPushButtonText::Alignment() const {
-    const Qt::Alignment a = lblText_->alignment();
-    if (a & Qt::AlignLeft) return 0;
-    if (a & Qt::AlignRight) return 1;
-    return 2;
-}
+int32_t ctlPushButtonText::Alignment() const { return controls::CaptionAlignment(lblText_); }
 
 void ctlPushButtonText::LetAlignment(int32_t value) {
-    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        throw ProgramError(6, QStringLiteral("Overflow"), QStringLiteral("ctlPushButtonText.Alignment"));
-    if (value < 0 || value > 2)
-        throw ProgramError(380, QStringLiteral("Invalid property value"),
-                           QStringLiteral("ctlPushButtonText.Alignment"));
-    lblText_->setAlignment(ToQtAlignment(value));
+    controls::LetCaptionAlignment(lblText_, value, QStringLiteral("ctlPushButtonText.Alignment"));
 }
 
 int32_t ctlPushButtonText::TextLeft() const { return lblText_->x(); }

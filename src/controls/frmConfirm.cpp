@@ -13,6 +13,7 @@
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/PictureBox.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/controls/clsPushButtonText.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Traced.h"
@@ -21,33 +22,19 @@ namespace controls {
 
 namespace {
 
-QFont DialogFont() {
-    QFont font(gdi::MapFaceName(QStringLiteral("Arial")));
-    font.setPointSizeF(9);
-    return font;
-}
+QFont DialogFont() { return ArialFont(9); }
 
 QLabel* PromptLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(DialogFont());
+    MakePlainTextLabel(label, DialogFont(), Qt::white);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setAttribute(Qt::WA_TranslucentBackground, true);
-    label->setAutoFillBackground(false);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
     return label;
 }
 
 QLabel* CaptionLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(DialogFont());
     // The caption sits on the light button face: dark ink keeps it legible.
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x1b, 0x2a, 0x40));
-    label->setPalette(pal);
+    MakePlainTextLabel(label, DialogFont(), QColor(0x1b, 0x2a, 0x40));
     return label;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/controls/clsPushButtonText.h"
 #include "src/controls/modUtilitiesText.h"
 #include "src/core/Traced.h"
@@ -93,26 +94,13 @@ frmProgress::frmProgress() : QWidget(nullptr), ModalButtonHost(this, QStringLite
 
         lblMessage = new QLabel(this);
         lblMessage->setGeometry(13, 36, 270, 196);
-        lblMessage->setTextFormat(Qt::PlainText);
-        QFont font(gdi::MapFaceName(QStringLiteral("Arial")));
-        font.setPointSizeF(14.25);
-        lblMessage->setFont(font);
+        MakePlainTextLabel(lblMessage, ArialFont(14.25), Qt::black);
         lblMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         lblMessage->setWordWrap(true);
-        lblMessage->setAttribute(Qt::WA_TranslucentBackground, true);
-        lblMessage->setAutoFillBackground(false);
-        QPalette ink = lblMessage->palette();
-        ink.setColor(QPalette::WindowText, Qt::black);
-        lblMessage->setPalette(ink);
 
         lblCancelText = new QLabel(this);
-        lblCancelText->setTextFormat(Qt::PlainText);
-        QFont captionFont(gdi::MapFaceName(QStringLiteral("Arial")));
-        captionFont.setPointSizeF(9);
-        lblCancelText->setFont(captionFont);
-        QPalette caption = lblCancelText->palette();
-        caption.setColor(QPalette::WindowText, QColor(0x1b, 0x2a, 0x40));
-        lblCancelText->setPalette(caption);
+        // The caption sits on the light button face: dark ink keeps it legible.
+        MakePlainTextLabel(lblCancelText, ArialFont(9), QColor(0x1b, 0x2a, 0x40));
         lblCancelClick = new ui::ClickLabel(this);
 
         pbutCancel_ = std::make_shared<clsPushButtonTextModal>();
