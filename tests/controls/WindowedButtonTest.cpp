@@ -257,3 +257,24 @@ TEST_F(WindowedButtonTest, TheShapeIsDrawnInItsColourOverTheUpFaceAndNotOnTheGre
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowedButtonTest, SetUpEndsEnabledUpWhateverCameBeforeAndAMissingFaceEndsTheProgram) {
+    auto* b = new ctlPushButton(&box);
+    b->LetEnabled(true);
+    b->LetEnabled(false);
+    b->ButtonSetup(10, 20, QStringLiteral("OtherClose"), QStringLiteral("png"));
+    EXPECT_TRUE(b->Enabled());
+    EXPECT_EQ(b->State(), controls::bfsUp);
+    EXPECT_TRUE(b->lblClickCatcher()->isEnabled());
+
+    QFile::remove(GraphicsFolder() + QStringLiteral("/PictureColorGrey.png"));
+    auto* c = new ctlPushButtonColor(&box);
+    EXPECT_TRUE(Ends([&] {
+        c->ButtonSetup(10, 20, QStringLiteral("PictureColor"), QStringLiteral("png"), 0, 8, 8, 34, 19, true);
+    }));
+    EXPECT_FALSE(messages.Shown().empty());
+}
+
+}  // namespace
