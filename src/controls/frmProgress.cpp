@@ -168,6 +168,7 @@ void frmProgress::pbutCancel_Click() { OperationCancelled = true; }
 void frmProgress::HoldWindows(bool hold) {
     if (hold == holding_) return;
     holding_ = hold;
+    if (!qApp) return;
     if (hold) {
         qApp->installEventFilter(this);
     } else {

@@ -241,6 +241,16 @@ TEST_F(ConfirmDialogTest, ALongAlbumNameIsCutToTheWidthByWordsOrByCharacters) {
     }
 }
 
+TEST_F(ConfirmDialogTest, ANameThatCanNoLongerShrinkStopsAtTheDots) {
+    // Where nothing fits (a label narrower than any text), cutting ends once only the dots are
+    // left, instead of cutting for ever.
+    frmConfirm dialog;
+    dialog.lblPrompt1->setFixedWidth(8);
+    for (const QString& name : {QStringLiteral("abc def"), QStringLiteral("WWWWWWW"), QStringLiteral("W")})
+        EXPECT_EQ(dialog.ShortenName(name), name.size() > 1 ? QStringLiteral("...") : name)
+            << name.toStdString();
+}
+
 TEST_F(ConfirmDialogTest, AnAlbumNameWithMarkupAndAnApostropheIsShownAsTyped) {
     const QString name = QStringLiteral("<img src=/x> Dad's <b>");
     Seen seen;
