@@ -6,6 +6,7 @@
 #include "platform/ui/MessageService.h"
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/WindowBase.h"
+#include "src/controls/frmProgress.h"
 #include "src/core/modCallStack.h"
 #include "src/startup/modCommonDB.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     controls::RegisterWindowBase();
     // The dialogs' skinned text buttons and the release of the shared button face at shut-down.
     controls::RegisterSkinnedButtons();
+    // The progress box behind the document layer's progress, the error report and the shut-down.
+    controls::RegisterProgressWindow();
     QApplication app(argc, argv);
     ui::MsgBox(QStringLiteral("Tessaly's Ravar Ovido cannot open albums yet: its start-up and its windows "
                               "are not built in this version."),

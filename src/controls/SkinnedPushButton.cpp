@@ -5,7 +5,7 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ClickLabel.h"
-#include "src/controls/modUtilitiesPictures.h"
+#include "src/controls/OwnFaces.h"
 #include "src/core/Traced.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
@@ -108,19 +108,13 @@ void SkinnedPushButton::LoadFaces(int32_t top, int32_t left, const QString& strF
                                   const QString& strExtension) {
     left_ = left;
     top_ = top;
-    const auto load = [&](const QString& name, ImgXByteArray& pixels, bool takeSize) {
-        const gdi::Picture picture = modUtilities::LoadProgramPicture(strFileRoot + name + strExtension);
-        ImgX image;
-        image.Import().FromPicture(&picture);
-        if (takeSize) {
-            width_ = image.Width();
-            height_ = image.Height();
-        }
-        image.Export().ToByteArray(pixels);
-    };
-    load(QStringLiteral("Ready."), readyPixels_, true);
-    load(QStringLiteral("Depressed."), depressedPixels_, false);
-    load(QStringLiteral("Grey."), greyPixels_, false);
+    controls::OwnFaces faces;
+    faces.Load(strFileRoot, strExtension);
+    width_ = faces.Width;
+    height_ = faces.Height;
+    readyPixels_ = std::move(faces.Up);
+    depressedPixels_ = std::move(faces.Down);
+    greyPixels_ = std::move(faces.Grey);
 }
 
 void SkinnedPushButton::CaptureBackground() {

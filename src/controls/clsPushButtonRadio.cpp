@@ -48,6 +48,12 @@ void PressedStateButton::DoMouseDown() {
     downPending_ = false;
 }
 
+void PressedStateButton::DoMouseUp() {
+    if (downPending_) DoMouseDown();
+    PaintState();
+    upPending_ = false;
+}
+
 gdi::HDC PressedStateButton::SurfaceDC() {
     if (!host_) RaiseObjectNotSet(traceClass_);
     return host_->Get_hDC();
@@ -64,11 +70,13 @@ void clsPushButtonRadio::DoClick() {
     if (HolderGone()) return ClearPending();
     ClearWhenDone done{clickPending_};
     if (pressed_) {
-        // Already pressed: no face change and no Click. A mouse-down that the click overtook is
-        // dropped here too, or it would hold the button's next mouse-down off.
+        // Already pressed: no face change and no Click. A mouse-down or mouse-up that the click
+        // overtook is dropped here too, or it would hold the button's next press off.
         downPending_ = false;
+        upPending_ = false;
         return;
     }
+    if (upPending_) DoMouseUp();
     if (downPending_) DoMouseDown();
     LetPressed(true);
     RaiseClick();
@@ -85,6 +93,7 @@ void clsPushButtonRadio::Refresh() {
 void clsPushButtonBiState::DoClick() {
     if (HolderGone()) return ClearPending();
     ClearWhenDone done{clickPending_};
+    if (upPending_) DoMouseUp();
     if (downPending_) DoMouseDown();
     LetPressed(!pressed_);
     RaiseClick();

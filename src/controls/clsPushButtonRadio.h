@@ -2,8 +2,9 @@
 // Skinned push buttons with a pressed state of their own, painted on a tool panel and pressed
 // through the hidden application window. A radio is pressed by its own click and never released
 // by one: the holder keeps each group, releasing the other members in the Click handler of the
-// one that was pressed. A two-state button toggles on each click. Both are always shown and
-// ignore the mouse-up. Their holder (the panel) owns them and handles Click.
+// one that was pressed. A two-state button toggles on each click. Both are always shown; a
+// release shows the face of their state again, so a press let go away from the button leaves
+// no Depressed face behind. Their holder (the panel) owns them and handles Click.
 
 #include "src/controls/SkinnedPushButton.h"
 
@@ -22,8 +23,8 @@ public:
     bool Pressed() const { return pressed_; }
 
     void DoMouseDown() override;
-    // Never handed to the host: these buttons do not handle the mouse-up.
-    void DoMouseUp() override {}
+    // Paints the face of the state (Depressed when pressed, else Ready).
+    void DoMouseUp() override;
 
     std::function<void()> Click;
 
@@ -32,7 +33,6 @@ protected:
     gdi::HDC SurfaceDC() override;
     void RefreshSurface() override;
     controls::DeferredButtonHost& PressHost() override;
-    bool HandlesMouseUp() const override { return false; }
     void RaiseClick() override {
         if (Click) Click();
     }

@@ -7,22 +7,11 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/ClickLabel.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/controls/frmImage.h"
 #include "src/core/Traced.h"
 
-namespace {
-Qt::Alignment ToQtAlignment(int32_t value) {
-    // Captions start at the top of their label, as the design's labels do.
-    switch (value) {
-        case 0:
-            return Qt::AlignLeft | Qt::AlignTop;
-        case 1:
-            return Qt::AlignRight | Qt::AlignTop;
-        default:
-            return Qt::AlignHCenter | Qt::AlignTop;
-    }
-}
-}  // namespace
+using controls::ToQtAlignment;
 
 void TextPushButtonBase::BindControls(ui::ClickLabel* Clicker, QLabel* Text) {
     caption_ = Text;
@@ -32,6 +21,8 @@ void TextPushButtonBase::BindControls(ui::ClickLabel* Clicker, QLabel* Text) {
     Text->setAttribute(Qt::WA_TranslucentBackground, true);
     Text->setWordWrap(true);
     Text->setAlignment(ToQtAlignment(2));
+    // Holders may show user text there: it shows as typed.
+    Text->setTextFormat(Qt::PlainText);
     Text->setText(QString());
     // Brought to the front after the caption, so that it lies above it and gets the mouse.
     BindCatcher(Clicker);
@@ -74,22 +65,10 @@ void TextPushButtonBase::LetTextContent(const QString& strNewText) {
     if (caption_) caption_->setText(strNewText);
 }
 
-int32_t TextPushButtonBase::Alignment() const {
-    if (!caption_) return 2;
-    const Qt::Alignment a = caption_->alignment();
-    if (a & Qt::AlignLeft) return 0;
-    if (a & Qt::AlignRight) return 1;
-    return 2;
-}
+int32_t TextPushButtonBase::Alignment() const { return caption_ ? controls::CaptionAlignment(caption_) : 2; }
 
 void TextPushButtonBase::LetAlignment(int32_t lngNewValue) {
-    if (lngNewValue < std::numeric_limits<int16_t>::min() ||
-        lngNewValue > std::numeric_limits<int16_t>::max())
-        throw ProgramError(6, QStringLiteral("Overflow"), traceClass_ + QStringLiteral(".Alignment"));
-    if (lngNewValue < 0 || lngNewValue > 2)
-        throw ProgramError(380, QStringLiteral("Invalid property value"),
-                           traceClass_ + QStringLiteral(".Alignment"));
-    if (caption_) caption_->setAlignment(ToQtAlignment(lngNewValue));
+    controls::LetCaptionAlignment(caption_, lngNewValue, traceClass_ + QStringLiteral(".Alignment"));
 }
 
 void TextPushButtonBase::LetTop(int32_t lngNewValue) {

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ClickLabel.h"
+#include "platform/ui/PlainText.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Traced.h"
 #include "src/imaging/ImgX.h"
@@ -59,7 +60,7 @@ void ctlTYImage::CtlSetup(int32_t lngTop, int32_t lngLeft, const QString& strFil
         lblClickCatcher_->resize(width_, height_);
         resize(width_, height_);
         move(lngLeft, lngTop);
-        lblClickCatcher_->setToolTip(toolTip());
+        lblClickCatcher_->setToolTip(ui::PlainToolTip(toolTip()));
         setUpDone_ = true;
         enabled_ = false;
         LetEnabled(true);

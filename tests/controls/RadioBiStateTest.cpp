@@ -132,20 +132,46 @@ TEST_F(RadioBiStateTest, ATwoStateButtonTogglesOnEachClick) {
     EXPECT_EQ(panel.At(15, 15), kDepressed);
 }
 
-TEST_F(RadioBiStateTest, AMouseDownWithoutClickLeavesDepressedShownAndPressedUnchanged) {
-    auto flip = Make<clsPushButtonBiState>(10, 10, "FXFlipHorizontal");
-    ShowWindow(panel);
-    auto* catcher = panel.findChild<ui::ClickLabel*>();
-    Press(panel, catcher);
-    QTest::mouseRelease(panel.windowHandle(), Qt::LeftButton, {}, QPoint(190, 110));
-    RunTicks();
-    EXPECT_EQ(panel.At(15, 15), kDepressed);
-    EXPECT_FALSE(flip->Pressed());
-    EXPECT_FALSE(flip->DownPending());
-    // The mouse-up is not handed over at all.
-    EXPECT_EQ(controls::ImageWindow().PendingAction(), controls::pbaNone);
-    flip->LetPressed(false);
-    EXPECT_EQ(panel.At(15, 15), kReady);
+TEST_F(RadioBiStateTest, APressLetGoAwayFromTheButtonShowsItsStateAgainWithoutClick) {
+    // Released away from the button: no click, and the face goes back to the state's, pressed or
+    // not, for both kinds.
+    struct Case {
+        bool radio;
+        bool pressed;
+        QColor face;
+    };
+    for (const Case& c : {Case{false, false, kReady}, Case{false, true, kDepressed},
+                          Case{true, false, kReady}, Case{true, true, kDepressed}}) {
+        TestPanel local;
+        std::shared_ptr<PressedStateButton> b;
+        if (c.radio) {
+            b = std::make_shared<clsPushButtonRadio>();
+        } else {
+            b = std::make_shared<clsPushButtonBiState>();
+        }
+        auto* catcher = new ui::ClickLabel(&local);
+        b->SetControls(catcher, &local);
+        b->ButtonSetup(10, 10, QStringLiteral("FXFlipHorizontal"), QStringLiteral("png"));
+        b->LetPressed(c.pressed);
+        int clicks = 0;
+        b->Click = [&] { ++clicks; };
+        ShowWindow(local);
+        Press(local, catcher);
+        RunTicks();
+        EXPECT_EQ(local.At(15, 15), kDepressed);
+        QTest::mouseRelease(local.windowHandle(), Qt::LeftButton, {}, QPoint(190, 110));
+        RunTicks();
+        EXPECT_EQ(local.At(15, 15), c.face) << "radio " << c.radio << " pressed " << c.pressed;
+        EXPECT_EQ(b->Pressed(), c.pressed);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(b->DownPending() || b->UpPending() || b->ClickPending());
+        // The button answers its next click as usual.
+        Press(local, catcher);
+        Release(local, catcher);
+        RunTicks();
+        EXPECT_EQ(clicks, c.radio && c.pressed ? 0 : 1);
+        EXPECT_FALSE(b->DownPending() || b->UpPending() || b->ClickPending());
+    }
 }
 
 }  // namespace

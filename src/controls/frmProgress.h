@@ -1,0 +1,88 @@
+#pragma once
+// The "Operation in Progress" box that every long operation shows: a borderless, always-on-top
+// window in the middle of the screen with a multi-line message and, where the work can be
+// cancelled, a Cancel button. While it is shown the main and the tool window take no mouse or
+// keyboard input (they are not greyed: their input is held back by a filter), so the user can
+// only watch or cancel. Cancel raises the program-wide flag OperationCancelled, which the work
+// polls. One instance, made on first use (the start-up loads it), hidden between operations and
+// destroyed by the shut-down.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "src/controls/ButtonProtocol.h"
+
+class QLabel;
+class clsPushButtonTextModal;
+namespace ui {
+class ClickLabel;
+class PictureBox;
+}  // namespace ui
+
+namespace controls {
+
+// Set by the Cancel button (and by the print loop when a page fails); cleared by StartOperation.
+inline bool OperationCancelled = false;
+
+class frmProgress : public QWidget, public ModalButtonHost {
+public:
+    frmProgress();  // Form_Load
+    ~frmProgress() override;
+
+    // Holds back the input of the main and the tool window, clears the cancel flag and the
+    // message, hides Cancel, and shows the box on top of everything.
+    void StartOperation();
+    // Hides the box and lets the main and the tool window have their input again.
+    void EndOperation();
+    // Shows the text (lines separated by CR LF) and repaints at once.
+    void SetMessage(const QString& strMessage);
+    // Shows Cancel for this operation.
+    void AllowCancel();
+    QString GetMessage() const { return message_; }
+    void pbutCancel_Click();
+
+    gdi::HDC Get_hDC() override;
+    void RefreshMe() override;
+
+    // The windows whose input an operation holds back (the main and the tool window register
+    // here when they load); either may be absent.
+    void SetOperationWindows(QWidget* mainWindow, QWidget* toolWindow);
+    // True from StartOperation until EndOperation (or an error report) lets the windows go.
+    bool HoldingWindows() const { return holding_; }
+    // Lets the windows go and hides the box: the error reporter's step before its report.
+    void Abandon();
+
+    QLabel* lblMessage = nullptr;
+    ui::ClickLabel* lblCancelClick = nullptr;
+    QLabel* lblCancelText = nullptr;
+    const std::shared_ptr<clsPushButtonTextModal>& pbutCancel() const { return pbutCancel_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void HoldWindows(bool hold);
+    bool IsHeld(QWidget* widget) const;
+
+    ui::PictureBox* picture_ = nullptr;
+    std::shared_ptr<clsPushButtonTextModal> pbutCancel_;
+    QString message_;
+    QPointer<QWidget> main_;
+    QPointer<QWidget> tools_;
+    bool holding_ = false;
+};
+
+// The program's progress box, made on first use.
+frmProgress& ProgressWindow();
+bool ProgressWindowLoaded();
+// Destroys it (the shut-down's unload step); lets any held window go first.
+void UnloadProgressWindow();
+
+// Puts the progress box into the services that lower layers call through hooks: the document
+// layer's progress (message, hide, cancel flag), the error reporter's hide step and the
+// shut-down's unload. The album program calls it once at entry.
+void RegisterProgressWindow();
+
+}  // namespace controls

@@ -1,0 +1,218 @@
+// The progress box: shown centred and on top for long work, its Cancel only where the work can be
+// cancelled, the cancel flag reaching the page renderers through a real press, and the main and
+// tool windows held back while it shows and usable again afterwards, also after an error.
+
+#include <QLabel>
+#include <QThread>
+
+#include "SkinnedButtonFixture.h"
+#include "pagerender/PageRenderSupport.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "src/controls/SkinnedButtons.h"
+#include "src/controls/clsPushButtonText.h"
+#include "src/controls/frmProgress.h"
+#include "src/document/DocumentHost.h"
+#include "src/document/PageHost.h"
+
+using namespace buttons;
+using controls::frmProgress;
+
+namespace {
+
+// A stand-in for the main or the tool window: counts the clicks and keys it gets.
+class CountingWindow : public QWidget {
+public:
+    CountingWindow() { resize(120, 80); }
+    int presses = 0, keys = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+class ProgressWindowTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        controls::RegisterSkinnedButtons();
+        controls::UnloadProgressWindow();
+        ui::ScreenMetrics m;
+        m.WidthPixels = 1024;
+        m.HeightPixels = 768;
+        ui::SetScreenMetrics(m);
+        document::ResetDocumentHost();
+        controls::RegisterProgressWindow();
+        controls::ProgressWindow().SetOperationWindows(&mainWindow, &toolWindow);
+        ShowWindow(mainWindow);
+        ShowWindow(toolWindow);
+    }
+    void TearDown() override {
+        controls::UnloadProgressWindow();
+        controls::UnloadImageWindow();
+        document::ResetDocumentHost();
+        ui::ResetScreenMetrics();
+        ControlsTest::TearDown();
+    }
+
+    // A left click through the window's own input, as the window system delivers it.
+    static void ClickThrough(QWidget& w, QPoint at = {20, 20}) {
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
+    }
+    // Presses the box's Cancel and lets its 10 ms deferred press run.
+    static void PressCancel() {
+        frmProgress& box = controls::ProgressWindow();
+        ClickThrough(box, box.lblCancelClick->geometry().center());
+        QTest::qWait(40);
+    }
+
+    CountingWindow mainWindow, toolWindow;
+};
+
+TEST_F(ProgressWindowTest, AnOperationShowsTheBoxCentredOnTopWithCancelOnlyWhenAllowed) {
+    frmProgress& box = controls::ProgressWindow();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.size(), QSize(300, 300));
+    EXPECT_EQ(box.pos(), QPoint((1024 - 300) / 2, (768 - 300) / 2));
+    EXPECT_EQ(box.lblMessage->geometry(), QRect(13, 36, 270, 196));
+    EXPECT_EQ(box.lblCancelClick->geometry(), QRect(106, 250, 88, 25));
+
+    box.StartOperation();
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box.GetMessage(), QString());
+    EXPECT_FALSE(box.lblCancelClick->isVisible());
+    box.AllowCancel();
+    EXPECT_TRUE(box.lblCancelClick->isVisible());
+    EXPECT_TRUE(box.lblCancelText->isVisible());
+    box.EndOperation();
+    EXPECT_FALSE(box.isVisible());
+
+    // The next operation that does not allow it shows no Cancel.
+    box.StartOperation();
+    EXPECT_FALSE(box.lblCancelClick->isVisible());
+    box.EndOperation();
+}
+
+TEST_F(ProgressWindowTest, TheMessageIsShownAsTypedAndGivenBackUnchanged) {
+    frmProgress& box = controls::ProgressWindow();
+    box.StartOperation();
+    const QString message = QStringLiteral("Loading <img src=/etc/passwd>\r\nDad's page");
+    document::DocumentHost().Progress.SetMessage(message);
+    EXPECT_EQ(document::DocumentHost().Progress.GetMessage(), message);
+    EXPECT_EQ(box.lblMessage->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.lblMessage->text(), QStringLiteral("Loading <img src=/etc/passwd>\nDad's page"));
+    box.EndOperation();
+}
+
+TEST_F(ProgressWindowTest, TheWindowsTakeNoInputWhileTheBoxShowsAndStayUngreyed) {
+    frmProgress& box = controls::ProgressWindow();
+    box.StartOperation();
+    ClickThrough(mainWindow);
+    ClickThrough(toolWindow);
+    QTest::keyClick(mainWindow.windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(mainWindow.presses + toolWindow.presses + mainWindow.keys, 0);
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_TRUE(toolWindow.isEnabled());
+    // The box itself still answers.
+    box.AllowCancel();
+    PressCancel();
+    EXPECT_TRUE(controls::OperationCancelled);
+    box.EndOperation();
+
+    ClickThrough(mainWindow);
+    ClickThrough(toolWindow);
+    QTest::keyClick(mainWindow.windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(mainWindow.presses, 1);
+    EXPECT_EQ(toolWindow.presses, 1);
+    EXPECT_EQ(mainWindow.keys, 1);
+}
+
+TEST_F(ProgressWindowTest, CancelRaisesTheFlagThatTheNextOperationClears) {
+    frmProgress& box = controls::ProgressWindow();
+    box.StartOperation();
+    box.AllowCancel();
+    EXPECT_FALSE(document::DocumentHost().Progress.Cancelled());
+    PressCancel();
+    EXPECT_TRUE(document::DocumentHost().Progress.Cancelled());
+    PressCancel();
+    EXPECT_TRUE(document::DocumentHost().Progress.Cancelled());
+    box.EndOperation();
+    box.StartOperation();
+    EXPECT_FALSE(document::DocumentHost().Progress.Cancelled());
+    box.EndOperation();
+}
+
+TEST_F(ProgressWindowTest, AnErrorReportedDuringTheWorkLetsTheWindowsGo) {
+    frmProgress& box = controls::ProgressWindow();
+    for (bool hiddenEarly : {false, true}) {
+        box.StartOperation();
+        // Some work hides the box itself before a message; the windows are still held.
+        if (hiddenEarly) document::DocumentHost().Progress.Hide();
+        ClickThrough(mainWindow);
+        EXPECT_EQ(mainWindow.presses, 0);
+        EXPECT_TRUE(Ends(
+            [] { modError::ReportError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("x")); }));
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_FALSE(box.HoldingWindows());
+        ClickThrough(mainWindow);
+        EXPECT_EQ(mainWindow.presses, 1);
+        mainWindow.presses = 0;
+        Globals::FatalError = false;
+        Globals::ShutDown = false;
+    }
+}
+
+// A page print cancelled from the box: the press reaches the page renderer between two elements
+// and the page is not sent to the printer; the same page prints when nobody cancels.
+TEST_F(ProgressWindowTest, CancelPressedDuringAPagePrintStopsThePage) {
+    QTemporaryDir folder;
+    pagerender::FixtureDatabase fixture;
+    ASSERT_NO_THROW(fixture =
+                        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path()));
+    pagerender::PageRenderSession session(fixture.DatabasePath);
+    QString error;
+    ASSERT_TRUE(session.LoadAlbum(fixture.AlbumID, error)) << error.toStdString();
+    clsPage* page = session.Page(1, error);
+    ASSERT_TRUE(page) << error.toStdString();
+    session.SetVirtualPrint(true);
+    // The session installs its own document services: the box goes back behind them.
+    controls::RegisterProgressWindow();
+
+    frmProgress& box = controls::ProgressWindow();
+    QStringList statuses;
+    bool pressed = false;
+    document::PageHost().Page.SetPrintStatus = [&](const QString& status) {
+        statuses << status;
+        if (status == QStringLiteral("Rendering Page Element 2 of %1").arg(status.section(' ', -1)) &&
+            !pressed) {
+            pressed = true;
+            ClickThrough(box, box.lblCancelClick->geometry().center());
+            // The deferred press is due by the renderer's next look at the messages.
+            QThread::msleep(30);
+        }
+    };
+
+    box.StartOperation();
+    box.AllowCancel();
+    QStringList made;
+    EXPECT_TRUE(session.RenderPrinter(*page, made));
+    box.EndOperation();
+    EXPECT_TRUE(pressed) << statuses.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(controls::OperationCancelled);
+    EXPECT_TRUE(made.isEmpty()) << "a cancelled page reaches no printer";
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Sending completed page to printer")));
+    ClickThrough(mainWindow);
+    EXPECT_EQ(mainWindow.presses, 1);
+
+    pressed = true;  // no press this time
+    statuses.clear();
+    box.StartOperation();
+    box.AllowCancel();
+    EXPECT_TRUE(session.RenderPrinter(*page, made));
+    box.EndOperation();
+    EXPECT_FALSE(controls::OperationCancelled);
+    EXPECT_EQ(made.size(), 1);
+}
+
+}  // namespace
