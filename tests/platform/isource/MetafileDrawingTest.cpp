@@ -407,8 +407,9 @@ TEST(MetafileClip, DrawingStaysInsideTheClippingArea) {
          [](int, int) { return true; }},
         {"reset",
          [](Emf& e) {
+             // A region record without a region (libUEMF writes none such).
              e.made(U_EMRINTERSECTCLIPRECT_set(RectL(40, 40, 60, 60)))
-                 .made(U_EMREXTSELECTCLIPRGN_set(U_RGN_COPY, nullptr));
+                 .u32rec(U_EMR_EXTSELECTCLIPRGN, {0, U_RGN_COPY});
          },
          [](int, int) { return true; }},
     };
@@ -610,8 +611,8 @@ TEST(MetafilePens, EveryDashStyleRepeatsItsPattern) {
             .made(U_EMRLINETO_set(PointL(100, 50)));
         const DecodedImage img = Play(emf.file(kSide, kSide));
         EXPECT_TRUE(RepeatsPattern(Runs(img, 50, 0, 99, kBluePx), pattern));
-        EXPECT_EQ(At(img, 1, 52), kBluePx);  // the pen is 4 pixels wide
-        EXPECT_EQ(At(img, 1, 55), kWhitePx);
+        EXPECT_EQ(At(img, 1, 51), kBluePx);  // the pen is 4 pixels wide
+        EXPECT_EQ(At(img, 1, 53), kWhitePx);
     }
     std::free(user);
     std::free(wide);

@@ -98,6 +98,10 @@ public:
     Wmf& select(int index) { return rec(0x012D, {uint16_t(index)}); }
     // A record made by libUEMF's writer functions (taken over and freed).
     Wmf& made(char* record) {
+        if (!record) {
+            ADD_FAILURE() << "libUEMF made no record";
+            return *this;
+        }
         uint32_t words = 0;
         std::memcpy(&words, record, 4);
         records_.raw(std::vector<uint8_t>(record, record + size_t(words) * 2));
@@ -156,6 +160,10 @@ public:
     }
     // A record made by libUEMF's writer functions (taken over and freed).
     Emf& made(char* record) {
+        if (!record) {
+            ADD_FAILURE() << "libUEMF made no record";
+            return *this;
+        }
         uint32_t size = 0;
         std::memcpy(&size, record + 4, 4);
         records_.raw(std::vector<uint8_t>(record, record + size));
