@@ -525,9 +525,7 @@ public:
     // ---- Clipping ----
     void Clip(const QPainterPath& targetArea, int mode) {
         const QRectF everything = target_.adjusted(-1, -1, 1, 1);
-        QPainterPath area = targetArea;
-        area.setFillRule(s.fill);
-        s.clip = CombineClip(s.clip, area, mode, everything);
+        s.clip = CombineClip(s.clip, targetArea, mode, everything);
         s.clipGeneration = ++clipCounter_;
     }
     void ClipRect(const QRectF& logical, int mode) {
@@ -537,6 +535,7 @@ public:
     }
     void ClipToPath(int mode) {
         if (inPath) return;
+        path.setFillRule(s.fill);
         Clip(path, mode);
         path = QPainterPath();
     }
@@ -559,18 +558,14 @@ private:
 
 public:
     void Text(QPointF at, const QString& text, const QRectF* clip, bool opaqueRect) {
-        Apply();
-        p_.save();
-        if (clip) p_.setClipRect(*clip, Qt::IntersectClip);
-        if (opaqueRect && clip) p_.fillRect(*clip, s.bkColor);
         QFont f = s.font.font;
         // Fonts are sized in logical units: draw at a fixed pixel size scaled by the transform.
         const double scale = s.font.height / 100.0;
         f.setPixelSize(100);
-        p_.translate(at);
-        if (s.font.escapement != 0) p_.rotate(-s.font.escapement);
-        p_.scale(scale, scale);
-        p_.setFont(f);
+        QTransform local;
+        local.translate(at.x(), at.y());
+        if (s.font.escapement != 0) local.rotate(-s.font.escapement);
+        local.scale(scale, scale);
         const QFontMetricsF fm(f);
         const double w = fm.horizontalAdvance(text);
         double x = 0, y = 0;
@@ -585,6 +580,21 @@ public:
             y = -fm.descent();  // bottom
         else
             y = fm.ascent();  // top
+        if (s.textAlign & 1) s.pos = at + QPointF(w * scale, 0);
+        if (inPath) {
+            // Text inside a path adds the outlines of its glyphs.
+            QPainterPath outline;
+            outline.addText(QPointF(x, y), f, text);
+            path.addPath((local * Transform()).map(outline));
+            figureOpen = false;
+            return;
+        }
+        Apply();
+        p_.save();
+        if (clip) p_.setClipRect(*clip, Qt::IntersectClip);
+        if (opaqueRect && clip) p_.fillRect(*clip, s.bkColor);
+        p_.setTransform(local, true);
+        p_.setFont(f);
         if (s.opaque) p_.fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()), s.bkColor);
         p_.setPen(s.textColor);
         // Qt renders glyph bitmaps for the transformed size and crashes on absurd ones (an
@@ -599,7 +609,6 @@ public:
             p_.fillPath(outline, s.textColor);
         }
         p_.restore();
-        if (s.textAlign & 1) s.pos = at + QPointF(w * scale, 0);
     }
 
     void Image(const QImage& img, const QRectF& dest, QRectF src, uint32_t rop, bool dibBottomUp) {

@@ -158,7 +158,7 @@ QPainterPath RectsToPath(const std::vector<QRectF>& rects) {
     path.setFillRule(Qt::WindingFill);
     for (const QRectF& r : rects)
         if (!r.isEmpty()) path.addRect(r);
-    return path.simplified();
+    return path;
 }
 
 }  // namespace isource::codecs

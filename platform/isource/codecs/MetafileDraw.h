@@ -67,7 +67,8 @@ ArcAngles GdiArcAngles(const QRectF& box, const QPointF& from, const QPointF& to
 std::optional<QPainterPath> CombineClip(const std::optional<QPainterPath>& current, const QPainterPath& area,
                                         int mode, const QRectF& everything);
 
-// Rectangles as one area (a region's rectangle list).
+// Rectangles as one area (a region's rectangle list), filled by the winding rule so that
+// overlapping rectangles stay inside.
 QPainterPath RectsToPath(const std::vector<QRectF>& rects);
 
 }  // namespace isource::codecs

@@ -542,6 +542,29 @@ TEST(MetafilePaths, FiguresOfAPathAreDrawnOnlyByItsFillOrStroke) {
     }
 }
 
+TEST(MetafilePaths, TextInsideAPathAddsItsOutlines) {
+    for (bool fill : {true, false}) {
+        Emf emf;
+        emf.made(U_EMRSELECTOBJECT_set(U_NULL_PEN))
+            .made(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, Colour(kBluePx), 0)))
+            .made(U_EMRSELECTOBJECT_set(1))
+            .made(U_EMRSETTEXTCOLOR_set(Colour(kRedPx)))
+            .made(U_EMRSETBKMODE_set(U_TRANSPARENT))
+            .font(2, -70, "Arial")
+            .made(U_EMRSELECTOBJECT_set(2))
+            .made(U_EMRBEGINPATH_set())
+            .textW(10, 10, u"HH")
+            .made(U_EMRENDPATH_set());
+        if (fill) emf.made(U_EMRFILLPATH_set(RectL(0, 0, 100, 100)));
+        const DecodedImage img = Play(emf.file(kSide, kSide));
+        EXPECT_EQ(Count(img, kRedPx, 0, 0, kSide, kSide), 0) << "the text is not drawn as text";
+        if (fill)
+            EXPECT_GT(Count(img, kBluePx, 0, 0, kSide, kSide), 600) << "the outlines are filled";
+        else
+            EXPECT_EQ(Count(img, kWhitePx, 0, 0, kSide, kSide), kSide * kSide) << "nothing without a fill";
+    }
+}
+
 // ---- Pens ------------------------------------------------------------------------------------------
 
 // Lengths of the runs of `on` and other colours along row y from x0 to x1, starting with the first
