@@ -435,19 +435,26 @@ public:
         else
             Draw(segment, false);
     }
+    // A pen drawn inside the frame keeps a wide outline within the shape's box.
+    QRectF Frame(const QRectF& box) const {
+        const QRectF r = box.normalized();
+        if ((s.pen.style & kPenStyleMask) != kPenInsideFrame || s.pen.width <= 1) return r;
+        const double half = std::min({s.pen.width / 2, r.width() / 2, r.height() / 2});
+        return r.adjusted(half, half, -half, -half);
+    }
     void Rect(const QRectF& r) {
         QPainterPath shape;
-        shape.addRect(r.normalized());
+        shape.addRect(Frame(r));
         Draw(shape, true);
     }
     void RoundRect(const QRectF& r, double rx, double ry) {
         QPainterPath shape;
-        shape.addRoundedRect(r.normalized(), std::abs(rx) / 2, std::abs(ry) / 2);
+        shape.addRoundedRect(Frame(r), std::abs(rx) / 2, std::abs(ry) / 2);
         Draw(shape, true);
     }
     void Ellipse(const QRectF& r) {
         QPainterPath shape;
-        shape.addEllipse(r.normalized());
+        shape.addEllipse(Frame(r));
         Draw(shape, true);
     }
     void LineTo(const QPointF& to) { PolylineTo(QPolygonF{to}); }
@@ -456,7 +463,7 @@ public:
     // `to` in the current arc direction.
     enum class ArcKind { Arc, Chord, Pie, ArcTo };
     void ArcShape(ArcKind kind, const QRectF& box, const QPointF& from, const QPointF& to) {
-        const QRectF r = box.normalized();
+        const QRectF r = kind == ArcKind::Pie || kind == ArcKind::Chord ? Frame(box) : box.normalized();
         const ArcAngles a = GdiArcAngles(r, from, to, s.clockwise);
         QPainterPath shape;
         switch (kind) {

@@ -641,6 +641,35 @@ TEST(MetafilePens, EveryDashStyleRepeatsItsPattern) {
     std::free(wide);
 }
 
+TEST(MetafilePens, APenInsideTheFrameKeepsTheOutlineInsideTheBox) {
+    for (auto [style, inside] : {std::pair{U_PS_SOLID, false}, {U_PS_INSIDEFRAME, true}}) {
+        for (bool wmf : {false, true}) {
+            std::vector<uint8_t> file;
+            if (wmf) {
+                Wmf w;
+                w.made(U_WMRCREATEPENINDIRECT_set(U_PEN_set(uint16_t(style), 10, Colour(kRedPx))))
+                    .select(0)
+                    .made(U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_NULL, Colour(kBlackPx), 0)))
+                    .select(1)
+                    .made(U_WMRRECTANGLE_set(Rect16(10, 10, 90, 90)));
+                file = w.file(true, kSide, kSide);
+            } else {
+                Emf e;
+                e.made(U_EMRCREATEPEN_set(1, logpen_set(uint32_t(style), U_POINT{10, 10}, Colour(kRedPx))))
+                    .made(U_EMRSELECTOBJECT_set(1))
+                    .made(U_EMRSELECTOBJECT_set(U_NULL_BRUSH))
+                    .made(U_EMRRECTANGLE_set(RectL(10, 10, 90, 90)));
+                file = e.file(kSide, kSide);
+            }
+            const DecodedImage img = Play(file);
+            const char* what = wmf ? "WMF" : "EMF";
+            EXPECT_EQ(At(img, 7, 50), inside ? kWhitePx : kRedPx) << what << " style " << style;
+            EXPECT_EQ(At(img, 17, 50), inside ? kRedPx : kWhitePx) << what << " style " << style;
+            EXPECT_EQ(At(img, 50, 50), kWhitePx) << what << " style " << style;
+        }
+    }
+}
+
 // ---- Object slots ----------------------------------------------------------------------------------
 
 TEST(MetafileObjects, AnObjectMadeAfterADeleteTakesTheFreedSlot) {
