@@ -37,7 +37,8 @@ QPen MakePen(const MetafilePen& pen, double miterLimit) {
     if (style == kPenNull) return QPen(Qt::NoPen);
     QPen out(pen.color);
     const bool thin = pen.width <= 1;
-    out.setWidthF(thin ? 0 : pen.width);
+    // Qt refuses pens of 65536 units and wider (and draws them one pixel wide).
+    out.setWidthF(thin ? 0 : std::min(pen.width, 32767.0));
     switch (pen.style & kPenCapMask) {
         case kPenCapSquare:
             out.setCapStyle(Qt::SquareCap);
