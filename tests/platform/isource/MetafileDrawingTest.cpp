@@ -673,8 +673,8 @@ TEST(MetafilePens, APenInsideTheFrameKeepsTheOutlineInsideTheBox) {
 // ---- Object slots ----------------------------------------------------------------------------------
 
 TEST(MetafileObjects, AnObjectMadeAfterADeleteTakesTheFreedSlot) {
-    // WMF: objects take the lowest free slot. Red lands in 0, green in 1; red is deleted, blue
-    // takes slot 0 and is the brush slot 0 selects; slot 1 still holds green.
+    // WMF: objects take the lowest free slot. The pen lands in 0, red in 1, green in 2; red is
+    // deleted, blue takes slot 1 and is the brush slot 1 selects; slot 2 still holds green.
     Wmf wmf;
     wmf.made(U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, Colour(kBlackPx))))  // slot 0
         .select(0)
