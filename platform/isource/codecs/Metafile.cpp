@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/isource/codecs/MetafileDraw.h"
 
 extern "C" {
 #include <uemf.h>
@@ -70,6 +71,7 @@ private:
 };
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr uint32_t kBrushHatched = 2;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr int kScreenDpi = 96;
 // Sizes of metafile pictures and of the bitmaps inside them.
@@ -202,22 +204,23 @@ std::optional<QImage> DibToImage(std::span<const uint8_t> info, std::span<const 
 
 // ---- The playing state -----------------------------------------------------------------------------
 
-struct PenDef {
-    int style = gdi::PS_SOLID;
-    double width = 0;
-    QColor color = Qt::black;
-};
+using PenDef = MetafilePen;
 struct BrushDef {
     bool null = false;
     QColor color = Qt::white;
+    int hatch = -1;  // a hatch style, or -1 for a solid brush
 };
 struct FontDef {
     QFont font;
     double height = 12;  // logical units, the em height
     double escapement = 0;
 };
+// A region object of a WMF, in logical units.
+struct RegionDef {
+    QPainterPath area;
+};
 struct OtherDef {};
-using Object = std::variant<PenDef, BrushDef, FontDef, OtherDef>;
+using Object = std::variant<PenDef, BrushDef, FontDef, RegionDef, OtherDef>;
 
 struct DcState {
     PenDef pen;
@@ -233,6 +236,10 @@ struct DcState {
     bool extSet = false;
     QTransform world;
     QPointF pos;
+    double miterLimit = 10;
+    bool clockwise = false;            // arc direction
+    std::optional<QPainterPath> clip;  // in target coordinates; none: no clipping
+    uint64_t clipGeneration = 0;       // changes with every change of the clip
 };
 
 QColor ColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
@@ -254,9 +261,14 @@ FontDef MakeFont(int32_t height, int32_t weight, bool italic, bool underline, bo
     return f;
 }
 
+// Plays the records of one metafile onto a painter: the device context state, the object table
+// and the path being built. Lives for one playing.
 class Player {
 public:
-    Player(QPainter& p, const QRectF& target) : p_(p), target_(target) {}
+    Player(QPainter& p, const QRectF& target) : p_(p), target_(target) {
+        // A clip the caller set on the painter stays in force under the metafile's own.
+        if (p.hasClipping()) outerClip_ = p.transform().map(p.clipPath());
+    }
 
     QPainter& p_;
     QRectF target_;
@@ -265,6 +277,12 @@ public:
     DcState s;
     std::vector<DcState> saved;
     std::vector<std::optional<Object>> objects;
+
+    // The path bracket: figures collected in target coordinates between BEGINPATH and ENDPATH;
+    // the path stays defined after ENDPATH until it is filled, stroked or made the clip.
+    bool inPath = false;
+    QPainterPath path;
+    bool figureOpen = false;
 
     // The logical-to-target transform of the current state.
     QTransform Transform() const {
@@ -312,88 +330,249 @@ public:
     }
     double pxPerMm = kScreenDpi / 25.4;
 
-    void Apply() { p_.setTransform(Transform()); }
-
-    QPen Pen() const {
-        if (s.pen.style == gdi::PS_NULL) return QPen(Qt::NoPen);
-        QPen pen(s.pen.color);
-        // Thin pens stay one device pixel whatever the scaling.
-        pen.setWidthF(s.pen.width <= 1 ? 0 : s.pen.width);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        if (s.pen.style == gdi::PS_DASH)
-            pen.setStyle(Qt::DashLine);
-        else if (s.pen.style == gdi::PS_DOT)
-            pen.setStyle(Qt::DotLine);
-        return pen;
+    // Sets the painter's transform and, when it changed, its clip.
+    void Apply() {
+        if (appliedClip_ != s.clipGeneration) {
+            p_.resetTransform();
+            if (outerClip_) {
+                p_.setClipPath(*outerClip_);
+                if (s.clip) p_.setClipPath(*s.clip, Qt::IntersectClip);
+            } else if (s.clip) {
+                p_.setClipPath(*s.clip);
+            } else {
+                p_.setClipping(false);
+            }
+            appliedClip_ = s.clipGeneration;
+        }
+        p_.setTransform(Transform());
     }
-    QBrush Brush() const { return s.brush.null ? QBrush(Qt::NoBrush) : QBrush(s.brush.color); }
 
-    void Shape(const std::function<void()>& draw, bool filled) {
+    QPen Pen() const { return MakePen(s.pen, s.miterLimit); }
+    QBrush Brush() const {
+        if (s.brush.null) return QBrush(Qt::NoBrush);
+        if (s.brush.hatch >= 0)
+            return HatchBrush(s.brush.hatch, s.brush.color,
+                              s.opaque ? std::optional<QColor>(s.bkColor) : std::nullopt, p_.transform());
+        return QBrush(s.brush.color);
+    }
+
+    // Draws a shape given in logical units, or adds it to the path while a path is being built.
+    void Draw(const QPainterPath& shape, bool filled) {
+        if (inPath) {
+            path.addPath(Transform().map(shape));
+            figureOpen = false;
+            return;
+        }
         Apply();
         p_.setPen(Pen());
         p_.setBrush(filled ? Brush() : QBrush(Qt::NoBrush));
-        draw();
+        QPainterPath withRule = shape;
+        withRule.setFillRule(s.fill);
+        p_.drawPath(withRule);
+    }
+    // A run of lines or curves from the current position (`segment` starts there): drawn with the
+    // pen, or continuing the open figure of the path.
+    void DrawFromCurrent(const QPainterPath& segment) {
+        s.pos = segment.currentPosition();
+        if (inPath) {
+            const QPainterPath mapped = Transform().map(segment);
+            if (figureOpen)
+                path.connectPath(mapped);
+            else
+                path.addPath(mapped);
+            figureOpen = true;
+            return;
+        }
+        Apply();
+        p_.setPen(Pen());
+        p_.setBrush(Qt::NoBrush);
+        p_.drawPath(segment);
+    }
+    void MoveTo(const QPointF& to) {
+        s.pos = to;
+        figureOpen = false;
     }
 
     void Polyline(const QPolygonF& poly) {
-        Shape([&] { p_.drawPolyline(poly); }, false);
+        QPainterPath shape;
+        shape.addPolygon(poly);
+        Draw(shape, false);
     }
     void Polygon(const QPolygonF& poly) {
-        Shape([&] { p_.drawPolygon(poly, s.fill); }, true);
+        QPainterPath shape;
+        shape.addPolygon(poly);
+        shape.closeSubpath();
+        Draw(shape, true);
     }
     void PolyPolygon(const std::vector<QPolygonF>& polys) {
-        QPainterPath path;
-        path.setFillRule(s.fill);
+        QPainterPath shape;
         for (const auto& poly : polys) {
-            path.addPolygon(poly);
-            path.closeSubpath();
+            shape.addPolygon(poly);
+            shape.closeSubpath();
         }
-        Shape([&] { p_.drawPath(path); }, true);
+        Draw(shape, true);
+    }
+    void PolylineTo(const QPolygonF& pts) {
+        if (pts.isEmpty()) return;
+        QPainterPath segment(s.pos);
+        for (const QPointF& p : pts) segment.lineTo(p);
+        DrawFromCurrent(segment);
     }
     void Bezier(const QPolygonF& pts, bool fromCurrent) {
-        QPainterPath path;
+        QPainterPath segment;
         size_t i = 0;
         if (fromCurrent) {
-            path.moveTo(s.pos);
+            segment.moveTo(s.pos);
         } else {
             if (pts.isEmpty()) return;
-            path.moveTo(pts[0]);
+            segment.moveTo(pts[0]);
             i = 1;
         }
         for (; i + 2 < size_t(pts.size()); i += 3)
-            path.cubicTo(pts[int(i)], pts[int(i + 1)], pts[int(i + 2)]);
-        if (!pts.isEmpty()) s.pos = pts.back();
-        Shape([&] { p_.drawPath(path); }, false);
+            segment.cubicTo(pts[int(i)], pts[int(i + 1)], pts[int(i + 2)]);
+        if (fromCurrent)
+            DrawFromCurrent(segment);
+        else
+            Draw(segment, false);
+    }
+    // A pen drawn inside the frame keeps a wide outline within the shape's box.
+    QRectF Frame(const QRectF& box) const {
+        const QRectF r = box.normalized();
+        if ((s.pen.style & kPenStyleMask) != kPenInsideFrame || s.pen.width <= 1) return r;
+        const double half = std::min({s.pen.width / 2, r.width() / 2, r.height() / 2});
+        return r.adjusted(half, half, -half, -half);
     }
     void Rect(const QRectF& r) {
-        Shape([&] { p_.drawRect(r.normalized()); }, true);
+        QPainterPath shape;
+        shape.addRect(Frame(r));
+        Draw(shape, true);
     }
     void RoundRect(const QRectF& r, double rx, double ry) {
-        Shape([&] { p_.drawRoundedRect(r.normalized(), std::abs(rx) / 2, std::abs(ry) / 2); }, true);
+        QPainterPath shape;
+        shape.addRoundedRect(Frame(r), std::abs(rx) / 2, std::abs(ry) / 2);
+        Draw(shape, true);
     }
     void Ellipse(const QRectF& r) {
-        Shape([&] { p_.drawEllipse(r.normalized()); }, true);
+        QPainterPath shape;
+        shape.addEllipse(Frame(r));
+        Draw(shape, true);
     }
-    void LineTo(const QPointF& to) {
-        const QPointF from = s.pos;
-        s.pos = to;
-        Shape([&] { p_.drawLine(from, to); }, false);
+    void LineTo(const QPointF& to) { PolylineTo(QPolygonF{to}); }
+
+    // Arcs, chords and pies of the ellipse in box, from the ray through `from` to the ray through
+    // `to` in the current arc direction.
+    enum class ArcKind { Arc, Chord, Pie, ArcTo };
+    void ArcShape(ArcKind kind, const QRectF& box, const QPointF& from, const QPointF& to) {
+        const QRectF r = kind == ArcKind::Pie || kind == ArcKind::Chord ? Frame(box) : box.normalized();
+        const ArcAngles a = GdiArcAngles(r, from, to, s.clockwise);
+        QPainterPath shape;
+        switch (kind) {
+            case ArcKind::Arc:
+            case ArcKind::Chord:
+                shape.arcMoveTo(r, a.start);
+                shape.arcTo(r, a.start, a.sweep);
+                if (kind == ArcKind::Chord) shape.closeSubpath();
+                Draw(shape, kind == ArcKind::Chord);
+                break;
+            case ArcKind::Pie:
+                shape.moveTo(r.center());
+                shape.arcTo(r, a.start, a.sweep);
+                shape.closeSubpath();
+                Draw(shape, true);
+                break;
+            case ArcKind::ArcTo:
+                shape.moveTo(s.pos);
+                shape.arcTo(r, a.start, a.sweep);  // with a line from the current position
+                DrawFromCurrent(shape);
+                break;
+        }
+    }
+    void AngleArc(const QPointF& center, double radius, double start, double sweep) {
+        const QRectF r(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+        QPainterPath shape(s.pos);
+        shape.arcTo(r, start, sweep);
+        DrawFromCurrent(shape);
     }
 
-    void Text(QPointF at, const QString& text, const QRectF* clip, bool opaqueRect) {
+    // ---- Paths ----
+    void BeginPath() {
+        path = QPainterPath();
+        inPath = true;
+        figureOpen = false;
+    }
+    void EndPath() { inPath = false; }
+    void AbortPath() {
+        path = QPainterPath();
+        inPath = false;
+    }
+    void CloseFigure() {
+        if (inPath && figureOpen) {
+            path.closeSubpath();
+            figureOpen = false;
+        }
+    }
+    // Fills and/or strokes the finished path, which is used up.
+    void PaintPath(bool fill, bool stroke) {
+        if (inPath) return;  // a path still being built cannot be drawn
+        QPainterPath devicePath = path;
+        path = QPainterPath();
+        if (devicePath.isEmpty()) return;
+        bool invertible = false;
+        const QTransform back = Transform().inverted(&invertible);
+        if (!invertible) return;
+        // Drawn in logical units, so that the pen's width and dashes scale as the mapping says.
+        QPainterPath logical = back.map(devicePath);
+        logical.setFillRule(s.fill);
         Apply();
-        p_.save();
-        if (clip) p_.setClipRect(*clip);
-        if (opaqueRect && clip) p_.fillRect(*clip, s.bkColor);
+        p_.setPen(stroke ? Pen() : QPen(Qt::NoPen));
+        p_.setBrush(fill ? Brush() : QBrush(Qt::NoBrush));
+        p_.drawPath(logical);
+    }
+
+    // ---- Clipping ----
+    void Clip(const QPainterPath& targetArea, int mode) {
+        const QRectF everything = target_.adjusted(-1, -1, 1, 1);
+        s.clip = CombineClip(s.clip, targetArea, mode, everything);
+        s.clipGeneration = ++clipCounter_;
+    }
+    void ClipRect(const QRectF& logical, int mode) {
+        QPainterPath area;
+        area.addRect(logical.normalized());
+        Clip(Transform().map(area), mode);
+    }
+    void ClipToPath(int mode) {
+        if (inPath) return;
+        path.setFillRule(s.fill);
+        Clip(path, mode);
+        path = QPainterPath();
+    }
+    void ResetClip() {
+        s.clip.reset();
+        s.clipGeneration = ++clipCounter_;
+    }
+    void OffsetClip(const QPointF& logical) {
+        if (!s.clip) return;
+        const QTransform t = Transform();
+        const QPointF d = t.map(logical) - t.map(QPointF(0, 0));
+        s.clip->translate(d);
+        s.clipGeneration = ++clipCounter_;
+    }
+
+private:
+    std::optional<QPainterPath> outerClip_;
+    uint64_t appliedClip_ = 0;
+    uint64_t clipCounter_ = 0;
+
+public:
+    void Text(QPointF at, const QString& text, const QRectF* clip, bool opaqueRect) {
         QFont f = s.font.font;
         // Fonts are sized in logical units: draw at a fixed pixel size scaled by the transform.
         const double scale = s.font.height / 100.0;
         f.setPixelSize(100);
-        p_.translate(at);
-        if (s.font.escapement != 0) p_.rotate(-s.font.escapement);
-        p_.scale(scale, scale);
-        p_.setFont(f);
+        QTransform local;
+        local.translate(at.x(), at.y());
+        if (s.font.escapement != 0) local.rotate(-s.font.escapement);
+        local.scale(scale, scale);
         const QFontMetricsF fm(f);
         const double w = fm.horizontalAdvance(text);
         double x = 0, y = 0;
@@ -408,6 +587,21 @@ public:
             y = -fm.descent();  // bottom
         else
             y = fm.ascent();  // top
+        if (s.textAlign & 1) s.pos = at + QPointF(w * scale, 0);
+        if (inPath) {
+            // Text inside a path adds the outlines of its glyphs.
+            QPainterPath outline;
+            outline.addText(QPointF(x, y), f, text);
+            path.addPath((local * Transform()).map(outline));
+            figureOpen = false;
+            return;
+        }
+        Apply();
+        p_.save();
+        if (clip) p_.setClipRect(*clip, Qt::IntersectClip);
+        if (opaqueRect && clip) p_.fillRect(*clip, s.bkColor);
+        p_.setTransform(local, true);
+        p_.setFont(f);
         if (s.opaque) p_.fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()), s.bkColor);
         p_.setPen(s.textColor);
         // Qt renders glyph bitmaps for the transformed size and crashes on absurd ones (an
@@ -422,7 +616,6 @@ public:
             p_.fillPath(outline, s.textColor);
         }
         p_.restore();
-        if (s.textAlign & 1) s.pos = at + QPointF(w * scale, 0);
     }
 
     void Image(const QImage& img, const QRectF& dest, QRectF src, uint32_t rop, bool dibBottomUp) {
@@ -477,13 +670,13 @@ public:
                     s.brush = {true, Qt::black};
                     break;
                 case 6:
-                    s.pen = {gdi::PS_SOLID, 0, Qt::white};
+                    s.pen = {gdi::PS_SOLID, 0, Qt::white, {}};
                     break;
                 case 7:
-                    s.pen = {gdi::PS_SOLID, 0, Qt::black};
+                    s.pen = {gdi::PS_SOLID, 0, Qt::black, {}};
                     break;
                 case 8:
-                    s.pen = {gdi::PS_NULL, 0, Qt::black};
+                    s.pen = {gdi::PS_NULL, 0, Qt::black, {}};
                     break;
                 default:
                     break;
@@ -627,7 +820,80 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
             pl.s.bkColor = ColorRef(r.u32(8));
             break;
         case U_EMR_MOVETOEX:
-            pl.s.pos = QPointF(r.i32(8), r.i32(12));
+            pl.MoveTo(QPointF(r.i32(8), r.i32(12)));
+            break;
+        case U_EMR_BEGINPATH:
+            pl.BeginPath();
+            break;
+        case U_EMR_ENDPATH:
+            pl.EndPath();
+            break;
+        case U_EMR_ABORTPATH:
+            pl.AbortPath();
+            break;
+        case U_EMR_CLOSEFIGURE:
+            pl.CloseFigure();
+            break;
+        case U_EMR_FILLPATH:
+            pl.PaintPath(true, false);
+            break;
+        case U_EMR_STROKEPATH:
+            pl.PaintPath(false, true);
+            break;
+        case U_EMR_STROKEANDFILLPATH:
+            pl.PaintPath(true, true);
+            break;
+        case U_EMR_SELECTCLIPPATH:
+            pl.ClipToPath(int(r.u32(8)));
+            break;
+        case U_EMR_INTERSECTCLIPRECT:
+        case U_EMR_EXCLUDECLIPRECT:
+            pl.ClipRect(QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))),
+                        type == U_EMR_INTERSECTCLIPRECT ? kRgnAnd : kRgnDiff);
+            break;
+        case U_EMR_OFFSETCLIPRGN:
+            pl.OffsetClip(QPointF(r.i32(8), r.i32(12)));
+            break;
+        case U_EMR_EXTSELECTCLIPRGN: {
+            const uint64_t cb = r.u32(8);
+            const int mode = int(r.u32(12));
+            if (cb == 0) {
+                if (mode == kRgnCopy) pl.ResetClip();  // no region: no clipping
+                break;
+            }
+            // A region header and its rectangles, in reference-device pixels.
+            const uint64_t count = r.u32(24);
+            r.need(16, cb);
+            r.need(48, count * 16);
+            std::vector<QRectF> rects;
+            rects.reserve(size_t(std::min<uint64_t>(count, 65536)));
+            for (uint64_t i = 0; i < count; ++i) {
+                const uint64_t at = 48 + 16 * i;
+                rects.emplace_back(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
+            }
+            pl.Clip(pl.base.map(RectsToPath(rects)), mode);
+            break;
+        }
+        case U_EMR_SETARCDIRECTION:
+            pl.s.clockwise = r.u32(8) == 2;
+            break;
+        case U_EMR_SETMITERLIMIT:
+            pl.s.miterLimit = std::clamp<double>(r.u32(8), 1, 1000);
+            break;
+        case U_EMR_ARC:
+        case U_EMR_CHORD:
+        case U_EMR_PIE:
+        case U_EMR_ARCTO: {
+            const Player::ArcKind kind = type == U_EMR_ARC     ? Player::ArcKind::Arc
+                                         : type == U_EMR_CHORD ? Player::ArcKind::Chord
+                                         : type == U_EMR_PIE   ? Player::ArcKind::Pie
+                                                               : Player::ArcKind::ArcTo;
+            pl.ArcShape(kind, QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))),
+                        QPointF(r.i32(24), r.i32(28)), QPointF(r.i32(32), r.i32(36)));
+            break;
+        }
+        case U_EMR_ANGLEARC:
+            pl.AngleArc(QPointF(r.i32(8), r.i32(12)), r.u32(16), r.f32(20), r.f32(24));
             break;
         case U_EMR_LINETO:
             pl.LineTo(QPointF(r.i32(8), r.i32(12)));
@@ -653,14 +919,26 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
             break;
         }
         case U_EMR_CREATEPEN:
-            pl.Store(r.u32(8), PenDef{int(r.u32(12) & 0xF), double(r.i32(16)), ColorRef(r.u32(24))});
+            pl.Store(r.u32(8), PenDef{int(r.u32(12) & 0xFFFFF), double(r.i32(16)), ColorRef(r.u32(24)), {}});
             break;
-        case U_EMR_EXTCREATEPEN:
-            pl.Store(r.u32(8), PenDef{int(r.u32(28) & 0xF), double(r.u32(32)), ColorRef(r.u32(40))});
+        case U_EMR_EXTCREATEPEN: {
+            PenDef pen{int(r.u32(28) & 0xFFFFF), double(r.u32(32)), ColorRef(r.u32(40)), {}};
+            if (r.u32(36) == uint32_t(gdi::BS_NULL)) pen.style = kPenNull;  // a hollow brush draws nothing
+            if ((pen.style & kPenStyleMask) == kPenUserStyle) {
+                const uint64_t entries = r.u32(48);
+                r.need(52, entries * 4);
+                for (uint64_t i = 0; i < entries && i < 16; ++i) pen.userDashes.push_back(r.u32(52 + 4 * i));
+            }
+            pl.Store(r.u32(8), pen);
             break;
-        case U_EMR_CREATEBRUSHINDIRECT:
-            pl.Store(r.u32(8), BrushDef{r.u32(12) == 1, ColorRef(r.u32(16))});
+        }
+        case U_EMR_CREATEBRUSHINDIRECT: {
+            const uint32_t style = r.u32(12);
+            pl.Store(r.u32(8),
+                     BrushDef{style == uint32_t(gdi::BS_NULL), ColorRef(r.u32(16)),
+                              style == kBrushHatched ? int(std::min<uint32_t>(r.u32(20), 99)) : -1});
             break;
+        }
         case U_EMR_CREATEDIBPATTERNBRUSHPT:
         case U_EMR_CREATEMONOBRUSH:
             pl.Store(r.u32(8), BrushDef{false, Qt::gray});
@@ -715,14 +993,9 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
             pl.Bezier(Points16(r, 28, r.u32(24)), true);
             break;
         case U_EMR_POLYLINETO:
-        case U_EMR_POLYLINETO16: {
-            QPolygonF pts =
-                type == U_EMR_POLYLINETO ? Points32(r, 28, r.u32(24)) : Points16(r, 28, r.u32(24));
-            pts.prepend(pl.s.pos);
-            pl.s.pos = pts.back();
-            pl.Polyline(pts);
+        case U_EMR_POLYLINETO16:
+            pl.PolylineTo(type == U_EMR_POLYLINETO ? Points32(r, 28, r.u32(24)) : Points16(r, 28, r.u32(24)));
             break;
-        }
         case U_EMR_POLYPOLYGON:
         case U_EMR_POLYPOLYGON16:
         case U_EMR_POLYPOLYLINE:
@@ -777,7 +1050,7 @@ void PlayEmfRecord(Player& pl, const Reader& r, uint32_t type) {
                 // No source: a pattern fill with the brush.
                 if (rop == gdi::PATCOPY && !pl.s.brush.null) {
                     pl.Apply();
-                    pl.p_.fillRect(dest.normalized(), pl.s.brush.color);
+                    pl.p_.fillRect(dest.normalized(), pl.Brush());
                 } else if (rop == gdi::BLACKNESS || rop == gdi::WHITENESS) {
                     pl.Apply();
                     pl.p_.fillRect(dest.normalized(), rop == gdi::BLACKNESS ? Qt::black : Qt::white);
@@ -846,6 +1119,25 @@ bool Played(uint32_t type) {
         case U_EMR_STRETCHDIBITS:
         case U_EMR_BITBLT:
         case U_EMR_STRETCHBLT:
+        case U_EMR_BEGINPATH:
+        case U_EMR_ENDPATH:
+        case U_EMR_ABORTPATH:
+        case U_EMR_CLOSEFIGURE:
+        case U_EMR_FILLPATH:
+        case U_EMR_STROKEPATH:
+        case U_EMR_STROKEANDFILLPATH:
+        case U_EMR_SELECTCLIPPATH:
+        case U_EMR_INTERSECTCLIPRECT:
+        case U_EMR_EXCLUDECLIPRECT:
+        case U_EMR_OFFSETCLIPRGN:
+        case U_EMR_EXTSELECTCLIPRGN:
+        case U_EMR_SETARCDIRECTION:
+        case U_EMR_SETMITERLIMIT:
+        case U_EMR_ARC:
+        case U_EMR_CHORD:
+        case U_EMR_PIE:
+        case U_EMR_ARCTO:
+        case U_EMR_ANGLEARC:
             return true;
         default:
             return false;
@@ -893,6 +1185,24 @@ int PlayEmf(std::span<const uint8_t> bytes, QPainter& painter, const QRectF& tar
 
 // ---- WMF -------------------------------------------------------------------------------------------
 
+// A region object: a list of scans, each a band of rows with its left and right edges.
+RegionDef WmfRegion(const Reader& r) {
+    const uint64_t scans = r.u16(6 + 10);
+    std::vector<QRectF> rects;
+    uint64_t at = 6 + 22;
+    for (uint64_t i = 0; i < scans; ++i) {
+        const uint64_t xs = r.u16(at);
+        if (xs % 2) throw Corrupt{};
+        const int top = r.i16(at + 2), bottom = r.i16(at + 4);
+        for (uint64_t k = 0; k < xs; k += 2) {
+            const int left = r.i16(at + 6 + 2 * k), right = r.i16(at + 8 + 2 * k);
+            rects.emplace_back(QPointF(left, top), QPointF(right, bottom));
+        }
+        at += 6 + 2 * xs + 2;
+    }
+    return RegionDef{RectsToPath(rects)};
+}
+
 void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
     // Parameters start after the 6-byte record header; WMF keeps most of them in reverse order.
     auto P = [&](int i) { return r.i16(6 + 2 * uint64_t(i)); };
@@ -932,10 +1242,11 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             pl.Restore(P(0));
             break;    // RESTOREDC
         case 0x02FA:  // CREATEPENINDIRECT
-            pl.StoreNext(PenDef{uint16_t(P(0)) & 0xF, double(P(1)), ColorRef(PU32(3))});
+            pl.StoreNext(PenDef{uint16_t(P(0)), double(P(1)), ColorRef(PU32(3)), {}});
             break;
         case 0x02FC:  // CREATEBRUSHINDIRECT
-            pl.StoreNext(BrushDef{uint16_t(P(0)) == 1, ColorRef(PU32(1))});
+            pl.StoreNext(BrushDef{uint16_t(P(0)) == gdi::BS_NULL, ColorRef(PU32(1)),
+                                  uint16_t(P(0)) == kBrushHatched ? int(uint16_t(P(3))) : -1});
             break;
         case 0x02FB: {  // CREATEFONTINDIRECT
             const uint64_t faceOff = 6 + 18;
@@ -948,10 +1259,39 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             pl.StoreNext(MakeFont(P(0), P(4), r.u8(16), r.u8(17), r.u8(18), P(2), face));
             break;
         }
+        case 0x06FF:  // CREATEREGION
+            pl.StoreNext(WmfRegion(r));
+            break;
+        case 0x012C: {  // SELECTCLIPREGION
+            const uint16_t index = uint16_t(P(0));
+            const RegionDef* region = index < pl.objects.size() && pl.objects[index]
+                                          ? std::get_if<RegionDef>(&*pl.objects[index])
+                                          : nullptr;
+            if (region)
+                pl.Clip(pl.Transform().map(region->area), kRgnCopy);
+            else
+                pl.ResetClip();
+            break;
+        }
+        case 0x0416:  // INTERSECTCLIPRECT
+        case 0x0415:  // EXCLUDECLIPRECT
+            pl.ClipRect(QRectF(QPointF(P(3), P(2)), QPointF(P(1), P(0))), fn == 0x0416 ? kRgnAnd : kRgnDiff);
+            break;
+        case 0x0220:  // OFFSETCLIPRGN
+            pl.OffsetClip(QPointF(P(1), P(0)));
+            break;
+        case 0x0817:  // ARC
+        case 0x081A:  // PIE
+        case 0x0830:  // CHORD
+            pl.ArcShape(fn == 0x0817   ? Player::ArcKind::Arc
+                        : fn == 0x081A ? Player::ArcKind::Pie
+                                       : Player::ArcKind::Chord,
+                        QRectF(QPointF(P(7), P(6)), QPointF(P(5), P(4))), QPointF(P(3), P(2)),
+                        QPointF(P(1), P(0)));
+            break;
         case 0x00F7:
-        case 0x06FF:
         case 0x01F9:
-        case 0x0142:  // palette, region, patterns
+        case 0x0142:  // palette, patterns
             pl.StoreNext(fn == 0x0142 || fn == 0x01F9 ? Object(BrushDef{false, Qt::gray})
                                                       : Object(OtherDef{}));
             break;
@@ -962,7 +1302,7 @@ void PlayWmfRecord(Player& pl, const Reader& r, uint16_t fn) {
             pl.Delete(uint16_t(P(0)));
             break;  // DELETEOBJECT
         case 0x0214:
-            pl.s.pos = QPointF(P(1), P(0));
+            pl.MoveTo(QPointF(P(1), P(0)));
             break;  // MOVETO
         case 0x0213:
             pl.LineTo(QPointF(P(1), P(0)));
