@@ -22,7 +22,7 @@ QImage frmAbout::Background() {
     sky.setColorAt(0.0, QColor(18, 34, 86));
     sky.setColorAt(1.0, QColor(6, 12, 40));
     p.fillRect(image.rect(), sky);
-    // A stack of three photographs, slightly turned, on the left of the title.
+    // A stack of three photographs, slightly turned, left of the title and above the folder.
     p.setRenderHint(QPainter::Antialiasing, true);
     const struct {
         double angle;
@@ -30,17 +30,17 @@ QImage frmAbout::Background() {
     } prints[] = {{-12, QColor(70, 120, 170)}, {6, QColor(190, 140, 70)}, {-2, QColor(90, 150, 90)}};
     for (const auto& print : prints) {
         p.save();
-        p.translate(85, 58);
+        p.translate(84, 48);
         p.rotate(print.angle);
         p.setPen(QPen(QColor(30, 30, 30), 1));
         p.setBrush(QColor(245, 242, 232));
-        p.drawRect(QRectF(-48, -34, 96, 72));
-        QRadialGradient light(QPointF(-10, -10), 60);
+        p.drawRect(QRectF(-40, -28, 80, 58));
+        QRadialGradient light(QPointF(-8, -8), 50);
         light.setColorAt(0, print.inside.lighter(140));
         light.setColorAt(1, print.inside);
         p.setPen(Qt::NoPen);
         p.setBrush(light);
-        p.drawRect(QRectF(-42, -28, 84, 54));
+        p.drawRect(QRectF(-35, -23, 70, 42));
         p.restore();
     }
     // A thin rule under the install path and a frame around the whole face.
