@@ -17,6 +17,7 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/Traced.h"
 
 namespace controls {
 
@@ -39,25 +40,31 @@ QPoint BesideToolWindow(int32_t dx, int32_t dy) {
     return {int(std::nearbyint(leftTwips / tx)), int(std::nearbyint(topTwips / ty))};
 }
 
+void DrawSunkenEdge(QImage& picture, const QColor& outerTopLeft, const QColor& innerTopLeft,
+                    const QColor& innerBottomRight, const QColor& outerBottomRight) {
+    QPainter p(&picture);
+    const int r = picture.width() - 1;
+    const int b = picture.height() - 1;
+    // The bottom and right edges first: the top and left rows own the corners they share.
+    p.setPen(outerBottomRight);
+    p.drawLine(0, b, r, b);
+    p.drawLine(r, 0, r, b);
+    p.setPen(innerBottomRight);
+    p.drawLine(1, b - 1, r - 1, b - 1);
+    p.drawLine(r - 1, 1, r - 1, b - 1);
+    p.setPen(outerTopLeft);
+    p.drawLine(0, 0, r - 1, 0);
+    p.drawLine(0, 0, 0, b - 1);
+    p.setPen(innerTopLeft);
+    p.drawLine(1, 1, r - 2, 1);
+    p.drawLine(1, 1, 1, b - 2);
+}
+
 QImage SunkenInputFrame(int width, int height) {
     QImage frame(width, height, QImage::Format_RGB32);
     frame.fill(Qt::white);
-    QPainter p(&frame);
-    const int r = width - 1;
-    const int b = height - 1;
-    // The bottom and right edges first: the top and left rows own the corners they share.
-    p.setPen(QColor(244, 244, 244));
-    p.drawLine(0, b, r, b);
-    p.drawLine(r, 0, r, b);
-    p.setPen(QColor(204, 204, 204));
-    p.drawLine(1, b - 1, r - 1, b - 1);
-    p.drawLine(r - 1, 1, r - 1, b - 1);
-    p.setPen(QColor(144, 144, 144));
-    p.drawLine(0, 0, r - 1, 0);
-    p.drawLine(0, 0, 0, b - 1);
-    p.setPen(QColor(29, 29, 29));
-    p.drawLine(1, 1, r - 2, 1);
-    p.drawLine(1, 1, 1, b - 2);
+    DrawSunkenEdge(frame, QColor(144, 144, 144), QColor(29, 29, 29), QColor(204, 204, 204),
+                   QColor(244, 244, 244));
     return frame;
 }
 
@@ -301,5 +308,21 @@ void SkinnedDialog::setVisible(bool visible) {
 void SkinnedDialog::reject() {
     if (keyPreview_) HideWith(true);
 }
+
+NumberEntryDialog::NumberEntryDialog(const QString& traceName, int promptTop, const QRect& frame,
+                                     int maxLength, std::function<bool(QChar)> accept, int buttonTop)
+    : SkinnedDialog(traceName, ProgramFace(QStringLiteral("Dialog220x160.jpg")), QColor(0, 0, 128)) {
+    Traced(traceName + QStringLiteral(".Form_Load"), [&] {
+        lblPrompt = NewLabel(QString(), 0, promptTop, Qt::AlignHCenter);
+        txtInputBox = NewInputBox(imgInputBox, frame.left(), frame.top(), frame.width(), frame.height(),
+                                  Qt::AlignHCenter);
+        txtInputBox->setMaxLength(maxLength);
+        FilterBoxCharacters(txtInputBox, std::move(accept));
+        MakeOKButton(buttonTop, 18);
+        MakeCancelButton(buttonTop, 115);
+    });
+}
+
+void NumberEntryDialog::Activated() { CaretToEnd(txtInputBox, true); }
 
 }  // namespace controls

@@ -36,6 +36,11 @@ void ResetToolWindowTopLeftTwips();
 // in twips in single precision as the screen's factors give them, then back to whole pixels.
 QPoint BesideToolWindow(int32_t dx, int32_t dy);
 
+// Draws a sunken edge two pixels wide on the picture's border: the outer and inner top row and
+// left column, then the inner and outer bottom row and right column.
+void DrawSunkenEdge(QImage& picture, const QColor& outerTopLeft, const QColor& innerTopLeft,
+                    const QColor& innerBottomRight, const QColor& outerBottomRight);
+
 // The input frames of the dialogs: a sunken edge two pixels wide around a white inside.
 QImage SunkenInputFrame(int width, int height);
 
@@ -124,6 +129,21 @@ private:
     std::shared_ptr<ModalTextButton> pbutCancel_;
     bool blnCancelled_ = false;
     bool keyPreview_ = true;
+};
+
+// The entry dialogs' shared body: the face "Dialog220x160.jpg", the prompt, the input frame with
+// its box and the OK and Cancel buttons; the box takes the focus with the caret after its text.
+class NumberEntryDialog : public SkinnedDialog {
+public:
+    QLabel* lblPrompt = nullptr;
+    QLabel* imgInputBox = nullptr;
+    QLineEdit* txtInputBox = nullptr;
+
+protected:
+    // frame: the input frame's place and size; maxLength caps the box; accept filters it.
+    NumberEntryDialog(const QString& traceName, int promptTop, const QRect& frame, int maxLength,
+                      std::function<bool(QChar)> accept, int buttonTop);
+    void Activated() override;
 };
 
 }  // namespace controls

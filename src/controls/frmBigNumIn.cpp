@@ -20,21 +20,13 @@ QString UnitWord() {
 }
 }  // namespace
 
+// Fifteen characters: long enough for any length a page can take, short enough that no reading
+// overflows.
 frmBigNumIn::frmBigNumIn()
-    : SkinnedDialog(QStringLiteral("frmBigNumIn"), ProgramFace(QStringLiteral("Dialog220x160.jpg")),
-                    QColor(0, 0, 128)) {
-    Traced(QStringLiteral("frmBigNumIn.Form_Load"), [&] {
-        lblPrompt = NewLabel(QString(), 0, 28, Qt::AlignHCenter);
-        txtInputBox = NewInputBox(imgInputBox, 66, 79, 88, 23, Qt::AlignHCenter);
-        // Long enough for any length a page can take, short enough that no reading overflows.
-        txtInputBox->setMaxLength(15);
-        FilterBoxCharacters(txtInputBox, [](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
-        });
-        MakeOKButton(111, 18);
-        MakeCancelButton(111, 115);
-    });
-}
+    : NumberEntryDialog(
+          QStringLiteral("frmBigNumIn"), 28, QRect(66, 79, 88, 23), 15,
+          [](QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'); },
+          111) {}
 
 QString frmBigNumIn::Format00(double value) {
     // Halves away from zero, as the pattern rounds; a tiny epsilon keeps 2.675 (stored a shade
@@ -104,7 +96,5 @@ bool frmBigNumIn::EnterMatting(double dblOldMattingInUnits, double dblMattingMax
 }
 
 double frmBigNumIn::DoubleEntered() const { return LeadingNumber(txtInputBox->text()); }
-
-void frmBigNumIn::Activated() { CaretToEnd(txtInputBox, true); }
 
 }  // namespace controls

@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace controls {
 
-class frmBigNumIn : public SkinnedDialog {
+class frmBigNumIn : public NumberEntryDialog {
 public:
     frmBigNumIn();  // Form_Load
 
@@ -28,13 +28,6 @@ public:
 
     // A number written with the pattern "0.00".
     static QString Format00(double value);
-
-    QLabel* lblPrompt = nullptr;
-    QLabel* imgInputBox = nullptr;
-    QLineEdit* txtInputBox = nullptr;
-
-protected:
-    void Activated() override;
 
 private:
     bool Ask(const QString& ending, const QString& line2, const QString& line3, int promptLeft, int dx,

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <cmath>
 
 #include "platform/common/ProgramError.h"
@@ -66,21 +65,8 @@ QImage frmFormatLoad::SampleFace() {
         for (int x = 0; x < kSampleWidth; ++x)
             row[x] = ((x / 8 + y / 8) % 2 == 0) ? qRgb(255, 255, 255) : qRgb(212, 212, 212);
     }
-    QPainter p(&face);
-    const int r = kSampleWidth - 1;
-    const int b = kSampleHeight - 1;
-    p.setPen(QColor(215, 215, 215));
-    p.drawLine(0, b, r, b);
-    p.drawLine(r, 0, r, b);
-    p.setPen(QColor(175, 175, 175));
-    p.drawLine(1, b - 1, r - 1, b - 1);
-    p.drawLine(r - 1, 1, r - 1, b - 1);
-    p.setPen(QColor(115, 115, 115));
-    p.drawLine(0, 0, r - 1, 0);
-    p.drawLine(0, 0, 0, b - 1);
-    p.setPen(QColor(0, 0, 0));
-    p.drawLine(1, 1, r - 2, 1);
-    p.drawLine(1, 1, 1, b - 2);
+    DrawSunkenEdge(face, QColor(115, 115, 115), QColor(0, 0, 0), QColor(175, 175, 175),
+                   QColor(215, 215, 215));
     return face;
 }
 

@@ -11,21 +11,15 @@
 
 namespace controls {
 
+// Eleven characters hold every 32-bit number with its sign.
 frmSmallNumIn::frmSmallNumIn()
-    : SkinnedDialog(QStringLiteral("frmSmallNumIn"), ProgramFace(QStringLiteral("Dialog220x160.jpg")),
-                    QColor(0, 0, 128)) {
-    Traced(QStringLiteral("frmSmallNumIn.Form_Load"), [&] {
-        lblPrompt = NewLabel(QString(), 0, 30, Qt::AlignHCenter);
-        txtInputBox = NewInputBox(imgInputBox, 85, 69, 50, 23, Qt::AlignHCenter);
-        // Eleven characters hold every 32-bit number with its sign.
-        txtInputBox->setMaxLength(11);
-        FilterBoxCharacters(txtInputBox, [this](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (allowMinus_ && c == QLatin1Char('-'));
-        });
-        MakeOKButton(107, 18);
-        MakeCancelButton(107, 115);
-    });
-}
+    : NumberEntryDialog(
+          QStringLiteral("frmSmallNumIn"), 30, QRect(85, 69, 50, 23), 11,
+          [this](QChar c) {
+              return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                     (allowMinus_ && c == QLatin1Char('-'));
+          },
+          107) {}
 
 bool frmSmallNumIn::Ask(const QString& line1, const QString& line2, int promptLeft, int dx, int dy,
                         const std::optional<int32_t>& value, bool allowMinus) {
@@ -107,7 +101,5 @@ int32_t frmSmallNumIn::LongEntered() const {
     if (value <= -2147483648.0) return INT32_MIN;
     return int32_t(value);
 }
-
-void frmSmallNumIn::Activated() { CaretToEnd(txtInputBox, true); }
 
 }  // namespace controls

@@ -12,7 +12,7 @@ class QLineEdit;
 
 namespace controls {
 
-class frmSmallNumIn : public SkinnedDialog {
+class frmSmallNumIn : public NumberEntryDialog {
 public:
     frmSmallNumIn();  // Form_Load
 
@@ -28,13 +28,6 @@ public:
     bool EnterBrightness(int32_t lngOldBrightness);
     bool EnterContrast(int32_t lngOldContrast);
     bool EnterBlur(int32_t lngOldBlur);
-
-    QLabel* lblPrompt = nullptr;
-    QLabel* imgInputBox = nullptr;
-    QLineEdit* txtInputBox = nullptr;
-
-protected:
-    void Activated() override;
 
 private:
     bool Ask(const QString& line1, const QString& line2, int promptLeft, int dx, int dy,
