@@ -28,6 +28,7 @@ protected:
         // A deleted album keeps its name.
         tblAlbum::tblAlbumCreate(QStringLiteral("Old Trip"));
         tblAlbum::tblAlbumPutIsDeleted(true);
+        tblAlbum::tblAlbumCreate(QStringLiteral("O'Neil's <i>Trip</i>"));
     }
     // Replaces the name box's content as a user selecting all and typing would.
     static void Retype(QDialog& w, const QString& name) {
@@ -72,7 +73,8 @@ TEST_F(AlbumNameDialogsTest, ATakenNameIsAnsweredAndAskedAgainWithTheNameAsTyped
         const char* typed;
         bool secondConfirms;
     };
-    const Case cases[] = {{"test album", false}, {"OLD TRIP", true}, {"Test Album", false}};
+    const Case cases[] = {
+        {"test album", false}, {"OLD TRIP", true}, {"Test Album", false}, {"o'neil's <I>TRIP</I>", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         messages.Clear();
