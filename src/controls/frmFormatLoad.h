@@ -1,0 +1,58 @@
+#pragma once
+// The "Load Saved Format" dialog: lists the saved caption formats (the caption styles), shows a
+// sample of the selected one, deletes one with the Delete key after a confirmation (never the
+// last), and on OK copies the chosen format into the caption the caption panel is bound to.
+// One program-wide instance made by the first DoIt; OK unloads it, Cancel leaves it loaded and
+// hidden, and the next DoIt fills its list again.
+
+#include <functional>
+
+#include "src/controls/SkinnedDialog.h"
+
+class QLabel;
+class QListWidget;
+class clsCaption;
+namespace ui {
+class PictureBox;
+}
+
+namespace controls {
+
+// The confirmation asked before a saved format is deleted (the confirmation dialog installs its
+// own; until then nothing is confirmed and nothing is deleted).
+std::function<bool()>& ConfirmDeleteFormat();
+void ResetConfirmDeleteFormat();
+
+class frmFormatLoad : public SkinnedDialog {
+public:
+    static constexpr int kSampleWidth = 255;
+    static constexpr int kSampleHeight = 62;
+
+    frmFormatLoad();  // Form_Load
+
+    // The entry: asks for a saved format and copies it into the caption. With no saved format at
+    // all, OK changes nothing, as Cancel does.
+    static void DoIt(clsCaption& objTheCaption);
+    // The loaded dialog, null when it is not loaded.
+    static frmFormatLoad* Loaded();
+    // Unloads the dialog (shut-down, tests).
+    static void Unload();
+
+    // The sample area's own picture: a sunken edge around a checkerboard.
+    static QImage SampleFace();
+
+    QLabel* lblPrompt = nullptr;
+    QListWidget* lbxFormats = nullptr;
+    ui::PictureBox* picSample = nullptr;
+
+protected:
+    void Activated() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillList();
+    void ShowSampleText();
+    void lbxFormats_KeyDown();
+};
+
+}  // namespace controls
