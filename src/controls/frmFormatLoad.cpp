@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/PictureBox.h"
+#include "src/controls/frmConfirm.h"
 #include "src/core/Traced.h"
 #include "src/db/tblCaptionStyle.h"
 #include "src/document/DocumentHost.h"
@@ -24,12 +25,12 @@
 namespace controls {
 
 std::function<bool()>& ConfirmDeleteFormat() {
-    static std::function<bool()> confirm = [] { return false; };
+    static std::function<bool()> confirm = [] { return frmConfirm::ConfirmDeleteFormat(); };
     return confirm;
 }
 
 void ResetConfirmDeleteFormat() {
-    ConfirmDeleteFormat() = [] { return false; };
+    ConfirmDeleteFormat() = [] { return frmConfirm::ConfirmDeleteFormat(); };
 }
 
 namespace {

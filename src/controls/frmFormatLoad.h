@@ -18,8 +18,8 @@ class PictureBox;
 
 namespace controls {
 
-// The confirmation asked before a saved format is deleted (the confirmation dialog installs its
-// own; until then nothing is confirmed and nothing is deleted).
+// The confirmation asked before a saved format is deleted: the confirmation dialog's question,
+// which tests may replace.
 std::function<bool()>& ConfirmDeleteFormat();
 void ResetConfirmDeleteFormat();
 

@@ -4,9 +4,11 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 #include "DialogFixture.h"
 #include "platform/ui/PictureBox.h"
+#include "src/controls/frmConfirm.h"
 #include "src/controls/frmFormatLoad.h"
 #include "src/settings/clsCaptionStyle.h"
 
@@ -175,6 +177,29 @@ TEST_F(FormatLoadDialogTest, DeleteAsksAndDeletesTheSelectedFormatButNeverTheLas
     EXPECT_FALSE(tblCaptionStyle::tblCaptionStyleFindByName(QStringLiteral("Default")));
     EXPECT_FALSE(tblCaptionStyle::tblCaptionStyleFindByName(kMarkupName));
     EXPECT_TRUE(tblCaptionStyle::tblCaptionStyleFindByName(QStringLiteral("zebra")));
+}
+
+TEST_F(FormatLoadDialogTest, DeleteAsksThroughTheConfirmationDialog) {
+    // No stand-in: the Delete key opens the real confirmation; its Cancel keeps the format.
+    QString asked;
+    OnEachShowing({[&](QDialog& w) {
+        auto& d = dynamic_cast<frmFormatLoad&>(w);
+        QTimer::singleShot(0, [&] {
+            auto* confirm = dynamic_cast<controls::frmConfirm*>(QApplication::activeModalWidget());
+            if (!confirm) {
+                ADD_FAILURE() << "no confirmation dialog";
+                return;
+            }
+            asked = confirm->lblPrompt1->text();
+            QTest::keyClick(confirm, Qt::Key_Escape);
+        });
+        Key(w, Qt::Key_Delete);
+        EXPECT_EQ(d.lbxFormats->count(), 3);
+        Key(w, Qt::Key_Escape);
+    }});
+    frmFormatLoad::DoIt(Caption());
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(tblCaptionStyle::tblCaptionStyleFindByName(QStringLiteral("Default")));
 }
 
 TEST_F(FormatLoadDialogTest, WithNoSavedFormatOKChangesNothing) {
