@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/dao/Dao.h"
@@ -64,6 +65,29 @@ struct Column {
 // The columns of the table in their order: the names from PRAGMA table_info, the logical types
 // and defaults from the data layer's description. 3078 for a missing table.
 std::vector<Column> TableColumns(dao::Database& database, const QString& table);
+
+// Runs body as one transaction of the database (a savepoint inside an open one): committed when
+// body returns, rolled back before its error goes on.
+template <class Body>
+auto Transaction(dao::Database& database, Body&& body) -> decltype(body()) {
+    database.BeginTrans();
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            database.CommitTrans();
+        } else {
+            auto result = body();
+            database.CommitTrans();
+            return result;
+        }
+    } catch (...) {
+        try {
+            database.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
 
 // Binds the value converted to the column's logical type (a Null binds Null); a text longer
 // than a text field holds is refused (3163).

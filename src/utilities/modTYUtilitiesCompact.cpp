@@ -108,21 +108,18 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             window.BadNote(drive + QStringLiteral(" does not have enough free space to run Compaction."));
             return;
         }
-        const QString rule =
-            QStringLiteral("This procedure should only be used on a very infrequent basis if ever at all.");
-        if (ui::MsgBox(QStringLiteral("S T R I K E - 1 of 2") + CRLF + CRLF +
-                           QStringLiteral("Are you sure that you want to Compact your database?") + CRLF +
-                           CRLF + rule,
+        // Two confirmations, each of which may end the routine.
+        const auto struck = [&](int strike, const QString& question) {
+            const QString count = QStringLiteral("%1 of 2").arg(strike);
+            return ui::MsgBox(
+                       QStringLiteral("S T R I K E - ") + count + CRLF + CRLF + question + CRLF + CRLF +
+                           QStringLiteral("This procedure should only be used on a very infrequent basis if "
+                                          "ever at all."),
                        ui::vbOKCancel | ui::vbSystemModal,
-                       QStringLiteral("Compact Database Strike 1 of 2")) == ui::vbCancel) {
-            window.GoodNote(QStringLiteral("Cancel selected"));
-            return;
-        }
-        if (ui::MsgBox(QStringLiteral("S T R I K E - 2 of 2") + CRLF + CRLF +
-                           QStringLiteral("Again, are you sure that you want to Compact your database?") +
-                           CRLF + CRLF + rule,
-                       ui::vbOKCancel | ui::vbSystemModal,
-                       QStringLiteral("Compact Database Strike 2 of 2")) == ui::vbCancel) {
+                       QStringLiteral("Compact Database Strike ") + count) == ui::vbCancel;
+        };
+        if (struck(1, QStringLiteral("Are you sure that you want to Compact your database?")) ||
+            struck(2, QStringLiteral("Again, are you sure that you want to Compact your database?"))) {
             window.GoodNote(QStringLiteral("Cancel selected"));
             return;
         }

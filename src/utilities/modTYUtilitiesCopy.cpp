@@ -271,27 +271,14 @@ const QString kCaptionExtra = QStringLiteral("tblCaptionExtra");
 
 bool IsTrue(const Query& q, int column) { return column >= 0 && !q.IsNull(column) && q.Int(column) != 0; }
 
-// Runs body in one transaction of the destination: committed when it returns, rolled back when
-// it throws, the error then carrying the names of the two databases.
+// Runs body in one transaction of the destination; an error carries the names of the two
+// databases on to the reporter.
 template <class Body>
 auto InTransaction(dao::Database& destination, const QString& names, Body&& body) {
-    destination.BeginTrans();
     try {
-        auto result = body();
-        destination.CommitTrans();
-        return result;
+        return UtilSql::Transaction(destination, std::forward<Body>(body));
     } catch (const ProgramError& e) {
-        try {
-            destination.Rollback();
-        } catch (...) {
-        }
         throw ProgramError(e.Number, e.Description + QLatin1Char(' ') + names, e.Source);
-    } catch (...) {
-        try {
-            destination.Rollback();
-        } catch (...) {
-        }
-        throw;
     }
 }
 

@@ -9,24 +9,6 @@ namespace modTYUtilities {
 
 using UtilSql::Query;
 
-namespace {
-// Runs the writes of body as one transaction of the database.
-template <class Body>
-void Transaction(dao::Database& database, Body&& body) {
-    database.BeginTrans();
-    try {
-        body();
-        database.CommitTrans();
-    } catch (...) {
-        try {
-            database.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
-}
-}  // namespace
-
 int32_t GetLastAlbumID(dao::Database& database) {
     return Traced(QStringLiteral("modTYUtilities.GetLastAlbumID"), [&] {
         int32_t result = -1;
@@ -38,7 +20,7 @@ int32_t GetLastAlbumID(dao::Database& database) {
 
 bool ChangeLastAlbumID(dao::Database& database, int32_t albumID) {
     return Traced(QStringLiteral("modTYUtilities.ChangeLastAlbumID"), [&] {
-        Transaction(database, [&] {
+        UtilSql::Transaction(database, [&] {
             Query q(database, "UPDATE \"tblUniqueInfo\" SET \"LastAlbumID\" = ?1");
             q.Bind(1, int64_t(albumID)).Run();
         });
@@ -48,7 +30,7 @@ bool ChangeLastAlbumID(dao::Database& database, int32_t albumID) {
 
 bool ChangeIsDeleted(dao::Database& database, int32_t albumID, bool deleted) {
     return Traced(QStringLiteral("modTYUtilities.ChangeIsDeleted"), [&] {
-        Transaction(database, [&] {
+        UtilSql::Transaction(database, [&] {
             // Booleans are stored as -1 and 0.
             Query q(database, "UPDATE \"tblAlbum\" SET \"IsDeleted\" = ?2 WHERE \"ID\" = ?1");
             q.Bind(1, int64_t(albumID)).Bind(2, int64_t(deleted ? -1 : 0)).Run();

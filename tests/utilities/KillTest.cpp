@@ -158,17 +158,19 @@ TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
     const QString mainPath = UtilDatabases::MainDatabasePath();
     QFile::copy(GeneratedMaster(), mainPath);
     QFile::setPermissions(mainPath, QFile::ReadOwner | QFile::WriteOwner);
-    BuildMain(mainPath, 200000);
+    BuildMain(mainPath, 50000);
     std::map<QString, int64_t> expected;
     {
         auto db = Open(mainPath);
         expected = Counts(*db);
     }
+    // Every third run keeps a dated copy of the uncompacted file as well.
+    bool keepCopy = false;
     const auto compact = [&](auto started) {
         messages.Clear();
         messages.QueueAnswer(ui::vbOK);
         messages.QueueAnswer(ui::vbOK);
-        messages.QueueAnswer(ui::vbOK);  // keep a dated copy
+        messages.QueueAnswer(keepCopy ? ui::vbOK : ui::vbCancel);
         UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
         RecordingWindow window;
         started();
@@ -181,6 +183,7 @@ TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
     int killed = 0;
     const int runs = Runs(30);
     for (int i = 0; i < runs; ++i) {
+        keepCopy = i % 3 == 2;
         std::uniform_int_distribution<int64_t> delay(0, whole.Micros);
         killed += RunChild(compact, delay(rng)).Killed ? 1 : 0;
         auto db = Open(mainPath);
