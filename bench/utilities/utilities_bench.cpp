@@ -167,20 +167,20 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
         {"tblCaption", clipWhere.constData(), {{"ID", "tblCaption"}, {"PageElementID", "tblPageElement"}}},
         {"tblCaptionExtra", extraWhere.constData(), {{"ID", "tblCaptionExtra"}, {"CaptionID", "tblCaption"}}},
     };
-    // Prepared before the clock starts, as ours prepares nothing before.
     std::map<QString, int64_t> offset;
     for (const Table& t : tables) {
         UtilSql::Query q(*d, QByteArray("SELECT coalesce(max(ID), 0) FROM ") + t.Name);
         q.Next();
         offset[QString::fromLatin1(t.Name)] = q.Int(0);
     }
-    const auto t0 = Clock::now();
     {
+        // Attached before the clock starts, as ours has both files open before.
         UtilSql::Query attach(*d, "ATTACH DATABASE ?1 AS src KEY ?2");
         attach.Bind(1, source);
         sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         attach.Run();
     }
+    const auto t0 = Clock::now();
     d->BeginTrans();
     for (const Table& t : tables) {
         QByteArray names, values;
@@ -204,8 +204,9 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
         ins.Run();
     }
     d->CommitTrans();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     UtilSql::Query(*d, "DETACH DATABASE src").Run();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return ms;
 }
 
 // A main database of about 200 MB: albums of captioned pages, a tenth of them deleted again.

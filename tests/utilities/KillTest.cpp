@@ -118,9 +118,10 @@ TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
     int albums = 1;
     std::mt19937 rng(20261214);
     int killed = 0;
+    // Runs until that many were killed part-way (a run that ends first is checked all the same).
     const int runs = Runs(50);
-    for (int i = 0; i < runs; ++i) {
-        std::uniform_int_distribution<int64_t> delay(0, whole.Micros);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
         const ChildRun run = RunChild(copy, delay(rng));
         killed += run.Killed ? 1 : 0;
         auto dest = Open(destPath);
@@ -135,7 +136,7 @@ TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
         EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), 16 * albums) << "run " << i;
         EXPECT_EQ(Count(*dest, QStringLiteral("tblPageElement")), 16 * 7 * albums) << "run " << i;
     }
-    EXPECT_GE(killed, runs / 2) << "most runs should be killed part-way";
+    EXPECT_GE(killed, runs);
 }
 
 // A main database with some dead space for the compaction to remove.
@@ -182,15 +183,15 @@ TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
     std::mt19937 rng(1214);
     int killed = 0;
     const int runs = Runs(30);
-    for (int i = 0; i < runs; ++i) {
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
         keepCopy = i % 3 == 2;
-        std::uniform_int_distribution<int64_t> delay(0, whole.Micros);
         killed += RunChild(compact, delay(rng)).Killed ? 1 : 0;
         auto db = Open(mainPath);
         ASSERT_TRUE(IntegrityOk(*db)) << "run " << i;
         ASSERT_EQ(Counts(*db), expected) << "run " << i;
     }
-    EXPECT_GE(killed, runs / 2);
+    EXPECT_GE(killed, runs);
 }
 
 TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
@@ -208,7 +209,8 @@ TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
         [&](auto started) -> int {
             started();
             if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+            // The mount must stay in the child's namespace.
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
             const QByteArray options = "size=" + QByteArray::number(qlonglong(size + size / 3));
             if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0,
                         options.constData()) != 0)
