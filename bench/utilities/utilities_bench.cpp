@@ -4,13 +4,12 @@
 //   images; captions with their formats) from one database file into another, next to the same
 //   rows copied by one INSERT ... SELECT per table over the attached source in one transaction;
 // - compacting a 200 MB main database (close, compact, check, replace, reopen), next to
-//   sqlcipher_export into a new file through the sqlcipher shell.
+//   sqlcipher_export into a new file on a plain connection.
 // Each side runs several times in turn; the medians are compared. Ends with "worst ratio R".
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -64,58 +63,64 @@ int64_t Insert(dao::Database& db, UtilSql::Query& q) {
 int32_t BuildSource(const QString& path) {
     CopyMaster(path);
     auto db = dao::Database::Open(path, true, false, dao::DatabaseKey());
-    db->BeginTrans();
-    UtilSql::Query album(*db,
-                         "INSERT INTO tblAlbum (Name, Notes, DefBgRed, DefPageNumber, IsDeleted) VALUES "
-                         "('Bench album', 'notes', 255, 1, 0)");
-    const int64_t a = Insert(*db, album);
-    UtilSql::Query page(*db,
-                        "INSERT INTO tblPage (AlbumID, Ordinal, BgRed, BgTransparent, IsPortrait) VALUES "
-                        "(?1, ?2, 10, 0, -1)");
-    UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, ?3)");
-    UtilSql::Query image(*db,
-                         "INSERT INTO tblSourceImage (Name, FileName, Path, Notes) VALUES (?1, ?1, "
-                         "'/home/me/Pictures/2004', 'n')");
-    UtilSql::Query clip(
-        *db,
-        "INSERT INTO tblImageClip (PageElementID, SourceImageID, CropTop, CropLeft, "
-        "CropHeight, CropWidth, RenderTop, RenderLeft, RenderWidth, Rotate, FlipH, FlipV, "
-        "MakeGray, BSEffect, BSMagnitude, Brightness, Contrast, ShapeNumber) VALUES (?1, ?2, 0, "
-        "0, 1200, 1600, 100.5, 200.5, 2880, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
-    UtilSql::Query frame(
-        *db,
-        "INSERT INTO tblImageFrame (ImageClipID, Red, Green, Blue, Thickness) VALUES (?1, 0, "
-        "0, 0, 1.5)");
-    UtilSql::Query caption(*db,
-                           "INSERT INTO tblCaption (PageElementID, CaptionStyleID, Top, Left, Text) VALUES "
-                           "(?1, 1, 300, 400, ?2)");
-    UtilSql::Query extra(*db,
-                         "INSERT INTO tblCaptionExtra (CaptionID, FontName, FontSize, Alignment) VALUES (?1, "
-                         "'Arial', 12, 1)");
-    std::vector<int64_t> images;
-    for (int i = 0; i < 400; ++i) {
-        image.Bind(1, QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        images.push_back(Insert(*db, image));
-    }
-    for (int p = 1; p <= 200; ++p) {
-        page.Bind(1, a).Bind(2, int64_t(p));
-        const int64_t pg = Insert(*db, page);
-        for (int z = 1; z <= 8; ++z) {
-            const bool picture = z <= 6;
-            element.Bind(1, pg).Bind(2, int64_t(z)).Bind(3, int64_t(picture ? 1 : 2));
-            const int64_t el = Insert(*db, element);
-            if (picture) {
-                clip.Bind(1, el).Bind(2, images[size_t((p * 6 + z) % 400)]);
-                frame.Bind(1, Insert(*db, clip));
-                Insert(*db, frame);
-            } else {
-                caption.Bind(1, el).Bind(2, QStringLiteral("Caption %1 of page %2").arg(z).arg(p));
-                extra.Bind(1, Insert(*db, caption));
-                Insert(*db, extra);
+    int64_t a = 0;
+    {
+        db->BeginTrans();
+        UtilSql::Query album(*db,
+                             "INSERT INTO tblAlbum (Name, Notes, DefBgRed, DefPageNumber, IsDeleted) VALUES "
+                             "('Bench album', 'notes', 255, 1, 0)");
+        a = Insert(*db, album);
+        UtilSql::Query page(*db,
+                            "INSERT INTO tblPage (AlbumID, Ordinal, BgRed, BgTransparent, IsPortrait) VALUES "
+                            "(?1, ?2, 10, 0, -1)");
+        UtilSql::Query element(*db,
+                               "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, ?3)");
+        UtilSql::Query image(*db,
+                             "INSERT INTO tblSourceImage (Name, FileName, Path, Notes) VALUES (?1, ?1, "
+                             "'/home/me/Pictures/2004', 'n')");
+        UtilSql::Query clip(
+            *db,
+            "INSERT INTO tblImageClip (PageElementID, SourceImageID, CropTop, CropLeft, "
+            "CropHeight, CropWidth, RenderTop, RenderLeft, RenderWidth, Rotate, FlipH, FlipV, "
+            "MakeGray, BSEffect, BSMagnitude, Brightness, Contrast, ShapeNumber) VALUES (?1, ?2, 0, "
+            "0, 1200, 1600, 100.5, 200.5, 2880, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+        UtilSql::Query frame(
+            *db,
+            "INSERT INTO tblImageFrame (ImageClipID, Red, Green, Blue, Thickness) VALUES (?1, 0, "
+            "0, 0, 1.5)");
+        UtilSql::Query caption(
+            *db,
+            "INSERT INTO tblCaption (PageElementID, CaptionStyleID, Top, Left, Text) VALUES "
+            "(?1, 1, 300, 400, ?2)");
+        UtilSql::Query extra(
+            *db,
+            "INSERT INTO tblCaptionExtra (CaptionID, FontName, FontSize, Alignment) VALUES (?1, "
+            "'Arial', 12, 1)");
+        std::vector<int64_t> images;
+        for (int i = 0; i < 400; ++i) {
+            image.Bind(1, QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+            images.push_back(Insert(*db, image));
+        }
+        for (int p = 1; p <= 200; ++p) {
+            page.Bind(1, a).Bind(2, int64_t(p));
+            const int64_t pg = Insert(*db, page);
+            for (int z = 1; z <= 8; ++z) {
+                const bool picture = z <= 6;
+                element.Bind(1, pg).Bind(2, int64_t(z)).Bind(3, int64_t(picture ? 1 : 2));
+                const int64_t el = Insert(*db, element);
+                if (picture) {
+                    clip.Bind(1, el).Bind(2, images[size_t((p * 6 + z) % 400)]);
+                    frame.Bind(1, Insert(*db, clip));
+                    Insert(*db, frame);
+                } else {
+                    caption.Bind(1, el).Bind(2, QStringLiteral("Caption %1 of page %2").arg(z).arg(p));
+                    extra.Bind(1, Insert(*db, caption));
+                    Insert(*db, extra);
+                }
             }
         }
-    }
-    db->CommitTrans();
+        db->CommitTrans();
+    }  // the statements end before the file closes
     db->Close();
     return int32_t(a);
 }
@@ -213,25 +218,27 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
 void BuildBigMain(const QString& path) {
     CopyMaster(path);
     auto db = dao::Database::Open(path, true, false, dao::DatabaseKey());
-    db->BeginTrans();
-    UtilSql::Query album(*db, "INSERT INTO tblAlbum (Name, IsDeleted) VALUES (?1, 0)");
-    UtilSql::Query page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
-    UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, 1, 2)");
-    UtilSql::Query caption(*db, "INSERT INTO tblCaption (PageElementID, Text) VALUES (?1, ?2)");
-    std::mt19937 rng(5);
-    QString text;
-    for (int i = 0; i < 900; ++i) text += QChar(char16_t(u'a' + rng() % 26));
-    for (int a = 0; a < 200; ++a) {
-        album.Bind(1, QStringLiteral("Album %1").arg(a));
-        const int64_t al = Insert(*db, album);
-        for (int p = 1; p <= 1000; ++p) {
-            page.Bind(1, al).Bind(2, int64_t(p));
-            element.Bind(1, Insert(*db, page));
-            caption.Bind(1, Insert(*db, element)).Bind(2, text.mid(p % 50) + QString::number(p));
-            Insert(*db, caption);
+    {
+        db->BeginTrans();
+        UtilSql::Query album(*db, "INSERT INTO tblAlbum (Name, IsDeleted) VALUES (?1, 0)");
+        UtilSql::Query page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
+        UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, 1, 2)");
+        UtilSql::Query caption(*db, "INSERT INTO tblCaption (PageElementID, Text) VALUES (?1, ?2)");
+        std::mt19937 rng(5);
+        QString text;
+        for (int i = 0; i < 900; ++i) text += QChar(char16_t(u'a' + rng() % 26));
+        for (int a = 0; a < 200; ++a) {
+            album.Bind(1, QStringLiteral("Album %1").arg(a));
+            const int64_t al = Insert(*db, album);
+            for (int p = 1; p <= 1000; ++p) {
+                page.Bind(1, al).Bind(2, int64_t(p));
+                element.Bind(1, Insert(*db, page));
+                caption.Bind(1, Insert(*db, element)).Bind(2, text.mid(p % 50) + QString::number(p));
+                Insert(*db, caption);
+            }
         }
+        db->CommitTrans();
     }
-    db->CommitTrans();
     UtilSql::Query(*db, "DELETE FROM tblCaption WHERE ID % 10 = 0").Run();
     db->Close();
 }
@@ -253,21 +260,34 @@ double OursCompact(ui::ScriptedMessages& messages) {
     return ms;
 }
 
+// sqlcipher_export of the whole file into a new one. The sqlcipher shell cannot do it: the album
+// files' text columns use the data layer's own case-insensitive collation, which only a connection
+// of that layer has; so the export runs on such a connection, opened and closed inside the time
+// as the shell would.
 double ReferenceCompact(const QString& main, const QString& out) {
     QFile::remove(out);
     const QByteArray key = dao::DatabaseKey();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlcipher"), {main});
     const auto t0 = Clock::now();
-    shell.waitForStarted();
-    shell.write("PRAGMA key = '" + key + "';\nATTACH DATABASE '" + QFile::encodeName(out) +
-                "' AS compacted KEY '" + key +
-                "';\nSELECT sqlcipher_export('compacted');\nDETACH DATABASE compacted;\n");
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
+    {
+        auto db = dao::Database::Open(main, true, false, key);
+        // The connection creates no files: the new one starts empty, as the layer's own export does.
+        QFile(out).open(QIODevice::WriteOnly);
+        try {
+            UtilSql::Query attach(*db, "ATTACH DATABASE ?1 AS compacted KEY ?2");
+            attach.Bind(1, out);
+            sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            attach.Run();
+            UtilSql::Query(*db, "SELECT sqlcipher_export('compacted')").Run();
+            UtilSql::Query(*db, "DETACH DATABASE compacted").Run();
+        } catch (const ProgramError& e) {
+            std::fprintf(stderr, "export failed: %d %s\n", e.Number, qPrintable(e.Description));
+            std::exit(4);
+        }
+        db->Close();
+    }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    if (shell.exitCode() != 0 || QFileInfo(out).size() < QFileInfo(main).size() / 2) {
-        std::fprintf(stderr, "sqlcipher export failed: %s\n", shell.readAllStandardError().constData());
+    if (QFileInfo(out).size() < QFileInfo(main).size() / 2) {
+        std::fprintf(stderr, "the export wrote too little\n");
         std::exit(4);
     }
     QFile::remove(out);
