@@ -171,6 +171,11 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
                             e.Description);
             modError::WriteErrorLog(QStringLiteral("Compact and repair failed: ") + e.Description);
         };
+        // The steps that change files are noted in the window and in the error log.
+        const auto noteAndLog = [&](const QString& text) {
+            window.GoodNoteA(text);
+            modError::WriteErrorLog(text);
+        };
         try {
             dao::Database::Compact(mainPath, tempPath, dao::DatabaseKey());
             CheckIntegrity(tempPath);
@@ -178,10 +183,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             failed(e);
             return;
         }
-        const QString compacting =
-            QStringLiteral("Compacting ") + mainPath + QStringLiteral(" to ") + tempPath;
-        window.GoodNoteA(compacting);
-        modError::WriteErrorLog(compacting);
+        noteAndLog(QStringLiteral("Compacting ") + mainPath + QStringLiteral(" to ") + tempPath);
 
         if (ui::MsgBox(
                 QStringLiteral("Do you want to make a date stamped backup of your original database in the "
@@ -198,10 +200,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
                     failed(e);
                     return;
                 }
-                const QString copying =
-                    QStringLiteral("Copying: ") + mainPath + QStringLiteral(" to ") + saved;
-                window.GoodNoteA(copying);
-                modError::WriteErrorLog(copying);
+                noteAndLog(QStringLiteral("Copying: ") + mainPath + QStringLiteral(" to ") + saved);
             } else {
                 window.BadNote(
                     QStringLiteral("Failed to find an file opening in directory ") + savedFolder +
@@ -219,10 +218,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             return;
         }
         SyncPath(folder);
-        const QString compacted =
-            QStringLiteral("Compacted: ") + tempPath + QStringLiteral(" to ") + mainPath;
-        window.GoodNoteA(compacted);
-        modError::WriteErrorLog(compacted);
+        noteAndLog(QStringLiteral("Compacted: ") + tempPath + QStringLiteral(" to ") + mainPath);
     }
 }
 
