@@ -1,0 +1,239 @@
+// Compacting the main database: the main file is compacted into a temporary file of the program
+// folder, the copy is checked, a dated copy of the uncompacted file is kept in SavedDB when the
+// user wants one, and the checked copy is renamed over the main file. The main file is never
+// deleted or half written: until the rename it is the file it was, and the rename replaces it in
+// one step. Whatever happens after the main database was closed, it is opened again before the
+// routine returns.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/core/Traced.h"
+#include "src/core/modError.h"
+#include "src/utilities/UtilDatabases.h"
+#include "src/utilities/UtilSql.h"
+#include "src/utilities/modTYUtilities.h"
+
+namespace modTYUtilities {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+std::function<int64_t(const QString&)>& FreeSpace() {
+    static std::function<int64_t(const QString&)> fn;
+    return fn;
+}
+
+// Size of the database in KB: the file and the log of changes not yet written into it.
+int64_t DatabaseSizeKB(const QString& path) {
+    const double bytes =
+        double(QFileInfo(path).size()) + double(QFileInfo(path + QStringLiteral("-wal")).size());
+    return int64_t(std::nearbyint(bytes / 1024.0));
+}
+
+// Removes a file with its journal and log files; false when any of them stays.
+bool TryKillDatabaseFile(const QString& path) {
+    bool ok = true;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString p = path + QLatin1String(suffix);
+        if (QFileInfo::exists(p) && !QFile::remove(p)) ok = false;
+    }
+    return ok;
+}
+
+void SyncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The engine's full check of the compacted file, opened by itself.
+void CheckIntegrity(const QString& path) {
+    auto db = dao::Database::Open(path, true, true, dao::DatabaseKey());
+    bool ok = false;
+    {
+        UtilSql::Query q(*db, "PRAGMA integrity_check");
+        ok = q.Next() && q.Text(0) == QLatin1String("ok") && !q.Next();
+    }
+    db->Close();
+    if (!ok)
+        throw ProgramError(
+            ErrNo::NotADatabase,
+            QStringLiteral("The compacted database '%1' failed its integrity check.").arg(path),
+            QStringLiteral("modTYUtilities.MyCompactDatabase"));
+}
+
+}  // namespace
+
+void SetFreeSpaceFunction(std::function<int64_t(const QString& drive)> fn) { FreeSpace() = std::move(fn); }
+
+namespace {
+
+void CompactSteps(ToolWindow& window, QString& remembered) {
+    {
+        auto& main = UtilDatabases::MainDatabase();
+        if (!UtilDatabases::DBIsOpen(main)) {
+            window.BadNote(QStringLiteral("Missing object"));
+            return;
+        }
+        const QString mainPath = UtilDatabases::MainDatabasePath();
+        if (main->Path() != mainPath) {
+            window.BadNote(QStringLiteral("You can only Compact and Repair this database: ") + mainPath);
+            return;
+        }
+        remembered = main->Path();
+        const QString folder = ui::ProgramFolder();
+        const QString tempPath = folder + QStringLiteral("/VIDavivEzoro.mdb");
+        const QString savedFolder = folder + QStringLiteral("/SavedDB");
+
+        window.GoodNote(QStringLiteral("Starting Compact Procedure"));
+        const QString drive = DriveOfPath(folder);
+        if (drive.isEmpty()) {
+            window.BadNote(QStringLiteral("Cannot determine root drive for ") + folder +
+                           QStringLiteral(" compact and repair cannot proceed."));
+            return;
+        }
+        const int64_t free = FreeSpace() ? FreeSpace()(drive) : GetFreeSpaceinKB(drive);
+        if (4 * DatabaseSizeKB(mainPath) >= free) {
+            window.BadNote(drive + QStringLiteral(" does not have enough free space to run Compaction."));
+            return;
+        }
+        // Two confirmations, each of which may end the routine.
+        const auto struck = [&](int strike, const QString& question) {
+            const QString count = QStringLiteral("%1 of 2").arg(strike);
+            return ui::MsgBox(
+                       QStringLiteral("S T R I K E - ") + count + CRLF + CRLF + question + CRLF + CRLF +
+                           QStringLiteral("This procedure should only be used on a very infrequent basis if "
+                                          "ever at all."),
+                       ui::vbOKCancel | ui::vbSystemModal,
+                       QStringLiteral("Compact Database Strike ") + count) == ui::vbCancel;
+        };
+        if (struck(1, QStringLiteral("Are you sure that you want to Compact your database?")) ||
+            struck(2, QStringLiteral("Again, are you sure that you want to Compact your database?"))) {
+            window.GoodNote(QStringLiteral("Cancel selected"));
+            return;
+        }
+        if (!FolderHasFiles(savedFolder)) {
+            if (!QDir().mkpath(savedFolder))
+                throw ProgramError(75, QStringLiteral("Path/File access error"), savedFolder);
+            window.GoodNoteA(QStringLiteral("Made directory ") + savedFolder);
+        }
+
+        main->Close();
+        window.GoodNoteA(QStringLiteral("Closing: ") + mainPath);
+        main.reset();
+        remembered = QStringLiteral("No object at this point");
+
+        // From here on the main database is opened again on every way out.
+        struct Reopen {
+            ToolWindow& Window;
+            QString Path;
+            ~Reopen() {
+                auto& db = UtilDatabases::MainDatabase();
+                if (UtilDatabases::DBIsOpen(db)) return;
+                try {
+                    db = UtilDatabases::OpenAlbumDatabase(Path, false);
+                    Window.PlainNoteA(
+                        QStringLiteral("Successfully initailized the compacted/repaired database ") + Path +
+                        QStringLiteral("."));
+                } catch (...) {
+                    db.reset();
+                    Window.BadNoteA(QStringLiteral(
+                        "Could not initialize the compacted/repaired database, the application has "
+                        "to be restarted for these changes to take effect."));
+                }
+            }
+        } reopen{window, mainPath};
+
+        const QString cant = QStringLiteral("Can") + QLatin1Char('\'') + QStringLiteral("t Delete ");
+        if (QFileInfo::exists(tempPath) || QFileInfo::exists(tempPath + QStringLiteral("-journal"))) {
+            if (!TryKillDatabaseFile(tempPath)) {
+                window.BadNoteA(cant + tempPath + QStringLiteral(" compact and repair cannot proceed."));
+                return;
+            }
+            window.GoodNoteA(QStringLiteral("Deleting ") + tempPath);
+        }
+
+        // A failure of the compact, its check or the saved copy leaves the main file as it was.
+        const auto failed = [&](const ProgramError& e) {
+            TryKillDatabaseFile(tempPath);
+            window.BadNoteA(QStringLiteral("Compact and repair failed, your database was not changed: ") +
+                            e.Description);
+            modError::WriteErrorLog(QStringLiteral("Compact and repair failed: ") + e.Description);
+        };
+        // The steps that change files are noted in the window and in the error log.
+        const auto noteAndLog = [&](const QString& text) {
+            window.GoodNoteA(text);
+            modError::WriteErrorLog(text);
+        };
+        try {
+            dao::Database::Compact(mainPath, tempPath, dao::DatabaseKey());
+            CheckIntegrity(tempPath);
+        } catch (const ProgramError& e) {
+            failed(e);
+            return;
+        }
+        noteAndLog(QStringLiteral("Compacting ") + mainPath + QStringLiteral(" to ") + tempPath);
+
+        if (ui::MsgBox(
+                QStringLiteral("Do you want to make a date stamped backup of your original database in the "
+                               "SavedDB folder?"),
+                ui::vbOKCancel, QString()) == ui::vbCancel) {
+            window.GoodNote(QStringLiteral("Cancelled SavedDB backup"));
+        } else {
+            const QString name = NextDBName(savedFolder, QStringLiteral("SBR"));
+            if (!name.isEmpty()) {
+                const QString saved = savedFolder + QLatin1Char('/') + name;
+                try {
+                    dao::CopyDatabase(mainPath, saved, dao::DatabaseKey());
+                } catch (const ProgramError& e) {
+                    failed(e);
+                    return;
+                }
+                noteAndLog(QStringLiteral("Copying: ") + mainPath + QStringLiteral(" to ") + saved);
+            } else {
+                window.BadNote(
+                    QStringLiteral("Failed to find an file opening in directory ") + savedFolder +
+                    QStringLiteral(" to copy the existing database into, all the positions with the "
+                                   "pattern ") +
+                    MakeDBName(QStringLiteral("SBR"), Now()) + QStringLiteral(" 0001 to 9999 are taken."));
+            }
+        }
+
+        // The checked copy replaces the main file in one step.
+        SyncPath(tempPath);
+        if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(mainPath).constData()) != 0) {
+            window.BadNoteA(cant + mainPath);
+            TryKillDatabaseFile(tempPath);
+            return;
+        }
+        SyncPath(folder);
+        noteAndLog(QStringLiteral("Compacted: ") + tempPath + QStringLiteral(" to ") + mainPath);
+    }
+}
+
+}  // namespace
+
+void MyCompactDatabase(ToolWindow& window) {
+    Traced(QStringLiteral("modTYUtilities.MyCompactDatabase"), [&] {
+        // The report names the database the routine was working on.
+        QString remembered;
+        try {
+            CompactSteps(window, remembered);
+        } catch (const ProgramError& e) {
+            throw ProgramError(e.Number, e.Description + QLatin1Char(' ') + remembered, e.Source);
+        }
+    });
+}
+
+}  // namespace modTYUtilities

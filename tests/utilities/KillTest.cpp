@@ -1,0 +1,262 @@
+// Copies and compactions killed at random moments, and a compaction onto a full disk: whatever
+// happens, the destination holds the whole album or none of it, and the main file opens with
+// every row. Each killed run is a forked child that opens its own databases, tells the parent
+// when its work begins, and is killed with SIGKILL after a random delay within the time a whole
+// run takes. TY_KILL_RUNS sets the number of runs (the long form: scripts/utilities-kill-sweep).
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "UtilFixture.h"
+#include "src/utilities/UtilSql.h"
+
+using namespace modTYUtilities;
+
+namespace {
+
+int Runs(int fallback) {
+    const int n = qEnvironmentVariableIntValue("TY_KILL_RUNS");
+    return n > 0 ? n : fallback;
+}
+
+// Runs work in a forked child, which writes one byte when its timed part begins. killAfter < 0:
+// the child runs to the end. Returns the microseconds from that byte to the child's end or kill.
+struct ChildRun {
+    bool Killed = false;
+    int ExitCode = -1;
+    int64_t Micros = 0;
+};
+template <class Work>
+ChildRun RunChild(Work&& work, int64_t killAfterMicros) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        int code = 1;
+        try {
+            code = work([&] {
+                const char b = 'x';
+                (void)!::write(pipeFds[1], &b, 1);
+            });
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    ::close(pipeFds[1]);
+    char b = 0;
+    const bool started = ::read(pipeFds[0], &b, 1) == 1;
+    ::close(pipeFds[0]);
+    const auto t0 = std::chrono::steady_clock::now();
+    ChildRun run;
+    if (started && killAfterMicros >= 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros));
+        run.Killed = ::kill(pid, SIGKILL) == 0;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.Micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    if (WIFEXITED(status)) {
+        run.ExitCode = WEXITSTATUS(status);
+        run.Killed = false;
+    } else {
+        run.Killed = run.Killed && WIFSIGNALED(status);
+    }
+    return run;
+}
+
+class KillTest : public UtilTest {
+protected:
+    static bool IntegrityOk(dao::Database& db) {
+        UtilSql::Query q(db, "PRAGMA integrity_check");
+        return q.Next() && q.Text(0) == QLatin1String("ok");
+    }
+    static std::map<QString, int64_t> Counts(dao::Database& db) {
+        std::map<QString, int64_t> counts;
+        for (const auto& t : AlbumSchema::Tables()) counts[t.Name] = Count(db, t.Name);
+        return counts;
+    }
+};
+
+TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
+    const QString sourcePath = Folder() + QStringLiteral("/source.mdb");
+    QStringList expected;
+    int32_t album = 0;
+    {
+        auto source = NewDatabase(QStringLiteral("source.mdb"));
+        Filler f(*source);
+        f.Album(QStringLiteral("Neighbour"), 3, 4, QStringLiteral("shared"));
+        album = f.Album(QStringLiteral("Kill's Album"), 16, 6, QStringLiteral("shared"));
+        f.Close();
+        expected = AlbumContent(*source, album);
+    }
+    const QString destPath = CopyOfMaster(QStringLiteral("dest.mdb"));
+    const auto copy = [&](auto started) {
+        auto source = dao::Database::Open(sourcePath, true, true, dao::DatabaseKey());
+        auto dest = dao::Database::Open(destPath, true, false, dao::DatabaseKey());
+        RecordingWindow window;
+        int32_t id = 0;
+        started();
+        TYCopyAlbum(window, album, *source, *dest, id, QString(), QString(), false);
+        return id > 0 ? 0 : 3;
+    };
+
+    // One whole run sets the span the kills fall in.
+    const ChildRun whole = RunChild(copy, -1);
+    ASSERT_EQ(whole.ExitCode, 0);
+    int albums = 1;
+    std::mt19937 rng(20261214);
+    int killed = 0;
+    // Runs until that many were killed part-way (a run that ends first is checked all the same).
+    const int runs = Runs(50);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+        const ChildRun run = RunChild(copy, delay(rng));
+        killed += run.Killed ? 1 : 0;
+        auto dest = Open(destPath);
+        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
+        const QStringList copies = Rows(
+            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
+        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
+        albums = int(copies.size());
+        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
+        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
+        // No rows of a broken-off copy: every page and element belongs to a whole album.
+        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), 16 * albums) << "run " << i;
+        EXPECT_EQ(Count(*dest, QStringLiteral("tblPageElement")), 16 * 7 * albums) << "run " << i;
+    }
+    EXPECT_GE(killed, runs);
+}
+
+// A main database with some dead space for the compaction to remove.
+void BuildMain(const QString& path, int notesBytes) {
+    auto db = dao::Database::Open(path, true, false, dao::DatabaseKey());
+    Filler f(*db);
+    for (int a = 0; a < 4; ++a) f.Album(QStringLiteral("Album %1").arg(a), 8, 3);
+    QString notes;
+    std::mt19937 rng(7);
+    for (int i = 0; i < notesBytes; ++i) notes += QChar(char16_t(u'a' + rng() % 26));
+    const int32_t big =
+        f.Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Big")}, {"Notes", notes}});
+    f.Close();
+    UtilSql::Query(*db, "DELETE FROM tblPageElement WHERE ID % 5 = 0").Run();
+    (void)big;
+    db->Close();
+}
+
+TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
+    const QString mainPath = UtilDatabases::MainDatabasePath();
+    QFile::copy(GeneratedMaster(), mainPath);
+    QFile::setPermissions(mainPath, QFile::ReadOwner | QFile::WriteOwner);
+    BuildMain(mainPath, 50000);
+    std::map<QString, int64_t> expected;
+    {
+        auto db = Open(mainPath);
+        expected = Counts(*db);
+    }
+    // Every third run keeps a dated copy of the uncompacted file as well.
+    bool keepCopy = false;
+    const auto compact = [&](auto started) {
+        messages.Clear();
+        messages.QueueAnswer(ui::vbOK);
+        messages.QueueAnswer(ui::vbOK);
+        messages.QueueAnswer(keepCopy ? ui::vbOK : ui::vbCancel);
+        UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
+        RecordingWindow window;
+        started();
+        MyCompactDatabase(window);
+        return UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase()) ? 0 : 3;
+    };
+    const ChildRun whole = RunChild(compact, -1);
+    ASSERT_EQ(whole.ExitCode, 0);
+    std::mt19937 rng(1214);
+    int killed = 0;
+    const int runs = Runs(30);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+        keepCopy = i % 3 == 2;
+        killed += RunChild(compact, delay(rng)).Killed ? 1 : 0;
+        auto db = Open(mainPath);
+        ASSERT_TRUE(IntegrityOk(*db)) << "run " << i;
+        ASSERT_EQ(Counts(*db), expected) << "run " << i;
+    }
+    EXPECT_GE(killed, runs);
+}
+
+TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
+    const QString built = Folder() + QStringLiteral("/built.mdb");
+    QFile::copy(GeneratedMaster(), built);
+    QFile::setPermissions(built, QFile::ReadOwner | QFile::WriteOwner);
+    BuildMain(built, 900000);
+    const int64_t size = QFileInfo(built).size();
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+
+    // The child mounts a small file system of its own, room for the main file and not for its
+    // compacted copy, and checks everything itself.
+    const ChildRun run = RunChild(
+        [&](auto started) -> int {
+            started();
+            if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+            // The mount must stay in the child's namespace.
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+            const QByteArray options = "size=" + QByteArray::number(qlonglong(size + size / 3));
+            if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0,
+                        options.constData()) != 0)
+                return 77;
+            qputenv("TYPHOTOALBUM_FOLDER", mountPoint.path().toUtf8());
+            ui::ResetProgramFolder();
+            const QString mainPath = UtilDatabases::MainDatabasePath();
+            if (!QFile::copy(built, mainPath)) return 10;
+            std::map<QString, int64_t> expected;
+            {
+                auto db = Open(mainPath);
+                expected = Counts(*db);
+            }
+            UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
+
+            // The free space test refuses first.
+            RecordingWindow refused;
+            MyCompactDatabase(refused);
+            if (!refused.Text.endsWith(QStringLiteral(" does not have enough free space to run Compaction.")))
+                return 11;
+            if (!UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase())) return 12;
+
+            // Past the test, the compact itself meets the full disk.
+            SetFreeSpaceFunction([](const QString&) { return int64_t(1) << 40; });
+            messages.Clear();
+            messages.QueueAnswer(ui::vbOK);
+            messages.QueueAnswer(ui::vbOK);
+            RecordingWindow window;
+            MyCompactDatabase(window);
+            bool told = false;
+            for (const QString& n : window.Notes)
+                told = told || (n.startsWith(QStringLiteral("badA:Compact and repair failed")) &&
+                                n.contains(QStringLiteral("Not enough space on disk.")));
+            if (!told) return 13;
+            if (!window.Has(
+                    QStringLiteral("plainA:Successfully initailized the compacted/repaired database ") +
+                    mainPath + QStringLiteral(".")))
+                return 14;
+            if (!UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase())) return 15;
+            if (Counts(*UtilDatabases::MainDatabase()) != expected) return 16;
+            if (QFileInfo::exists(mountPoint.path() + QStringLiteral("/VIDavivEzoro.mdb"))) return 17;
+            return 0;
+        },
+        -1);
+    if (run.ExitCode == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_EQ(run.ExitCode, 0);
+}
+
+}  // namespace
