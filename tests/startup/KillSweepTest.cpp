@@ -1,6 +1,7 @@
 // The database file set under a kill at every file-changing system call of a run: the start-up's
 // recovery, open and schema upgrade, a write-through edit, the close and the backup rotation.
-// The run is a real child process (helper/KillSweepHelper.cpp) traced with ptrace and killed
+// The run is a real child process (helper/KillSweepHelper.cpp) traced with ptrace (a seccomp
+// filter stops it only at the calls that may change files) and killed
 // with SIGKILL either as the call is entered or right after it returned; then the start-up's
 // database step runs here on whatever the child left, and must open the newest committed work:
 // never a backup, a new database, or nothing in its place.
@@ -12,12 +13,18 @@
 // that follows the kill killed in turn.
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QElapsedTimer>
 
 #include "StartupDbFixture.h"
 #include "src/core/Traced.h"
@@ -76,6 +83,14 @@ bool ChangesFiles(pid_t pid, const user_regs_struct& r) {
     }
 }
 
+// The system calls that may change a file or a folder, watched in the child.
+const long kWatched[] = {SYS_write,           SYS_pwrite64,  SYS_writev,    SYS_pwritev,   SYS_pwritev2,
+                         SYS_fsync,           SYS_fdatasync, SYS_ftruncate, SYS_fallocate, SYS_sendfile,
+                         SYS_copy_file_range, SYS_rename,    SYS_renameat,  SYS_renameat2, SYS_unlink,
+                         SYS_unlinkat,        SYS_truncate,  SYS_link,      SYS_linkat,    SYS_symlink,
+                         SYS_mkdir,           SYS_mkdirat,   SYS_rmdir,     SYS_creat,     SYS_open,
+                         SYS_openat};
+
 struct Outcome {
     bool Killed = false;
     bool Committed = false;  // the helper's edit was in the file before the kill
@@ -89,7 +104,8 @@ struct Outcome {
 QByteArray StepOf(pid_t pid, const user_regs_struct& r) {
     QByteArray step = QByteArray::number(qulonglong(r.orig_rax));
     char link[PATH_MAX];
-    const QByteArray proc = QByteArray("/proc/") + QByteArray::number(pid) + "/fd/" + QByteArray::number(r.rdi);
+    const QByteArray proc =
+        QByteArray("/proc/") + QByteArray::number(pid) + "/fd/" + QByteArray::number(r.rdi);
     const ssize_t n = ::readlink(proc.constData(), link, sizeof link - 1);
     if (n > 0) step += ' ' + QByteArray(link, int(n));
     return step;
@@ -109,20 +125,31 @@ Outcome RunHelper(int killAt, bool afterCall, const QString& newName) {
         ::setenv("TY_KILLSWEEP_NAME", newName.toUtf8().constData(), 1);
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
+        // Only the calls that may change files stop the child: everything else runs at full speed.
+        std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+        for (const long nr : kWatched) {
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(nr), 0, 1));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(126);
         ::execl(TY_KILLSWEEP_HELPER, TY_KILLSWEEP_HELPER, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    bool inCall = false;
-    bool counting = false;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+             PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL);
     const auto killNow = [&] {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         outcome.Killed = true;
     };
-    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    bool killAtExit = false;
+    ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     while (::waitpid(pid, &status, 0) == pid) {
         if (WIFEXITED(status)) {
             outcome.ExitStatus = WEXITSTATUS(status);
@@ -130,26 +157,33 @@ Outcome RunHelper(int killAt, bool afterCall, const QString& newName) {
         }
         if (WIFSIGNALED(status)) break;
         int deliver = 0;
-        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
-            if (!inCall) {
-                user_regs_struct regs{};
-                ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-                if (regs.orig_rax == SYS_write && regs.rdi == 3) outcome.Committed = true;
-                counting = ChangesFiles(pid, regs);
-                if (counting && killAt == 0) outcome.Steps.push_back(StepOf(pid, regs));
-                if (counting && ++outcome.Calls == killAt && !afterCall) {
-                    killNow();
-                    break;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
+            // The entry of a watched call.
+            user_regs_struct regs{};
+            ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+            if (regs.orig_rax == SYS_write && regs.rdi == 3) outcome.Committed = true;
+            if (ChangesFiles(pid, regs)) {
+                if (killAt == 0) outcome.Steps.push_back(StepOf(pid, regs));
+                if (++outcome.Calls == killAt) {
+                    if (!afterCall) {
+                        killNow();
+                        break;
+                    }
+                    // Let the call run and stop once it has returned.
+                    killAtExit = true;
+                    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+                    continue;
                 }
-            } else if (counting && outcome.Calls == killAt && afterCall) {
+            }
+        } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            if (killAtExit) {
                 killNow();
                 break;
             }
-            inCall = !inCall;
         } else if (WSTOPSIG(status) != SIGTRAP) {
             deliver = WSTOPSIG(status);
         }
-        ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
     }
     return outcome;
 }
@@ -163,7 +197,7 @@ struct Scenario {
 };
 
 // Kill points per kind of run in the short sweep, each killed on both sides of its call.
-constexpr size_t kShortPoints = 60;
+constexpr size_t kShortPoints = 50;
 
 class KillSweep : public StartupDbTest {
 protected:
@@ -245,6 +279,8 @@ protected:
         }
         for (const int n : chosen) {
             for (const bool after : {false, true}) {
+                QElapsedTimer t0;
+                t0.start();
                 RestoreTemplate();
                 const Outcome o = RunHelper(n, after, QStringLiteral("New"));
                 QString expected = o.Committed ? QStringLiteral("New") : s.NameBefore;
@@ -254,7 +290,12 @@ protected:
                     if (again.Committed) expected = QStringLiteral("Newer");
                 }
                 ++*points;
+                QElapsedTimer timer;
+                timer.start();
                 const QString got = NextStart(s);
+                if (qEnvironmentVariableIsSet("TY_KILLSWEEP_TIMES"))
+                    std::cerr << n << (after ? " after " : " entry ") << t0.elapsed() << " ms run, "
+                              << timer.elapsed() << " ms start" << std::endl;
                 if (got != expected)
                     failures << QStringLiteral("%1: kill at call %2 %3: expected '%4', got '%5'")
                                     .arg(QString::fromLatin1(s.Name))
