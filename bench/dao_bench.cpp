@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/dao/Dao.h"
@@ -240,6 +242,79 @@ void BM_RawWalkIndex(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RawWalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Compacting a database of about 40 MB: the layer's Compact (export into a new keyed file,
+// row counts and page check of the copy), beside the engine's own export run through the
+// sqlcipher shell on the same file (the key goes to the shell on its standard input).
+constexpr int kBigRows = 40000;
+
+struct BigFixture {
+    QString Source;
+    // Made straight through the C API with plain SQL, so that the shell can read every table.
+    BigFixture() {
+        Source = F().Dir.filePath(QStringLiteral("Big.mdb"));
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(Source).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const QByteArray key = dao::DatabaseKey();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_exec(db, "CREATE TABLE tblBig (ID INTEGER PRIMARY KEY AUTOINCREMENT, Notes TEXT); BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO tblBig (Notes) VALUES (?1)", -1, &insert, nullptr);
+        for (int i = 0; i < kBigRows; ++i) {
+            const QByteArray notes(1000, char('a' + i % 26));
+            sqlite3_bind_text(insert, 1, notes.constData(), int(notes.size()), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+};
+
+BigFixture& B() {
+    static BigFixture b;
+    return b;
+}
+
+void BM_Compact40MB(benchmark::State& state) {
+    const QString target = F().Dir.filePath(QStringLiteral("Compacted.mdb"));
+    for (auto _ : state) {
+        dao::RemoveDatabaseFiles(target);
+        dao::Database::Compact(B().Source, target, dao::DatabaseKey());
+    }
+    state.counters["MB"] = double(QFile(B().Source).size()) / 1e6;
+    dao::RemoveDatabaseFiles(target);
+}
+BENCHMARK(BM_Compact40MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_ShellExport40MB(benchmark::State& state) {
+    const QString target = F().Dir.filePath(QStringLiteral("Exported.mdb"));
+    for (auto _ : state) {
+        dao::RemoveDatabaseFiles(target);
+        const QByteArray key = dao::DatabaseKey();
+        const QByteArray script = "PRAGMA key = '" + key + "';\nATTACH DATABASE '" +
+                                  QFile::encodeName(target) + "' AS exported KEY '" + key +
+                                  "';\nSELECT sqlcipher_export('exported');\nDETACH DATABASE exported;\n";
+        FILE* shell =
+            ::popen(("sqlcipher '" + QFile::encodeName(B().Source) + "' >/dev/null").constData(), "w");
+        if (!shell) std::abort();
+        std::fwrite(script.constData(), 1, size_t(script.size()), shell);
+        if (::pclose(shell) != 0) state.SkipWithError("the sqlcipher shell failed");
+    }
+    dao::RemoveDatabaseFiles(target);
+}
+BENCHMARK(BM_ShellExport40MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

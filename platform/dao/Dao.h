@@ -181,12 +181,30 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// Makes a new database file at dst from the database at src: exported under a temporary name
-// in dst's folder into a file with a key salt of its own (so that no journal of another file can
-// ever be read into it), verified, and renamed to dst. dst must not exist (3204); stray
-// -wal, -journal and -shm files of that name are removed. src is only read and may lie on
-// read-only media; an exclusive holder of src keeps the copy out (3045). A full disk is 3026.
+// Makes a new database file at dst from the database at src: src is first checked (a read-only
+// open and the engine's quick check of every page; a file that is damaged, not a database or
+// opens with another key is refused with 3343), then exported under a temporary name in dst's
+// folder into a file with a key salt of its own (so that no journal of another file can ever be
+// read into it), verified, and renamed to dst. dst must not exist (3204); stray companions of
+// that name are removed. src is only read and may lie on read-only media; an exclusive holder
+// of src keeps the copy out (3045). A full disk is 3026.
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key);
+
+// A database file and the companions the engine keeps beside it while it is in use: the
+// rollback journal, the write-ahead log and the log's shared-memory index. A file and its
+// companions are moved, kept aside and removed together, so that a journal never meets another
+// file. The suffixes of the companions, in the order they are handled.
+const std::vector<QString>& CompanionSuffixes();
+// The companions that hold pages of the file (the journal and the log, not the index).
+const std::vector<QString>& JournalSuffixes();
+// True when the file or any of its companions exists.
+bool AnyDatabaseFileExists(const QString& path);
+// Removes the file and its companions. Returns the first file that could not be removed, or
+// the empty text when none is left.
+QString RemoveDatabaseFiles(const QString& path);
+// Renames the file and its companions to the names of `to` (whatever of `to` exists is removed
+// first). Returns the first file that could not be moved, or the empty text.
+QString MoveDatabaseFiles(const QString& from, const QString& to);
 
 // The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
 QByteArray DatabaseKey();

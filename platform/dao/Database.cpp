@@ -223,10 +223,6 @@ bool QuickCheckOf(sqlite3* db) {
     return v && QByteArray(v) == "ok" && !r.step(kSource);
 }
 
-void RemoveFileSet(const QString& path) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
-}
-
 }  // namespace
 
 namespace detail {
@@ -320,7 +316,7 @@ std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray
         EnsureMetadataTables(impl->C->Db);
         return std::unique_ptr<Database>(new Database(std::move(impl)));
     } catch (...) {
-        RemoveFileSet(path);
+        RemoveDatabaseFiles(path);
         throw;
     }
 }
@@ -371,7 +367,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             source->Close();
         } catch (...) {
         }
-        RemoveFileSet(dst);
+        RemoveDatabaseFiles(dst);
         throw;
     }
 }
@@ -392,19 +388,33 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
         Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
     if (target.exists() || target.isSymLink())
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+    {
+        // The source is checked on a read-only open first: a damaged file, or one that needs a
+        // journal settled, is refused before anything is made from it.
+        std::shared_ptr<Conn> check = OpenConn(src, false, true, key, Purpose::Normal);
+        bool whole = false;
+        try {
+            whole = QuickCheckOf(check->Db);
+        } catch (const ProgramError&) {
+        }
+        check->Close();
+        if (!whole)
+            Throw(ErrNo::NotADatabase,
+                  QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(src),
+                  kSource);
+    }
     std::shared_ptr<Conn> source = OpenConn(src, false, false, key, Purpose::CopySource);
 
     const QString temp =
         target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
     try {
-        RemoveFileSet(temp);
+        RemoveDatabaseFiles(temp);
     } catch (...) {
     }
     ExportInto(std::move(source), src, temp, key);
 
     // A journal of an earlier file of that name must never meet the new one.
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
+    for (const QString& suffix : CompanionSuffixes()) QFile::remove(target.absoluteFilePath() + suffix);
     const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target.absoluteFilePath());
     // A hard link takes the name only while it is free; media without links get a plain rename.
     int rc = ::link(from.constData(), to.constData());
@@ -420,7 +430,7 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
         }
     }
     if (rc != 0) {
-        RemoveFileSet(temp);
+        RemoveDatabaseFiles(temp);
         if (e == EEXIST)
             Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
         if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);

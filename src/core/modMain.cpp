@@ -2,13 +2,7 @@
 
 #include "src/core/modMain.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include "platform/common/ProgramError.h"
 #include "platform/ui/ProcessEnd.h"
-#include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
 
 namespace modMain {
@@ -57,67 +51,5 @@ void UnloadForms() {
 }
 
 void BackupDatabase() { Run(Hooks().BackupDatabase); }
-
-namespace {
-
-// A database file and the journal companions that belong to it.
-const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
-
-[[noreturn]] void FileFailure(const QString& what) {
-    throw ProgramError(75, QStringLiteral("Path/File access error"), what);
-}
-
-void RemoveWithCompanions(const QString& path) {
-    for (const char* suffix : kCompanions) {
-        const QString f = path + QLatin1String(suffix);
-        if (QFileInfo::exists(f) && !QFile::remove(f)) FileFailure(f);
-    }
-}
-
-void RenameWithCompanions(const QString& from, const QString& to) {
-    RemoveWithCompanions(to);
-    for (const char* suffix : kCompanions) {
-        const QString f = from + QLatin1String(suffix);
-        if (QFileInfo::exists(f) && !QFile::rename(f, to + QLatin1String(suffix))) FileFailure(f);
-    }
-}
-
-// Copies under a temporary name and renames into place, so a failed copy leaves no half file
-// under the backup's name.
-void CopyWithCompanions(const QString& from, const QString& to) {
-    RemoveWithCompanions(to);
-    for (const char* suffix : kCompanions) {
-        const QString src = from + QLatin1String(suffix);
-        if (!QFileInfo::exists(src)) {
-            if (*suffix == '\0') FileFailure(src);  // the file itself must be there
-            continue;
-        }
-        const QString dst = to + QLatin1String(suffix);
-        const QString part = dst + QStringLiteral(".part");
-        QFile::remove(part);
-        if (!QFile::copy(src, part)) FileFailure(src);
-        if (!QFile::rename(part, dst)) {
-            QFile::remove(part);
-            FileFailure(dst);
-        }
-    }
-}
-
-}  // namespace
-
-void RotateBackups() {
-    const QString folder = ui::ProgramFolder();
-    const QString mainName = QStringLiteral("TYPhotoAlbum.mdb");
-    const QString mainPath = folder + QLatin1Char('/') + mainName;
-    // A database named on the command line is never rotated.
-    if (Globals::OpenDatabasePath != mainPath) return;
-    const QString backupFolder = folder + QStringLiteral("/BackupDB");
-    if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder)) FileFailure(backupFolder);
-    const QString latest = backupFolder + QStringLiteral("/Latest") + mainName;
-    const QString previous = backupFolder + QStringLiteral("/Previous") + mainName;
-    if (QFileInfo::exists(previous)) RemoveWithCompanions(previous);
-    if (QFileInfo::exists(latest)) RenameWithCompanions(latest, previous);
-    CopyWithCompanions(mainPath, latest);
-}
 
 }  // namespace modMain

@@ -15,12 +15,8 @@ namespace modMain {
 void UnloadForms();
 // Rotates the two backups of the main database file (runs the BackupDatabase step).
 void BackupDatabase();
-// The rotation itself: after an orderly run on the main database (not one named on the command
-// line), the previous backup is dropped, the latest becomes the previous, and a copy of the closed
-// main file becomes the latest. A database file's journal companions travel with it.
-void RotateBackups();
 
-// The shut-down steps that belong to later parts of the program, each filled in by its owner.
+// The shut-down steps that belong to the layers above, each filled in by its owner.
 // An empty step does nothing.
 struct ShutDownSteps {
     std::function<void()> ReleasePrinter;        // the program-wide printer object
@@ -29,9 +25,9 @@ struct ShutDownSteps {
     std::function<void()> UnloadProgressWindow;  // frmProgress
     std::function<void()> UnloadToolWindow;      // frmTools
     std::function<void()> FreeButtonFace;
-    std::function<void()> CloseAlbumDatabase;              // the table cursors and the database
-    std::function<void()> BackupDatabase = RotateBackups;  // the backup rotation of the database file set
-    std::function<void()> ReportImgXCount;                 // notes image objects still alive in the error log
+    std::function<void()> CloseAlbumDatabase;  // the table cursors and the database
+    std::function<void()> BackupDatabase;      // the backup rotation of the database file set
+    std::function<void()> ReportImgXCount;     // notes image objects still alive in the error log
 };
 ShutDownSteps& Hooks();
 

@@ -24,6 +24,7 @@
 #include "src/settings/AlbumTables.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "src/startup/modCommonStartup.h"
+#include "src/startup/modMainDatabase.h"
 #include "src/startup/modRedirect.h"
 
 namespace modCommonDB {
@@ -236,7 +237,10 @@ void CloseAlbumDatabase() {
     Globals::DatabaseOpen = false;
 }
 
-void RegisterShutDownSteps() { modMain::Hooks().CloseAlbumDatabase = CloseAlbumDatabase; }
+void RegisterShutDownSteps() {
+    modMain::Hooks().CloseAlbumDatabase = CloseAlbumDatabase;
+    modMain::Hooks().BackupDatabase = modMain::RotateBackups;
+}
 
 void SetUpgradeObserver(std::function<void(const QString& step)> observer) {
     Observer() = std::move(observer);

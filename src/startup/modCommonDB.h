@@ -50,8 +50,8 @@ bool FieldExistsInTable(dao::Database& database, const QString& tableName, const
 // an error goes to the caller (the shut-down).
 void CloseAlbumDatabase();
 
-// Fills the shut-down's database step with CloseAlbumDatabase. The program's entry calls it
-// once, before anything can end the program.
+// Fills the shut-down's database steps: CloseAlbumDatabase and the backup rotation. The program's entry calls
+// it once, before anything can end the program.
 void RegisterShutDownSteps();
 
 // Called with a short name after each addition of the upgrade and before its commit, so a test

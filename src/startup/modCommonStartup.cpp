@@ -2,8 +2,11 @@
 
 #include "src/startup/modCommonStartup.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
@@ -19,31 +22,22 @@ QString g_otherProgramDisplayName;
 
 }  // namespace
 
-DatabaseProbe ProbeDatabase(const QString& path) {
+namespace {
+
+// Errors that say something about the machine, not about the file's contents.
+bool EnvironmentError(int32_t number) {
+    return number == ErrNo::FileNotFound || number == ErrNo::FileInUse || number == ErrNo::CannotOpen ||
+           number == 3026 || number == 7 || number == 75;
+}
+
+// Opens the file, checks every page and looks at tblPageElement.
+DatabaseProbe Judge(const QString& path, bool readOnly) {
     DatabaseProbe probe;
-    if (!FileExists(path)) {
-        probe.ErrNumber = ErrNo::FileNotFound;
-        return probe;
-    }
     std::unique_ptr<dao::Database> database;
     try {
-        // Exclusive, as the real open, so a file that another process holds shows as in use.
-        // Read-only, so that probing never writes to a file that may be replaced and kept aside.
-        // A journal left by a run that never closed the file cannot be settled read-only: then,
-        // and only for a file that otherwise reads, a read-write open lets the engine bring in
-        // the committed work from it.
-        try {
-            database = dao::Database::Open(path, true, true, dao::DatabaseKey());
-        } catch (const ProgramError& e) {
-            const bool journal = QFileInfo::exists(path + QStringLiteral("-wal")) ||
-                                 QFileInfo::exists(path + QStringLiteral("-journal"));
-            const bool settleable = e.Number != ErrNo::FileNotFound && e.Number != ErrNo::FileInUse &&
-                                    e.Number != ErrNo::NotADatabase;
-            if (!journal || !settleable) throw;
-            database = dao::Database::Open(path, true, false, dao::DatabaseKey());
-        }
-        // A file whose pages do not all read back (a torn write, a bad sector) can still open and
-        // answer the first query; it counts as unopenable.
+        database = dao::Database::Open(path, true, readOnly, dao::DatabaseKey());
+        // A file whose pages do not all read back (a torn write, a bad sector, a page of another
+        // file) can still open and answer the first query; it counts as unopenable.
         if (!database->QuickCheck())
             throw ProgramError(ErrNo::NotADatabase, QStringLiteral("The database file is damaged."));
         if (!database->Path().isEmpty()) {
@@ -63,6 +57,76 @@ DatabaseProbe ProbeDatabase(const QString& path) {
         try {
             database->Close();
         } catch (...) {
+        }
+    }
+    return probe;
+}
+
+// Copies one file; 3026 when the disk is full, 75 for any other failure.
+int32_t CopyFile(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) return 75;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 75;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) return 75;
+        if (n == 0) break;
+        errno = 0;
+        if (out.write(buffer.constData(), n) != n || !out.flush()) return errno == ENOSPC ? 3026 : 75;
+    }
+    return 0;
+}
+
+// Judges a trial copy of the file with the given journals, with a full read-write open; the
+// trial is removed again whatever the outcome.
+DatabaseProbe JudgeTrial(const QString& path, const std::vector<QString>& journals) {
+    const QString trial = TrialPath(path);
+    DatabaseProbe probe;
+    dao::RemoveDatabaseFiles(trial);
+    int32_t copied = CopyFile(path, trial);
+    for (const QString& suffix : journals)
+        if (copied == 0) copied = CopyFile(path + suffix, trial + suffix);
+    if (copied != 0)
+        probe.ErrNumber = copied;
+    else
+        probe = Judge(trial, false);
+    dao::RemoveDatabaseFiles(trial);
+    // Refused for what it holds: the full open and the page check both had their say.
+    if (probe.State == -1 && !EnvironmentError(probe.ErrNumber)) probe.ErrNumber = ErrNo::NotADatabase;
+    return probe;
+}
+
+}  // namespace
+
+QString TrialPath(const QString& path) { return path + QStringLiteral(".trial"); }
+
+DatabaseProbe ProbeDatabase(const QString& path) {
+    DatabaseProbe probe;
+    if (!FileExists(path) || !QFileInfo(path).isFile()) {
+        probe.ErrNumber = ErrNo::FileNotFound;
+        return probe;
+    }
+    std::vector<QString> journals;
+    for (const QString& suffix : dao::JournalSuffixes())
+        if (QFileInfo::exists(path + suffix)) journals.push_back(suffix);
+
+    if (journals.empty()) {
+        // Read-only, so that probing never writes to a file that may be replaced and kept aside.
+        probe = Judge(path, true);
+        if (probe.State != -1 || probe.ErrNumber == ErrNo::FileNotFound ||
+            probe.ErrNumber == ErrNo::FileInUse)
+            return probe;
+    }
+    // Nothing opens the file itself before it is known that its journals belong to it: an open
+    // that fails still lets the engine write a log into the file when the connection closes.
+    probe = JudgeTrial(path, journals);
+    if (probe.State == -1 && probe.ErrNumber == ErrNo::NotADatabase && !journals.empty()) {
+        DatabaseProbe alone = JudgeTrial(path, {});
+        if (alone.State != -1) {
+            alone.ForeignJournal = true;
+            return alone;
         }
     }
     return probe;

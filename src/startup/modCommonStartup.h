@@ -10,15 +10,25 @@ namespace modCommon {
 // The outcome of probing one database file. State: -1 missing, unopenable or any other error;
 // 0 opens and has no page elements (empty); 1 opens and has page elements. ErrNumber: the
 // engine's error when State is -1 (3024 missing, 3045 held by another process, 3051 not
-// writable, 3343 wrong key or damaged), 0 otherwise.
+// writable, 3343 refused by a full open and the page check: wrong key, not a database or
+// damaged; 3026 or 75 when the trial copy could not be made), 0 otherwise.
+// ForeignJournal: the file alone is sound, but with the journal or log that lies beside it it
+// is refused; that journal belongs to another file and must never be replayed into this one.
 struct DatabaseProbe {
     int32_t State = -1;
     int32_t ErrNumber = 0;
+    bool ForeignJournal = false;
 };
 
-// Opens the file exclusively and read-only with the database key, checks that its pages are
-// intact and looks at tblPageElement; closes it again. Never raises an error.
+// Judges the file without changing it or its companions. A file without a journal beside it is
+// opened exclusively and read-only with the database key, its pages checked and tblPageElement
+// looked at. A file that has a journal or log beside it, or that cannot be opened read-only as
+// it lies (a header that asks for a log, for instance), is judged on a trial copy of the file
+// and its journals beside it, with the full read-write open that settles them; when that is
+// refused, the file alone is tried the same way. Never raises an error.
 DatabaseProbe ProbeDatabase(const QString& path);
+// The name of the trial copy of a file, beside it.
+QString TrialPath(const QString& path);
 // The state alone: -1, 0 or 1 as above.
 int32_t DatabaseState(const QString& path);
 

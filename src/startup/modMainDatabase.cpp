@@ -2,8 +2,10 @@
 
 #include "src/startup/modMainDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -23,10 +25,6 @@ namespace {
 
 const QString kMainName = QStringLiteral("TYPhotoAlbum.mdb");
 
-// A database file and the journal companions that belong to it: they move together, so a
-// journal never meets another file.
-const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
-
 std::function<QDateTime()>& Clock() {
     static std::function<QDateTime()> clock;
     return clock;
@@ -36,112 +34,83 @@ std::function<QDateTime()>& Clock() {
     throw ProgramError(75, QStringLiteral("Path/File access error"), path);
 }
 
-bool AnyOfSetExists(const QString& path) {
-    for (const char* suffix : kCompanions)
-        if (QFileInfo::exists(path + QLatin1String(suffix))) return true;
-    return false;
-}
-
-void RemoveSet(const QString& path) {
-    for (const char* suffix : kCompanions) {
-        const QString f = path + QLatin1String(suffix);
-        if (QFileInfo::exists(f) && !QFile::remove(f)) FileFailure(f);
-    }
+void Check(const QString& failed) {
+    if (!failed.isEmpty()) FileFailure(failed);
 }
 
 // The part-made replacement of the main file, beside it.
 QString PartPath() { return MainDatabasePath() + QStringLiteral(".part"); }
 
-// Copies the file and its companions byte for byte to the part names.
-void CopySetToPart(const QString& from) {
-    RemoveSet(PartPath());
-    for (const char* suffix : kCompanions) {
-        const QString src = from + QLatin1String(suffix);
-        if (!QFileInfo::exists(src)) continue;
-        const QString dst = PartPath() + QLatin1String(suffix);
-        if (!QFile::copy(src, dst)) {
-            QFile::remove(dst);
-            FileFailure(src);
-        }
-        QFile::setPermissions(dst, QFile::permissions(dst) | QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
+QString NewAsidePath() { return KeptAsidePath(Clock() ? Clock()() : QDateTime::currentDateTime()); }
 
-// Moves the main file and its companions aside under the dated name; returns that name, or the
-// empty text when there was nothing to move.
-QString KeepMainAside() {
+// What a run killed part-way may have left beside the main file: a part-made replacement, a
+// trial copy, and the held copies of journals that earlier versions kept during the probe.
+void RemoveLeftovers() {
     const QString main = MainDatabasePath();
-    if (!AnyOfSetExists(main)) return {};
-    const QString aside = KeptAsidePath(Clock() ? Clock()() : QDateTime::currentDateTime());
-    for (const char* suffix : kCompanions) {
-        const QString f = main + QLatin1String(suffix);
-        if (QFileInfo::exists(f) && !QFile::rename(f, aside + QLatin1String(suffix))) FileFailure(f);
+    Check(dao::RemoveDatabaseFiles(PartPath()));
+    Check(dao::RemoveDatabaseFiles(modCommon::TrialPath(main)));
+    for (const QString& suffix : dao::CompanionSuffixes()) {
+        const QString held = main + suffix + QStringLiteral(".held");
+        if (QFileInfo::exists(held) && !QFile::remove(held)) FileFailure(held);
     }
-    return aside;
 }
 
-// Puts the part-made file set in the place of the main file, the old one kept aside.
+// Puts the part-made file in the place of the main file; the old main file goes aside with its
+// companions as they were found. Returns the aside name, or the empty text when there was no
+// main file.
 QString PutPartInPlace() {
-    const QString aside = KeepMainAside();
     const QString main = MainDatabasePath();
-    for (const char* suffix : kCompanions) {
-        const QString part = PartPath() + QLatin1String(suffix);
-        if (QFileInfo::exists(part) && !QFile::rename(part, main + QLatin1String(suffix))) FileFailure(part);
+    QString aside;
+    if (dao::AnyDatabaseFileExists(main)) {
+        aside = NewAsidePath();
+        Check(dao::MoveDatabaseFiles(main, aside));
+    }
+    Check(dao::MoveDatabaseFiles(PartPath(), main));
+    return aside;
+}
+
+// Moves the journals that do not belong to the main file aside under the kept-aside name; the
+// main file's own bytes stay as they are. Returns that name.
+QString PutForeignJournalsAside() {
+    const QString main = MainDatabasePath();
+    const QString aside = NewAsidePath();
+    for (const QString& suffix : dao::CompanionSuffixes()) {
+        const QString f = main + suffix;
+        if (QFileInfo::exists(f) && !QFile::rename(f, aside + suffix)) FileFailure(f);
     }
     return aside;
 }
 
-// Copies of the journal companions lying beside the main file before the probe. The engine may
-// settle or drop a journal when it opens the file; a file that is then replaced goes aside with
-// its companions as they were found.
-class HeldCompanions {
-public:
-    HeldCompanions() {
-        const QString main = MainDatabasePath();
-        for (const char* suffix : kCompanions) {
-            if (*suffix == '\0') continue;
-            const QString f = main + QLatin1String(suffix);
-            if (!QFileInfo::exists(f)) continue;
-            const QString held = f + QStringLiteral(".held");
-            QFile::remove(held);
-            if (!QFile::copy(f, held)) FileFailure(f);
-            held_.push_back({QLatin1String(suffix), held});
-        }
-    }
-    ~HeldCompanions() {
-        for (const auto& [suffix, held] : held_) QFile::remove(held);
-    }
-    HeldCompanions(const HeldCompanions&) = delete;
-    HeldCompanions& operator=(const HeldCompanions&) = delete;
-
-    // Puts back beside the kept-aside file the companions that are no longer there.
-    void Restore(const QString& aside) {
-        if (aside.isEmpty()) return;
-        for (const auto& [suffix, held] : held_) {
-            const QString target = aside + suffix;
-            if (!QFileInfo::exists(target) && !QFile::rename(held, target)) FileFailure(held);
-        }
-    }
-
-private:
-    std::vector<std::pair<QString, QString>> held_;
+// One candidate for the place of the main file.
+struct Source {
+    QString Path;
+    bool Master = false;
 };
 
-QString FromLatest() {
-    CopySetToPart(LatestBackupPath());
-    return PutPartInPlace();
+// Makes the part file from the first source that passes the check of a backup (a full open and
+// the page check); a source that is missing or refused is noted and the next one tried. Returns
+// the source used, or nullptr when none passed. Any other failure (a full disk) is raised.
+const Source* MakePartFrom(const std::vector<Source>& sources, QStringList& notes) {
+    for (const Source& source : sources) {
+        if (!modCommon::FileExists(source.Path)) continue;
+        Check(dao::RemoveDatabaseFiles(PartPath()));
+        try {
+            // Exported, not copied byte for byte: the new main file gets a key salt of its own,
+            // so that no journal of a backup can ever be replayed into it.
+            dao::CopyDatabase(source.Path, PartPath(), dao::DatabaseKey());
+            return &source;
+        } catch (const ProgramError& e) {
+            if (e.Number != ErrNo::NotADatabase && e.Number != ErrNo::FileNotFound) throw;
+            notes << QStringLiteral("The database '") + source.Path +
+                         QStringLiteral("' is damaged and was not used.");
+        }
+    }
+    return nullptr;
 }
 
-// A new database from the master, written through the engine's export so it gets a key salt of
-// its own instead of sharing the master's bytes.
-QString FromMaster() {
-    RemoveSet(PartPath());
-    dao::Database::Compact(MasterDatabasePath(), PartPath(), dao::DatabaseKey());
-    return PutPartInPlace();
-}
-
-void Log(const QString& message, const QString& aside) {
+void Log(const QString& message, const QStringList& notes, const QString& aside) {
     QString text = message;
+    for (const QString& note : notes) text += QStringLiteral("\r\n") + note;
     if (!aside.isEmpty())
         text += QStringLiteral("\r\nThe replaced database was kept as '") + aside + QStringLiteral("'.");
     modError::WriteErrorLog(text);
@@ -162,7 +131,7 @@ QString KeptAsidePath(const QDateTime& when) {
     const QString base =
         MainDatabasePath() + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base + QStringLiteral(".bad");
-    for (int n = 2; AnyOfSetExists(candidate); ++n)
+    for (int n = 2; dao::AnyDatabaseFileExists(candidate); ++n)
         candidate = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bad");
     return candidate;
 }
@@ -170,28 +139,70 @@ QString KeptAsidePath(const QDateTime& when) {
 void SetRecoveryClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
 
 void RecoverDatabase() {
-    HeldCompanions companions;
+    RemoveLeftovers();
     const modCommon::DatabaseProbe probe = modCommon::ProbeDatabase(MainDatabasePath());
+    if (probe.ForeignJournal) {
+        const QString aside = PutForeignJournalsAside();
+        modError::WriteErrorLog(
+            QStringLiteral("A journal beside your database belongs to another file; it was "
+                           "kept as '") +
+            aside + QStringLiteral("' and not used."));
+    }
+    // The trial copy that judges a file with a journal could not be made: without a verdict
+    // the file must not be opened, since the open would replay a journal that may not be its own.
+    if (probe.State == -1 && (probe.ErrNumber == 3026 || probe.ErrNumber == 75))
+        throw ProgramError(probe.ErrNumber,
+                           probe.ErrNumber == 3026 ? QStringLiteral("Not enough space on disk.")
+                                                   : QStringLiteral("Path/File access error"),
+                           MainDatabasePath());
+
+    const std::vector<Source> backups{{LatestBackupPath()}, {PreviousBackupPath()}};
     const bool latestExists = modCommon::FileExists(LatestBackupPath());
-    const auto replace = [&](const QString& message, const std::function<QString()>& from) {
-        const QString aside = from();
-        companions.Restore(aside);
-        Log(message, aside);
-    };
+    QStringList notes;
     if (probe.State == 0) {
-        if (latestExists)
-            replace(QStringLiteral("Your database was empty, a latest Database is being used."), FromLatest);
+        // An empty main file is replaced only by a backup that passes the check, never by the
+        // master.
+        if (!latestExists) return;
+        if (MakePartFrom(backups, notes)) {
+            Log(QStringLiteral("Your database was empty, a latest Database is being used."), notes,
+                PutPartInPlace());
+        } else {
+            Log(QStringLiteral("Your database was empty, but no backup could be used."), notes, {});
+        }
         return;
     }
     if (probe.State != -1) return;
-    // A file that another process holds, or that cannot be written, is neither missing nor
-    // damaged: replacing it would put an older database in the place of the user's work. The
-    // open then tells what is wrong.
-    if (probe.ErrNumber == ErrNo::FileInUse || probe.ErrNumber == ErrNo::CannotOpen) return;
-    if (latestExists)
-        replace(QStringLiteral("Could not find your database, a latest Database is being used."), FromLatest);
-    else if (modCommon::FileExists(MasterDatabasePath()))
-        replace(QStringLiteral("Could not find your database, a new Database is being used."), FromMaster);
+    // Only a file that is missing, or that a full open and the page check refuse, is replaced:
+    // a file held by another process, or that cannot be written, or that was merely not
+    // readable read-only as it lay, holds the user's work. The open then tells what is wrong.
+    if (probe.ErrNumber != ErrNo::FileNotFound && probe.ErrNumber != ErrNo::NotADatabase) return;
+    std::vector<Source> sources = backups;
+    sources.push_back({MasterDatabasePath(), true});
+    const Source* used = MakePartFrom(sources, notes);
+    if (!used) {
+        if (!notes.isEmpty())
+            Log(QStringLiteral("Could not find your database, and no backup could be used."), notes, {});
+        return;
+    }
+    Log(used->Master ? QStringLiteral("Could not find your database, a new Database is being used.")
+                     : QStringLiteral("Could not find your database, a latest Database is being used."),
+        notes, PutPartInPlace());
+}
+
+void RotateBackups() {
+    const QString mainPath = MainDatabasePath();
+    // A database named on the command line is never rotated.
+    if (Globals::OpenDatabasePath != mainPath) return;
+    const QString backupFolder = QFileInfo(LatestBackupPath()).absolutePath();
+    if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder)) FileFailure(backupFolder);
+    const QString latest = LatestBackupPath();
+    const QString previous = PreviousBackupPath();
+    if (dao::AnyDatabaseFileExists(previous)) Check(dao::RemoveDatabaseFiles(previous));
+    if (dao::AnyDatabaseFileExists(latest)) Check(dao::MoveDatabaseFiles(latest, previous));
+    // Exported under a temporary name and renamed into place, so that a failed copy leaves no
+    // half file under the backup's name, and with a key salt of its own, so that the log of a
+    // backup never fits the main file.
+    dao::CopyDatabase(mainPath, latest, dao::DatabaseKey());
 }
 
 void HandleOpenResult(const modCommonDB::OpenResult& result) {

@@ -17,12 +17,17 @@ QString MasterDatabasePath();  // MasterDB/TYPhotoAlbumMaster.mdb, shipped, neve
 QString LatestBackupPath();    // BackupDB/LatestTYPhotoAlbum.mdb
 QString PreviousBackupPath();  // BackupDB/PreviousTYPhotoAlbum.mdb
 
-// Replaces a missing, unopenable, damaged or empty main database before it is opened: from the
-// latest backup (a copy of its bytes), else, for a missing or unopenable one, a new database
-// exported from the master. A main file held by another process, or one that cannot be
-// written, is left alone. A replaced main file is kept aside beside it under a dated name, with
-// its journal companions. Each replacement writes its entry to the error log. Raises a
-// ProgramError when a copy fails; the main file is then as it was.
+// Replaces a missing, damaged or empty main database before it is opened. A file counts as
+// damaged only when a full open and the page check refuse it; one that is held by another
+// process, cannot be written, or merely cannot be read read-only as it lies, is left alone.
+// The replacement is a checked copy with a key salt of its own from the latest backup, else
+// the previous one, else (for a missing or damaged file, never for an empty one) the master; a
+// backup that fails its check is passed over and named in the entry. A replaced main file is
+// kept aside under a dated name, with its companions as found. A journal or log beside the
+// main file that belongs to another file is moved aside under the dated name before anything
+// opens the main file, whose bytes stay as they were. Each action writes its entry to the
+// error log. Raises a ProgramError when a copy fails (3026 for a full disk); the main file is
+// then as it was.
 void RecoverDatabase();
 
 // Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a
@@ -30,6 +35,13 @@ void RecoverDatabase();
 QString KeptAsidePath(const QDateTime& when);
 // The clock of the kept-aside names; empty: the current local time (tests set it).
 void SetRecoveryClock(std::function<QDateTime()> clock);
+
+// The backup rotation at an orderly exit, the shut-down's BackupDatabase step: after a run on
+// the main database (not one named on the command line), the previous backup is dropped, the
+// latest becomes the previous, and a checked copy of the closed main file becomes the latest.
+// Raises a ProgramError when a step fails (3026 when the disk is full); the shut-down ends the
+// process silently then.
+void RotateBackups();
 
 // Handles the result of the open: success returns; the database held by another program shows
 // the explanation and ends the process at once (nothing logged, no shut-down); any other error

@@ -95,7 +95,9 @@ TEST_P(Recovery, FollowsTheRecoveryTable) {
             EXPECT_EQ(AlbumName(MainPath()), nameBefore);
             break;
         case Action::FromLatest:
-            EXPECT_EQ(Bytes(MainPath()), latestBefore);
+            // A checked copy with a key salt of its own: no log of the backup fits it.
+            EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Latest"));
+            EXPECT_NE(Bytes(MainPath()).left(16), latestBefore.left(16));
             break;
         case Action::FromMaster: {
             EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("My Album"));
@@ -320,7 +322,7 @@ TEST_F(DatabaseOpen, ACommandLineDatabaseIsOpenedWhileTheMainFileIsStillProbed) 
     RunDatabaseStep();
 
     // The missing main file was recovered all the same.
-    EXPECT_EQ(Bytes(MainPath()), Bytes(LatestPath()));
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Latest"));
     EXPECT_EQ(LogEntries(), QStringList{kLatestMessage});
     EXPECT_EQ(Globals::OpenDatabasePath, family);
     EXPECT_EQ(Globals::DatabaseRedirectNote, QStringLiteral("MDB Redirect Done: ") + family);
@@ -375,6 +377,11 @@ TEST_F(DatabaseOpen, WorkCommittedBeforeACrashCountsAndIsKept) {
 
     EXPECT_TRUE(KeptAside().isEmpty());
     EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
+    // The log is the file's own: it stays for the open to bring in.
+    EXPECT_TRUE(QFile::exists(MainPath() + QStringLiteral("-wal")));
+    RunDatabaseStep();
+    EXPECT_TRUE(Globals::DatabaseOpen);
+    CloseEverything();
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Main"));
     EXPECT_EQ(modCommon::DatabaseState(MainPath()), 1);
 }

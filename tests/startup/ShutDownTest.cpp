@@ -45,7 +45,9 @@ TEST_F(ShutDown, OneOrderlyExitMakesTheLatestBackup) {
     Run(QStringLiteral("First run"), OrderlyEnd);
     ExpectClosedFile(MainPath());
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("First run"));
-    EXPECT_EQ(Bytes(LatestPath()), Bytes(MainPath()));
+    EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("First run"));
+    // A checked copy with a key salt of its own, so that no log of the backup fits the main file.
+    EXPECT_NE(Bytes(LatestPath()).left(16), Bytes(MainPath()).left(16));
     EXPECT_FALSE(QFile::exists(PreviousPath()));
     EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
 }
@@ -53,12 +55,9 @@ TEST_F(ShutDown, OneOrderlyExitMakesTheLatestBackup) {
 TEST_F(ShutDown, TwoOrderlyExitsKeepTwoGenerations) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     Run(QStringLiteral("First run"), OrderlyEnd);
-    const QByteArray first = Bytes(MainPath());
+    const QByteArray first = Bytes(LatestPath());
     Run(QStringLiteral("Second run"), OrderlyEnd);
-    const QByteArray second = Bytes(MainPath());
-    ASSERT_NE(first, second);
     EXPECT_EQ(Bytes(PreviousPath()), first);
-    EXPECT_EQ(Bytes(LatestPath()), second);
     EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("First run"));
     EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Second run"));
     ExpectClosedFile(LatestPath());
@@ -78,6 +77,51 @@ TEST_F(ShutDown, AFatalErrorClosesTheDatabaseButRotatesNothing) {
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Something broke.\r\n")));
 }
 
+TEST_F(ShutDown, TheRotationIsTheShutDownsBackupStepAndFollowsTheClose) {
+    modMain::Hooks() = {};
+    EXPECT_FALSE(modMain::Hooks().BackupDatabase);
+    modCommonDB::RegisterShutDownSteps();
+    ASSERT_TRUE(modMain::Hooks().BackupDatabase);
+
+    // A third run: the oldest generation goes, the other two move on.
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    for (const char* name : {"Run 1", "Run 2", "Run 3"}) Run(QString::fromLatin1(name), OrderlyEnd);
+    EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("Run 2"));
+    EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Run 3"));
+    EXPECT_TRUE(QDir(Folder() + QStringLiteral("/BackupDB")).entryList(QDir::Files | QDir::Hidden).size() ==
+                2)
+        << QDir(Folder() + QStringLiteral("/BackupDB"))
+               .entryList(QDir::Files | QDir::Hidden)
+               .join(' ')
+               .toStdString();
+
+    // Companions of a backup travel with it; a stale one of the oldest generation goes with it.
+    WriteBytes(LatestPath() + QStringLiteral("-journal"), "journal of run 3");
+    WriteBytes(PreviousPath() + QStringLiteral("-wal"), "stale log of run 2");
+    Globals::OpenDatabasePath = MainPath();
+    modMain::RotateBackups();
+    EXPECT_EQ(Bytes(PreviousPath() + QStringLiteral("-journal")), "journal of run 3");
+    EXPECT_FALSE(QFile::exists(PreviousPath() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(LatestPath() + QStringLiteral("-journal")));
+}
+
+// When the copy fails after the rename, the previous backup holds the last good copy, no half
+// file takes the latest's name, and the process still ends, silently.
+TEST_F(ShutDown, AFailedCopyLeavesThePreviousBackup) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    Run(QStringLiteral("Run 1"), OrderlyEnd);
+    Globals::Reset();
+    Globals::OpenDatabasePath = MainPath();
+    WriteBytes(MainPath(), QByteArray(4096, 'x'));  // damaged since: the copy refuses it
+    EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+    EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("Run 1"));
+    EXPECT_FALSE(dao::AnyDatabaseFileExists(LatestPath()));
+    EXPECT_TRUE(QDir(Folder() + QStringLiteral("/BackupDB"))
+                    .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
 TEST_F(ShutDown, ACommandLineDatabaseIsNeverRotated) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     const QString other = Folder() + QStringLiteral("/Other.mdb");
@@ -87,6 +131,14 @@ TEST_F(ShutDown, ACommandLineDatabaseIsNeverRotated) {
     EXPECT_FALSE(BackupFolderExists());
     EXPECT_EQ(AlbumName(other), QStringLiteral("Edited"));
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Main"));
+
+    // Only the exact text of the main database's path is rotated: the same file named another
+    // way counts as a database named on the command line.
+    for (const char* other : {"/typhotoalbum.mdb", "/./TYPhotoAlbum.mdb", "//TYPhotoAlbum.mdb"}) {
+        Globals::OpenDatabasePath = Folder() + QLatin1String(other);
+        modMain::RotateBackups();
+    }
+    EXPECT_FALSE(BackupFolderExists());
 }
 
 }  // namespace

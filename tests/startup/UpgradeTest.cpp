@@ -2,6 +2,7 @@
 // fields or tables left out are brought up to the present schema, their new fields filled.
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +271,14 @@ TEST_F(Upgrade, AFailedUpgradeLeavesTheDatabaseAsItWas) {
     EXPECT_FALSE(Globals::DatabaseOpen);
     EXPECT_FALSE(Globals::SettingsUpgraded);
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Number = 3265\r\n"))) << ReadLog().toStdString();
+    // The fatal path does not close the database; the upgrade itself has rolled its transaction
+    // back, so the connection that stays open until the process ends neither holds a transaction
+    // nor sees the additions, and no later write can commit them.
+    ASSERT_TRUE(modCommonDB::HasOpenDatabase());
+    dao::Database& open = modCommonDB::OpenDatabase();
+    EXPECT_EQ(sqlite3_get_autocommit(open.Handle()), 1);
+    EXPECT_FALSE(open.FieldExists(S, QStringLiteral("PrnTile")));
+    EXPECT_FALSE(open.FieldExists(S, QStringLiteral("SelectAnim")));
     CloseEverything();
 
     auto database = dao::Database::Open(MainPath(), true, true, dao::DatabaseKey());

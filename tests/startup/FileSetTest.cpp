@@ -1,0 +1,329 @@
+// The database file set against what crashes and other files leave beside it: a file left in
+// write-ahead-log mode without its log, logs of other files beside the main file, damaged
+// backups, a read-only master, a full disk and stale held copies.
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "StartupDbFixture.h"
+#include "src/core/Traced.h"
+#include "src/db/tblAlbum.h"
+
+namespace {
+
+class FileSet : public StartupDbTest {
+protected:
+    [[noreturn]] static void Die() {
+        raise(SIGKILL);
+        _exit(3);
+    }
+    static void RunDatabaseStep() {
+        Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); });
+    }
+
+    // Runs f in a child process; f ends it with Die() while its database is still open.
+    template <class F>
+    static void InKilledChild(F&& f) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                f();
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+
+    // A run of another program on `path` that committed a new name for album 1 and was killed:
+    // the file's log with that work is left beside it.
+    static void LeaveLog(const QString& path, const QString& name) {
+        InKilledChild([&] {
+            auto d = dao::Database::Open(path, true, false, dao::DatabaseKey());
+            auto rs = d->OpenRecordset(QStringLiteral("tblAlbum"));
+            rs->SetIndex(QStringLiteral("ByID"));
+            rs->Seek(1);
+            rs->Edit();
+            rs->SetField(QStringLiteral("Name"), name);
+            rs->Update();
+            Die();
+        });
+        ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0) << path.toStdString();
+    }
+
+    static QString OpenName() {
+        tblAlbum::tblAlbumGoToID(1);
+        bool isNull = false;
+        return tblAlbum::tblAlbumGetName(isNull);
+    }
+};
+
+// A kill inside the close, after the log was folded in and removed but before the file was
+// switched back to its rollback journal: the file asks for a log that is not there. It cannot be
+// opened read-only as it lies, but it is whole, and it is opened, never replaced.
+TEST_F(FileSet, AFileLeftInLogModeWithoutItsLogIsOpenedNotReplaced) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
+    BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
+    InKilledChild([] {
+        auto d = dao::Database::Open(MainPath(), true, false, dao::DatabaseKey());
+        auto rs = d->OpenRecordset(QStringLiteral("tblAlbum"));
+        rs->SetIndex(QStringLiteral("ByID"));
+        rs->Seek(1);
+        rs->Edit();
+        rs->SetField(QStringLiteral("Name"), QStringLiteral("Newest"));
+        rs->Update();
+        rs->Close();
+        if (sqlite3_exec(d->Handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != 0)
+            _exit(4);
+        ::unlink(QFile::encodeName(MainPath() + QStringLiteral("-wal")).constData());
+        Die();
+    });
+    ASSERT_FALSE(QFile::exists(MainPath() + QStringLiteral("-wal")));
+    const QByteArray before = Bytes(MainPath());
+    try {
+        dao::Database::Open(MainPath(), true, true, dao::DatabaseKey());
+        GTEST_SKIP() << "the engine opened the file read-only after all";
+    } catch (const ProgramError&) {
+    }
+
+    const modCommon::DatabaseProbe probe = modCommon::ProbeDatabase(MainPath());
+    EXPECT_EQ(probe.State, 1) << probe.ErrNumber;
+    EXPECT_EQ(Bytes(MainPath()), before);  // judged on a trial copy
+
+    RunDatabaseStep();
+    EXPECT_TRUE(Globals::DatabaseOpen);
+    EXPECT_EQ(OpenName(), QStringLiteral("Newest"));
+    EXPECT_TRUE(KeptAside().isEmpty());
+    EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
+}
+
+struct ForeignLogCase {
+    const char* name;
+    bool fromBackup;  // the log of the latest backup made by the rotation, else of another album file
+};
+void PrintTo(const ForeignLogCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignLog : public FileSet, public ::testing::WithParamInterface<ForeignLogCase> {};
+
+// A log beside the main file that another file wrote: before anything opens the main file, the
+// log goes aside under the kept-aside name; the main file's bytes stay as they were and it opens
+// with its own work.
+TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    QString other;
+    if (GetParam().fromBackup) {
+        // The latest backup as the rotation makes it from this very main file.
+        Globals::OpenDatabasePath = MainPath();
+        modMain::RotateBackups();
+        Globals::Reset();
+        other = LatestPath();
+    } else {
+        other = Folder() + QStringLiteral("/Exported.mdb");
+        BuildDatabase(other, QStringLiteral("Other"), true);
+    }
+    LeaveLog(other, QStringLiteral("Foreign work"));
+    const QByteArray log = Bytes(other + QStringLiteral("-wal"));
+    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), MainPath() + QStringLiteral("-wal")));
+    const QByteArray mainBefore = Bytes(MainPath());
+    modMain::SetRecoveryClock([] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); });
+
+    const modCommon::DatabaseProbe probe = modCommon::ProbeDatabase(MainPath());
+    EXPECT_TRUE(probe.ForeignJournal);
+    EXPECT_EQ(probe.State, 1);
+    modMain::RecoverDatabase();
+
+    EXPECT_EQ(Bytes(MainPath()), mainBefore);
+    EXPECT_FALSE(QFile::exists(MainPath() + QStringLiteral("-wal")));
+    const QString aside = MainPath() + QStringLiteral(".20250301-080000.bad");
+    EXPECT_EQ(Bytes(aside + QStringLiteral("-wal")), log);
+    EXPECT_EQ(LogEntries(), QStringList{QStringLiteral("A journal beside your database belongs to another "
+                                                       "file; it was kept as '") +
+                                        aside + QStringLiteral("' and not used.")});
+
+    RunDatabaseStep();
+    EXPECT_EQ(OpenName(), QStringLiteral("Main"));
+    EXPECT_TRUE(modCommonDB::OpenDatabase().QuickCheck());
+    CloseEverything();
+    // The other file still has its own log.
+    EXPECT_EQ(Bytes(other + QStringLiteral("-wal")), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, ForeignLog,
+                         ::testing::Values(ForeignLogCase{"OfAnotherAlbumFile", false},
+                                           ForeignLogCase{"OfTheLatestBackup", true}),
+                         [](const ::testing::TestParamInfo<ForeignLogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The main file's own log, left by a killed run, is its own: it is kept and its work opens.
+TEST_F(FileSet, TheMainFilesOwnLogIsReplayed) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    LeaveLog(MainPath(), QStringLiteral("Committed before the kill"));
+    RunDatabaseStep();
+    EXPECT_EQ(OpenName(), QStringLiteral("Committed before the kill"));
+    EXPECT_TRUE(KeptAside().isEmpty());
+    EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
+}
+
+enum class Backup { Missing, Good, Garbage, Damaged };
+
+struct BackupCase {
+    const char* name;
+    bool mainEmpty;  // else the main file is garbage
+    Backup latest;
+    Backup previous;
+    QString opened;    // album 1's name in the database that opens
+    QString message;   // the first line of the error-log entry
+    int damagedNotes;  // backups named as not used
+};
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedBackups : public FileSet, public ::testing::WithParamInterface<BackupCase> {
+protected:
+    static void Make(const QString& path, Backup kind, const QString& name) {
+        switch (kind) {
+            case Backup::Missing:
+                break;
+            case Backup::Good:
+                BuildDatabase(path, name, true);
+                break;
+            case Backup::Garbage:
+                WriteBytes(path, QByteArray(6000, 'g'));
+                break;
+            case Backup::Damaged: {
+                BuildDatabase(path, name, true);
+                QByteArray bytes = Bytes(path);
+                for (int i = 0; i < 64; ++i)
+                    bytes[bytes.size() - 600 + i] = char(bytes[bytes.size() - 600 + i] ^ 0x5a);
+                WriteBytes(path, bytes);
+                break;
+            }
+        }
+    }
+};
+
+// A backup is checked (a full open and the page check) before it is used: a damaged latest
+// backup falls back to the previous one, then to the master; an empty main file is never
+// replaced by the master.
+TEST_P(DamagedBackups, FallBackToThePreviousThenTheMaster) {
+    const BackupCase& c = GetParam();
+    if (c.mainEmpty)
+        BuildDatabase(MainPath(), QStringLiteral("Main"), false);
+    else
+        WriteBytes(MainPath(), QByteArray(5000, 'x'));
+    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
+    Make(LatestPath(), c.latest, QStringLiteral("Latest"));
+    Make(PreviousPath(), c.previous, QStringLiteral("Previous"));
+    const QByteArray latestBefore = Bytes(LatestPath()), previousBefore = Bytes(PreviousPath());
+
+    RunDatabaseStep();
+    EXPECT_TRUE(Globals::DatabaseOpen);
+    EXPECT_EQ(OpenName(), c.opened);
+    EXPECT_TRUE(modCommonDB::OpenDatabase().QuickCheck());
+    EXPECT_EQ(Bytes(LatestPath()), latestBefore);
+    EXPECT_EQ(Bytes(PreviousPath()), previousBefore);
+    const QStringList entries = LogEntries();
+    ASSERT_EQ(entries.size(), 1) << ReadLog().toStdString();
+    EXPECT_TRUE(entries.front().startsWith(c.message)) << entries.front().toStdString();
+    EXPECT_EQ(entries.front().count(QStringLiteral("is damaged and was not used")), c.damagedNotes)
+        << entries.front().toStdString();
+}
+
+const QString kLatestUsed = QStringLiteral("Could not find your database, a latest Database is being used.");
+const QString kNewUsed = QStringLiteral("Could not find your database, a new Database is being used.");
+const QString kEmptyUsed = QStringLiteral("Your database was empty, a latest Database is being used.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedBackups,
+    ::testing::Values(BackupCase{"GarbageLatestGivesThePrevious", false, Backup::Garbage, Backup::Good,
+                                 "Previous", kLatestUsed, 1},
+                      BackupCase{"DamagedLatestGivesThePrevious", false, Backup::Damaged, Backup::Good,
+                                 "Previous", kLatestUsed, 1},
+                      BackupCase{"BothDamagedGiveTheMaster", false, Backup::Damaged, Backup::Garbage,
+                                 "My Album", kNewUsed, 2},
+                      BackupCase{"NoLatestGivesThePrevious", false, Backup::Missing, Backup::Good, "Previous",
+                                 kLatestUsed, 0},
+                      BackupCase{"EmptyMainGetsThePrevious", true, Backup::Garbage, Backup::Good, "Previous",
+                                 kEmptyUsed, 1},
+                      BackupCase{"EmptyMainIsKeptWhenNoBackupIsGood", true, Backup::Damaged, Backup::Missing,
+                                 "Main",
+                                 QStringLiteral("Your database was empty, but no backup could be used."), 1}),
+    [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
+
+// Leftovers of a run killed during the probe of an earlier version or during a replacement are
+// removed; the main file is not touched.
+TEST_F(FileSet, StaleHeldCopiesAndPartFilesAreRemoved) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    const QByteArray before = Bytes(MainPath());
+    const QStringList stale{
+        MainPath() + QStringLiteral("-wal.held"), MainPath() + QStringLiteral("-journal.held"),
+        MainPath() + QStringLiteral("-shm.held"), MainPath() + QStringLiteral(".part"),
+        MainPath() + QStringLiteral(".part-wal"), MainPath() + QStringLiteral(".trial")};
+    for (const QString& f : stale) WriteBytes(f, "left by a kill");
+    modMain::RecoverDatabase();
+    for (const QString& f : stale) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_EQ(Bytes(MainPath()), before);
+    EXPECT_FALSE(QFile::exists(LogPath()));
+}
+
+// Mounts: a read-only bind mount and a small tmpfs. Root ignores file modes, so only a read-only
+// mount shows what an installed program folder does.
+class Mounted : public FileSet {
+protected:
+    std::vector<QString> mounts_;
+    bool Mount(const char* source, const QString& target, const char* type, unsigned long flags,
+               const char* data) {
+        if (::mount(source, QFile::encodeName(target).constData(), type, flags, data) != 0) return false;
+        if (!(flags & MS_REMOUNT)) mounts_.push_back(target);
+        return true;
+    }
+    void TearDown() override {
+        CloseEverything();
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+            ::umount2(QFile::encodeName(*it).constData(), MNT_DETACH);
+        FileSet::TearDown();
+    }
+};
+
+TEST_F(Mounted, AReadOnlyMasterFolderGivesAWorkingFirstStart) {
+    const QString master = Folder() + QStringLiteral("/MasterDB");
+    if (!Mount(QFile::encodeName(master).constData(), master, nullptr, MS_BIND, nullptr) ||
+        !Mount(nullptr, master, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+        GTEST_SKIP() << "cannot mount the master folder read-only here (needs mount rights)";
+    ASSERT_FALSE(QFile(master + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+
+    RunDatabaseStep();
+    EXPECT_TRUE(Globals::DatabaseOpen);
+    EXPECT_EQ(OpenName(), QStringLiteral("My Album"));
+    EXPECT_EQ(LogEntries(), QStringList{kNewUsed});
+}
+
+TEST_F(Mounted, AFullDiskDuringTheBackupCopyIs3026AndLeavesNoHalfBackup) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    const QString backups = Folder() + QStringLiteral("/BackupDB");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    if (!Mount("tmpfs", backups, "tmpfs", 0, "size=8k"))
+        GTEST_SKIP() << "cannot mount a small file system here (needs mount rights)";
+    ASSERT_GT(QFileInfo(MainPath()).size(), 8 * 1024);
+    Globals::OpenDatabasePath = MainPath();
+    int32_t error = 0;
+    try {
+        modMain::RotateBackups();
+    } catch (const ProgramError& e) {
+        error = e.Number;
+    }
+    EXPECT_EQ(error, 3026);
+    EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(backups).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Main"));
+}
+
+}  // namespace
