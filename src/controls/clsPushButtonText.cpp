@@ -12,7 +12,7 @@
 
 namespace {
 Qt::Alignment ToQtAlignment(int32_t value) {
-    // Captions start at the top of their label, as the design's labels do.
+    // Captions start at the top of their label, as the skin's labels always have.
     switch (value) {
         case 0:
             return Qt::AlignLeft | Qt::AlignTop;
@@ -85,9 +85,10 @@ int32_t TextPushButtonBase::Alignment() const {
 void TextPushButtonBase::LetAlignment(int32_t lngNewValue) {
     if (lngNewValue < std::numeric_limits<int16_t>::min() ||
         lngNewValue > std::numeric_limits<int16_t>::max())
-        throw ProgramError(6, QStringLiteral("Overflow"), traceClass_ + QStringLiteral(".Alignment"));
+        throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"),
+                           traceClass_ + QStringLiteral(".Alignment"));
     if (lngNewValue < 0 || lngNewValue > 2)
-        throw ProgramError(380, QStringLiteral("Invalid property value"),
+        throw ProgramError(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"),
                            traceClass_ + QStringLiteral(".Alignment"));
     if (caption_) caption_->setAlignment(ToQtAlignment(lngNewValue));
 }

@@ -20,7 +20,7 @@ void BackupDatabase();
 // main file becomes the latest. A database file's journal companions travel with it.
 void RotateBackups();
 
-// The shut-down steps that belong to later parts of the program, each filled in by its owner.
+// The shut-down steps that belong to the printer, the windows and the database, each filled in by its owner.
 // An empty step does nothing.
 struct ShutDownSteps {
     std::function<void()> ReleasePrinter;        // the program-wide printer object
