@@ -64,7 +64,7 @@ namespace {
 const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
 [[noreturn]] void FileFailure(const QString& what) {
-    throw ProgramError(75, QStringLiteral("Path/File access error"), what);
+    throw ProgramError(ErrNo::FileAccess, QStringLiteral("Path/File access error"), what);
 }
 
 void RemoveWithCompanions(const QString& path) {

@@ -201,7 +201,7 @@ TEST_F(AlbumRecordTest, SettersWriteOnlyAChangeAndCompareTextsByCase) {
     EXPECT_EQ(reread.Name(), QStringLiteral("SUMMER"));
     EXPECT_TRUE(reread.AnnoteWithDate());
     EXPECT_TRUE(reread.AnnoteWithAlbumTitle());
-    EXPECT_EQ(reread.DefPageNumber(), 5);
+    EXPECT_EQ(reread.DefPageNumber(), ErrNo::InvalidCall);
     EXPECT_TRUE(reread.IsDeleted());
     EXPECT_EQ(reread.WhenModified(), when);
 }

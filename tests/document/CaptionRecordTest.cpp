@@ -267,7 +267,7 @@ TEST_F(CaptionRecordTest, AColourOutsideTheIntegerRangeIsAnOverflow) {
         s.caption->LetBgRed(70000);
         ADD_FAILURE() << "no error";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 6);
+        EXPECT_EQ(e.Number, ErrNo::Overflow);
     }
     EXPECT_EQ(s.caption->BgRed(), document::CurrentAlbum->DefaultFormat()->BgRed());
     // Values beyond 0 to 255 that fit are stored as they come.

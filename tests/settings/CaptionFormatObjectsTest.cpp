@@ -152,7 +152,7 @@ TEST_F(CaptionFormatObjectsTest, FixedSettersWriteTheirOwnRowOnlyOnAChange) {
 TEST_F(CaptionFormatObjectsTest, AnAlignmentBeyondTheIntegerColumnIsReported) {
     clsCaptionStyleFixed f;
     f.Load(1);
-    ExpectReported([&] { f.LetAlignment(40000); }, 6, QStringLiteral("Overflow"), QString(),
+    ExpectReported([&] { f.LetAlignment(40000); }, ErrNo::Overflow, QStringLiteral("Overflow"), QString(),
                    QStringLiteral("clsCaptionStyleFixed.Let Alignment"));
 }
 
