@@ -3,6 +3,7 @@
 // load and the write-through setters.
 
 #include "document/CaptionDocFixture.h"
+#include "platform/common/ErrorNumbers.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // setter, the forwarded format with its font effects, the screen font's cache and deletion.
 
 #include "document/CaptionDocFixture.h"
+#include "platform/common/ErrorNumbers.h"
 #include "src/core/modCommon.h"
 #include "src/db/tblCaptionStyle.h"
 #include "src/printer/modUtilitiesFont.h"

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "PageModelTestSupport.h"
+#include "platform/common/ErrorNumbers.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "imaging/ShapesFixture.h"
+#include "platform/common/ErrorNumbers.h"
 
 namespace {
 

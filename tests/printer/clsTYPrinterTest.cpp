@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "platform/common/ErrorNumbers.h"
 #include "platform/typrint/PdfCheck.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/MessageService.h"
