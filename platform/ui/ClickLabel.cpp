@@ -1,4 +1,4 @@
-// Click-catching labels: mouse events turned into the design's button, shift and position values.
+// Click-catching labels: mouse events turned into the Windows button, shift and position values.
 
 #include "platform/ui/ClickLabel.h"
 

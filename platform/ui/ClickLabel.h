@@ -10,7 +10,7 @@
 
 namespace ui {
 
-// Mouse buttons and shift states as the design's mouse events give them.
+// Mouse buttons and shift states as Windows mouse events give them.
 enum MouseButtonValue : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 enum ShiftValue : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The common dialog: the font and colour dialogs of the program, shaped like the design's
+// The common dialog: the font and colour dialogs of the program, shaped like the Windows
 // common dialog control (properties set before Show..., read back after). Every dialog goes
 // through one service; tests install the scripted stand-in, which records each request and
 // gives the scripted answer. A cancelled dialog throws error 32755 when CancelError is on.

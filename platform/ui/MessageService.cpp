@@ -1,4 +1,4 @@
-// Message boxes: a QMessageBox built from the design's style value, or an installed stand-in.
+// Message boxes: a QMessageBox built from the Windows style value, or an installed stand-in.
 
 #include "platform/ui/MessageService.h"
 
@@ -56,6 +56,12 @@ QMessageBox::Icon IconFor(int style) {
     }
 }
 
+// The button that Enter presses: the first, or the one the style names when the box has it.
+size_t DefaultIndex(int style, const std::vector<ButtonSpec>& buttons) {
+    const size_t index = size_t((style & 0x300) >> 8);
+    return index < buttons.size() ? index : 0;
+}
+
 // The escape key gives the style's cancel answer: Cancel where there is one, else No, else
 // Abort, and the only button of a one-button box. Every box can be left with the key.
 int EscapeResult(const std::vector<ButtonSpec>& buttons) {
@@ -86,8 +92,7 @@ int RealMsgBox(const QString& text, int style, const QString& title) {
     const std::vector<ButtonSpec> buttons = ButtonsFor(style);
     std::vector<QAbstractButton*> made;
     for (const auto& b : buttons) made.push_back(box.addButton(b.Button));
-    const size_t defaultIndex = size_t((style & 0x300) >> 8);
-    box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex < made.size() ? defaultIndex : 0)));
+    box.setDefaultButton(qobject_cast<QPushButton*>(made.at(DefaultIndex(style, buttons))));
     const int escape = EscapeResult(buttons);
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].Result == escape) box.setEscapeButton(made[i]);
@@ -107,10 +112,17 @@ int MsgBox(const QString& text, int style, const QString& title) {
     return RealMsgBox(text, style, title);
 }
 
-void SetMessageBoxFunction(MessageBoxFunction fn) { Installed() = std::move(fn); }
+MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction fn) {
+    return std::exchange(Installed(), std::move(fn));
+}
+
+int DefaultAnswer(int style) {
+    const std::vector<ButtonSpec> buttons = ButtonsFor(style);
+    return buttons[DefaultIndex(style, buttons)].Result;
+}
 
 ScriptedMessages::ScriptedMessages() {
-    SetMessageBoxFunction([this](const QString& text, int style, const QString& title) {
+    previous_ = SetMessageBoxFunction([this](const QString& text, int style, const QString& title) {
         shown_.push_back(MessageRecord{title, text, style});
         if (answers_.empty()) return int(vbOK);
         const int answer = answers_.front();
@@ -119,6 +131,6 @@ ScriptedMessages::ScriptedMessages() {
     });
 }
 
-ScriptedMessages::~ScriptedMessages() { SetMessageBoxFunction({}); }
+ScriptedMessages::~ScriptedMessages() { SetMessageBoxFunction(std::move(previous_)); }
 
 }  // namespace ui

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-// Buttons and icons as the design's message box style values combine them.
+// Buttons and icons as the Windows message box style values combine them.
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbOKCancel = 1,
@@ -27,7 +27,7 @@ enum MsgBoxStyle : int {
     vbSystemModal = 4096,
 };
 
-// Answers, with the design's values.
+// Answers, with the Windows values.
 enum MsgBoxResult : int {
     vbOK = 1,
     vbCancel = 2,
@@ -49,14 +49,18 @@ using MessageBoxFunction = std::function<int(const QString& text, int style, con
 // Shows a message box and returns the button pressed.
 int MsgBox(const QString& text, int style, const QString& title);
 
-// Installs another implementation; an empty function restores the real one.
-void SetMessageBoxFunction(MessageBoxFunction fn);
+// Installs another implementation and returns the one it replaces; an empty function restores
+// the real one.
+MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction fn);
+
+// The answer of a box of this style when its default button is taken (Enter).
+int DefaultAnswer(int style);
 
 // The scripted stand-in: records every box and answers from a queue (vbOK when empty).
 class ScriptedMessages {
 public:
     ScriptedMessages();   // installs itself
-    ~ScriptedMessages();  // restores the real service
+    ~ScriptedMessages();  // puts back the service it replaced
     ScriptedMessages(const ScriptedMessages&) = delete;
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
@@ -70,6 +74,7 @@ public:
 private:
     std::vector<MessageRecord> shown_;
     std::deque<int> answers_;
+    MessageBoxFunction previous_;
 };
 
 }  // namespace ui

@@ -11,14 +11,14 @@ namespace ui {
 // The program folder, without a trailing "/". Resolved once and then kept.
 QString ProgramFolder();
 
-// The running program's file name without extension (the design's App.EXEName).
+// The running program's file name without extension (App.EXEName).
 QString ExeName();
 
 // The arguments the running program was started with, without the program name: Qt's when an
 // application object exists, else the process's own command line.
 QStringList ProcessArguments();
 
-// The command line after the program name, joined by blanks (the design's Command$).
+// The command line after the program name, joined by blanks (Command$).
 QString CommandLine();
 void SetCommandLine(const QString& text);
 

@@ -1,5 +1,5 @@
 #pragma once
-// A timer shaped like the design's timer control: Interval in milliseconds, Enabled, and the
+// A timer shaped like the Windows timer control: Interval in milliseconds, Enabled, and the
 // Timer event. It ticks while enabled with an interval above 0. Owned by its parent object.
 
 #include <QObject>

@@ -113,7 +113,7 @@ private:
     static QImage Face(const QString& fileName) {
         const gdi::Picture picture = modUtilities::LoadProgramPicture(fileName);
         if (picture.Type() != gdi::Picture::Bitmap || !picture.BitmapHandle())
-            throw ProgramError(481, QStringLiteral("Invalid picture"),
+            throw ProgramError(ErrNo::InvalidPicture, QStringLiteral("Invalid picture"),
                                QStringLiteral("clsPushButtonTextModal"));
         return picture.BitmapHandle()->image;
     }

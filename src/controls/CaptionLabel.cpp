@@ -31,8 +31,9 @@ int32_t CaptionAlignment(const QLabel* label) {
 
 void LetCaptionAlignment(QLabel* label, int32_t value, const QString& source) {
     if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        throw ProgramError(6, QStringLiteral("Overflow"), source);
-    if (value < 0 || value > 2) throw ProgramError(380, QStringLiteral("Invalid property value"), source);
+        throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"), source);
+    if (value < 0 || value > 2)
+        throw ProgramError(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), source);
     if (label) label->setAlignment(ToQtAlignment(value));
 }
 

@@ -54,8 +54,8 @@ void SkinnedPushButton::BindCatcher(ui::ClickLabel* clicker) {
     const std::weak_ptr<SkinnedPushButton> self = weak_from_this();
     // The catcher reaches the button only through a shared owner; without one it would stay deaf.
     if (self.expired())
-        throw ProgramError(91, QStringLiteral("A skinned button must be made with std::make_shared"),
-                           QStringLiteral("SkinnedPushButton.SetControls"));
+        RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.SetControls"),
+                          QStringLiteral("A skinned button must be made with std::make_shared"));
     if (!clicker) RaiseObjectNotSet(QStringLiteral("SkinnedPushButton.SetControls"));
     lblClickCatcher_ = clicker;
     // The mouse button, shift state and position that come with the notifications are not used.

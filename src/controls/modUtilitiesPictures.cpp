@@ -107,7 +107,7 @@ void WriteDebugLog(const QString& text) {
     ok = ok && log.write(bytes) == bytes.size();
     ok = ok && log.flush();
     if (!ok)
-        throw ProgramError(75, QStringLiteral("Path/File access error"),
+        throw ProgramError(ErrNo::FileAccess, QStringLiteral("Path/File access error"),
                            QStringLiteral("modUtilities.WriteDebugLog"));
 }
 

@@ -32,7 +32,7 @@ double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide) {
             width = p.InitialMajorTwips();
         } else {
             if (pixelsHigh == 0)
-                throw ProgramError(11, QStringLiteral("Division by zero"),
+                throw ProgramError(ErrNo::DivisionByZero, QStringLiteral("Division by zero"),
                                    QStringLiteral("modUtilities.FirstRenderWidth"));
             width = double(pixelsWide) / double(pixelsHigh) * p.InitialMajorTwips();
         }

@@ -23,7 +23,7 @@ namespace trace_detail {
     } catch (const ProgramError& e) {
         modError::ReportError(e.Number, e.Description, e.Source);
     } catch (const std::bad_alloc&) {
-        modError::ReportError(7, QStringLiteral("Out of memory"), name);
+        modError::ReportError(ErrNo::OutOfMemory, QStringLiteral("Out of memory"), name);
     } catch (const std::exception& e) {
         modError::ReportError(-1, QString::fromLocal8Bit(e.what()), name);
     } catch (...) {

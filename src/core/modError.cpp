@@ -253,7 +253,7 @@ void WriteErrorLog(const QString& text) {
     ok = ok && log.flush();
     log.close();
     if (!ok)
-        throw ProgramError(75, QStringLiteral("Path/File access error"),
+        throw ProgramError(ErrNo::FileAccess, QStringLiteral("Path/File access error"),
                            QStringLiteral("modError.WriteErrorLog"));
 }
 

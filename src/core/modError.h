@@ -51,7 +51,7 @@ bool CheckWindowsBuild();
 // family letter. A mismatch shows the warning (OK only, titled with the program's title).
 bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter);
 
-// What the report reads of objects that later parts of the program own. Each hook is empty
+// What the report reads of objects that the document layer and the windows own. Each hook is empty
 // until its owner fills it in; an empty hook, or one that throws, gives the failure line.
 struct PageFacts {
     int32_t Ordinal = 0;
@@ -79,7 +79,7 @@ ReportSources& Sources();
 
 namespace modCommon {
 
-// True when the object is set (the design's ObjectIsSet on a reference).
+// True when the object is set (ObjectIsSet on a reference).
 template <class P>
 bool ObjectIsSet(const P& p) {
     return static_cast<bool>(p);

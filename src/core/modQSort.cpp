@@ -12,7 +12,8 @@ namespace modQSort {
 
 namespace {
 SortItem& At(std::vector<SortItem>& items, int32_t i) {
-    if (i < 0 || size_t(i) >= items.size()) throw ProgramError(9, QStringLiteral("Subscript out of range"));
+    if (i < 0 || size_t(i) >= items.size())
+        throw ProgramError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     return items[size_t(i)];
 }
 }  // namespace

@@ -1,6 +1,9 @@
 #include "src/db/AlbumSchema.h"
 
+#include <type_traits>
+
 #include "platform/common/ProgramError.h"
+#include "src/db/CaptionFormat.h"
 
 namespace AlbumSchema {
 namespace {
@@ -61,19 +64,23 @@ IndexDef Idx(const char* name, QStringList fields, bool unique = false) {
 
 // The caption format fields (shared by the three caption format tables) except Alignment,
 // which the schema upgrade appends as the last field of each of them.
+// The column of a caption format field of each member type.
+template <class T>
+FieldDef FormatColumn(const char* name) {
+    if constexpr (std::is_same_v<T, bool>)
+        return Bool(name);
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return Int(name);
+    else if constexpr (std::is_same_v<T, double>)
+        return Dbl(name);
+    else
+        return Txt(name, FontNameSize);
+}
+
 void AddCaptionFormat(std::vector<FieldDef>& fields) {
-    fields.push_back(Bool("BgTransparent"));
-    fields.push_back(Int("BgRed"));
-    fields.push_back(Int("BgGreen"));
-    fields.push_back(Int("BgBlue"));
-    fields.push_back(Int("FgRed"));
-    fields.push_back(Int("FgGreen"));
-    fields.push_back(Int("FgBlue"));
-    fields.push_back(Txt("FontName", FontNameSize));
-    fields.push_back(Dbl("FontSize"));
-    fields.push_back(Bool("FontBold"));
-    fields.push_back(Bool("FontItalic"));
-    fields.push_back(Dbl("Margin"));
+#define TY_CF_COLUMN(Context, Field, Type) fields.push_back(FormatColumn<Type>(#Field));
+    CAPTION_FORMAT_LOOK(TY_CF_COLUMN, _)
+#undef TY_CF_COLUMN
 }
 FieldDef Alignment() { return Lng("Alignment"); }
 

@@ -9,7 +9,7 @@ UnitTwipsSource& Source() {
 }
 
 template <class T>
-std::pair<QString, dao::Value> Field(const char* name, db::Param<T> value) {
+std::pair<QString, dao::Value> Column(const char* name, db::Param<T> value) {
     return {QString::fromLatin1(name), db::ToValue<T>(value)};
 }
 }  // namespace
@@ -32,15 +32,19 @@ double FixedDefaultMargin() {
     return twips ? 0.1 * *twips : 200.0;
 }
 
+std::optional<double> MarginRepair(double margin) {
+    if (!(margin > 0.0 && margin < 1.0)) return std::nullopt;
+    const std::optional<double> twips = UnitTwipsPerThis();
+    if (!twips) return std::nullopt;
+    return 0.1 * *twips;
+}
+
 std::vector<std::pair<QString, dao::Value>> DefaultFormat(double margin) {
-    // Transparent background over yellow, black 16-point Arial, neither bold nor italic.
+    const Record format = NewRow(margin);
     return {
-        Field<bool>("BgTransparent", true), Field<int16_t>("BgRed", 255),
-        Field<int16_t>("BgGreen", 255),     Field<int16_t>("BgBlue", 0),
-        Field<int16_t>("FgRed", 0),         Field<int16_t>("FgGreen", 0),
-        Field<int16_t>("FgBlue", 0),        Field<QString>("FontName", QStringLiteral("Arial")),
-        Field<double>("FontSize", 16.0),    Field<bool>("FontBold", false),
-        Field<bool>("FontItalic", false),   Field<double>("Margin", margin),
+#define TY_CF_DEFAULT(Context, Field, Type) Column<Type>(#Field, format.Field),
+        CAPTION_FORMAT_LOOK(TY_CF_DEFAULT, _)
+#undef TY_CF_DEFAULT
     };
 }
 

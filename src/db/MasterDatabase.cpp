@@ -11,6 +11,7 @@
 
 #include "platform/common/ProgramError.h"
 #include "src/db/AlbumSchema.h"
+#include "src/db/CaptionFormat.h"
 
 namespace MasterDatabase {
 namespace {
@@ -39,20 +40,14 @@ void AddRow(dao::Database& database, const QString& table, int32_t expectedID, c
 // The caption format of a new caption style (no background box, its colour yellow when switched
 // on; black Arial 16; a margin of a tenth of an inch; left-aligned), as the program itself
 // completes such a row when it first loads it.
-Row CaptionFormat() {
-    return {{"BgTransparent", true},
-            {"BgRed", 255},
-            {"BgGreen", 255},
-            {"BgBlue", 0},
-            {"FgRed", 0},
-            {"FgGreen", 0},
-            {"FgBlue", 0},
-            {"FontName", QStringLiteral("Arial")},
-            {"FontSize", 16.0},
-            {"FontBold", false},
-            {"FontItalic", false},
-            {"Margin", 144.0},
-            {"Alignment", 1}};
+Row NewCaptionFormat() {
+    CaptionFormat::Record format = CaptionFormat::NewRow(144.0);
+    format.Alignment = 1;
+    return {
+#define TY_CF_VALUE(Context, Field, Type) {#Field, db::ToValue<Type>(format.Field)},
+        CAPTION_FORMAT_FIELDS(TY_CF_VALUE, _)
+#undef TY_CF_VALUE
+    };
 }
 
 Row Join(Row a, const Row& b) {
@@ -116,11 +111,11 @@ void FillRows(dao::Database& database) {
     // Caption style 1: a caption without a style gets it, and the global default format is
     // made from it.
     AddRow(database, QStringLiteral("tblCaptionStyle"), 1,
-           Join({{"Name", QString::fromLatin1(CaptionStyleName)}, {"InUse", false}}, CaptionFormat()));
+           Join({{"Name", QString::fromLatin1(CaptionStyleName)}, {"InUse", false}}, NewCaptionFormat()));
 
     // The program-wide default caption format, as the settings object makes it from style 1.
     AddRow(database, QStringLiteral("tblCaptionStyleFixed"), 1,
-           Join({{"Name", QString::fromLatin1(GlobalDefaultFormatName)}}, CaptionFormat()));
+           Join({{"Name", QString::fromLatin1(GlobalDefaultFormatName)}}, NewCaptionFormat()));
 
     // Album 1, the album the program opens at its first start (the settings' LastAlbumID).
     // It has no pages yet: its first load creates page 1 and its default format row.

@@ -105,7 +105,7 @@ template <class T>
 T GetRequired(Cursor& c, const char* field) {
     bool isNull = false;
     const T value = Get<T>(c, field, isNull);
-    if (isNull) throw ProgramError(94, QStringLiteral("Invalid use of Null"));
+    if (isNull) throw ProgramError(ErrNo::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     return value;
 }
 

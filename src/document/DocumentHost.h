@@ -1,9 +1,9 @@
 #pragma once
 // What the album's document objects (picture clips, captions, pages, albums) need of the windows
 // above them: the main window's canvas and its scale, the screen-font counter, the progress
-// window, and the preview's scale. The windows are built later and install themselves here when
-// they load; until then (and in tests) the defaults below stand in: a canvas image owned by this
-// host, unit scale factors, a counter at 1 and a progress window that only keeps its message.
+// window, and the preview's scale. The windows install themselves here when they load; until then (and in
+// tests) the defaults below stand in: a canvas image owned by this host, unit scale factors, a counter at 1
+// and a progress window that only keeps its message.
 //
 // One program-wide instance, reached through DocumentHost(); it lives for the whole run.
 

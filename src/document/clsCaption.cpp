@@ -48,11 +48,7 @@ void clsCaption::Load(int32_t myID, clsPage* objPassedParent) {
         GoToMe();
         bool isNull = false;
         m_PageElementID = tblCaptionGetPageElementID(isNull);
-        if (isNull)
-            throw ProgramError(
-                -1,
-                QStringLiteral("Null value for Field 'PageElementID', for Record with ID = %1.").arg(m_ID),
-                QStringLiteral("Load"));
+        if (isNull) settings_detail::RaiseNullField("PageElementID", m_ID);
         m_CaptionStyleID = LoadOrRepair<int32_t>(tblCaptionGetCaptionStyleID, tblCaptionPutCaptionStyleID, 1);
         m_FrameTop = LoadOrRepair<double>(tblCaptionGetTop, tblCaptionPutTop, 0.0);
         m_FrameLeft = LoadOrRepair<double>(tblCaptionGetLeft, tblCaptionPutLeft, 0.0);

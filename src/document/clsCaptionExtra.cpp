@@ -1,6 +1,7 @@
 #include "src/document/clsCaptionExtra.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "src/core/modCommon.h"
 #include "src/db/CaptionFormat.h"
@@ -29,42 +30,17 @@ void clsCaptionExtra::Load(int32_t myID, clsCaption* parent) {
         GoToMe();
         bool isNull = false;
         m_CaptionID = tblCaptionExtraGetCaptionID(isNull);
-        if (isNull)
-            throw ProgramError(
-                -1, QStringLiteral("Null value for Field 'CaptionID', for Record with ID = %1.").arg(m_ID),
-                QStringLiteral("Load"));
-        m_Alignment = tblCaptionExtraGetAlignment(isNull);
-        if (isNull) {
-            m_Alignment = 1;
-            PutAlignment(m_Alignment);
-        }
-        if (m_Alignment < 1 || m_Alignment > 3) {
-            m_Alignment = 1;
-            PutAlignment(m_Alignment);
-        }
-        m_BgTransparent =
-            LoadOrRepair<bool>(tblCaptionExtraGetBgTransparent, tblCaptionExtraPutBgTransparent, false);
-        m_BgRed = LoadOrRepair<int16_t>(tblCaptionExtraGetBgRed, tblCaptionExtraPutBgRed, 0);
-        m_BgGreen = LoadOrRepair<int16_t>(tblCaptionExtraGetBgGreen, tblCaptionExtraPutBgGreen, 0);
-        m_BgBlue = LoadOrRepair<int16_t>(tblCaptionExtraGetBgBlue, tblCaptionExtraPutBgBlue, 0);
-        m_FgRed = LoadOrRepair<int16_t>(tblCaptionExtraGetFgRed, tblCaptionExtraPutFgRed, 255);
-        m_FgGreen = LoadOrRepair<int16_t>(tblCaptionExtraGetFgGreen, tblCaptionExtraPutFgGreen, 255);
-        m_FgBlue = LoadOrRepair<int16_t>(tblCaptionExtraGetFgBlue, tblCaptionExtraPutFgBlue, 255);
-        m_FontName = LoadOrRepair<QString>(tblCaptionExtraGetFontName, tblCaptionExtraPutFontName,
-                                           QStringLiteral("Arial"));
-        m_FontSize = LoadOrRepair<double>(tblCaptionExtraGetFontSize, tblCaptionExtraPutFontSize, 12.0);
+        if (isNull) settings_detail::RaiseNullField("CaptionID", m_ID);
+        m_Alignment = settings_detail::LoadAlignment(tblCaptionExtraGetAlignment, PutAlignment);
+#define TY_CE_LOAD(Context, Property, Type)                                                       \
+    m_##Property = LoadOrRepair<Type>(tblCaptionExtraGet##Property, tblCaptionExtraPut##Property, \
+                                      CaptionFormat::NullRepair().Property);
+        CAPTION_FORMAT_LOOK(TY_CE_LOAD, _)
+#undef TY_CE_LOAD
         // Held to 72 in memory only; the row keeps what it has until the size is set.
         if (m_FontSize > MaxFontSize) m_FontSize = MaxFontSize;
-        m_FontBold = LoadOrRepair<bool>(tblCaptionExtraGetFontBold, tblCaptionExtraPutFontBold, false);
-        m_FontItalic = LoadOrRepair<bool>(tblCaptionExtraGetFontItalic, tblCaptionExtraPutFontItalic, false);
         if (m_Parent) m_Parent->UpdateTYFont();
-        m_Margin = LoadOrRepair<double>(tblCaptionExtraGetMargin, tblCaptionExtraPutMargin, 0.0);
-        // A margin below one twip is a unit fraction saved by mistake: a tenth of the current
-        // unit replaces it. Without a unit object the margin stays as it is.
-        if (m_Margin > 0.0 && m_Margin < 1.0) {
-            if (const std::optional<double> twips = CaptionFormat::UnitTwipsPerThis())
-                LetMargin(0.1 * *twips);
-        }
+        if (const std::optional<double> margin = CaptionFormat::MarginRepair(m_Margin)) LetMargin(*margin);
         m_UseStyle = LoadOrRepair<bool>(tblCaptionExtraGetUseStyle, tblCaptionExtraPutUseStyle, false);
         // The screen font height stays stale until its first use.
     });
@@ -102,52 +78,37 @@ void clsCaptionExtra::LetAlignment(int32_t lngNewValue) {
         PutAlignment);
 }
 
-#define TY_CE_LET(Property, Type)                                                                     \
-    void clsCaptionExtra::Let##Property(Type value) {                                                 \
+void clsCaptionExtra::LetCaptionID(int32_t value) {
+    LetWriteThrough(
+        QStringLiteral("clsCaptionExtra.Let CaptionID"), m_CaptionID, value, [&] { GoToMe(); },
+        tblCaptionExtraPutCaptionID);
+}
+
+void clsCaptionExtra::LetUseStyle(bool value) {
+    LetWriteThrough(
+        QStringLiteral("clsCaptionExtra.Let UseStyle"), m_UseStyle, value, [&] { GoToMe(); },
+        tblCaptionExtraPutUseStyle);
+}
+
+// After a font field is written the caption's font record follows, then the screen font
+// (which a caption taking over an old shared style leaves alone for its size). FontSize keeps
+// at most 72; the comparison takes the value as passed.
+#define TY_CE_LET(Context, Property, Type)                                                            \
+    void clsCaptionExtra::Let##Property(const Type& value) {                                          \
+        constexpr std::string_view name = #Property;                                                  \
+        const Type before = m_##Property;                                                             \
         LetWriteThrough(                                                                              \
             QStringLiteral("clsCaptionExtra.Let " #Property), m_##Property, value, [&] { GoToMe(); }, \
-            tblCaptionExtraPut##Property);                                                            \
+            tblCaptionExtraPut##Property,                                                             \
+            settings_detail::KeepFormatValue<Type>(name == "FontSize", MaxFontSize));                 \
+        if (value == before || !name.starts_with("Font")) return;                                     \
+        Traced(QStringLiteral("clsCaptionExtra.Let " #Property), [&] {                                \
+            if (m_Parent) m_Parent->UpdateTYFont();                                                   \
+            if (name != "FontSize" || !document::StyleMigration) CalcViewingFontPixHeight();          \
+        });                                                                                           \
     }
-TY_CE_LET(CaptionID, int32_t)
-TY_CE_LET(BgTransparent, bool)
-TY_CE_LET(BgRed, int16_t)
-TY_CE_LET(BgGreen, int16_t)
-TY_CE_LET(BgBlue, int16_t)
-TY_CE_LET(FgRed, int16_t)
-TY_CE_LET(FgGreen, int16_t)
-TY_CE_LET(FgBlue, int16_t)
-TY_CE_LET(Margin, double)
-TY_CE_LET(UseStyle, bool)
+CAPTION_FORMAT_LOOK(TY_CE_LET, _)
 #undef TY_CE_LET
-
-// The font setters: after the write the caption's font record follows, then the screen font.
-#define TY_CE_LET_FONT(Property, Type)                                 \
-    void clsCaptionExtra::Let##Property(Type value) {                  \
-        Traced(QStringLiteral("clsCaptionExtra.Let " #Property), [&] { \
-            if (value == m_##Property) return;                         \
-            m_##Property = value;                                      \
-            GoToMe();                                                  \
-            tblCaptionExtraPut##Property(m_##Property);                \
-            if (m_Parent) m_Parent->UpdateTYFont();                    \
-            CalcViewingFontPixHeight();                                \
-        });                                                            \
-    }
-TY_CE_LET_FONT(FontName, const QString&)
-TY_CE_LET_FONT(FontBold, bool)
-TY_CE_LET_FONT(FontItalic, bool)
-#undef TY_CE_LET_FONT
-
-void clsCaptionExtra::LetFontSize(double value) {
-    // The comparison takes the value as passed; what is kept and written is at most 72.
-    Traced(QStringLiteral("clsCaptionExtra.Let FontSize"), [&] {
-        if (value == m_FontSize) return;
-        m_FontSize = std::min(value, MaxFontSize);
-        GoToMe();
-        tblCaptionExtraPutFontSize(m_FontSize);
-        if (m_Parent) m_Parent->UpdateTYFont();
-        if (!document::StyleMigration) CalcViewingFontPixHeight();
-    });
-}
 
 void clsCaptionExtra::Delete() {
     Traced(QStringLiteral("clsCaptionExtra.Delete"), [&] { tblCaptionExtraDeleteByID(m_ID); });

@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "src/db/CaptionFormat.h"
+
 class clsCaption;
 
 class clsCaptionExtra {
@@ -30,33 +32,10 @@ public:
 
     int32_t CaptionID() const { return m_CaptionID; }
     void LetCaptionID(int32_t value);
-    bool BgTransparent() const { return m_BgTransparent; }
-    void LetBgTransparent(bool value);
-    int16_t BgRed() const { return m_BgRed; }
-    void LetBgRed(int16_t value);
-    int16_t BgGreen() const { return m_BgGreen; }
-    void LetBgGreen(int16_t value);
-    int16_t BgBlue() const { return m_BgBlue; }
-    void LetBgBlue(int16_t value);
-    int16_t FgRed() const { return m_FgRed; }
-    void LetFgRed(int16_t value);
-    int16_t FgGreen() const { return m_FgGreen; }
-    void LetFgGreen(int16_t value);
-    int16_t FgBlue() const { return m_FgBlue; }
-    void LetFgBlue(int16_t value);
     // The font setters also update the caption's font record and refit the screen font.
-    const QString& FontName() const { return m_FontName; }
-    void LetFontName(const QString& value);
-    // At most 72: a larger value is kept and written as 72.
-    double FontSize() const { return m_FontSize; }
-    void LetFontSize(double value);
-    bool FontBold() const { return m_FontBold; }
-    void LetFontBold(bool value);
-    bool FontItalic() const { return m_FontItalic; }
-    void LetFontItalic(bool value);
-    // Space between frame and text on every side, printer twips.
-    double Margin() const { return m_Margin; }
-    void LetMargin(double value);
+    // FontSize keeps at most 72: a larger value is kept and written as 72. Margin is the space
+    // between frame and text on every side, printer twips.
+    CAPTION_FORMAT_LOOK(CAPTION_FORMAT_PROPERTY, _)
     bool UseStyle() const { return m_UseStyle; }
     void LetUseStyle(bool value);
 
@@ -69,18 +48,7 @@ private:
     int32_t m_ID = 0;
     int32_t m_CaptionID = 0;
     int32_t m_Alignment = 0;
-    bool m_BgTransparent = false;
-    int16_t m_BgRed = 0;
-    int16_t m_BgGreen = 0;
-    int16_t m_BgBlue = 0;
-    int16_t m_FgRed = 0;
-    int16_t m_FgGreen = 0;
-    int16_t m_FgBlue = 0;
-    QString m_FontName;
-    double m_FontSize = 0;
-    bool m_FontBold = false;
-    bool m_FontItalic = false;
-    double m_Margin = 0;
+    CAPTION_FORMAT_LOOK(CAPTION_FORMAT_MEMBER, _)
     bool m_UseStyle = false;
     int32_t m_ViewingFontPixHeight = 0;
     int32_t m_CacheStamp = 0;

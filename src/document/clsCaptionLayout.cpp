@@ -60,12 +60,13 @@ void clsCaption::VerifyInPrintableArea() {
         m_LineCount = modUtilities::SplitLines(m_Text, m_Lines);
 
         m_LineHeight = printer.TextHeightTwips(QStringLiteral("I"), m_Font);
-        if (m_LineHeight <= 0.0) throw ProgramError(11, QStringLiteral("Division by zero"));
+        if (m_LineHeight <= 0.0)
+            throw ProgramError(ErrNo::DivisionByZero, QStringLiteral("Division by zero"));
         const double q = printHeight / m_LineHeight;
         int32_t lineLimit = int32_t(std::trunc(q));
         if (q - std::trunc(q) > 0.01) ++lineLimit;
         const double widthOfI = printer.TextWidthTwips(QStringLiteral("I"), m_Font);
-        if (widthOfI <= 0.0) throw ProgramError(11, QStringLiteral("Division by zero"));
+        if (widthOfI <= 0.0) throw ProgramError(ErrNo::DivisionByZero, QStringLiteral("Division by zero"));
         const int32_t charLimit = RoundToLong(printWidth / widthOfI * 1.5);
 
         if (m_LineCount > lineLimit) m_LineCount = lineLimit;

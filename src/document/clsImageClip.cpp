@@ -12,29 +12,11 @@
 #include "src/db/tblImageClip.h"
 #include "src/db/tblImageFrame.h"
 #include "src/document/DocumentHost.h"
+#include "src/settings/WriteThrough.h"
 
-namespace {
-
-ProgramError NullField(const char* field, int32_t id) {
-    return ProgramError(-1,
-                        QStringLiteral("Null value for Field '") + QLatin1String(field) +
-                            QStringLiteral("', for Record with ID = ") + QString::number(id) +
-                            QStringLiteral("."),
-                        QStringLiteral("Load"));
-}
-
-template <class T>
-T ReadOr(T (*get)(bool&), void (*put)(db::Param<T>), T fallback) {
-    bool isNull = false;
-    T value = get(isNull);
-    if (isNull) {
-        value = fallback;
-        put(value);
-    }
-    return value;
-}
-
-}  // namespace
+using settings_detail::LetWriteThrough;
+using settings_detail::LoadOrRepair;
+using settings_detail::RaiseNullField;
 
 clsImageClip::clsImageClip() = default;
 
@@ -58,25 +40,25 @@ void clsImageClip::Load(int32_t myID, clsPage* objPassedParentPage) {
         GoToMe();
         bool isNull = false;
         m_PageElementID = tblImageClipGetPageElementID(isNull);
-        if (isNull) throw NullField("PageElementID", m_ID);
+        if (isNull) RaiseNullField("PageElementID", m_ID);
         m_SourceImageID = tblImageClipGetSourceImageID(isNull);
-        if (isNull) throw NullField("SourceImageID", m_ID);
-        m_CropTop = ReadOr<int32_t>(tblImageClipGetCropTop, tblImageClipPutCropTop, 0);
-        m_CropLeft = ReadOr<int32_t>(tblImageClipGetCropLeft, tblImageClipPutCropLeft, 0);
-        m_CropHeight = ReadOr<int32_t>(tblImageClipGetCropHeight, tblImageClipPutCropHeight, 100);
-        m_CropWidth = ReadOr<int32_t>(tblImageClipGetCropWidth, tblImageClipPutCropWidth, 100);
-        m_RenderTop = ReadOr<double>(tblImageClipGetRenderTop, tblImageClipPutRenderTop, 0);
-        m_RenderLeft = ReadOr<double>(tblImageClipGetRenderLeft, tblImageClipPutRenderLeft, 0);
-        m_RenderWidth = ReadOr<double>(tblImageClipGetRenderWidth, tblImageClipPutRenderWidth, 3000);
-        m_BSEffect = ReadOr<int32_t>(tblImageClipGetBSEffect, tblImageClipPutBSEffect, 0);
-        m_BSMagnitude = ReadOr<double>(tblImageClipGetBSMagnitude, tblImageClipPutBSMagnitude, 0);
-        m_Brightness = ReadOr<double>(tblImageClipGetBrightness, tblImageClipPutBrightness, 0);
-        m_Contrast = ReadOr<double>(tblImageClipGetContrast, tblImageClipPutContrast, 0);
-        m_Rotation = ReadOr<int32_t>(tblImageClipGetRotate, tblImageClipPutRotate, 0);
-        m_FlipH = ReadOr<bool>(tblImageClipGetFlipH, tblImageClipPutFlipH, false);
-        m_FlipV = ReadOr<bool>(tblImageClipGetFlipV, tblImageClipPutFlipV, false);
-        m_MakeGray = ReadOr<bool>(tblImageClipGetMakeGray, tblImageClipPutMakeGray, false);
-        m_ShapeNumber = ReadOr<int32_t>(tblImageClipGetShapeNumber, tblImageClipPutShapeNumber, 0);
+        if (isNull) RaiseNullField("SourceImageID", m_ID);
+        m_CropTop = LoadOrRepair<int32_t>(tblImageClipGetCropTop, tblImageClipPutCropTop, 0);
+        m_CropLeft = LoadOrRepair<int32_t>(tblImageClipGetCropLeft, tblImageClipPutCropLeft, 0);
+        m_CropHeight = LoadOrRepair<int32_t>(tblImageClipGetCropHeight, tblImageClipPutCropHeight, 100);
+        m_CropWidth = LoadOrRepair<int32_t>(tblImageClipGetCropWidth, tblImageClipPutCropWidth, 100);
+        m_RenderTop = LoadOrRepair<double>(tblImageClipGetRenderTop, tblImageClipPutRenderTop, 0);
+        m_RenderLeft = LoadOrRepair<double>(tblImageClipGetRenderLeft, tblImageClipPutRenderLeft, 0);
+        m_RenderWidth = LoadOrRepair<double>(tblImageClipGetRenderWidth, tblImageClipPutRenderWidth, 3000);
+        m_BSEffect = LoadOrRepair<int32_t>(tblImageClipGetBSEffect, tblImageClipPutBSEffect, 0);
+        m_BSMagnitude = LoadOrRepair<double>(tblImageClipGetBSMagnitude, tblImageClipPutBSMagnitude, 0);
+        m_Brightness = LoadOrRepair<double>(tblImageClipGetBrightness, tblImageClipPutBrightness, 0);
+        m_Contrast = LoadOrRepair<double>(tblImageClipGetContrast, tblImageClipPutContrast, 0);
+        m_Rotation = LoadOrRepair<int32_t>(tblImageClipGetRotate, tblImageClipPutRotate, 0);
+        m_FlipH = LoadOrRepair<bool>(tblImageClipGetFlipH, tblImageClipPutFlipH, false);
+        m_FlipV = LoadOrRepair<bool>(tblImageClipGetFlipV, tblImageClipPutFlipV, false);
+        m_MakeGray = LoadOrRepair<bool>(tblImageClipGetMakeGray, tblImageClipPutMakeGray, false);
+        m_ShapeNumber = LoadOrRepair<int32_t>(tblImageClipGetShapeNumber, tblImageClipPutShapeNumber, 0);
         m_SourceImage = std::make_unique<clsSourceImage>();
         m_SourceImage->Load(m_SourceImageID);
         m_blnImageLoaded = false;
@@ -97,14 +79,11 @@ void clsImageClip::LoadFrame() {
     });
 }
 
-#define TY_CLIP_LET(Member, Column, Type)                         \
-    void clsImageClip::Let##Member(Type v) {                      \
-        Traced(QStringLiteral("clsImageClip.Let " #Member), [&] { \
-            if (v == m_##Member) return;                          \
-            m_##Member = v;                                       \
-            GoToMe();                                             \
-            tblImageClip::tblImageClipPut##Column(m_##Member);    \
-        });                                                       \
+#define TY_CLIP_LET(Member, Column, Type)                                                  \
+    void clsImageClip::Let##Member(Type v) {                                               \
+        LetWriteThrough(                                                                   \
+            QStringLiteral("clsImageClip.Let " #Member), m_##Member, v, [&] { GoToMe(); }, \
+            tblImageClip::tblImageClipPut##Column);                                        \
     }
 TY_CLIP_LET(PageElementID, PageElementID, int32_t)
 TY_CLIP_LET(SourceImageID, SourceImageID, int32_t)
@@ -213,21 +192,9 @@ void clsImageClip::LetShapeNumber(int32_t newShapeNumber) {
     });
 }
 
-void clsImageClip::LetFrameRed(int32_t v) {
-    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"));
-    m_Frame->LetRed(int16_t(v));
-}
-void clsImageClip::LetFrameGreen(int32_t v) {
-    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"));
-    m_Frame->LetGreen(int16_t(v));
-}
-void clsImageClip::LetFrameBlue(int32_t v) {
-    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"));
-    m_Frame->LetBlue(int16_t(v));
-}
+void clsImageClip::LetFrameRed(int32_t v) { m_Frame->LetRed(settings_detail::ToInteger(v)); }
+void clsImageClip::LetFrameGreen(int32_t v) { m_Frame->LetGreen(settings_detail::ToInteger(v)); }
+void clsImageClip::LetFrameBlue(int32_t v) { m_Frame->LetBlue(settings_detail::ToInteger(v)); }
 void clsImageClip::LetFrameThickness(double v) { m_Frame->LetThickness(v); }
 
 // ---- Sizing and cropping ---------------------------------------------------------------------
@@ -309,7 +276,7 @@ void clsImageClip::UnLoadImage() {
 
 bool clsImageClip::ParentIsPortrait() const {
     const auto& services = ClipServices();
-    if (!services.PageIsPortrait) throw ProgramError(91, QStringLiteral("Object variable not set"));
+    if (!services.PageIsPortrait) RaiseObjectNotSet();
     return services.PageIsPortrait(m_ParentPage);
 }
 
@@ -323,7 +290,7 @@ void clsImageClip::CheckSizesPass() {
     const auto& services = ClipServices();
     if (!services.MinWidthTwips || !services.MaxDimensionTwips || !services.TwipsPerThis ||
         !services.PrintWidth)
-        throw ProgramError(91, QStringLiteral("Object variable not set"));
+        RaiseObjectNotSet();
     const double minWidth = services.MinWidthTwips();
     const double maxDimension = services.MaxDimensionTwips();
     const double twipsPerThis = services.TwipsPerThis();
@@ -404,7 +371,7 @@ void clsImageClip::CheckSizesPass() {
 
 int32_t clsImageClip::ClickerIndex() const {
     const auto& services = ClipServices();
-    if (!services.PageElementClickerIndex) throw ProgramError(91, QStringLiteral("Object variable not set"));
+    if (!services.PageElementClickerIndex) RaiseObjectNotSet();
     return services.PageElementClickerIndex(m_ParentPage, m_PageElementID);
 }
 

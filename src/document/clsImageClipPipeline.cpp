@@ -129,7 +129,8 @@ void clsImageClip::CreateProcessedImagePrivate() {
             // rotation; it is worked on directly.
             std::unique_ptr<ImgX> image = m_SourceImage->FullImageX();
             if (!image)
-                throw ProgramError(5, QStringLiteral("ImgX passed in does not contain a valid image."));
+                throw ProgramError(ErrNo::InvalidCall,
+                                   QStringLiteral("ImgX passed in does not contain a valid image."));
             m_lngSourcePixWide = image->Width();
             m_lngSourcePixHigh = image->Height();
             ApplyEffects(*image);

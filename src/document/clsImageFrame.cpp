@@ -3,6 +3,11 @@
 #include "platform/common/ProgramError.h"
 #include "src/core/Traced.h"
 #include "src/db/tblImageFrame.h"
+#include "src/settings/WriteThrough.h"
+
+using namespace tblImageFrame;
+using settings_detail::LetWriteThrough;
+using settings_detail::LoadOrRepair;
 
 void clsImageFrame::GoToMe() {
     Traced(QStringLiteral("clsImageFrame.GoToMe"), [&] { tblImageFrame::tblImageFrameGoToID(m_ID); });
@@ -13,32 +18,21 @@ void clsImageFrame::Load(int32_t myID) {
         m_ID = myID;
         GoToMe();
         bool isNull = false;
-        m_ImageClipID = tblImageFrame::tblImageFrameGetImageClipID(isNull);
-        if (isNull)
-            throw ProgramError(-1,
-                               QStringLiteral("Null value for Field 'ImageClipID', for Record with ID = ") +
-                                   QString::number(m_ID) + QStringLiteral("."),
-                               QStringLiteral("Load"));
+        m_ImageClipID = tblImageFrameGetImageClipID(isNull);
+        if (isNull) settings_detail::RaiseNullField("ImageClipID", m_ID);
         // A frame whose colour was never stored is black; one without a width has none.
-        m_Red = tblImageFrame::tblImageFrameGetRed(isNull);
-        if (isNull) tblImageFrame::tblImageFramePutRed(m_Red = 0);
-        m_Green = tblImageFrame::tblImageFrameGetGreen(isNull);
-        if (isNull) tblImageFrame::tblImageFramePutGreen(m_Green = 0);
-        m_Blue = tblImageFrame::tblImageFrameGetBlue(isNull);
-        if (isNull) tblImageFrame::tblImageFramePutBlue(m_Blue = 0);
-        m_Thickness = tblImageFrame::tblImageFrameGetThickness(isNull);
-        if (isNull) tblImageFrame::tblImageFramePutThickness(m_Thickness = 0);
+        m_Red = LoadOrRepair<int16_t>(tblImageFrameGetRed, tblImageFramePutRed, 0);
+        m_Green = LoadOrRepair<int16_t>(tblImageFrameGetGreen, tblImageFramePutGreen, 0);
+        m_Blue = LoadOrRepair<int16_t>(tblImageFrameGetBlue, tblImageFramePutBlue, 0);
+        m_Thickness = LoadOrRepair<double>(tblImageFrameGetThickness, tblImageFramePutThickness, 0);
     });
 }
 
-#define TY_FRAME_LET(Member, Type)                                 \
-    void clsImageFrame::Let##Member(Type newValue) {               \
-        Traced(QStringLiteral("clsImageFrame.Let " #Member), [&] { \
-            if (newValue == m_##Member) return;                    \
-            m_##Member = newValue;                                 \
-            GoToMe();                                              \
-            tblImageFrame::tblImageFramePut##Member(m_##Member);   \
-        });                                                        \
+#define TY_FRAME_LET(Member, Type)                                                                 \
+    void clsImageFrame::Let##Member(Type newValue) {                                               \
+        LetWriteThrough(                                                                           \
+            QStringLiteral("clsImageFrame.Let " #Member), m_##Member, newValue, [&] { GoToMe(); }, \
+            tblImageFramePut##Member);                                                             \
     }
 TY_FRAME_LET(ImageClipID, int32_t)
 TY_FRAME_LET(Red, int16_t)

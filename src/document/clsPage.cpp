@@ -7,16 +7,6 @@ using namespace tblPage;
 using settings_detail::LetWriteThrough;
 using settings_detail::LoadOrRepair;
 
-namespace {
-[[noreturn]] void NullOwnerField(const char* field, int32_t id) {
-    throw ProgramError(-1,
-                       QStringLiteral("Null value for Field '%1', for Record with ID = %2.")
-                           .arg(QLatin1String(field))
-                           .arg(id),
-                       QStringLiteral("Load"));
-}
-}  // namespace
-
 void clsPage::GoToMe() {
     Traced(QStringLiteral("clsPage.GoToMe"), [&] { tblPageGoToID(m_ID); });
 }
@@ -27,9 +17,9 @@ void clsPage::Load(int32_t myID) {
         GoToMe();
         bool isNull = false;
         m_AlbumID = tblPageGetAlbumID(isNull);
-        if (isNull) NullOwnerField("AlbumID", m_ID);
+        if (isNull) settings_detail::RaiseNullField("AlbumID", m_ID);
         m_Ordinal = tblPageGetOrdinal(isNull);
-        if (isNull) NullOwnerField("Ordinal", m_ID);
+        if (isNull) settings_detail::RaiseNullField("Ordinal", m_ID);
         m_UseAlbumBackground = LoadOrRepair<bool>(tblPageGetBgTransparent, tblPagePutBgTransparent, true);
         m_BgRed = LoadOrRepair<int16_t>(tblPageGetBgRed, tblPagePutBgRed, 0);
         m_BgGreen = LoadOrRepair<int16_t>(tblPageGetBgGreen, tblPagePutBgGreen, 0);

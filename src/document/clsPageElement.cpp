@@ -14,19 +14,13 @@
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/printer/Printer.h"
+#include "src/settings/WriteThrough.h"
 #include "src/settings/clsUniqueInfo.h"
 
 using namespace tblPageElement;
 using modCommon::RoundToLong;
 
 namespace {
-[[noreturn]] void NullField(const char* field, int32_t id) {
-    throw ProgramError(-1,
-                       QStringLiteral("Null value for Field '%1', for Record with ID = %2.")
-                           .arg(QLatin1String(field))
-                           .arg(id),
-                       QStringLiteral("Load"));
-}
 
 bool ShowNames() { return Settings::UniqueInfo && Settings::UniqueInfo->ShowNames(); }
 
@@ -53,14 +47,14 @@ void clsPageElement::Load(int32_t myID, clsPage* objPassedParent) {
         GoToMe();
         bool isNull = false;
         m_PageID = tblPageElementGetPageID(isNull);
-        if (isNull) NullField("PageID", m_ID);
+        if (isNull) settings_detail::RaiseNullField("PageID", m_ID);
         m_ZOrder = tblPageElementGetZOrder(isNull);
         if (isNull) {
             m_ZOrder = 0;
             tblPageElementPutZOrder(0);
         }
         const int32_t stored = tblPageElementGetElType(isNull);
-        if (isNull) NullField("ElType", m_ID);
+        if (isNull) settings_detail::RaiseNullField("ElType", m_ID);
         if (stored > 100) {
             m_BackgroundFlag = true;
             m_ElType = stored - 100;
@@ -294,7 +288,8 @@ bool clsPageElement::IsSelected() const { return m_ClickerIndex >= 1 && m_Select
 
 void clsPageElement::SynchronizeClicker() {
     if (m_ClickerIndex < 1)
-        throw ProgramError(340, QStringLiteral("Control array element '0' doesn't exist"));
+        throw ProgramError(ErrNo::ControlArrayElement,
+                           QStringLiteral("Control array element '0' doesn't exist"));
     if (!m_Parent) RaiseObjectNotSet();
     const bool portrait = m_Parent->IsPortrait();
     const clsPrinterInfo& info = Printer::PrinterInfo();

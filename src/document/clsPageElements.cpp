@@ -90,7 +90,7 @@ void clsPage::UnLoadPageElements() {
 clsPageElement* clsPage::PageElementByZOrder(int32_t lngElement) const {
     return Traced(QStringLiteral("clsPage.PageElement"), [&] {
         if (lngElement < 1 || lngElement > m_ElementCount || !m_Elements[size_t(lngElement)])
-            throw ProgramError(9, QStringLiteral("Subscript out of range"));
+            throw ProgramError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         return m_Elements[size_t(lngElement)].get();
     });
 }

@@ -31,7 +31,7 @@ std::shared_ptr<ImgX_Support>& SharedSupport() {
 }
 
 [[noreturn]] void Refuse(const QString& source, const QString& description) {
-    throw ProgramError(5, description, source);
+    throw ProgramError(ErrNo::InvalidCall, description, source);
 }
 
 QString AttribSource(const char* name) {
@@ -126,7 +126,7 @@ MemoryAmounts ReadMemoryAmounts() {
         m.totalPhys = MeminfoValue(text, "MemTotal");
         m.availPhys = MeminfoValue(text, "MemAvailable");
         const double swapTotal = MeminfoValue(text, "SwapTotal"), swapFree = MeminfoValue(text, "SwapFree");
-        // The page file of the design is the commit limit: memory and swap together.
+        // The page file of the memory status is the commit limit: memory and swap together.
         m.totalPage = m.totalPhys + swapTotal;
         m.availPage = m.availPhys + swapFree;
         if (m.totalPhys > 0) m.load = int32_t((m.totalPhys - m.availPhys) * 100.0 / m.totalPhys);
@@ -241,6 +241,16 @@ QVariant ImgX::Attrib(int32_t attr) const {
 }
 
 void ImgX::LetAttrib(int32_t attr, const QVariant& v) {
+    // A refused or unconvertible value leaves through the one error routine, like every other
+    // error of the image.
+    try {
+        StoreAttrib(attr, v);
+    } catch (const ProgramError& e) {
+        f_RaiseFailure(e.Number, e.Source, e.Description);
+    }
+}
+
+void ImgX::StoreAttrib(int32_t attr, const QVariant& v) {
     switch (attr) {
         case ixaBitsPerPixel:
             Refuse(AttribSource("ixaBitsPerPixel"), QStringLiteral("ixaBitsPerPixel is read only."));
@@ -412,6 +422,10 @@ void ImgX::f_EndProgress() {
 
 void ImgX::f_RaiseError(int32_t errNumber, const QString& source, const QString& description) {
     if (errNumber == Globals::kISErrorBase) return;
+    f_RaiseFailure(errNumber, source, description);
+}
+
+void ImgX::f_RaiseFailure(int32_t errNumber, const QString& source, const QString& description) {
     if (runActive_) f_EndProgress();
     throw ProgramError(errNumber, description, source);
 }
@@ -419,8 +433,7 @@ void ImgX::f_RaiseError(int32_t errNumber, const QString& source, const QString&
 void ImgX::f_RaiseLibraryError(const QString& source) {
     int32_t err = Globals::LastISError();
     if (err == Globals::kISErrorBase) err = Globals::kISErrorBase + isource::kErrUnexpected;
-    f_RaiseError(err, source, Globals::ISErrorText(err));
-    throw ProgramError(err, Globals::ISErrorText(err), source);  // not reached: err is never the success code
+    f_RaiseFailure(err, source, Globals::ISErrorText(err));
 }
 
 int32_t Globals::ProgressCallback(int64_t done, int64_t total) {
@@ -472,15 +485,16 @@ void ImgX::Render(gdi::HDC hdc, int32_t FromX, int32_t FromY, int32_t FromW, int
                   int32_t ToY, int32_t ToW, int32_t ToH, uint32_t RasterOp) {
     if (IsEmpty()) return;
     const QString source = QStringLiteral("ImgX.Render");
-    if (FromW < 0) f_RaiseError(5, source, QStringLiteral("Invalid FromW Parameter"));
-    if (FromH < 0) f_RaiseError(5, source, QStringLiteral("Invalid FromH Parameter"));
-    if (ToW < 0) f_RaiseError(5, source, QStringLiteral("Invalid ToW Parameter"));
-    if (ToH < 0) f_RaiseError(5, source, QStringLiteral("Invalid ToH Parameter"));
+    if (FromW < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid FromW Parameter"));
+    if (FromH < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid FromH Parameter"));
+    if (ToW < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid ToW Parameter"));
+    if (ToH < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid ToH Parameter"));
     if (FromW == 0) FromW = Width();
     if (FromH == 0) FromH = Height();
     if (ToW == 0) ToW = FromW;
     if (ToH == 0) ToH = FromH;
-    if (!IsKnownRasterOp(RasterOp)) f_RaiseError(5, source, QStringLiteral("Invalid RasterOp Parameter"));
+    if (!IsKnownRasterOp(RasterOp))
+        f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid RasterOp Parameter"));
     const QImage* dib = pBuffer->DIBPointer();
     if (!dib || !hdc) return;
     const int previous = gdi::SetStretchBltMode(hdc, gdi::COLORONCOLOR);
@@ -503,11 +517,10 @@ void ImgX::f_OverlayBuffers(std::unique_ptr<ImgX_Buffer>& top, ImgX_Buffer& base
         const int32_t h = std::min(th - cropTop, base.Height());
         auto cropped = std::make_unique<ImgX_Buffer>();
         if (!cropped->Allocate(w, h, 24))
-            throw ProgramError(ImgXErr::OutOfMemory, QStringLiteral("Out Of Memory"),
-                               QStringLiteral(".GlobalAlloc"));
+            f_RaiseFailure(ImgXErr::OutOfMemory, QStringLiteral(".GlobalAlloc"),
+                           QStringLiteral("Out Of Memory"));
         if (!isource::ISCropRGB(top->Pointer(), tw, th, cropped->Pointer(), cropLeft, cropTop, w, h)) {
-            const int32_t err = Globals::LastISError();
-            throw ProgramError(err, Globals::ISErrorText(err), QStringLiteral(".ISCropRGB"));
+            f_RaiseLibraryError(QStringLiteral(".ISCropRGB"));
         }
         top = std::move(cropped);
         if (x < 0) x = 0;

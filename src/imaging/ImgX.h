@@ -120,6 +120,8 @@ public:
     // Raises nothing for 0x8004028C (the library's success code); otherwise closes a progress
     // run first and throws the error.
     void f_RaiseError(int32_t errNumber, const QString& source, const QString& description);
+    // The same for a number that is never the success code: closes a progress run and throws.
+    [[noreturn]] void f_RaiseFailure(int32_t errNumber, const QString& source, const QString& description);
     // As f_RaiseError with the library's last error, except that a failure for which the library
     // left its success code is raised as "Unexpected Internal Error": no failure reads as success.
     [[noreturn]] void f_RaiseLibraryError(const QString& source);
@@ -138,6 +140,7 @@ public:
     static double MemoryMegabytes(double bytes);
 
 private:
+    void StoreAttrib(int32_t attr, const QVariant& newValue);
     struct Attributes {
         bool BMPOption = false;
         int32_t DotsPerInchX = 96;
@@ -203,7 +206,7 @@ public:
     QString Info();
 
 private:
-    // Step 2 of f_CommitBuffer: parks the current buffer under the undo text when the ring takes
+    // The parking half of f_CommitBuffer: parks the current buffer under the undo text when the ring takes
     // it (not "No Undo", a picture present, capacity above 0).
     void f_FeedUndoRing(const QString& undoText);
     int32_t undoLevels_ = 0;

@@ -290,7 +290,7 @@ std::unique_ptr<ImgX_Buffer> ImgX_Buffer::Copy(bool duplicateImageData, int32_t&
         if (depth_ == 24 && lColorBits < 24) {
             const int32_t colors = Colors();
             if (lColorBits < 31 && (int64_t(1) << std::max(lColorBits, 0)) < colors)
-                f_RaiseError(5, QStringLiteral("ImgX.Buffer.Copy"),
+                f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Buffer.Copy"),
                              QStringLiteral("Image does not fit in an ") + QString::number(lColorBits) +
                                  QStringLiteral(" bit buffer."));
         }

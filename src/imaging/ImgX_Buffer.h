@@ -1,7 +1,7 @@
 #pragma once
 // The pixel memory of one image: 24-bit RGB rows, or 8-bit palette indices with a 256-entry
 // palette (each entry red << 16 | green << 8 | blue, in memory blue, green, red, 0), together with
-// two caches built on demand: the drawing image (the DIB of the design) and the picture object.
+// two caches built on demand: the drawing image (the packed DIB) and the picture object.
 // Every ImgX holds one as its current buffer; imports, exports and effects make further buffers
 // as working copies. A buffer owns its pixel block and frees it when replaced or destroyed.
 

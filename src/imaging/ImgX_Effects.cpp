@@ -30,8 +30,8 @@ QString Num(int64_t v) { return QString::number(v); }
 
 // The owner with a picture; error 5 "No Image Data" with the member's source otherwise.
 ImgX& OwnerWithPicture(ImgX* owner, const QString& source) {
-    if (!owner) throw ProgramError(5, kNoImageData, source);
-    if (owner->f_Buffer().IsEmpty()) owner->f_RaiseError(5, source, kNoImageData);
+    if (!owner) throw ProgramError(ErrNo::InvalidCall, kNoImageData, source);
+    if (owner->f_Buffer().IsEmpty()) owner->f_RaiseError(ErrNo::InvalidCall, source, kNoImageData);
     return *owner;
 }
 
@@ -71,9 +71,11 @@ void BrightnessContrast(ImgX* owner, int32_t brightness, int32_t contrast, const
     const QString source = QStringLiteral("ImgX.Effects.") + member;
     ImgX& img = OwnerWithPicture(owner, source);
     if (brightness < -100 || brightness > 100)
-        img.f_RaiseError(5, source, QStringLiteral("Brightness must be in the range of -100 to 100"));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("Brightness must be in the range of -100 to 100"));
     if (contrast < -100 || contrast > 100)
-        img.f_RaiseError(5, source, QStringLiteral("Contrast must be in the range of -100 to 100"));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("Contrast must be in the range of -100 to 100"));
     auto result = CopyResult(img, QStringLiteral("ImgX.") + member + QStringLiteral(".GlobalAlloc"));
     img.f_StartProgress(source, QStringLiteral("Adjusting ") + member);
     if (!isource::ISApplyBrightnessContrastToRGB(result->Pointer(), result->Width(), result->Height(),
@@ -119,7 +121,7 @@ void ImgX_Effects::Flip(int32_t Direction, const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.Flip");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     if (Direction != 0 && Direction != 1)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Direction Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Direction Parameter"));
     img.f_StartProgress(source, QStringLiteral("Flipping Image"));
     auto result = CopyResult(img, source + QStringLiteral(".GlobalAlloc"));
     const int32_t w = result->Width(), h = result->Height();
@@ -148,7 +150,7 @@ void ImgX_Effects::Resize(int32_t NewWidth, int32_t NewHeight, bool Decimate, in
                           const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.Resize");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
-    if (NewWidth < 1) img.f_RaiseError(5, source, QStringLiteral("Invalid Width Parameter"));
+    if (NewWidth < 1) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Width Parameter"));
     const int32_t W = img.f_Buffer().Width(), H = img.f_Buffer().Height();
     if (NewHeight < 1) {
         // NewWidth is the longer side. The product is a 32-bit one, as the stored sizes are.

@@ -40,7 +40,8 @@ std::vector<uint8_t> PrepareKey(ImgX& img, const QString& key, const QString& so
     while (a < b && key[a] == QLatin1Char(' ')) ++a;
     while (b > a && key[b - 1] == QLatin1Char(' ')) --b;
     const QString prepared = Globals::GUIDToByteString(key.mid(a, b - a));
-    if (prepared.size() < 6) img.f_RaiseError(5, source, QStringLiteral("Key must be at least 6 bytes long"));
+    if (prepared.size() < 6)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Key must be at least 6 bytes long"));
     std::vector<uint8_t> k(size_t(prepared.size()));
     int32_t total = 0;
     for (size_t i = 0; i < k.size(); ++i) {
@@ -129,9 +130,12 @@ void ImgX_Effects::SwapChannels(int32_t Red, int32_t Green, int32_t Blue, uint8_
                                 const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.SwapChannels");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
-    if (Red < 0 || Red > 7) img.f_RaiseError(5, source, QStringLiteral("Invalid Red Parameter"));
-    if (Green < 0 || Green > 7) img.f_RaiseError(5, source, QStringLiteral("Invalid Green Parameter"));
-    if (Blue < 0 || Blue > 7) img.f_RaiseError(5, source, QStringLiteral("Invalid Blue Parameter"));
+    if (Red < 0 || Red > 7)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Red Parameter"));
+    if (Green < 0 || Green > 7)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Green Parameter"));
+    if (Blue < 0 || Blue > 7)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Blue Parameter"));
     auto result = BlankResult(img, source + QStringLiteral(".GlobalAlloc"));
     const ImgX_Buffer& current = img.f_Buffer();
     const int64_t W = current.Width(), H = current.Height();
@@ -183,11 +187,12 @@ void ImgX_Effects::Mosaic(int32_t BlockSizeX, int32_t BlockSizeY, int32_t Channe
     if (BlockSizeX == 1 && BlockSizeY == 1) return;
     const int32_t W = img.f_Buffer().Width(), H = img.f_Buffer().Height();
     if (BlockSizeY > H || BlockSizeX > W)
-        img.f_RaiseError(5, source, QStringLiteral("Mosaic block size cannot be larger than the image."));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("Mosaic block size cannot be larger than the image."));
     if (BlockSizeX < 1 || BlockSizeY < 1)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Mosaic block size."));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Mosaic block size."));
     if (Channels < 0 || Channels > 7)
-        img.f_RaiseError(5, QStringLiteral("ImgX.Effects.Moasic"),
+        img.f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Effects.Moasic"),
                          QStringLiteral("Invalid Channels Parameter"));
     const int32_t bx = BlockSizeX, by = BlockSizeY;
     const int32_t W2 = W - W % bx, H2 = H - H % by;

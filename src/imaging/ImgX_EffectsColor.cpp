@@ -25,7 +25,7 @@ struct Bytes {
 };
 Bytes SplitColor(ImgX& img, int32_t color, const QString& source) {
     const int32_t c = img.Support().TranslateColor(uint32_t(color), 0);
-    if (c == -1) img.f_RaiseError(5, source, QStringLiteral("Bad Color Parameter"));
+    if (c == -1) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Bad Color Parameter"));
     return Bytes{uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF)};
 }
 
@@ -107,7 +107,8 @@ void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, co
     const QString source = QStringLiteral("ImgX.Effects.ApplyPalette");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     if (PaletteType < 0 || PaletteType > 2)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid value for PaletteType parameter."));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("Invalid value for PaletteType parameter."));
 
     std::vector<uint32_t> palette(256, 0);
     int32_t n = 0;
@@ -118,7 +119,8 @@ void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, co
                 QStringLiteral("Palette parameter is not valid.  It must be an array of long integers."));
         const QList<int32_t> colours = Palette.value<QList<int32_t>>();
         n = int32_t(std::min<qsizetype>(colours.size(), 256));
-        if (n < 1) img.f_RaiseError(5, source, QStringLiteral("Palette array contains no data."));
+        if (n < 1)
+            img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Palette array contains no data."));
         for (int32_t i = 0; i < n; ++i) {
             uint8_t r, g, b;
             img.Support().ExtractRGB(uint32_t(colours[i]), r, g, b);
@@ -129,7 +131,7 @@ void ImgX_Effects::ApplyPalette(int32_t PaletteType, const QVariant& Palette, co
         // capabilities never carry the palette bit and this ends in the refusal.
         const gdi::HDC dc = img.Support().ScreenDC();
         if (!(gdi::GetDeviceCaps(dc, kRasterCaps) & kRcPalette))
-            img.f_RaiseError(5, source, QStringLiteral("Device does not support palettes."));
+            img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Device does not support palettes."));
         img.f_RaiseError(
             5, source,
             QStringLiteral("Cannot retrieve the system palette.  GetSystemPaletteEntries() returns 0."));

@@ -54,9 +54,10 @@ void ImgX_Effects::ApplyMatrix(const DoubleArray& Matrix, double k, int32_t Chan
     const QString source = QStringLiteral("ImgX.Effects.ApplyMatrix");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     if (Channels < 1 || Channels > 7)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Value for Channels Parameter."));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Value for Channels Parameter."));
     if (Count(Matrix, 0) != 3 || Count(Matrix, 1) != 3)
-        img.f_RaiseError(5, source, QStringLiteral("Matrix must contain a 3 by 3 array of Doubles."));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("Matrix must contain a 3 by 3 array of Doubles."));
     img.f_StartProgress(source, QStringLiteral("Applying Matrix"));
     auto result = BlankResult(img, source);
     ImgX_Buffer& current = img.f_Buffer();
@@ -74,9 +75,9 @@ void ImgX_Effects::Emboss(int32_t OffsetX, int32_t OffsetY, int32_t BaseColor, i
     const int mask = Channels & 7;
     if (mask == 0) return;
     const int32_t base = img.Support().TranslateColor(uint32_t(BaseColor), 0);
-    if (base == -1) img.f_RaiseError(5, source, QStringLiteral("Bad BaseColor Parameter"));
+    if (base == -1) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Bad BaseColor Parameter"));
     if (OffsetX < -1 || OffsetX > 1 || OffsetY < -1 || OffsetY > 1)
-        img.f_RaiseError(5, source, QStringLiteral("Valid Offsets are -1, 0, and +1"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Valid Offsets are -1, 0, and +1"));
     if (OffsetX == 0 && OffsetY == 0) return;
     const int32_t other = OtherChannelsValue < 0 || OtherChannelsValue > 255 ? -1 : OtherChannelsValue;
     const int baseC[3] = {base & 0xFF, (base >> 8) & 0xFF, (base >> 16) & 0xFF};
@@ -141,7 +142,7 @@ void ImgX_Effects::Colorize(int32_t Color, bool ApplyHue, bool ApplySaturation, 
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     if (!ApplyHue && !ApplySaturation && !ApplyLuminance) return;
     const int32_t c = img.Support().TranslateColor(uint32_t(Color), 0);
-    if (c == -1) img.f_RaiseError(5, source, QStringLiteral("Bad Color Parameter"));
+    if (c == -1) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Bad Color Parameter"));
     // A grey target has neither hue nor saturation: both count as 0.
     float tH = 0, tS = 0, tL = 0;
     Globals::RGBtoHSLValues(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), tH, tS,

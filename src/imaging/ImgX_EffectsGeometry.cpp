@@ -18,8 +18,7 @@ namespace {
 
 // Raises a failure of ImgX::f_OverlayBuffers again with the member's source before its own.
 [[noreturn]] void RaiseOverlayFailure(ImgX& img, const ProgramError& e, const QString& source) {
-    img.f_RaiseError(e.Number, source + e.Source, e.Description);
-    throw ProgramError(e.Number, e.Description, source + e.Source);  // the library's success code
+    img.f_RaiseFailure(e.Number, source + e.Source, e.Description);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ void ImgX_Effects::Crop(int32_t CropL, int32_t CropT, int32_t CropW, int32_t Cro
     if (l < 0) w += l, l = 0;
     if (t < 0) h += t, t = 0;
     if (w < 1 || h < 1 || l > W || t > H)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Crop Dimensions."));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Crop Dimensions."));
     img.f_StartProgress(source, QStringLiteral("Cropping Image"));
     auto result = NewResult(img, w, h, 24, source + QStringLiteral(".GlobalAlloc"));
     ImgX_Buffer& current = img.f_Buffer();
@@ -51,13 +50,14 @@ void ImgX_Effects::ResizeCanvas(int32_t NewWidth, int32_t NewHeight, int32_t Bac
                                 int32_t YOffset, const QString& UndoText) {
     const QString source = QStringLiteral("ImgX.Effects.ResizeCanvas");
     ImgX* owner = GetImgX();
-    if (!owner) throw ProgramError(5, kNoImageData, source);
+    if (!owner) throw ProgramError(ErrNo::InvalidCall, kNoImageData, source);
     ImgX& img = *owner;
     if (NewWidth == 0 && NewHeight == 0 && XOffset == 0 && YOffset == 0) return;
     if (NewWidth < 1 || NewHeight < 1)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Width or Height Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Width or Height Parameter"));
     const int32_t back = img.Support().TranslateColor(uint32_t(BackColor), 0);
-    if (back == -1) img.f_RaiseError(5, source, QStringLiteral("Invalid BackColor Parameter"));
+    if (back == -1)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid BackColor Parameter"));
     auto canvas = NewResult(img, NewWidth, NewHeight, 24, source + QStringLiteral(".GlobalAlloc"));
     canvas->Fill(uint32_t(back));
     if (!img.f_Buffer().IsEmpty()) {
@@ -80,7 +80,7 @@ void ImgX_Effects::Skew(int32_t Direction, int32_t Offset, int32_t BackColor, co
     const QString source = QStringLiteral("ImgX.Effects.Skew");
     ImgX& img = OwnerWithPicture(GetImgX(), source);
     if (Direction != 0 && Direction != 1)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Direction Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Direction Parameter"));
     if (Offset == 0) return;
     img.f_StartProgress(source, QStringLiteral("Skewing image"));
     const int32_t W = img.f_Buffer().Width(), H = img.f_Buffer().Height();
@@ -113,7 +113,7 @@ void ImgX_Effects::Overlay(const TopImageObject& TopImage, int32_t L, int32_t T,
     ImgX* topImgX = std::holds_alternative<ImgX*>(TopImage) ? std::get<ImgX*>(TopImage) : nullptr;
     const gdi::Picture* topPicture = std::get_if<gdi::Picture>(&TopImage);
     if (!topImgX && !topPicture)
-        img.f_RaiseError(5, source,
+        img.f_RaiseError(ErrNo::InvalidCall, source,
                          QStringLiteral("TopImage parameter must be an ImgX object or a Picture object."));
     const int32_t opacity = std::clamp(Opacity, 1, 100);
     int32_t transp = TranspColor;
@@ -126,7 +126,8 @@ void ImgX_Effects::Overlay(const TopImageObject& TopImage, int32_t L, int32_t T,
         topW = size.cx, topH = size.cy;
     } else {
         if (topImgX->IsEmpty())
-            img.f_RaiseError(5, source, QStringLiteral("Overlay ImgX contains no image data."));
+            img.f_RaiseError(ErrNo::InvalidCall, source,
+                             QStringLiteral("Overlay ImgX contains no image data."));
         topW = topImgX->Width(), topH = topImgX->Height();
     }
     const int32_t W = img.f_Buffer().Width(), H = img.f_Buffer().Height();

@@ -14,8 +14,8 @@ const QString kNoImageData = QStringLiteral("No Image Data");
 const QString kOutOfMemory = QStringLiteral("Out Of Memory");
 
 ImgX& OwnerWithPicture(ImgX* owner, const QString& source) {
-    if (!owner) throw ProgramError(5, kNoImageData, source);
-    if (owner->f_Buffer().IsEmpty()) owner->f_RaiseError(5, source, kNoImageData);
+    if (!owner) throw ProgramError(ErrNo::InvalidCall, kNoImageData, source);
+    if (owner->f_Buffer().IsEmpty()) owner->f_RaiseError(ErrNo::InvalidCall, source, kNoImageData);
     return *owner;
 }
 

@@ -27,12 +27,12 @@ constexpr int64_t kMemoryFileHeadroom = int64_t(64) << 10;
 
 void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel) {
     ImgX& img = *GetImgX();
-    if (img.IsEmpty()) img.f_RaiseError(5, kToFile, QStringLiteral("No Image Data"));
+    if (img.IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("No Image Data"));
     if (bitsPerPixel != 24 && bitsPerPixel != 8 && bitsPerPixel != 0)
-        img.f_RaiseError(5, kToFile, QStringLiteral("Invalid BitsPerPixel Property"));
+        img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("Invalid BitsPerPixel Property"));
     // A type that has no writer is refused before anything is opened, so no empty file appears.
     if (!IsWritableType(imageType))
-        img.f_RaiseError(5, kToFile, QStringLiteral("Invalid Image Type Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("Invalid Image Type Parameter"));
     const QString path = imagePath.trimmed();
     // The destination writes beside the path and puts the file in place only when it is closed
     // after a complete write.
@@ -56,11 +56,11 @@ void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bi
 void ImgX_Export::ToMemoryFile(std::vector<uint8_t>& buffer, int32_t imageType, int32_t bitsPerPixel) {
     ImgX& img = *GetImgX();
     const QString source = QStringLiteral("ImgX.Export.ToMemoryFile");
-    if (img.IsEmpty()) img.f_RaiseError(5, source, QStringLiteral("No Image Data"));
+    if (img.IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("No Image Data"));
     if (imageType < 1 || (imageType > 6 && imageType != 9))
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Image Type Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Image Type Parameter"));
     if (bitsPerPixel != 24 && bitsPerPixel != 8 && bitsPerPixel != 0)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid BitsPerPixel Property"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid BitsPerPixel Property"));
     // Six bytes a pixel hold any of these formats, with room for headers and texts on top, so
     // that small pictures fit too; the size is computed in 64 bits.
     int64_t textBytes = 0;
@@ -77,14 +77,15 @@ void ImgX_Export::ToMemoryFile(std::vector<uint8_t>& buffer, int32_t imageType, 
         f_WriteImage(dest, imageType, bitsPerPixel);
     } catch (const ProgramError& e) {
         isource::ISCloseDest(dest);
-        throw ProgramError(e.Number, e.Description, source);
+        img.f_RaiseFailure(e.Number, source, e.Description);
     } catch (...) {
         isource::ISCloseDest(dest);
         throw;
     }
     const size_t size = isource::ISGetSize(dest);
     isource::ISCloseDest(dest);
-    if (size < 1) img.f_RaiseError(5, source, QStringLiteral("No bytes were written to the buffer."));
+    if (size < 1)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("No bytes were written to the buffer."));
     buffer.assign(block.data(), block.data() + size);
 }
 
@@ -238,20 +239,21 @@ void ImgX_Export::f_WriteImage(isource::Dest* dest, int32_t imageType, int32_t& 
 gdi::Picture ImgX_Export::ToPicture() {
     ImgX& img = *GetImgX();
     if (img.IsEmpty())
-        img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToPicture"), QStringLiteral("No Image Data"));
+        img.f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Export.ToPicture"),
+                         QStringLiteral("No Image Data"));
     return img.f_Picture();
 }
 
 void ImgX_Export::ToByteArray(ImgXByteArray& buffer) {
     ImgX& img = *GetImgX();
     const QString source = QStringLiteral("ImgX.Export.ToByteArray");
-    if (img.IsEmpty()) img.f_RaiseError(5, source, QStringLiteral("No Image Data"));
+    if (img.IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("No Image Data"));
     const int32_t w = img.Width(), h = img.Height();
     try {
         buffer.Bounds = {{0, 2}, {0, w - 1}, {0, h - 1}};
         buffer.Data.assign(size_t(w) * size_t(h) * 3, 0);
     } catch (const std::bad_alloc&) {
-        throw ProgramError(7, QStringLiteral("Out of memory"), source);
+        img.f_RaiseFailure(ErrNo::OutOfMemory, source, QStringLiteral("Out of memory"));
     }
     img.f_Buffer().ChangeColorDepth(24, true);
     std::memcpy(buffer.Data.data(), img.f_Buffer().Pointer(), buffer.Data.size());
@@ -260,7 +262,8 @@ void ImgX_Export::ToByteArray(ImgXByteArray& buffer) {
 gdi::Picture ImgX_Export::ToIcon(int32_t width, int32_t height, bool grayScale) {
     ImgX& img = *GetImgX();
     if (img.IsEmpty())
-        img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToIcon"), QStringLiteral("No Image Data"));
+        img.f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Export.ToIcon"),
+                         QStringLiteral("No Image Data"));
     return img.f_Buffer().CreateIcon(width, height, false, 0, 0, grayScale);
 }
 
@@ -268,6 +271,7 @@ gdi::Picture ImgX_Export::ToCursor(int32_t width, int32_t height, int32_t hotSpo
                                    bool grayScale) {
     ImgX& img = *GetImgX();
     if (img.IsEmpty())
-        img.f_RaiseError(5, QStringLiteral("ImgX.Export.ToCursor"), QStringLiteral("No Image Data"));
+        img.f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Export.ToCursor"),
+                         QStringLiteral("No Image Data"));
     return img.f_Buffer().CreateIcon(width, height, true, hotSpotX, hotSpotY, grayScale);
 }

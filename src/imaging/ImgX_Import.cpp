@@ -38,14 +38,14 @@ int32_t ScaledDpi(int32_t value, double factor) {
 
 void ImgX_Import::FromFile(const QString& imagePath, int32_t page, const QString& undoText) {
     ImgX& img = *GetImgX();
-    if (page < 1) img.f_RaiseError(5, kFromFile, QStringLiteral("Invalid Page Parameter"));
+    if (page < 1) img.f_RaiseError(ErrNo::InvalidCall, kFromFile, QStringLiteral("Invalid Page Parameter"));
     const QString path = imagePath.trimmed();
     int32_t w = 0, h = 0, bitDepth = 0, pages = 0;
     const int32_t type = img.Support().GetImageInfo(path, w, h, bitDepth, pages);
     if (type == ixtNone)
         img.f_RaiseError(ImgXErr::UnknownFormat, kFromFile, Globals::ISErrorText(ImgXErr::UnknownFormat));
     if (type != ixtWMF && (w <= 0 || h <= 0))
-        img.f_RaiseError(5, kFromFile,
+        img.f_RaiseError(ErrNo::InvalidCall, kFromFile,
                          QStringLiteral("Image returns invalid width or height.  W=") + QString::number(w) +
                              QStringLiteral(" H=") + QString::number(h));
     if (page > pages) page = pages;
@@ -66,7 +66,7 @@ void ImgX_Import::FromMemoryFile(const std::vector<uint8_t>& buffer, int32_t ima
     ImgX& img = *GetImgX();
     const QString source = QStringLiteral("ImgX.Import.FromMemoryFile");
     if (imageType < 1 || (imageType > 6 && imageType != 9))
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Image Type Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Image Type Parameter"));
     if (buffer.size() < 2)
         img.f_RaiseError(
             5, source,

@@ -42,9 +42,10 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
     if (!newPicture) return;
     const int type = newPicture->Type();
     if (type == 0 || type == -1)
-        img.f_RaiseError(5, source, QStringLiteral("The Picture object contains no image data."));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("The Picture object contains no image data."));
     if (type < 1 || type > 4)
-        img.f_RaiseError(5, source,
+        img.f_RaiseError(ErrNo::InvalidCall, source,
                          QStringLiteral("The Picture object contains unknown image data. (") +
                              QString::number(type) + QStringLiteral(")"));
     int32_t w = img.Attrib(ixaWMFDefWidth).toInt(), h = img.Attrib(ixaWMFDefHeight).toInt();
@@ -59,7 +60,8 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
             gdi::BITMAP bm;
             if (!icon || !gdi::GetIconInfo(icon, info) || !gdi::GetObject(info.hbmColor, bm) ||
                 bm.bmWidth == 0 || bm.bmHeight == 0)
-                img.f_RaiseError(5, source, QStringLiteral("Picture Object Contains an Invalid Icon"));
+                img.f_RaiseError(ErrNo::InvalidCall, source,
+                                 QStringLiteral("Picture Object Contains an Invalid Icon"));
             w = bm.bmWidth;
             h = bm.bmHeight;
         }
@@ -113,7 +115,7 @@ void ImgX_Import::FromDeviceContext(gdi::HDC hdc, int32_t L, int32_t T, int32_t 
                                     const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromDeviceContext");
-    if (!hdc) img.f_RaiseError(5, source, QStringLiteral("Invalid hDC Parameter"));
+    if (!hdc) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid hDC Parameter"));
     if (L < 0) L = 0;
     if (T < 0) T = 0;
     if (W < 1) W = gdi::GetDeviceCaps(hdc, gdi::HORZRES) - L;
@@ -144,7 +146,7 @@ void ImgX_Import::FromScreen(const QString& undoText) {
 void ImgX_Import::FromPackedDIB(const void* pDIB, const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromPackedDIB");
-    if (!pDIB) img.f_RaiseError(5, source, QStringLiteral("Invalid pDIB Parameter"));
+    if (!pDIB) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid pDIB Parameter"));
     int32_t w = 0, h = 0;
     auto buffer = std::make_unique<ImgX_Buffer>();
     buffer->SetBuffer(isource::ISDIBToRGB(pDIB, w, h), w, h, 24);
@@ -156,9 +158,9 @@ void ImgX_Import::FromDIB(const void* pDIBData, const isource::BitmapInfoHeader*
                           const uint32_t* pPalette, const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromDIB");
-    if (!pDIBData) img.f_RaiseError(5, source, QStringLiteral("Invalid pDIBData Parameter"));
+    if (!pDIBData) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid pDIBData Parameter"));
     if (!pBitmapInfoHeader)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid pBitmapInfoHeader Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid pBitmapInfoHeader Parameter"));
     int32_t w = 0, h = 0;
     isource::Block pixels = isource::ISDIBPartsToRGB(pDIBData, pBitmapInfoHeader, pPalette, w, h);
     if (pixels.empty()) img.f_RaiseLibraryError(source + QStringLiteral(".ISDIBPartsToRGB"));
@@ -170,11 +172,14 @@ void ImgX_Import::FromDIB(const void* pDIBData, const isource::BitmapInfoHeader*
 void ImgX_Import::FromImgX(ImgX* otherImgX, const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromImgX");
-    if (!otherImgX) img.f_RaiseError(5, source, QStringLiteral("ImgX parameter cannot be Nothing."));
+    if (!otherImgX)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("ImgX parameter cannot be Nothing."));
     if (otherImgX == &img)
-        img.f_RaiseError(5, source, QStringLiteral("ImgX passed in cannot be the same ImgX object."));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("ImgX passed in cannot be the same ImgX object."));
     if (otherImgX->IsEmpty())
-        img.f_RaiseError(5, source, QStringLiteral("ImgX passed in does not contain a valid image."));
+        img.f_RaiseError(ErrNo::InvalidCall, source,
+                         QStringLiteral("ImgX passed in does not contain a valid image."));
     auto copy = otherImgX->f_Buffer().Copy(true, 0);
     if (!copy)
         img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"),
@@ -186,10 +191,10 @@ void ImgX_Import::FromNew(int32_t width, int32_t height, uint32_t backColor, con
     ImgX& img = *GetImgX();
     const QString source = Source("FromNew");
     if (width <= 0 || height <= 0)
-        img.f_RaiseError(5, source, QStringLiteral("Invalid Width and Height Parameters."));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Width and Height Parameters."));
     gdi::COLORREF color = 0;
     if (!gdi::OleTranslateColor(backColor, color))
-        img.f_RaiseError(5, source, QStringLiteral("Bad Color Parameter"));
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Bad Color Parameter"));
     auto buffer = std::make_unique<ImgX_Buffer>();
     if (!buffer->Allocate(width, height, 24))
         img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".GlobalAlloc"),

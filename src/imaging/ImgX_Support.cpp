@@ -126,7 +126,8 @@ QString ImgX_Support::CreateGUID() {
 void ImgX_Support::ExtractRGB(uint32_t color, uint8_t& R, uint8_t& G, uint8_t& B) {
     const int32_t c = TranslateColor(color, 0);
     if (c == -1)
-        throw ProgramError(5, QStringLiteral("Bad Color Parameter"), QStringLiteral("ImgX_ExtractRGB"));
+        throw ProgramError(ErrNo::InvalidCall, QStringLiteral("Bad Color Parameter"),
+                           QStringLiteral("ImgX_ExtractRGB"));
     R = uint8_t(c & 0xFF);
     G = uint8_t((c >> 8) & 0xFF);
     B = uint8_t((c >> 16) & 0xFF);
@@ -135,7 +136,8 @@ void ImgX_Support::ExtractRGB(uint32_t color, uint8_t& R, uint8_t& G, uint8_t& B
 void ImgX_Support::ExtractHSL(uint32_t color, uint8_t& H, uint8_t& S, uint8_t& L) {
     const int32_t c = TranslateColor(color, 0);
     if (c == -1)
-        throw ProgramError(5, QStringLiteral("Bad Color Parameter"), QStringLiteral("ImgX_ExtractHSL"));
+        throw ProgramError(ErrNo::InvalidCall, QStringLiteral("Bad Color Parameter"),
+                           QStringLiteral("ImgX_ExtractHSL"));
     RGBtoHSL(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), H, S, L);
 }
 

@@ -145,7 +145,7 @@ ImgX_Text::ImgX_Text(ImgX* owner) : owner_(owner) {
 }
 
 ImgX& ImgX_Text::Owner(const QString& source) const {
-    if (!owner_) throw ProgramError(5, kNoImageData, source);
+    if (!owner_) throw ProgramError(ErrNo::InvalidCall, kNoImageData, source);
     return *owner_;
 }
 
@@ -161,7 +161,8 @@ int32_t ImgX_Text::Weight() const { return Nearest(logFont_.lfWeight / 100.0); }
 
 void ImgX_Text::LetWeight(int32_t NewWeight) {
     if (NewWeight < 0 || NewWeight > 9)
-        throw ProgramError(5, QStringLiteral("Invalid value for Weight"), QStringLiteral("ImgX_Font.Weight"));
+        throw ProgramError(ErrNo::InvalidCall, QStringLiteral("Invalid value for Weight"),
+                           QStringLiteral("ImgX_Font.Weight"));
     logFont_.lfWeight = NewWeight * 100;
 }
 
@@ -207,8 +208,10 @@ void ImgX_Text::MeasuredSize(const QString& text, float points, int32_t width, i
 }
 
 void ImgX_Text::CalcTextSize(const QString& Text, float Points, int32_t& W, int32_t& H) {
-    if (W < 0) throw ProgramError(5, QStringLiteral("Invalid Width Parameter."), kCalcSource);
-    if (Points <= 0) throw ProgramError(5, QStringLiteral("Invalid Points Parameter."), kCalcSource);
+    if (W < 0)
+        throw ProgramError(ErrNo::InvalidCall, QStringLiteral("Invalid Width Parameter."), kCalcSource);
+    if (Points <= 0)
+        throw ProgramError(ErrNo::InvalidCall, QStringLiteral("Invalid Points Parameter."), kCalcSource);
     if (Text.isEmpty()) {
         W = H = 0;
         return;
@@ -233,7 +236,8 @@ void ImgX_Text::Draw(int32_t X, int32_t Y, const QString& Text, float Points, ui
     // The line is measured unturned and its turned bounding box computed from that, so that the
     // box holds the whole turned line.
     int32_t w = 0, h = 0;
-    if (Points <= 0) throw ProgramError(5, QStringLiteral("Invalid Points Parameter."), kCalcSource);
+    if (Points <= 0)
+        throw ProgramError(ErrNo::InvalidCall, QStringLiteral("Invalid Points Parameter."), kCalcSource);
     if (!Text.isEmpty()) MeasuredSize(Text, Points, 0, w, h);
     Placement p{0, 0, w, h};
     if (logFont_.lfEscapement != 0) p = Turned(w, h, logFont_.lfEscapement);
@@ -246,7 +250,7 @@ void ImgX_Text::Render(gdi::HDC hdc, int32_t X, int32_t Y, const QString& Text, 
     if (!hdc) {
         // No device context: nothing to draw on (and never the picture).
         ImgX& img = Owner(kDrawSource);
-        if (img.f_Buffer().IsEmpty()) img.f_RaiseError(5, kDrawSource, kNoImageData);
+        if (img.f_Buffer().IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, kDrawSource, kNoImageData);
         return;
     }
     if (logFont_.lfEscapement != 0) {
@@ -265,9 +269,10 @@ void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t
     const QString& source = kDrawSource;
     ImgX& img = Owner(source);
     opacity = std::clamp(opacity, 0, 100);
-    if (img.f_Buffer().IsEmpty()) img.f_RaiseError(5, source, kNoImageData);
+    if (img.f_Buffer().IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, source, kNoImageData);
     const int32_t translated = img.Support().TranslateColor(color, 0);
-    if (translated == -1) img.f_RaiseError(5, source, QStringLiteral("Invalid Color Parameter"));
+    if (translated == -1)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Color Parameter"));
 
     if (hdc) {
         gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(hdc, points)), kErrCreateFont,
@@ -318,7 +323,7 @@ void ImgX_Text::RenderBound(gdi::HDC hdc, int32_t X, int32_t Y, int32_t W, int32
     if (!hdc) {
         // No device context: nothing to draw on (and never the picture).
         ImgX& img = Owner(kDrawBoundSource);
-        if (img.f_Buffer().IsEmpty()) img.f_RaiseError(5, kDrawBoundSource, kNoImageData);
+        if (img.f_Buffer().IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, kDrawBoundSource, kNoImageData);
         return;
     }
     f_DrawBoundText(hdc, Text, gdi::RECT{X, Y, X + W, Y + H}, Points, Alignment, Color, 100, QString());
@@ -329,9 +334,10 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
     const QString& source = kDrawBoundSource;
     ImgX& img = Owner(source);
     opacity = std::clamp(opacity, 0, 100);
-    if (img.f_Buffer().IsEmpty()) img.f_RaiseError(5, source, kNoImageData);
+    if (img.f_Buffer().IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, source, kNoImageData);
     const int32_t translated = img.Support().TranslateColor(color, 0);
-    if (translated == -1) img.f_RaiseError(5, source, QStringLiteral("Invalid Color Parameter"));
+    if (translated == -1)
+        img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid Color Parameter"));
 
     uint32_t format = gdi::DT_WORDBREAK | gdi::DT_NOPREFIX;
     if (alignment == ixtaCenter)

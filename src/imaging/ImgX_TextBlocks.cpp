@@ -11,7 +11,7 @@ constexpr int kMaxKey = 79;
 bool SameKey(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
 
 [[noreturn]] void KeyError(const QString& description) {
-    throw ProgramError(5, description, QStringLiteral("ImgX_TextBlock.Key"));
+    throw ProgramError(ErrNo::InvalidCall, description, QStringLiteral("ImgX_TextBlock.Key"));
 }
 
 }  // namespace
@@ -52,7 +52,8 @@ void ImgX_TextBlock::LetText(const QString& newText) {
 
 ImgX_TextBlocks::Block ImgX_TextBlocks::Add(const QString& key, const QString& text) {
     if (key.size() > kMaxKey)
-        throw ProgramError(5, QStringLiteral("Key must be between 1 and 79 characters in length."),
+        throw ProgramError(ErrNo::InvalidCall,
+                           QStringLiteral("Key must be between 1 and 79 characters in length."),
                            QStringLiteral("ImgX_TextBlock.Add"));
     auto block = std::make_shared<ImgX_TextBlock>();
     block->f_SetParent(shared_from_this());

@@ -54,8 +54,8 @@ void ImgX::UndoAddLevel(const QString& UndoText) {
     if (IsEmpty()) return;
     auto copy = pBuffer->Copy(true, 0);
     if (!copy || copy->IsEmpty())
-        throw ProgramError(ImgXErr::OutOfMemory, QStringLiteral("Out Of Memory"),
-                           QStringLiteral("ImgX.UndoAddLevel.GlobalAlloc"));
+        f_RaiseFailure(ImgXErr::OutOfMemory, QStringLiteral("ImgX.UndoAddLevel.GlobalAlloc"),
+                       QStringLiteral("Out Of Memory"));
     f_CommitBuffer(std::move(copy), UndoText);
 }
 
@@ -113,13 +113,15 @@ void ImgX::Redo() {
 // ---- Pixels and palette -------------------------------------------------------------------------
 
 void ImgX::LetPixel(int32_t X, int32_t Y, uint32_t Color) {
-    if (IsEmpty()) throw ProgramError(5, kNoData, kPixelSource);
+    if (IsEmpty()) f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, kNoData);
     pBuffer->ConserveMemory(false);
     gdi::COLORREF c = 0;
     if (!gdi::OleTranslateColor(Color, c) || c == gdi::CLR_INVALID)
-        throw ProgramError(5, QStringLiteral("Invalid Color Parameter"), kPixelSource);
-    if (X < 0 || X >= Width()) throw ProgramError(5, QStringLiteral("Invalid value for X."), kPixelSource);
-    if (Y < 0 || Y >= Height()) throw ProgramError(5, QStringLiteral("Invalid value for Y."), kPixelSource);
+        f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, QStringLiteral("Invalid Color Parameter"));
+    if (X < 0 || X >= Width())
+        f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, QStringLiteral("Invalid value for X."));
+    if (Y < 0 || Y >= Height())
+        f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, QStringLiteral("Invalid value for Y."));
     isChanged_ = true;
     // The caches were dropped above, before the pixel changes behind their back.
     pBuffer->ChangeColorDepth(24, true);
@@ -130,9 +132,11 @@ void ImgX::LetPixel(int32_t X, int32_t Y, uint32_t Color) {
 }
 
 uint32_t ImgX::Pixel(int32_t X, int32_t Y) {
-    if (IsEmpty()) throw ProgramError(5, kNoData, kPixelSource);
-    if (X < 0 || X >= Width()) throw ProgramError(5, QStringLiteral("Invalid value for X."), kPixelSource);
-    if (Y < 0 || Y >= Height()) throw ProgramError(5, QStringLiteral("Invalid value for Y."), kPixelSource);
+    if (IsEmpty()) f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, kNoData);
+    if (X < 0 || X >= Width())
+        f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, QStringLiteral("Invalid value for X."));
+    if (Y < 0 || Y >= Height())
+        f_RaiseFailure(ErrNo::InvalidCall, kPixelSource, QStringLiteral("Invalid value for Y."));
     const size_t at = size_t(Y) * size_t(Width()) + size_t(X);
     if (pBuffer->ColorDepth() == 24) {
         const uint8_t* p = pBuffer->Pointer() + at * 3;
@@ -144,20 +148,21 @@ uint32_t ImgX::Pixel(int32_t X, int32_t Y) {
 }
 
 uint32_t ImgX::Palette(uint8_t Index) {
-    if (IsEmpty()) throw ProgramError(5, kNoData, kPaletteSource);
+    if (IsEmpty()) f_RaiseFailure(ErrNo::InvalidCall, kPaletteSource, kNoData);
     if (pBuffer->ColorDepth() != 8)
-        throw ProgramError(5, QStringLiteral("The ImgX object does not contain image data with a palette."),
-                           kPaletteSource);
+        f_RaiseFailure(ErrNo::InvalidCall, kPaletteSource,
+                       QStringLiteral("The ImgX object does not contain image data with a palette."));
     return pBuffer->Palette()[Index];
 }
 
 void ImgX::LetPalette(uint8_t Index, uint32_t NewVal) {
-    if (IsEmpty()) throw ProgramError(5, kNoData, kPaletteSource);
+    if (IsEmpty()) f_RaiseFailure(ErrNo::InvalidCall, kPaletteSource, kNoData);
     if (pBuffer->ColorDepth() != 8)
-        throw ProgramError(5, QStringLiteral("The ImgX object does not contain image data with a palette."),
-                           kPaletteSource);
+        f_RaiseFailure(ErrNo::InvalidCall, kPaletteSource,
+                       QStringLiteral("The ImgX object does not contain image data with a palette."));
     const int32_t translated = pSupport->TranslateColor(NewVal, 0);
-    if (translated == -1) throw ProgramError(5, QStringLiteral("Bad Color Parameter"), kPaletteSource);
+    if (translated == -1)
+        f_RaiseFailure(ErrNo::InvalidCall, kPaletteSource, QStringLiteral("Bad Color Parameter"));
     ImgX_Buffer::PaletteTable table = pBuffer->Palette();
     table[Index] = uint32_t(translated);
     pBuffer->LetPalette(table);

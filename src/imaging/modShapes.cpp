@@ -74,7 +74,7 @@ void Routine(const char* name, Body&& body) {
     } catch (const ProgramError& e) {
         modError::ReportError(e.Number, e.Description + S.ErrorSuffix, e.Source.isEmpty() ? bare : e.Source);
     } catch (const std::bad_alloc&) {
-        modError::ReportError(7, QStringLiteral("Out of memory") + S.ErrorSuffix, bare);
+        modError::ReportError(ErrNo::OutOfMemory, QStringLiteral("Out of memory") + S.ErrorSuffix, bare);
     } catch (const std::exception& e) {
         modError::ReportError(-1, QString::fromLocal8Bit(e.what()) + S.ErrorSuffix, bare);
     }

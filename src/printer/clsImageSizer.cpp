@@ -18,7 +18,9 @@ void clsImageSizer::SetImageDimensions() {
 void clsImageSizer::SetImageDimensionsFrom(double paperWidthTwips, double paperHeightTwips,
                                            double twipsPerUnit) {
     const double u = twipsPerUnit;
-    if (u == 0.0) throw ProgramError(11, QStringLiteral("Division by zero"), QStringLiteral("clsImageSizer"));
+    if (u == 0.0)
+        throw ProgramError(ErrNo::DivisionByZero, QStringLiteral("Division by zero"),
+                           QStringLiteral("clsImageSizer"));
     const double heightUnits = paperHeightTwips / u;
     const double widthUnits = paperWidthTwips / u;
     // A paper height of a whole number of units still gets one unit more.

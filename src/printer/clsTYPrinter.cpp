@@ -198,7 +198,8 @@ void clsTYPrinter::DefaultSettings() {
     StoreGeometry();
 }
 
-double clsTYPrinter::TextHeightTwips(const QString& text, const clsTYFont& font) {
+// The extent of the text in the font on the printer, in printer pixels.
+gdi::SIZE clsTYPrinter::TextExtent(const QString& text, const clsTYFont& font) {
     gdi::LogFont lf;
     modUtilities::TYFontToLogFont(lf, font, m_ResolutionY);
     gdi::HFONT created = gdi::CreateFontIndirect(lf);
@@ -206,18 +207,15 @@ double clsTYPrinter::TextHeightTwips(const QString& text, const clsTYFont& font)
     gdi::SIZE size;
     modUtilities::APIStrSize(DC(), created, text, size);
     gdi::DeleteObject(created);
-    return double(size.cy) / m_ResolutionY * 1440.0;
+    return size;
+}
+
+double clsTYPrinter::TextHeightTwips(const QString& text, const clsTYFont& font) {
+    return double(TextExtent(text, font).cy) / m_ResolutionY * 1440.0;
 }
 
 double clsTYPrinter::TextWidthTwips(const QString& text, const clsTYFont& font) {
-    gdi::LogFont lf;
-    modUtilities::TYFontToLogFont(lf, font, m_ResolutionY);
-    gdi::HFONT created = gdi::CreateFontIndirect(lf);
-    if (!created) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateFontIndirect"));
-    gdi::SIZE size;
-    modUtilities::APIStrSize(DC(), created, text, size);
-    gdi::DeleteObject(created);
-    return double(size.cx) / m_ResolutionX * 1440.0;
+    return double(TextExtent(text, font).cx) / m_ResolutionX * 1440.0;
 }
 
 gdi::HDC clsTYPrinter::DC() { return typrint::TYPrinterDC(); }

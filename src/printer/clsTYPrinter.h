@@ -62,6 +62,7 @@ public:
     double ResolutionY() const { return m_ResolutionY; }
 
 private:
+    gdi::SIZE TextExtent(const QString& text, const clsTYFont& font);
     void SetPortrait();
     void SetLandscape();
     bool IsGoodChar(QChar c);

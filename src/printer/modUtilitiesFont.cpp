@@ -113,7 +113,8 @@ void TYFontToLogFont(gdi::LogFont& logFont, const QString& name, double size, bo
         logFont.lfWeight = bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
         const double height = std::nearbyint(-(size / 72.0 * pixelsPerInch));
         if (!std::isfinite(height) || std::fabs(height) > 2147483647.0)
-            throw ProgramError(6, QStringLiteral("Overflow"), QStringLiteral("modUtilities.TYFontToLogFont"));
+            throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"),
+                               QStringLiteral("modUtilities.TYFontToLogFont"));
         logFont.lfHeight = int32_t(height);
         QString face;
         for (qsizetype i = 0; i < name.size() && i < 31; ++i) face.append(Windows1252(name.at(i)));

@@ -1,8 +1,6 @@
 #include "src/settings/DefaultPrinter.h"
 
-#ifdef TY_HAVE_PRINTSUPPORT
 #include <QPrinterInfo>
-#endif
 
 namespace DefaultPrinter {
 
@@ -16,10 +14,8 @@ NameSource& Source() {
 void SetDefaultPrinterNameSource(NameSource source) { Source() = std::move(source); }
 
 QString SystemDefaultPrinterName() {
-#ifdef TY_HAVE_PRINTSUPPORT
     const QString name = QPrinterInfo::defaultPrinterName();
     if (!name.isEmpty()) return name;
-#endif
     return QString::fromLatin1(PdfPrinterName);
 }
 

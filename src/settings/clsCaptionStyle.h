@@ -8,21 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-// X(Property, Type) for the caption format fields from BgTransparent to FontSize, in load order.
-#define CLSCAPTIONSTYLE_FORMAT(X) \
-    X(BgTransparent, bool)        \
-    X(BgRed, int16_t)             \
-    X(BgGreen, int16_t)           \
-    X(BgBlue, int16_t)            \
-    X(FgRed, int16_t)             \
-    X(FgGreen, int16_t)           \
-    X(FgBlue, int16_t)            \
-    X(FontName, QString)          \
-    X(FontSize, double)           \
-    X(FontBold, bool)             \
-    X(FontItalic, bool)           \
-    X(Margin, double)             \
-    X(InUse, bool)
+#include "src/db/CaptionFormat.h"
 
 class clsCaptionStyle {
 public:
@@ -42,11 +28,8 @@ public:
     void LetName(const QString& value);
 
     // FontSize: a value above 72 is kept and written as 72.
-#define TY_CS_DECLARE(Property, Type)                     \
-    const Type& Property() const { return m_##Property; } \
-    void Let##Property(const Type& value);
-    CLSCAPTIONSTYLE_FORMAT(TY_CS_DECLARE)
-#undef TY_CS_DECLARE
+    CAPTION_FORMAT_LOOK(CAPTION_FORMAT_PROPERTY, _)
+    CAPTION_FORMAT_PROPERTY(_, InUse, bool)
 
 private:
     void GoToMe();
@@ -54,7 +37,6 @@ private:
     int32_t m_ID = 0;
     QString m_Name;
     int32_t m_Alignment = 0;
-#define TY_CS_MEMBER(Property, Type) Type m_##Property{};
-    CLSCAPTIONSTYLE_FORMAT(TY_CS_MEMBER)
-#undef TY_CS_MEMBER
+    CAPTION_FORMAT_LOOK(CAPTION_FORMAT_MEMBER, _)
+    CAPTION_FORMAT_MEMBER(_, InUse, bool)
 };

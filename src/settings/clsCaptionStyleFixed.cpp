@@ -8,15 +8,6 @@ using settings_detail::LetWriteThrough;
 using settings_detail::LoadOrRepair;
 
 namespace {
-// The repair values of a Null field.
-const bool DefBgTransparent = false;
-const int16_t DefBgRed = 0, DefBgGreen = 0, DefBgBlue = 0;
-const int16_t DefFgRed = 255, DefFgGreen = 255, DefFgBlue = 255;
-const QString DefFontName = QStringLiteral("Arial");
-const double DefFontSize = 12.0;
-const bool DefFontBold = false, DefFontItalic = false;
-const double DefMargin = 0.0;
-
 void PutAlignment(int32_t value) { tblCaptionStyleFixedPutAlignment(settings_detail::ToInteger(value)); }
 }  // namespace
 
@@ -30,21 +21,11 @@ void clsCaptionStyleFixed::Load(int32_t myID) {
         GoToMe();
         m_Name = LoadOrRepair<QString>(tblCaptionStyleFixedGetName, tblCaptionStyleFixedPutName,
                                        QStringLiteral("Caption Style %1 Name Missing").arg(myID));
-        bool isNull = false;
-        const int16_t stored = tblCaptionStyleFixedGetAlignment(isNull);
-        m_Alignment = stored;
-        if (isNull) {
-            m_Alignment = 1;
-            PutAlignment(m_Alignment);
-        }
-        if (m_Alignment < 1 || m_Alignment > 3) {
-            m_Alignment = 1;
-            PutAlignment(m_Alignment);
-        }
-#define TY_CSF_LOAD(Property, Type)                                                                         \
+        m_Alignment = settings_detail::LoadAlignment(tblCaptionStyleFixedGetAlignment, PutAlignment);
+#define TY_CSF_LOAD(Context, Property, Type)                                                                \
     m_##Property = LoadOrRepair<Type>(tblCaptionStyleFixedGet##Property, tblCaptionStyleFixedPut##Property, \
-                                      Def##Property);
-        CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_LOAD)
+                                      CaptionFormat::NullRepair().Property);
+        CAPTION_FORMAT_LOOK(TY_CSF_LOAD, _)
 #undef TY_CSF_LOAD
     });
 }
@@ -61,11 +42,11 @@ void clsCaptionStyleFixed::LetName(const QString& value) {
         tblCaptionStyleFixedPutName);
 }
 
-#define TY_CSF_LET(Property, Type)                                                                         \
+#define TY_CSF_LET(Context, Property, Type)                                                                \
     void clsCaptionStyleFixed::Let##Property(const Type& value) {                                          \
         LetWriteThrough(                                                                                   \
             QStringLiteral("clsCaptionStyleFixed.Let " #Property), m_##Property, value, [&] { GoToMe(); }, \
             tblCaptionStyleFixedPut##Property);                                                            \
     }
-CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_LET)
+CAPTION_FORMAT_LOOK(TY_CSF_LET, _)
 #undef TY_CSF_LET

@@ -8,20 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-// X(Property, Type) for the caption format fields after Alignment, in load order.
-#define CLSCAPTIONSTYLEFIXED_FORMAT(X) \
-    X(BgTransparent, bool)             \
-    X(BgRed, int16_t)                  \
-    X(BgGreen, int16_t)                \
-    X(BgBlue, int16_t)                 \
-    X(FgRed, int16_t)                  \
-    X(FgGreen, int16_t)                \
-    X(FgBlue, int16_t)                 \
-    X(FontName, QString)               \
-    X(FontSize, double)                \
-    X(FontBold, bool)                  \
-    X(FontItalic, bool)                \
-    X(Margin, double)
+#include "src/db/CaptionFormat.h"
 
 class clsCaptionStyleFixed {
 public:
@@ -36,11 +23,7 @@ public:
     const QString& Name() const { return m_Name; }
     void LetName(const QString& value);
 
-#define TY_CSF_DECLARE(Property, Type)                    \
-    const Type& Property() const { return m_##Property; } \
-    void Let##Property(const Type& value);
-    CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_DECLARE)
-#undef TY_CSF_DECLARE
+    CAPTION_FORMAT_LOOK(CAPTION_FORMAT_PROPERTY, _)
 
 private:
     void GoToMe();
@@ -48,7 +31,5 @@ private:
     int32_t m_ID = 0;
     QString m_Name;
     int32_t m_Alignment = 0;
-#define TY_CSF_MEMBER(Property, Type) Type m_##Property{};
-    CLSCAPTIONSTYLEFIXED_FORMAT(TY_CSF_MEMBER)
-#undef TY_CSF_MEMBER
+    CAPTION_FORMAT_LOOK(CAPTION_FORMAT_MEMBER, _)
 };

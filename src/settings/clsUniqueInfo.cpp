@@ -70,7 +70,7 @@ void clsUniqueInfo::Load(int32_t id) {
             TY_UI_LOAD(NudgeTwips, DefaultNudgeTwips(m_UnitID))
         }
 
-        // The printing subsystem has not chosen a printer yet: the system's default stands in.
+        // The printing windows have not chosen a printer yet: the system's default stands in.
         bool isNull = false;
         m_PrinterName = tblUniqueInfoGetPrinterName(isNull);
         if (isNull) {

@@ -295,7 +295,7 @@ TEST_F(PushButtonTest, AButtonWithoutASharedOwnerIsRefusedAtSetControls) {
         loose.SetControls(new ui::ClickLabel(&panel), &panel);
         ADD_FAILURE() << "no error";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 91);
+        EXPECT_EQ(e.Number, ErrNo::ObjectNotSet);
     }
 }
 

@@ -43,7 +43,7 @@ protected:
         Globals::ProgramVersion = QStringLiteral("Version 1.2c");
         modCallStack::PushCallStack(QStringLiteral("frmMain.Form_Load"));
         EXPECT_TRUE(Ends([] {
-            modError::ReportError(3021, QStringLiteral("No current record."),
+            modError::ReportError(ErrNo::NoCurrentRecord, QStringLiteral("No current record."),
                                   QStringLiteral("DAO.Recordset"));
         }));
     }
@@ -120,7 +120,9 @@ TEST_F(ErrorReport, WithAlbumPageAndPrinterTheirFactsAreWritten) {
 
 TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
     auto& s = modError::Sources();
-    const auto thrower = [] { throw ProgramError(91, QStringLiteral("Object variable not set"), {}); };
+    const auto thrower = [] {
+        throw ProgramError(ErrNo::ObjectNotSet, QStringLiteral("Object variable not set"), {});
+    };
 
     // Album set, no current page: the page and element lines fail.
     s.CurrentAlbumID = [] { return std::optional<int32_t>(4); };
@@ -164,7 +166,9 @@ TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
 // Every source failing at once still gives a whole report, each line with its failure text.
 TEST_F(ErrorReport, FailingSourcesNeverStopTheReport) {
     auto& s = modError::Sources();
-    const auto fail = [] { throw ProgramError(91, QStringLiteral("Object variable not set"), {}); };
+    const auto fail = [] {
+        throw ProgramError(ErrNo::ObjectNotSet, QStringLiteral("Object variable not set"), {});
+    };
     s.CurrentAlbumID = [&]() -> std::optional<int32_t> {
         fail();
         return 1;
@@ -285,13 +289,26 @@ TEST_F(ErrorReport, LogIsWrittenBeforeTheWindowAndTheFlagSetAfterIt) {
     EXPECT_TRUE(imgXReported);
 }
 
+// Installs a message box function for one test and puts back the one it replaced.
+class MessageBoxGuard {
+public:
+    explicit MessageBoxGuard(ui::MessageBoxFunction fn)
+        : previous_(ui::SetMessageBoxFunction(std::move(fn))) {}
+    ~MessageBoxGuard() { ui::SetMessageBoxFunction(std::move(previous_)); }
+    MessageBoxGuard(const MessageBoxGuard&) = delete;
+    MessageBoxGuard& operator=(const MessageBoxGuard&) = delete;
+
+private:
+    ui::MessageBoxFunction previous_;
+};
+
 TEST_F(ErrorReport, WithoutTheWindowTheFatalErrorTextIsShownInAMessageBox) {
     // The log is written before the box; the flag is set, and the shut-down begins, only once the
     // box is closed.
     std::vector<ui::MessageRecord> shown;
     bool flagWhileOpen = true, shutDownWhileOpen = true;
     QString logWhileOpen;
-    ui::SetMessageBoxFunction([&](const QString& text, int style, const QString& title) {
+    const MessageBoxGuard guard([&](const QString& text, int style, const QString& title) {
         shown.push_back({title, text, style});
         flagWhileOpen = Globals::FatalError;
         shutDownWhileOpen = Globals::ShutDown;
@@ -334,7 +351,7 @@ TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
     events.clear();
     Globals::Reset();
     modError::Sources().ProgressShowing = []() -> bool {
-        throw ProgramError(364, QStringLiteral("Object was unloaded"));
+        throw ProgramError(ErrNo::ObjectUnloaded, QStringLiteral("Object was unloaded"));
     };
     Report();
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("window")}));
@@ -347,8 +364,9 @@ TEST_F(ErrorReport, SecondReportDuringTheWindowIsOnlyLoggedAndEndsTheProcess) {
     modMain::Hooks().ReportImgXCount = [&] { shutDownSteps = true; };
     modError::Sources().ShowFatalErrorWindow = [&](const QString&) {
         ++windowShown;
-        Traced(QStringLiteral("frmMain.TimerPulse_Timer"),
-               [] { throw ProgramError(6, QStringLiteral("Overflow"), QStringLiteral("TYPhotoAlbum")); });
+        Traced(QStringLiteral("frmMain.TimerPulse_Timer"), [] {
+            throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"), QStringLiteral("TYPhotoAlbum"));
+        });
     };
     Report();
     EXPECT_EQ(windowShown, 1);
@@ -372,7 +390,7 @@ TEST_F(ErrorReport, SecondReportDuringTheWindowIsOnlyLoggedAndEndsTheProcess) {
 
 TEST_F(ErrorReport, SecondReportDuringTheMessageBoxShowsNoSecondBox) {
     int boxes = 0;
-    ui::SetMessageBoxFunction([&](const QString&, int, const QString&) {
+    const MessageBoxGuard guard([&](const QString&, int, const QString&) {
         ++boxes;
         Traced(QStringLiteral("frmImage.TimerDelay_Timer"),
                [] { throw ProgramError(-1, QStringLiteral("second"), QStringLiteral("x")); });
@@ -388,7 +406,7 @@ TEST_F(ErrorReport, ErrorDuringTheFatalShutDownIsLoggedAndEndsAtOnce) {
     bool imgXReported = false;
     modMain::Hooks().CloseAlbumDatabase = [] {
         Traced(QStringLiteral("tblAlbum.tblAlbumFinit"), [] {
-            throw ProgramError(3420, QStringLiteral("Object invalid or no longer set."),
+            throw ProgramError(ErrNo::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
                                QStringLiteral("DAO.Recordset"));
         });
     };
@@ -418,7 +436,7 @@ TEST_F(ErrorReport, WriteErrorLogFailureIsAnError) {
         modError::WriteErrorLog(QStringLiteral("text"));
         FAIL() << "no error";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 75);
+        EXPECT_EQ(e.Number, ErrNo::FileAccess);
     }
 }
 
@@ -461,7 +479,8 @@ TEST_F(ErrorLog, EntriesAreAppendedToAnExistingLogInUtf8) {
 TEST_F(ErrorLog, AReportEntryEndsWithAnEmptyLine) {
     modError::Sources().ShowFatalErrorWindow = [](const QString&) {};
     EXPECT_TRUE(Ends([] {
-        modError::ReportError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("x"));
+        modError::ReportError(ErrNo::InvalidCall, QStringLiteral("Invalid procedure call or argument"),
+                              QStringLiteral("x"));
     }));
     const QByteArray log = ReadLogBytes();
     EXPECT_TRUE(log.startsWith("\r\n\r\n"));

@@ -98,7 +98,7 @@ TEST_F(EndProgram, AFailingStepEndsTheProcessSilentlyWithoutTheRest) {
         Globals::WindowsLoaded = Globals::DatabaseOpen = true;
         RecordAllSteps();
         modMain::Hooks().UnloadImageWindow = [kind] {
-            if (kind == 0) throw ProgramError(364, QStringLiteral("Object was unloaded"));
+            if (kind == 0) throw ProgramError(ErrNo::ObjectUnloaded, QStringLiteral("Object was unloaded"));
             throw std::runtime_error("any other failure");
         };
         EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
@@ -116,7 +116,7 @@ TEST_F(EndProgram, ErrorReportedDuringAnOrderlyShutDownEndsWithoutTheRotation) {
     RecordAllSteps();
     modMain::Hooks().CloseAlbumDatabase = [] {
         Traced(QStringLiteral("tblPage.tblPageFinit"), [] {
-            throw ProgramError(3420, QStringLiteral("Object invalid or no longer set."),
+            throw ProgramError(ErrNo::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
                                QStringLiteral("DAO"));
         });
     };

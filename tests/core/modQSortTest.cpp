@@ -93,7 +93,7 @@ TEST(QSort, ARangeOutsideTheArrayIsASubscriptError) {
         modQSort::QSort(items, 1, 5);
         ADD_FAILURE() << "no error";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 9);
+        EXPECT_EQ(e.Number, ErrNo::SubscriptOutOfRange);
     }
 }
 

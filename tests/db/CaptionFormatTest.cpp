@@ -239,7 +239,8 @@ TEST_F(CaptionFormatDefaultsTest, TheMarginIsATenthOfTheUnitOr200WithoutOne) {
             EXPECT_DOUBLE_EQ(tblCaptionStyle::tblCaptionStyleGetMargin(isNull), c.styleMargin);
         } else {
             const int32_t before = RowCount("tblCaptionStyle");
-            ExpectReported([] { tblCaptionStyle::tblCaptionStyleCreate(QStringLiteral("Style")); }, 91,
+            ExpectReported([] { tblCaptionStyle::tblCaptionStyleCreate(QStringLiteral("Style")); },
+                           ErrNo::ObjectNotSet,
                            QStringLiteral("Object variable or With block variable not set"), {},
                            QStringLiteral("tblCaptionStyle.tblCaptionStyleCreate"));
             EXPECT_EQ(RowCount("tblCaptionStyle"), before);
@@ -325,6 +326,21 @@ TEST_F(CaptionFormatUpgradeTest, AddingAnAlignmentThatExistsIsReported) {
         SCOPED_TRACE(u.Table);
         ExpectReported([&] { u.AddField(*database); }, std::nullopt, {}, {}, u.Trace);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A format is copied property by property in the order of the property names.
+TEST(CaptionFormatFields, NameOrderIsTheCopyOrder) {
+    QStringList names;
+    for (const size_t field : CaptionFormat::kByName)
+        names << QString::fromLatin1(CaptionFormat::kFieldNames[field].data(),
+                                     qsizetype(CaptionFormat::kFieldNames[field].size()));
+    EXPECT_EQ(names,
+              QStringList({"Alignment", "BgBlue", "BgGreen", "BgRed", "BgTransparent", "FgBlue", "FgGreen",
+                           "FgRed", "FontBold", "FontItalic", "FontName", "FontSize", "Margin"}));
 }
 
 }  // namespace

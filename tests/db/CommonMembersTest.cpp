@@ -400,7 +400,8 @@ TEST_P(CursorEndsWithTheDatabaseTest, TheDatabaseCloseEndsTheCursorAndInitOpensI
 
     // The cursor went with its database: it reaches no row any more (3420, the engine's
     // "Object invalid or no longer set.").
-    ExpectReported([&] { m.GoToID(id); }, 3420, QStringLiteral("Object invalid or no longer set."), {},
+    ExpectReported([&] { m.GoToID(id); }, ErrNo::ObjectInvalid,
+                   QStringLiteral("Object invalid or no longer set."), {},
                    Table() + QStringLiteral(".") + Member("GoToID"));
 
     database = dao::Database::Open(path_, true, false, dao::DatabaseKey());

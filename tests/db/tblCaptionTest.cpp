@@ -141,7 +141,7 @@ TEST_F(tblCaptionTest, DuplicateOfANullFieldIsReported) {
         const int32_t source = FullCaption(57, 1, 10.0, 20.0, QStringLiteral("x"));
         StoreRaw("tblCaption", field, dao::Value());
         const int32_t before = RowCount("tblCaption");
-        ExpectReported([&] { tblCaptionDuplicate(source, 58, false); }, 94,
+        ExpectReported([&] { tblCaptionDuplicate(source, 58, false); }, ErrNo::InvalidUseOfNull,
                        QStringLiteral("Invalid use of Null"), {},
                        QStringLiteral("tblCaption.tblCaptionDuplicate"));
         EXPECT_EQ(RowCount("tblCaption"), before);

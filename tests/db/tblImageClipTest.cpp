@@ -235,7 +235,7 @@ TEST_F(tblImageClipTest, DuplicateOfARowWithANullFieldIsReported) {
         rs.SetField(QString::fromLatin1(field), QVariant());
         rs.Update();
         const int32_t rows = rs.RecordCount();
-        ExpectReported([&] { tblImageClipDuplicate(source, 40); }, 94, {}, {},
+        ExpectReported([&] { tblImageClipDuplicate(source, 40); }, ErrNo::InvalidUseOfNull, {}, {},
                        QStringLiteral("tblImageClip.tblImageClipDuplicate"));
         EXPECT_EQ(Clips().rs().RecordCount(), rows);
     }

@@ -3,6 +3,7 @@
 // load and the write-through setters.
 
 #include "document/CaptionDocFixture.h"
+#include "platform/common/ErrorNumbers.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(AlbumRecordTest, SettersWriteOnlyAChangeAndCompareTextsByCase) {
     EXPECT_EQ(reread.Name(), QStringLiteral("SUMMER"));
     EXPECT_TRUE(reread.AnnoteWithDate());
     EXPECT_TRUE(reread.AnnoteWithAlbumTitle());
-    EXPECT_EQ(reread.DefPageNumber(), 5);
+    EXPECT_EQ(reread.DefPageNumber(), ErrNo::InvalidCall);
     EXPECT_TRUE(reread.IsDeleted());
     EXPECT_EQ(reread.WhenModified(), when);
 }

@@ -106,8 +106,5 @@ protected:
         return s;
     }
 
-    // The folder of the reviewed reference pictures.
-    static QString FixtureFolder() { return QStringLiteral(TY_SOURCE_DIR "/tests/fixtures/captions"); }
-
     QTemporaryDir pdfFolder_;
 };

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "GoldenImage.h"
 #include "document/CaptionDocFixture.h"
 #include "src/core/modCommon.h"
 #include "src/printer/modUtilitiesFont.h"
@@ -377,33 +378,8 @@ TEST_F(CaptionLayoutTest, AThreeLineCentredCaptionOnTheCanvasMatchesTheReviewedP
     document::DocumentHost().Main.ScreenFontRecalcRequest();
     c.RenderToViewingWindow();
 
-    const QString expectedPath = FixtureFolder() + QStringLiteral("/ThreeLineCentred.png");
-    QImage expected(expectedPath);
-    if (expected.isNull() && qEnvironmentVariableIsSet("TY_WRITE_REFERENCES")) {
-        QDir().mkpath(FixtureFolder());
-        canvas.save(expectedPath);
-        GTEST_SKIP() << "reference written to " << expectedPath.toStdString() << ": review it";
-    }
-    ASSERT_FALSE(expected.isNull()) << "missing reference " << expectedPath.toStdString();
-    expected = expected.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), canvas.size());
-    int differing = 0;
-    for (int yy = 0; yy < canvas.height(); ++yy)
-        for (int xx = 0; xx < canvas.width(); ++xx) {
-            const QRgb a = canvas.pixel(xx, yy), b = expected.pixel(xx, yy);
-            if (std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 ||
-                std::abs(qBlue(a) - qBlue(b)) > 48)
-                ++differing;
-        }
-    // Font rasterisers differ a little between machines: allow a few edge pixels.
-    if (differing > canvas.width() * canvas.height() / 200) {
-        const QString folder = QDir::tempPath() + QStringLiteral("/ty-caption-mismatch");
-        QDir().mkpath(folder);
-        canvas.save(folder + QStringLiteral("/actual.png"));
-        expected.save(folder + QStringLiteral("/expected.png"));
-        ADD_FAILURE() << differing << " pixels differ; actual and expected written to "
-                      << folder.toStdString();
-    }
+    EXPECT_TRUE(golden::MatchesReference(
+        canvas, golden::ReferencePath(QStringLiteral("captions"), QStringLiteral("ThreeLineCentred"))));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // setter, the forwarded format with its font effects, the screen font's cache and deletion.
 
 #include "document/CaptionDocFixture.h"
+#include "platform/common/ErrorNumbers.h"
 #include "src/core/modCommon.h"
 #include "src/db/tblCaptionStyle.h"
 #include "src/printer/modUtilitiesFont.h"
@@ -267,7 +268,7 @@ TEST_F(CaptionRecordTest, AColourOutsideTheIntegerRangeIsAnOverflow) {
         s.caption->LetBgRed(70000);
         ADD_FAILURE() << "no error";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 6);
+        EXPECT_EQ(e.Number, ErrNo::Overflow);
     }
     EXPECT_EQ(s.caption->BgRed(), document::CurrentAlbum->DefaultFormat()->BgRed());
     // Values beyond 0 to 255 that fit are stored as they come.

@@ -3,11 +3,10 @@
 
 #include <QFileInfo>
 
+#include "GoldenImage.h"
 #include "document/ClipTestFixture.h"
 
 namespace {
-
-QString FixtureFolder() { return QStringLiteral(TY_SOURCE_DIR "/tests/fixtures/clips"); }
 
 QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 
@@ -279,28 +278,6 @@ TEST_F(ClipRenderTest, AFramedOvalClipMatchesItsReferencePicture) {
     out.fill(kBackground);
     canvasDC = gdi::DeviceContext::ForImage(&out);
     clip->RenderToViewingWindow();
-    const QString reference = FixtureFolder() + QStringLiteral("/framed-oval-clip.png");
-    if (!QFile::exists(reference)) {
-        QDir().mkpath(FixtureFolder());
-        ASSERT_TRUE(out.save(reference));
-        GTEST_SKIP() << "reference written, review it: " << reference.toStdString();
-    }
-    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), out.size());
-    int differing = 0;
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x) {
-            const QRgb a = out.pixel(x, y), b = expected.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
-                std::abs(qBlue(a) - qBlue(b)) > 8)
-                ++differing;
-        }
-    if (differing > 0) {
-        const QString folder = QDir::tempPath() + QStringLiteral("/clip-render-mismatch");
-        QDir().mkpath(folder);
-        out.save(folder + QStringLiteral("/actual.png"));
-        expected.save(folder + QStringLiteral("/expected.png"));
-        ADD_FAILURE() << differing << " pixels differ; actual and expected written to "
-                      << folder.toStdString();
-    }
+    EXPECT_TRUE(golden::MatchesReference(
+        out, golden::ReferencePath(QStringLiteral("clips"), QStringLiteral("framed-oval-clip"))));
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "PageModelTestSupport.h"
+#include "platform/common/ErrorNumbers.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(PageModelTest, DuplicatePictureCopiesRowsAndFrame300TwipsOnAndLoadsThePic
     EXPECT_DOUBLE_EQ(copy->PELeft(), source->PELeft() + 300);
     EXPECT_DOUBLE_EQ(copy->ImageClip()->FrameThickness(), 120);
     EXPECT_EQ(copy->ImageClip()->FrameRed(), 10);
-    EXPECT_EQ(copy->ImageClip()->ShapeNumber(), 5);
+    EXPECT_EQ(copy->ImageClip()->ShapeNumber(), ErrNo::InvalidCall);
     EXPECT_EQ(copy->ImageClip()->CropWidth(), source->ImageClip()->CropWidth());
     EXPECT_TRUE(copy->ImageClip()->SourceImageIsLoaded());
     EXPECT_TRUE(copy->ImageClip()->SourceImageUsable());
@@ -238,9 +239,9 @@ TEST_F(PageModelTest, DetachAndAppendMovesAnElementToAnotherPageKeepingItsRows) 
 
 TEST_F(PageModelTest, LookupsOfElementsNotOnThePageAreFatal) {
     clsPage& page = Page(1);
-    ExpectReported([&] { page.PageElementByZOrder(0); }, 9, QString(), QString(),
+    ExpectReported([&] { page.PageElementByZOrder(0); }, ErrNo::SubscriptOutOfRange, QString(), QString(),
                    QStringLiteral("clsPage.PageElement"));
-    ExpectReported([&] { page.PageElementByZOrder(4); }, 9, QString(), QString(),
+    ExpectReported([&] { page.PageElementByZOrder(4); }, ErrNo::SubscriptOutOfRange, QString(), QString(),
                    QStringLiteral("clsPage.PageElement"));
     ExpectReported([&] { page.PageElementByID(17000); }, -1, QStringLiteral("ID 17000 not found"),
                    QStringLiteral("clsPage.PageElement"), QStringLiteral("clsPage.PageElement"));

@@ -245,7 +245,7 @@ TEST_F(ChannelTest, CancelEndsWithOrWithoutAHundred) {
         ProgressLog log;
         log.cancelAt = 4;
         log.Attach(img);
-        EXPECT_PROGRAM_ERROR(c.call(img), kAbortedErr, QStringLiteral("ImgX.Effects.") + c.member,
+        EXPECT_PROGRAM_ERROR(c.call(img), ImgXErr::Aborted, QStringLiteral("ImgX.Effects.") + c.member,
                              "Operation Aborted");
         std::vector<int32_t> want{0, 1, 2, 3, 4};
         if (c.member == std::string("Mosaic")) want = {0, 2, 4};  // block rows of 2 of 100 rows
@@ -275,21 +275,14 @@ TEST_F(ChannelTest, ProgressTextsAndCompleteRuns) {
 }
 
 TEST_F(ChannelTest, WalksDoNotDependOnTheNumberOfThreads) {
-    auto run = [](int threads) {
-        isource::pixelops::SetMaxThreads(threads);
-        ImgX img;
-        MakeRich(img, 700, 500);
-        img.Effects().Encrypt("a fairly long key");
-        img.Effects().SwapChannels(6, 3, 7);
-        img.Effects().ShiftChannels(5, -7, 3);
-        img.Effects().Mosaic(3, 5);
-        return Pixels(img).Data;
-    };
-    const int saved = isource::pixelops::MaxThreads();
-    const auto one = run(1);
-    const auto many = run(8);
-    isource::pixelops::SetMaxThreads(saved);
-    EXPECT_EQ(one, many);
+    ExpectSameOnAnyNumberOfThreads(
+        [](ImgX& img) {
+            img.Effects().Encrypt("a fairly long key");
+            img.Effects().SwapChannels(6, 3, 7);
+            img.Effects().ShiftChannels(5, -7, 3);
+            img.Effects().Mosaic(3, 5);
+        },
+        700, 500);
 }
 
 }  // namespace

@@ -108,12 +108,13 @@ TEST_F(ColorTest, CancelledNegativeReportsAHundredAndKeepsThePicture) {
     ProgressLog log;
     log.cancelAt = 2;
     log.Attach(img);
-    EXPECT_PROGRAM_ERROR(img.Effects().Negative(), kAbortedErr, "ImgX.Effects.Negative", "Operation Aborted");
+    EXPECT_PROGRAM_ERROR(img.Effects().Negative(), ImgXErr::Aborted, "ImgX.Effects.Negative",
+                         "Operation Aborted");
     EXPECT_EQ(log.percents, (std::vector<int32_t>{0, 2, 100}));
     EXPECT_EQ(All(img), before);
     EXPECT_EQ(img.UndoCount(), 0);
     log.percents.clear();
-    EXPECT_PROGRAM_ERROR(img.Effects().ReplaceColor(0, 0), kAbortedErr, "ImgX.Effects.ReplaceColor",
+    EXPECT_PROGRAM_ERROR(img.Effects().ReplaceColor(0, 0), ImgXErr::Aborted, "ImgX.Effects.ReplaceColor",
                          "Operation Aborted");
 }
 

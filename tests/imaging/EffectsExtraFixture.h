@@ -9,18 +9,9 @@
 #include "tests/imaging/ImagingFixture.h"
 
 constexpr int32_t kBadColour = int32_t(0x12000000);  // no OLE colour
-constexpr int32_t kAbortedErr = int32_t(0x8004029A);
 
 class EffectsExtraTest : public ImagingTest {
 protected:
-    // Every pixel, rows from the top.
-    static std::vector<Rgb> All(ImgX& img) {
-        ImgXByteArray a = Pixels(img);
-        std::vector<Rgb> out;
-        for (int y = 0; y < img.Height(); ++y)
-            for (int x = 0; x < img.Width(); ++x) out.push_back(Rgb{a(0, x, y), a(1, x, y), a(2, x, y)});
-        return out;
-    }
     static int Depth(ImgX& img) { return img.Attrib(ixaBitsPerPixel).toInt(); }
     // A picture whose pixel (x, y) tells where it came from.
     static Rgb Coord(int x, int y) { return Rgb{uint8_t(x), uint8_t(y), uint8_t((x * 7 + y * 3) & 0xFF)}; }

@@ -248,33 +248,26 @@ TEST_F(FilterTest, PixelWalksReportEveryWholePercentAndCancel) {
 
     log.percents.clear();
     log.cancelAt = 2;
-    EXPECT_PROGRAM_ERROR(img.Effects().Colorize(0x0000FF), kAbortedErr, "ImgX.Effects.Colorize",
+    EXPECT_PROGRAM_ERROR(img.Effects().Colorize(0x0000FF), ImgXErr::Aborted, "ImgX.Effects.Colorize",
                          "Operation Aborted");
     EXPECT_EQ(log.percents, (std::vector<int32_t>{0, 2, 100}));
     EXPECT_EQ(All(img), before);
     EXPECT_EQ(img.UndoCount(), levels);
 
     log.percents.clear();
-    EXPECT_PROGRAM_ERROR(img.Effects().Emboss(0, 1, 0), kAbortedErr, "ImgX.Effects.Emboss",
+    EXPECT_PROGRAM_ERROR(img.Effects().Emboss(0, 1, 0), ImgXErr::Aborted, "ImgX.Effects.Emboss",
                          "Operation Aborted");
     EXPECT_EQ(log.percents, (std::vector<int32_t>{0, 2, 100}));
     EXPECT_EQ(img.Attrib(ixaProgressText).toString(), "Embossing image.");
 }
 
 TEST_F(FilterTest, PixelWalksDoNotDependOnTheNumberOfThreads) {
-    auto run = [](int threads) {
-        isource::pixelops::SetMaxThreads(threads);
-        ImgX img;
-        MakeRich(img, 640, 480);
-        img.Effects().Colorize(0x3080F0, true, true);
-        img.Effects().Emboss(1, 1, 0x808080, 5);
-        return Pixels(img).Data;
-    };
-    const int saved = isource::pixelops::MaxThreads();
-    const auto one = run(1);
-    const auto many = run(8);
-    isource::pixelops::SetMaxThreads(saved);
-    EXPECT_EQ(one, many);
+    ExpectSameOnAnyNumberOfThreads(
+        [](ImgX& img) {
+            img.Effects().Colorize(0x3080F0, true, true);
+            img.Effects().Emboss(1, 1, 0x808080, 5);
+        },
+        640, 480);
 }
 
 }  // namespace
@@ -307,7 +300,7 @@ TEST_F(FilterTest, LibraryEffectsCancelledAtTheStart) {
         ProgressLog log;
         log.cancelAt = 0;
         log.Attach(img);
-        EXPECT_PROGRAM_ERROR(c.call(img), kAbortedErr,
+        EXPECT_PROGRAM_ERROR(c.call(img), ImgXErr::Aborted,
                              QStringLiteral("ImgX.Effects.") + c.member + QStringLiteral(".f_StartProgress"),
                              "Operation Aborted");
         EXPECT_EQ(log.percents, (std::vector<int32_t>{0, 100})) << c.member;

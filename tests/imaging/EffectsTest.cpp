@@ -9,17 +9,8 @@
 
 namespace {
 
-constexpr int32_t kAborted = int32_t(0x8004029A);
-
 class EffectsTest : public ImagingTest {
 protected:
-    static std::vector<Rgb> All(ImgX& img) {
-        ImgXByteArray a = Pixels(img);
-        std::vector<Rgb> out;
-        for (int y = 0; y < img.Height(); ++y)
-            for (int x = 0; x < img.Width(); ++x) out.push_back(Rgb{a(0, x, y), a(1, x, y), a(2, x, y)});
-        return out;
-    }
     // 3 x 2:  A B C / D E F
     static void MakeSix(ImgX& img) {
         static const Rgb six[6] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}};
@@ -416,16 +407,16 @@ TEST_F(EffectsTest, ProgressEventsAndCancel) {
         seen.push_back(percent);
         if (percent == 0) cancel = true;
     };
-    EXPECT_PROGRAM_ERROR(img.Effects().Sharpen(40), kAborted, "ImgX.Effects.Sharpen.f_StartProgress",
+    EXPECT_PROGRAM_ERROR(img.Effects().Sharpen(40), ImgXErr::Aborted, "ImgX.Effects.Sharpen.f_StartProgress",
                          "Operation Aborted");
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 100}));
     EXPECT_EQ(&img.f_Buffer(), before);
 
     // A cancel during the library's work fails the library call with its abort code.
     img.Progress = [&](int32_t& percent, bool& cancel) { cancel = percent > 0; };
-    EXPECT_PROGRAM_ERROR(img.Effects().Blur(40), kAborted, "ImgX.Effects.Blur", "Operation Aborted");
+    EXPECT_PROGRAM_ERROR(img.Effects().Blur(40), ImgXErr::Aborted, "ImgX.Effects.Blur", "Operation Aborted");
     EXPECT_EQ(&img.f_Buffer(), before);
-    EXPECT_PROGRAM_ERROR(img.Effects().Rotate(33), kAborted, "ImgX.Effects.Rotate.ISRotateRGB",
+    EXPECT_PROGRAM_ERROR(img.Effects().Rotate(33), ImgXErr::Aborted, "ImgX.Effects.Rotate.ISRotateRGB",
                          "Operation Aborted");
     EXPECT_EQ(&img.f_Buffer(), before);
 }

@@ -82,6 +82,29 @@ protected:
         img.Export().ToByteArray(a);
         return a;
     }
+    // Every pixel, rows from the top.
+    static std::vector<Rgb> All(ImgX& img) {
+        ImgXByteArray a = Pixels(img);
+        std::vector<Rgb> out;
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) out.push_back(Rgb{a(0, x, y), a(1, x, y), a(2, x, y)});
+        return out;
+    }
+    // The pixels a run of effects leaves, run on one thread and on eight, must be the same.
+    static void ExpectSameOnAnyNumberOfThreads(const std::function<void(ImgX&)>& effects, int w, int h) {
+        auto run = [&](int threads) {
+            isource::pixelops::SetMaxThreads(threads);
+            ImgX img;
+            MakeRich(img, w, h);
+            effects(img);
+            return Pixels(img).Data;
+        };
+        const int saved = isource::pixelops::MaxThreads();
+        const auto one = run(1);
+        const auto many = run(8);
+        isource::pixelops::SetMaxThreads(saved);
+        EXPECT_EQ(one, many);
+    }
     static QByteArray ReadAll(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -125,8 +125,9 @@ TEST_F(ImgXTest, LiveCountAndItsReportAtTheEnd) {
 TEST_F(ImgXTest, RaiseErrorAndCommit) {
     ImgX img;
     EXPECT_NO_THROW(img.f_RaiseError(Globals::kISErrorBase, QStringLiteral("x"), QStringLiteral("OK")));
-    EXPECT_PROGRAM_ERROR(img.f_RaiseError(5, QStringLiteral("ImgX.Test"), QStringLiteral("m")), 5,
-                         "ImgX.Test", "m");
+    EXPECT_PROGRAM_ERROR(
+        img.f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Test"), QStringLiteral("m")), 5,
+        "ImgX.Test", "m");
 
     int changed = 0;
     img.Changed = [&] { ++changed; };
@@ -194,6 +195,47 @@ TEST_F(ImgXTest, ProgressCallbackRaisesEachPercentOnce) {
         EXPECT_EQ(e.Number, ImgXErr::Aborted);
         EXPECT_EQ(e.Source, QStringLiteral("ImgX.Export.ToFile"));
         EXPECT_FALSE(QFile::exists(Path("big.png")));
+    }
+}
+
+// Every error the image raises leaves through its one error routine, which closes a progress
+// run first: the holder sees the run end at 100 and the callback is free for the next run.
+TEST_F(ImgXTest, EveryRaisedErrorEndsTheProgressRun) {
+    struct Case {
+        const char* What;
+        std::function<void(ImgX&)> Raise;
+        int32_t Number;
+    };
+    const std::vector<Case> cases = {
+        {"refused attribute", [](ImgX& i) { i.LetAttrib(ixaJPGQuality, 500); }, ErrNo::InvalidCall},
+        {"attribute of the wrong type", [](ImgX& i) { i.LetAttrib(ixaJPGQuality, QStringLiteral("x")); },
+         ErrNo::TypeMismatch},
+        {"pixel outside", [](ImgX& i) { i.Pixel(-1, 0); }, ErrNo::InvalidCall},
+        {"palette of a 24-bit picture", [](ImgX& i) { i.Palette(0); }, ErrNo::InvalidCall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ImgX img;
+        MakeRich(img);
+        img.LetAttrib(ixaProgressEvents, true);
+        std::vector<int> events;
+        img.Progress = [&](int32_t& percent, bool&) { events.push_back(percent); };
+        img.f_StartProgress(QStringLiteral("ImgX.Test"), QStringLiteral("Testing."));
+        try {
+            c.Raise(img);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const ProgramError& e) {
+            EXPECT_EQ(e.Number, c.Number);
+        }
+        EXPECT_EQ(events, (std::vector<int>{0, 100}));
+        ImgX next;
+        MakeRich(next);
+        next.LetAttrib(ixaProgressEvents, true);
+        std::vector<int> nextEvents;
+        next.Progress = [&](int32_t& percent, bool&) { nextEvents.push_back(percent); };
+        next.f_StartProgress(QStringLiteral("ImgX.Test"), QStringLiteral("Testing."));
+        next.f_EndProgress();
+        EXPECT_EQ(nextEvents, (std::vector<int>{0, 100}));
     }
 }
 

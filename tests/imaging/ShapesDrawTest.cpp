@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "imaging/ShapesFixture.h"
+#include "platform/common/ErrorNumbers.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ TEST_F(ShapesTest, ThirtyTwoBitOverflowIsErrorSix) {
         const auto r = ReportOf(
             [&] { modShapes::TYDrawShape(c.shape, &dc, c.left, c.top, c.width, c.height, kRed, 1, false); });
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->Number, 6);
+        EXPECT_EQ(r->Number, ErrNo::Overflow);
         EXPECT_EQ(r->Description,
                   "Overflow" + Suffix(c.shape, c.left, c.top, c.width, c.height, kRed, 1, false));
         EXPECT_EQ(r->Source, QLatin1String(c.source));

@@ -1,23 +1,15 @@
-// Filled renderings of every shape compared pixel for pixel with reviewed pictures in
-// tests/fixtures/shapes/, and one contact sheet of all 37 shapes. Drawing is aliased, so the
-// comparison is exact. Setting TY_WRITE_SHAPE_FIXTURES=1 writes the pictures afresh (then look
-// at every one of them before keeping them).
+// Filled renderings of every shape compared with reviewed pictures in tests/fixtures/shapes/,
+// and one contact sheet of all 37 shapes.
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
+#include "GoldenImage.h"
 #include "imaging/ShapesFixture.h"
 
 namespace {
 
 constexpr int32_t kInk = 0x802010;  // dark blue as a Windows colour value
 constexpr int kMargin = 2;
-
-QString FixtureDir() { return QStringLiteral(TY_SOURCE_DIR "/tests/fixtures/shapes"); }
-
-bool Writing() { return qEnvironmentVariableIntValue("TY_WRITE_SHAPE_FIXTURES") == 1; }
 
 // The shape filled in a white picture with a small margin around its rectangle.
 QImage Render(int shape, int width, int height) {
@@ -61,29 +53,8 @@ QImage ContactSheet() {
     return sheet;
 }
 
-// Compares with the stored picture; on a difference writes both beside each other in a kept
-// temporary folder and names it.
 void ExpectLooksLike(const QImage& actual, const QString& name) {
-    const QString path = FixtureDir() + '/' + name;
-    if (Writing()) {
-        QDir().mkpath(FixtureDir());
-        ASSERT_TRUE(actual.save(path, "PNG")) << path.toStdString();
-        return;
-    }
-    const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "missing reference picture " << path.toStdString();
-    if (expected == actual) return;
-    QTemporaryDir out(QDir::tempPath() + QStringLiteral("/ty-shapes-XXXXXX"));
-    out.setAutoRemove(false);
-    const QString base = QFileInfo(name).completeBaseName();
-    actual.save(out.filePath(base + QStringLiteral("-actual.png")), "PNG");
-    expected.save(out.filePath(base + QStringLiteral("-expected.png")), "PNG");
-    int differing = 0;
-    if (expected.size() == actual.size())
-        for (int y = 0; y < actual.height(); ++y)
-            for (int x = 0; x < actual.width(); ++x) differing += actual.pixel(x, y) != expected.pixel(x, y);
-    ADD_FAILURE() << name.toStdString() << " differs from its reference (" << differing
-                  << " pixels); actual and expected written to " << out.path().toStdString();
+    EXPECT_TRUE(golden::MatchesReference(actual, golden::ReferencePath(QStringLiteral("shapes"), name)));
 }
 
 }  // namespace
@@ -93,7 +64,7 @@ TEST_F(ShapesTest, FilledShapesMatchTheirReferencePictures) {
         for (int shape = 0; shape <= 36; ++shape) {
             SCOPED_TRACE(shape);
             ExpectLooksLike(Render(shape, size.width(), size.height()),
-                            QStringLiteral("shape-%1-%2x%3.png")
+                            QStringLiteral("shape-%1-%2x%3")
                                 .arg(shape, 2, 10, QLatin1Char('0'))
                                 .arg(size.width())
                                 .arg(size.height()));
@@ -101,7 +72,7 @@ TEST_F(ShapesTest, FilledShapesMatchTheirReferencePictures) {
 }
 
 TEST_F(ShapesTest, ContactSheetOfAllShapesMatchesItsReference) {
-    ExpectLooksLike(ContactSheet(), QStringLiteral("contact-sheet.png"));
+    ExpectLooksLike(ContactSheet(), QStringLiteral("contact-sheet"));
 }
 
 TEST_F(ShapesTest, FilledShapesStayInsideTheirRectangle) {

@@ -137,7 +137,7 @@ TEST(clsImageSizerTest, SetImageDimensionsReadsThePortraitGeometryAndTheUnit) {
         s.SetImageDimensions();
         ADD_FAILURE() << "no error without a unit";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 91);
+        EXPECT_EQ(e.Number, ErrNo::ObjectNotSet);
     }
     CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> { return 1440.0; });
     Printer::SetPrinterInfo(nullptr);
@@ -145,7 +145,7 @@ TEST(clsImageSizerTest, SetImageDimensionsReadsThePortraitGeometryAndTheUnit) {
         s.SetImageDimensions();
         ADD_FAILURE() << "no error without printer geometry";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 91);
+        EXPECT_EQ(e.Number, ErrNo::ObjectNotSet);
     }
     EXPECT_DOUBLE_EQ(s.MaxDimensionTwips(), 17280);  // unchanged
     CaptionFormat::SetUnitTwipsSource({});

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "platform/common/ErrorNumbers.h"
 #include "platform/typrint/PdfCheck.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/MessageService.h"
@@ -317,7 +318,7 @@ TEST_F(PrinterTest, TheProgramWideObjectsAndTheirHooks) {
         Printer::TYPrinter();
         ADD_FAILURE() << "no error without a printer object";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 91);
+        EXPECT_EQ(e.Number, ErrNo::ObjectNotSet);
     }
     // The shut-down's first step releases the printer object and with it the printer.
     Printer::InstallPrinterHooks();

@@ -114,7 +114,7 @@ TEST_F(CaptionFormatObjectsTest, FixedSettersWriteTheirOwnRowOnlyOnAChange) {
     b.Load(tblCaptionStyleFixedCreate(QStringLiteral("Album000005DefaultFormat")));
     int cases = 0;
     // b's load left the cursor on b's row: every write of a must go back to a's.
-#define TY_FIXED_CASE(Property, Type)                                                               \
+#define TY_FIXED_CASE(Context, Property, Type)                                                      \
     {                                                                                               \
         SCOPED_TRACE(#Property);                                                                    \
         ++cases;                                                                                    \
@@ -129,9 +129,9 @@ TEST_F(CaptionFormatObjectsTest, FixedSettersWriteTheirOwnRowOnlyOnAChange) {
         EXPECT_EQ(CurrentID(CursorOf("tblCaptionStyleFixed")), 1);                                  \
         EXPECT_EQ(ReadRaw("tblCaptionStyleFixed", #Property), db::ToValue<Type>(after));            \
     }
-    TY_FIXED_CASE(Name, QString)
-    TY_FIXED_CASE(Alignment, int16_t)
-    CLSCAPTIONSTYLEFIXED_FORMAT(TY_FIXED_CASE)
+    TY_FIXED_CASE(_, Name, QString)
+    TY_FIXED_CASE(_, Alignment, int16_t)
+    CAPTION_FORMAT_LOOK(TY_FIXED_CASE, _)
 #undef TY_FIXED_CASE
     EXPECT_EQ(cases, 14);
 
@@ -152,7 +152,7 @@ TEST_F(CaptionFormatObjectsTest, FixedSettersWriteTheirOwnRowOnlyOnAChange) {
 TEST_F(CaptionFormatObjectsTest, AnAlignmentBeyondTheIntegerColumnIsReported) {
     clsCaptionStyleFixed f;
     f.Load(1);
-    ExpectReported([&] { f.LetAlignment(40000); }, 6, QStringLiteral("Overflow"), QString(),
+    ExpectReported([&] { f.LetAlignment(40000); }, ErrNo::Overflow, QStringLiteral("Overflow"), QString(),
                    QStringLiteral("clsCaptionStyleFixed.Let Alignment"));
 }
 

@@ -257,7 +257,7 @@ TEST_F(clsUniqueInfoTest, AFailingWriteIsReportedByTheSetter) {
     clsUniqueInfo s;
     s.Load(1);
     tblUniqueInfoFinit();
-    ExpectReported([&] { s.LetAutoTab(!s.AutoTab()); }, 91, QString(), QString(),
+    ExpectReported([&] { s.LetAutoTab(!s.AutoTab()); }, ErrNo::ObjectNotSet, QString(), QString(),
                    QStringLiteral("tblUniqueInfo.tblUniqueInfoGoToID"));
     EXPECT_EQ(modCallStack::Depth(), 0);
 }

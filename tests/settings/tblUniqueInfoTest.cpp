@@ -215,7 +215,7 @@ TEST_F(tblUniqueInfoUpgradeTest, AddingAFieldTheTableHasEndsTheProgram) {
 
 TEST_F(tblUniqueInfoUpgradeTest, AFillWithoutItsCursorIsReportedUnderItsOwnName) {
     tblUniqueInfoFinit();
-    ExpectReported([] { tblUniqueInfoSelectFieldsInit(); }, 91, QString(), QString(),
+    ExpectReported([] { tblUniqueInfoSelectFieldsInit(); }, ErrNo::ObjectNotSet, QString(), QString(),
                    QStringLiteral("tblUniqueInfo.tblUniqueInfoSelectFieldsInit"));
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 
@@ -17,6 +18,13 @@ int main(int argc, char** argv) {
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());
     ui::ResetProgramFolder();
     ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
+    // A box that no test scripted would wait for a click that never comes: it fails the running
+    // test with what it says and takes its default button. A test that expects a box scripts it
+    // with ui::ScriptedMessages.
+    ui::SetMessageBoxFunction([](const QString& text, int style, const QString& title) {
+        ADD_FAILURE() << "Unexpected message box \"" << title.toStdString() << "\": " << text.toStdString();
+        return ui::DefaultAnswer(style);
+    });
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

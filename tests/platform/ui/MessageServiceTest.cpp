@@ -1,5 +1,6 @@
 // Message boxes: the scripted stand-in, and the real box built from the style value.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -31,6 +32,43 @@ TEST(ScriptedMessages, RecordsEveryBoxAndAnswersFromTheQueueThenOK) {
     EXPECT_EQ(messages.Shown()[2].Style, ui::vbOKOnly | ui::vbSystemModal);
 }
 
+TEST(ScriptedMessages, PutsBackTheServiceItReplaced) {
+    int outer = 0;
+    const ui::MessageBoxFunction previous =
+        ui::SetMessageBoxFunction([&](const QString&, int, const QString&) {
+            ++outer;
+            return int(ui::vbRetry);
+        });
+    {
+        ui::ScriptedMessages messages;
+        EXPECT_EQ(ui::MsgBox(QStringLiteral("inner"), ui::vbOKOnly, QStringLiteral("T")), ui::vbOK);
+    }
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("outer"), ui::vbRetryCancel, QStringLiteral("T")), ui::vbRetry);
+    EXPECT_EQ(outer, 1);
+    ui::SetMessageBoxFunction(previous);
+}
+
+// An unscripted box fails the running test, naming the box, and takes the default button.
+TEST(UnscriptedMessageBox, FailsTheTestAndAnswersTheDefaultButton) {
+    struct Case {
+        int Style;
+        int Answer;
+    };
+    for (const Case& c : {Case{ui::vbOKOnly, ui::vbOK}, Case{ui::vbYesNo, ui::vbYes},
+                          Case{ui::vbYesNo | ui::vbDefaultButton2, ui::vbNo},
+                          Case{ui::vbOKCancel | ui::vbCritical | ui::vbDefaultButton2, ui::vbCancel},
+                          Case{ui::vbOKOnly | ui::vbDefaultButton2, ui::vbOK}}) {
+        static int answer = 0;
+        static int style = 0;
+        style = c.Style;
+        EXPECT_NONFATAL_FAILURE(
+            answer = ui::MsgBox(QStringLiteral("Not now"), style, QStringLiteral("Surprise")),
+            "Unexpected message box \"Surprise\": Not now");
+        EXPECT_EQ(answer, c.Answer) << c.Style;
+        EXPECT_EQ(ui::DefaultAnswer(c.Style), c.Answer) << c.Style;
+    }
+}
+
 // Runs the real message box; `inspect` gets the box once it is open and must close it.
 int RunRealBox(const QString& text, int style, const QString& title,
                std::function<void(QMessageBox*)> inspect) {
@@ -43,7 +81,10 @@ int RunRealBox(const QString& text, int style, const QString& title,
         inspect(box);
     });
     poll.start(5);
+    // The real service for this one box, in place of the test main's guard against boxes.
+    ui::MessageBoxFunction guard = ui::SetMessageBoxFunction({});
     const int answer = ui::MsgBox(text, style, title);
+    ui::SetMessageBoxFunction(std::move(guard));
     EXPECT_TRUE(seen);
     return answer;
 }

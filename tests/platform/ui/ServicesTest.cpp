@@ -27,7 +27,7 @@ TEST(CommonDialog, FontCancelledThrows32755AndChangesNothing) {
         dlg.ShowFont();
         FAIL() << "no error";
     } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, 32755);
+        EXPECT_EQ(e.Number, ErrNo::CancelError);
     }
     EXPECT_EQ(dlg.FontName, QStringLiteral("Arial"));
     EXPECT_FLOAT_EQ(dlg.FontSize, 12);
