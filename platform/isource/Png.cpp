@@ -122,6 +122,11 @@ bool Utf8ToLatin1(const std::string& s, std::string& out) {
     return true;
 }
 
+// A colour level seen through an opacity of a (0 to 255) on white paper.
+inline uint8_t OverWhite(unsigned level, unsigned a) {
+    return uint8_t((level * a + 255 * (255 - a) + 127) / 255);
+}
+
 void CollectTexts(png_structp png, png_infop info) {
     png_textp texts = nullptr;
     int count = 0;
@@ -162,8 +167,16 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
             png_colorp plte = nullptr;
             int n = 0;
             if (png_get_PLTE(r.png, r.info, &plte, &n) && plte) {
-                for (int i = 0; i < n && i < kPaletteEntries; ++i)
-                    palette[i] = PaletteEntry(plte[i].red, plte[i].green, plte[i].blue);
+                // Entries the transparency chunk makes see-through are laid over white, as the
+                // 24-bit read lays every transparent pixel.
+                png_bytep alpha = nullptr;
+                int alphaCount = 0;
+                if (!png_get_tRNS(r.png, r.info, &alpha, &alphaCount, nullptr)) alpha = nullptr;
+                for (int i = 0; i < n && i < kPaletteEntries; ++i) {
+                    const unsigned a = alpha && i < alphaCount ? alpha[i] : 255;
+                    palette[i] = PaletteEntry(OverWhite(plte[i].red, a), OverWhite(plte[i].green, a),
+                                              OverWhite(plte[i].blue, a));
+                }
             }
         } else if (colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) {
             std::memset(palette, 0, sizeof(uint32_t) * kPaletteEntries);
@@ -172,14 +185,15 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
                 uint8_t v = uint8_t(i * 255 / (levels - 1));
                 palette[i] = PaletteEntry(v, v, v);
             }
+            // The one grey level a transparency chunk names is see-through: white.
+            png_color_16p clear = nullptr;
+            if (png_get_tRNS(r.png, r.info, nullptr, nullptr, &clear) && clear && clear->gray < levels)
+                palette[clear->gray] = PaletteEntry(255, 255, 255);
         } else {
             error = kErrWrongBitDepth;
             return false;
         }
         if (depth < 8) png_set_packing(r.png);
-        if (colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(r.png, r.info, PNG_INFO_tRNS)) {
-            // Transparency of a palette stays out of the indices.
-        }
     } else {
         png_set_expand(r.png);
         png_set_scale_16(r.png);
@@ -218,7 +232,7 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
             uint8_t* o = out.data() + outStride * y;
             for (png_uint_32 x = 0; x < w; ++x, in += 4, o += 3) {
                 unsigned a = in[3];
-                for (int c = 0; c < 3; ++c) o[c] = uint8_t((in[c] * a + 255 * (255 - a) + 127) / 255);
+                for (int c = 0; c < 3; ++c) o[c] = OverWhite(in[c], a);
             }
         }
     }
