@@ -182,6 +182,13 @@ void AddWritten(SeedList& out, const std::string& name, Write write) {
     if (ok) out.emplace_back(name, std::move(b));
 }
 
+// A picture's palette as the library's 32-bit entries.
+std::vector<uint32_t> Entries(const DecodedImage& img) {
+    std::vector<uint32_t> palette(256);
+    std::memcpy(palette.data(), img.palette.data(), 1024);
+    return palette;
+}
+
 SeedList JpegSeeds() {
     SeedList s;
     const DecodedImage rgb = Rgb(19, 11);
@@ -211,8 +218,7 @@ SeedList PngSeeds() {
             return isource::ISWritePNG(d, rgb.pixels.data(), 13, 7, 39, 8, 0, nullptr, 2, 0.0, interlace,
                                        res);
         });
-    std::vector<uint32_t> palette(256);
-    std::memcpy(palette.data(), pal.palette.data(), 1024);
+    const std::vector<uint32_t> palette = Entries(pal);
     isource::ISClearPNGOutputText();
     isource::ISAddPNGOutputText("a text", "Title", 0);
     AddWritten(s, "palette-text.png", [&](isource::Dest* d) {
@@ -232,8 +238,7 @@ SeedList TiffSeeds() {
         AddWritten(s, std::string("rgb-") + name + ".tif", [&](isource::Dest* d) {
             return isource::ISWriteTIFF(d, rgb.pixels.data(), 13, 7, 24, nullptr, compression, res);
         });
-    std::vector<uint32_t> palette(256);
-    std::memcpy(palette.data(), pal.palette.data(), 1024);
+    const std::vector<uint32_t> palette = Entries(pal);
     AddWritten(s, "palette.tif", [&](isource::Dest* d) {
         return isource::ISWriteTIFF(d, pal.pixels.data(), 9, 4, 8, palette.data(), 32773, {});
     });
