@@ -234,10 +234,12 @@ SeedList TiffSeeds() {
     const isource::ResolutionRecord res{300, 300, 2};
     const std::pair<const char*, int32_t> compressions[] = {
         {"stored", 1}, {"packbits", 32773}, {"deflate", 32946}, {"jpeg", 7}};
-    for (auto [name, compression] : compressions)
+    for (const auto& [name, code] : compressions) {
+        const int32_t compression = code;
         AddWritten(s, std::string("rgb-") + name + ".tif", [&](isource::Dest* d) {
             return isource::ISWriteTIFF(d, rgb.pixels.data(), 13, 7, 24, nullptr, compression, res);
         });
+    }
     const std::vector<uint32_t> palette = Entries(pal);
     AddWritten(s, "palette.tif", [&](isource::Dest* d) {
         return isource::ISWriteTIFF(d, pal.pixels.data(), 9, 4, 8, palette.data(), 32773, {});
