@@ -338,12 +338,32 @@ bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width
     return true;
 }
 
+// True unless a chunk declares more data than the file holds after it. libpng sets aside and
+// clears a chunk's whole declared length before it reads the chunk, so a few hundred bytes that
+// claim a text chunk of hundreds of megabytes would cost that much memory and time before the read
+// fails on the missing data anyway; such a file is refused at once instead.
+bool ChunkLengthsFit(Source* source) {
+    std::span<const uint8_t> bytes;
+    if (!SourceBytes(source, bytes)) return false;
+    const int64_t start = SourceTell(source);
+    size_t at = size_t(start > 0 ? start : 0) + 8;  // past the signature
+    while (at <= bytes.size() && bytes.size() - at >= 8) {
+        const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
+                                uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length + 12 > bytes.size() - at) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += size_t(length) + 12;
+    }
+    return true;  // what is left is too short for a chunk: libpng reports that itself
+}
+
 }  // namespace
 
 Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette) {
     if (!CheckSource(source)) return {};
     if ((bitsPerPixel != 24 && bitsPerPixel != 8) || (bitsPerPixel == 8 && !palette))
         return FailBlock(kErrBadParameter);
+    if (!ChunkLengthsFit(source)) return FailBlock(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;
@@ -364,6 +384,7 @@ Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 bool ISGetPNGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, int32_t& colorType,
                   int32_t& interlace, ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
+    if (!ChunkLengthsFit(source)) return Fail(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;

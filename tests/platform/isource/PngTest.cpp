@@ -303,3 +303,27 @@ TEST(PngTest, SixteenBitSamplesAreRoundedToTheNearestLevel) {
     ASSERT_TRUE(b) << ISGetLastError();
     for (uint32_t v = 0; v < 65536; ++v) ASSERT_EQ(b.data()[3 * v], Rounded(v)) << v;
 }
+
+TEST(PngTest, AChunkLongerThanTheFileIsRefusedAtOnce) {
+    // A sound file whose text chunk claims 600 megabytes it does not hold: refused by the probe and
+    // the reader alike, without setting that much memory aside first.
+    auto file = LibpngFile(4, 2, 8, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(4 * 2 * 3, 90));
+    std::vector<uint8_t> head(file.begin(), file.begin() + 33);  // signature and header chunk
+    PutChunk(head, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+    head[33] = 0x24, head[34] = 0x00, head[35] = 0x00, head[36] = 0x0C;
+    head.insert(head.end(), file.begin() + 33, file.end());
+    MemSource s(head);
+    int32_t w = 0, h = 0, bits = 0, ct = 0, il = 0;
+    ResolutionRecord res;
+    EXPECT_FALSE(ISGetPNGDims(s, w, h, bits, ct, il, res));
+    EXPECT_EQ(ISGetLastError(), kErrBadPNG);
+    ASSERT_TRUE(ISSeek(s, 0, 0));
+    EXPECT_FALSE(ISReadPNG(s, w, h, 24, nullptr));
+    EXPECT_EQ(ISGetLastError(), kErrBadPNG);
+    // The same chunk at its true length reads.
+    std::vector<uint8_t> sound(file.begin(), file.begin() + 33);
+    PutChunk(sound, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+    sound.insert(sound.end(), file.begin() + 33, file.end());
+    MemSource t(sound);
+    EXPECT_TRUE(ISReadPNG(t, w, h, 24, nullptr)) << ISGetLastError();
+}
