@@ -341,8 +341,9 @@ bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width
 // True unless a chunk declares more data than the file holds after it. libpng sets aside and
 // clears a chunk's whole declared length before it reads the chunk, so a few hundred bytes that
 // claim a text chunk of hundreds of megabytes would cost that much memory and time before the read
-// fails on the missing data anyway; such a file is refused at once instead.
-bool ChunkLengthsFit(Source* source) {
+// fails on the missing data anyway; such a file is refused at once instead. headerOnly looks at
+// the chunks before the picture data only (what measuring a file reads).
+bool ChunkLengthsFit(Source* source, bool headerOnly) {
     std::span<const uint8_t> bytes;
     if (!SourceBytes(source, bytes)) return false;
     const int64_t start = SourceTell(source);
@@ -350,6 +351,7 @@ bool ChunkLengthsFit(Source* source) {
     while (at <= bytes.size() && bytes.size() - at >= 8) {
         const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
                                 uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (headerOnly && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
         if (length + 12 > bytes.size() - at) return false;
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
         at += size_t(length) + 12;
@@ -363,7 +365,7 @@ Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
     if (!CheckSource(source)) return {};
     if ((bitsPerPixel != 24 && bitsPerPixel != 8) || (bitsPerPixel == 8 && !palette))
         return FailBlock(kErrBadParameter);
-    if (!ChunkLengthsFit(source)) return FailBlock(kErrBadPNG);
+    if (!ChunkLengthsFit(source, false)) return FailBlock(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;
@@ -384,7 +386,7 @@ Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 bool ISGetPNGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, int32_t& colorType,
                   int32_t& interlace, ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
-    if (!ChunkLengthsFit(source)) return Fail(kErrBadPNG);
+    if (!ChunkLengthsFit(source, true)) return Fail(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;
