@@ -175,6 +175,16 @@ bool ISGetWBMPDims(Source* source, int32_t& width, int32_t& height);
 // ---- Readers: pixel block of width x height at the depth asked ---------------------------------
 // `palette` receives 256 entries at 8 bits; it may be null at 24 bits.
 Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel);
+// How a JPEG is read besides depth. reduction 2, 4 or 8 decodes the picture at 1/reduction of its
+// size (width and height report the reduced size, rounded up); background leaves out everything
+// process-wide (the progress callback, the list of comments found), so that such a read may run
+// on any thread.
+struct JpgReadOptions {
+    int32_t reduction = 1;
+    bool background = false;
+};
+Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel,
+                const JpgReadOptions& options);
 Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette);
 Block ISReadTIFF(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette,
                  int32_t pageIndex);

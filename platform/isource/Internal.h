@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/isource/ISource.h"
+#include "platform/isource/Limits.h"
 
 namespace isource::internal {
 
@@ -73,8 +74,7 @@ private:
 };
 
 // ---- Memory cap ----------------------------------------------------------------------------
-// Largest picture a reader accepts (pixels); counts are computed in 64 bits.
-inline constexpr int64_t kMaxPixels = int64_t(1) << 28;  // 268 megapixels
+using isource::kMaxPixels;
 // Largest amount of memory a codec library may use for its own tables besides the pixels.
 inline constexpr int64_t kMaxCodecMemory = int64_t(1) << 30;
 // Largest text chunk or comment list a reader keeps (bytes).

@@ -45,9 +45,14 @@ JpegContext* Context(j_common_ptr cinfo) { return static_cast<JpegContext*>(cinf
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) { std::longjmp(Context(cinfo)->jump, 1); }
 void EmitMessage(j_common_ptr cinfo, int level) {
-    // Corrupt-data warnings are counted by the library; we keep going as viewers do, except that
-    // a file that ends early is refused (see truncated).
-    if (level < 0) cinfo->err->num_warnings++;
+    // Corrupt-data warnings are counted; we keep going as viewers do, except that data that ends
+    // before the picture does is refused: the file ending early (our source manager notes that
+    // itself), or the scan data running into a marker, after which the library would fill the
+    // rest of the picture with grey.
+    if (level >= 0) return;
+    cinfo->err->num_warnings++;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF) Context(cinfo)->truncated = true;
 }
 void OutputMessage(j_common_ptr) {}
 
@@ -197,10 +202,10 @@ void CmykRowToRgb(const uint8_t* in, uint8_t* out, JDIMENSION width, bool invert
 
 // The decode proper. Separate from the entry so that no C++ object with a destructor lives in
 // the frame that the library's error handler jumps back into.
-bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, Block& out, int32_t& width,
-                int32_t& height, std::vector<uint8_t>& cmykRow) {
+bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, const JpgReadOptions& options,
+                Block& out, int32_t& width, int32_t& height, std::vector<uint8_t>& cmykRow) {
     if (setjmp(ctx.jump)) return false;
-    jpeg_save_markers(&d.cinfo, JPEG_COM, 0xFFFF);
+    if (!options.background) jpeg_save_markers(&d.cinfo, JPEG_COM, 0xFFFF);
     jpeg_read_header(&d.cinfo, TRUE);
     if (!CheckDimensions(d.cinfo.image_width, d.cinfo.image_height, kErrBadJPG)) {
         ctx.err.msg_code = -1;
@@ -212,9 +217,14 @@ bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, Block& 
     else
         d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     d.cinfo.dct_method = JDCT_ISLOW;
+    // The library scales while it decodes, at a fraction of the cost of a full decode.
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = unsigned(options.reduction);
     d.cinfo.mem->max_memory_to_use = long(kMaxCodecMemory);
-    d.cinfo.progress = &ctx.progress;
-    ctx.progress.progress_monitor = ProgressMonitor;
+    if (!options.background) {
+        d.cinfo.progress = &ctx.progress;
+        ctx.progress.progress_monitor = ProgressMonitor;
+    }
 
     jpeg_start_decompress(&d.cinfo);
     const JDIMENSION w = d.cinfo.output_width, h = d.cinfo.output_height;
@@ -245,7 +255,7 @@ bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, Block& 
         ctx.err.msg_code = -3;
         return false;
     }
-    CollectComments(d.cinfo);
+    if (!options.background) CollectComments(d.cinfo);
     jpeg_abort_decompress(&d.cinfo);
     width = int32_t(w);
     height = int32_t(h);
@@ -346,15 +356,22 @@ void StartDecompress(Source* source, JpegContext& ctx, Decompressor& d) {
 }  // namespace
 
 Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel) {
+    return ISReadJPG(source, width, height, bitsPerPixel, JpgReadOptions{});
+}
+
+Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel,
+                const JpgReadOptions& options) {
     if (!CheckSource(source)) return {};
     if (bitsPerPixel != 24 && bitsPerPixel != 8) return FailBlock(kErrBadParameter);
+    if (options.reduction != 1 && options.reduction != 2 && options.reduction != 4 && options.reduction != 8)
+        return FailBlock(kErrBadParameter);
     JpegContext ctx;
     Decompressor d;
     StartDecompress(source, ctx, d);
     Block out;
     std::vector<uint8_t> cmykRow;
     int32_t w = 0, h = 0;
-    if (!DecodeJpeg(d, ctx, bitsPerPixel, out, w, h, cmykRow)) {
+    if (!DecodeJpeg(d, ctx, bitsPerPixel, options, out, w, h, cmykRow)) {
         if (ctx.err.msg_code == -2) return FailBlock(kErrOutOfMemory);
         return FailBlock(JpegFailure(ctx, kErrBadJPG));
     }

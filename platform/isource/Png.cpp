@@ -122,6 +122,11 @@ bool Utf8ToLatin1(const std::string& s, std::string& out) {
     return true;
 }
 
+// A colour level seen through an opacity of a (0 to 255) on white paper.
+inline uint8_t OverWhite(unsigned level, unsigned a) {
+    return uint8_t((level * a + 255 * (255 - a) + 127) / 255);
+}
+
 void CollectTexts(png_structp png, png_infop info) {
     png_textp texts = nullptr;
     int count = 0;
@@ -162,8 +167,16 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
             png_colorp plte = nullptr;
             int n = 0;
             if (png_get_PLTE(r.png, r.info, &plte, &n) && plte) {
-                for (int i = 0; i < n && i < kPaletteEntries; ++i)
-                    palette[i] = PaletteEntry(plte[i].red, plte[i].green, plte[i].blue);
+                // Entries the transparency chunk makes see-through are laid over white, as the
+                // 24-bit read lays every transparent pixel.
+                png_bytep alpha = nullptr;
+                int alphaCount = 0;
+                if (!png_get_tRNS(r.png, r.info, &alpha, &alphaCount, nullptr)) alpha = nullptr;
+                for (int i = 0; i < n && i < kPaletteEntries; ++i) {
+                    const unsigned a = alpha && i < alphaCount ? alpha[i] : 255;
+                    palette[i] = PaletteEntry(OverWhite(plte[i].red, a), OverWhite(plte[i].green, a),
+                                              OverWhite(plte[i].blue, a));
+                }
             }
         } else if (colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) {
             std::memset(palette, 0, sizeof(uint32_t) * kPaletteEntries);
@@ -172,14 +185,15 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
                 uint8_t v = uint8_t(i * 255 / (levels - 1));
                 palette[i] = PaletteEntry(v, v, v);
             }
+            // The one grey level a transparency chunk names is see-through: white.
+            png_color_16p clear = nullptr;
+            if (png_get_tRNS(r.png, r.info, nullptr, nullptr, &clear) && clear && clear->gray < levels)
+                palette[clear->gray] = PaletteEntry(255, 255, 255);
         } else {
             error = kErrWrongBitDepth;
             return false;
         }
         if (depth < 8) png_set_packing(r.png);
-        if (colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(r.png, r.info, PNG_INFO_tRNS)) {
-            // Transparency of a palette stays out of the indices.
-        }
     } else {
         png_set_expand(r.png);
         png_set_scale_16(r.png);
@@ -218,7 +232,7 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
             uint8_t* o = out.data() + outStride * y;
             for (png_uint_32 x = 0; x < w; ++x, in += 4, o += 3) {
                 unsigned a = in[3];
-                for (int c = 0; c < 3; ++c) o[c] = uint8_t((in[c] * a + 255 * (255 - a) + 127) / 255);
+                for (int c = 0; c < 3; ++c) o[c] = OverWhite(in[c], a);
             }
         }
     }
@@ -324,12 +338,34 @@ bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width
     return true;
 }
 
+// True unless a chunk declares more data than the file holds after it. libpng sets aside and
+// clears a chunk's whole declared length before it reads the chunk, so a few hundred bytes that
+// claim a text chunk of hundreds of megabytes would cost that much memory and time before the read
+// fails on the missing data anyway; such a file is refused at once instead. headerOnly looks at
+// the chunks before the picture data only (what measuring a file reads).
+bool ChunkLengthsFit(Source* source, bool headerOnly) {
+    std::span<const uint8_t> bytes;
+    if (!SourceBytes(source, bytes)) return false;
+    const int64_t start = SourceTell(source);
+    size_t at = size_t(start > 0 ? start : 0) + 8;  // past the signature
+    while (at <= bytes.size() && bytes.size() - at >= 8) {
+        const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
+                                uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (headerOnly && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
+        if (length + 12 > bytes.size() - at) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += size_t(length) + 12;
+    }
+    return true;  // what is left is too short for a chunk: libpng reports that itself
+}
+
 }  // namespace
 
 Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette) {
     if (!CheckSource(source)) return {};
     if ((bitsPerPixel != 24 && bitsPerPixel != 8) || (bitsPerPixel == 8 && !palette))
         return FailBlock(kErrBadParameter);
+    if (!ChunkLengthsFit(source, false)) return FailBlock(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;
@@ -350,6 +386,7 @@ Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 bool ISGetPNGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, int32_t& colorType,
                   int32_t& interlace, ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
+    if (!ChunkLengthsFit(source, true)) return Fail(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;

@@ -217,14 +217,29 @@ Source* ISOpenFileSource(const char* path) {
         Fail(kErrFileOpen);
         return nullptr;
     }
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    // Only a regular file is a picture. A named pipe, a device or a socket in its place is
+    // refused before it is opened (opening a pipe waits for a writer), and the open itself never
+    // waits, in case the name is replaced by one between the two looks.
+    struct stat st {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
         Fail(kErrFileOpen);
         return nullptr;
     }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Fail(kErrFileOpen);
+        return nullptr;
+    }
+    // Reads of a regular file do not wait either way; the flag is cleared for plain blocking I/O.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
         Fail(kErrFileOpen);
         return nullptr;
     }

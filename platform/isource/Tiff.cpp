@@ -15,16 +15,22 @@ using namespace internal;
 
 namespace {
 
-// libtiff reports through handlers; ours stay silent, the entry reports the failure itself.
-int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
 // An in-memory file for libtiff: read-only over a span, or growable for writing.
 struct MemFile {
     const uint8_t* data = nullptr;
     std::vector<uint8_t>* out = nullptr;
     uint64_t size = 0;
     uint64_t pos = 0;
+    int errors = 0;  // errors libtiff reported on this file
 };
+
+// libtiff reports through handlers; ours stay silent and count the errors, so that a read that
+// met one (a strip or tile that does not decode) fails even where libtiff's call goes on.
+int CountingErrorHandler(TIFF*, void* file, const char*, const char*, va_list) {
+    if (file) ++static_cast<MemFile*>(file)->errors;
+    return 1;
+}
+int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     auto* f = static_cast<MemFile*>(h);
@@ -89,7 +95,7 @@ TIFF* OpenMem(MemFile& f, const char* mode) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kMaxCodecMemory));
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, QuietHandler, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, CountingErrorHandler, &f);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, QuietHandler, nullptr);
     TIFF* t = TIFFClientOpenExt("picture", mode, &f, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
                                 MemUnmap, opts);
@@ -113,8 +119,85 @@ int32_t RoundRes(float v) {
     return int32_t(std::nearbyint(v));
 }
 
+// Writes one grey level as an output pixel (grey, or the same level in red, green and blue).
+inline void PutGrey(uint8_t* o, uint32_t x, int outCh, uint8_t v) {
+    if (outCh == 1) {
+        o[x] = v;
+    } else {
+        o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = v;
+    }
+}
+
+// One grey 16-bit sample as 8 bits; a file whose zero is white is turned round.
+inline uint8_t Grey16(uint16_t v, bool minIsWhite) {
+    const uint8_t g = Round16To8(v);
+    return minIsWhite ? uint8_t(255 - g) : g;
+}
+
+// 16-bit grey, in strips or tiles. libtiff's RGBA reader drops the low byte of each sample; the
+// library rounds, as its other readers do.
+bool ReadGrey16(TIFF* tif, uint32_t w, uint32_t h, bool minIsWhite, int outCh, Block& out) {
+    const size_t stride = size_t(w) * outCh;
+    RowProgress progress(h);
+    if (!TIFFIsTiled(tif)) {
+        std::vector<uint16_t> row;
+        if (TIFFScanlineSize64(tif) < uint64_t(w) * 2) return Fail(kErrBadTIF);
+        row.resize(size_t(TIFFScanlineSize64(tif) / 2 + 1));
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return Fail(kErrBadTIF);
+            uint8_t* o = out.data() + stride * y;
+            for (uint32_t x = 0; x < w; ++x) PutGrey(o, x, outCh, Grey16(row[x], minIsWhite));
+            if (!progress.Step(y + 1)) return false;
+        }
+        return true;
+    }
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    if (tw == 0 || th == 0 || uint64_t(TIFFTileSize64(tif)) < uint64_t(tw) * th * 2) return Fail(kErrBadTIF);
+    std::vector<uint16_t> tile;
+    try {
+        tile.resize(size_t(TIFFTileSize64(tif) / 2 + 1));
+    } catch (...) {
+        return Fail(kErrOutOfMemory);
+    }
+    for (uint32_t y0 = 0; y0 < h; y0 += th) {
+        const uint32_t rows = std::min(th, h - y0);
+        for (uint32_t x0 = 0; x0 < w; x0 += tw) {
+            if (TIFFReadTile(tif, tile.data(), x0, y0, 0, 0) < 0) return Fail(kErrBadTIF);
+            const uint32_t cols = std::min(tw, w - x0);
+            for (uint32_t r = 0; r < rows; ++r) {
+                uint8_t* o = out.data() + stride * (y0 + r);
+                const uint16_t* in = tile.data() + size_t(r) * tw;
+                for (uint32_t c = 0; c < cols; ++c) PutGrey(o, x0 + c, outCh, Grey16(in[c], minIsWhite));
+            }
+        }
+        if (!progress.Step(y0 + rows)) return false;
+    }
+    return true;
+}
+
+// A colour map of 16-bit levels is rounded to 8 bits in place before libtiff's RGBA reader sees
+// it (that reader would drop the low bytes). A map whose levels all lie below 256 is an 8-bit map
+// by the common convention and stays as it is, as libtiff reads it.
+void RoundColorMap(TIFF* tif, uint16_t bps) {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (bps == 0 || bps > 16 || !TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green ||
+        !blue)
+        return;
+    const size_t n = size_t(1) << bps;
+    bool sixteen = false;
+    for (size_t i = 0; i < n && !sixteen; ++i) sixteen = red[i] >= 256 || green[i] >= 256 || blue[i] >= 256;
+    if (!sixteen) return;
+    for (size_t i = 0; i < n; ++i) {
+        red[i] = Round16To8(red[i]);
+        green[i] = Round16To8(green[i]);
+        blue[i] = Round16To8(blue[i]);
+    }
+}
+
 // Reads the current directory as 24-bit RGB (or 8-bit grey) rows into out.
-bool ReadPicture(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& out) {
+bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& out) {
     uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
@@ -135,26 +218,22 @@ bool ReadPicture(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block&
                    (outCh == 1 && (photometric == PHOTOMETRIC_MINISBLACK) && spp == 1));
     if (direct && TIFFScanlineSize64(tif) == uint64_t(stride)) {
         for (uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif, out.data() + stride * y, y, 0) < 0) {
-                out.reset();
-                return Fail(kErrBadTIF);
-            }
-            if (!progress.Step(y + 1)) {
-                out.reset();
-                return false;
-            }
+            if (TIFFReadScanline(tif, out.data() + stride * y, y, 0) < 0) return Fail(kErrBadTIF);
+            if (!progress.Step(y + 1)) return false;
         }
         return true;
     }
+    if (bps == 16 && spp == 1 &&
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE))
+        return ReadGrey16(tif, w, h, photometric == PHOTOMETRIC_MINISWHITE, outCh, out);
+    if (photometric == PHOTOMETRIC_PALETTE) RoundColorMap(tif, bps);
 
-    // Everything else (tiles, palettes, YCbCr, JPEG, CMYK, 16 bits, alpha) through libtiff's RGBA
-    // reader, a band of rows at a time.
+    // Everything else (tiles, palettes, YCbCr, JPEG, CMYK, 16-bit colour, alpha) through libtiff's
+    // RGBA reader, a band of rows at a time; it stops at the first strip or tile that does not
+    // decode.
     char emsg[1024] = {};
     TIFFRGBAImage img{};
-    if (!TIFFRGBAImageOK(tif, emsg) || !TIFFRGBAImageBegin(&img, tif, 0, emsg)) {
-        out.reset();
-        return Fail(kErrBadTIF);
-    }
+    if (!TIFFRGBAImageOK(tif, emsg) || !TIFFRGBAImageBegin(&img, tif, 1, emsg)) return Fail(kErrBadTIF);
     img.req_orientation = ORIENTATION_TOPLEFT;
     const uint32_t band = 64;
     std::vector<uint32_t> raster;
@@ -162,7 +241,6 @@ bool ReadPicture(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block&
         raster.resize(size_t(w) * band);
     } catch (...) {
         TIFFRGBAImageEnd(&img);
-        out.reset();
         return Fail(kErrOutOfMemory);
     }
     for (uint32_t y0 = 0; y0 < h; y0 += band) {
@@ -171,7 +249,6 @@ bool ReadPicture(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block&
         img.col_offset = 0;
         if (!TIFFRGBAImageGet(&img, raster.data(), w, rows)) {
             TIFFRGBAImageEnd(&img);
-            out.reset();
             return Fail(kErrBadTIF);
         }
         for (uint32_t r = 0; r < rows; ++r) {
@@ -196,12 +273,21 @@ bool ReadPicture(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block&
         }
         if (!progress.Step(y0 + rows)) {
             TIFFRGBAImageEnd(&img);
-            out.reset();
             return false;
         }
     }
     TIFFRGBAImageEnd(&img);
     return true;
+}
+
+// The picture of the current directory; a read during which libtiff reported an error (a damaged
+// strip or tile, data cut short) fails with the TIFF error instead of handing out what it made.
+bool ReadPicture(TIFF* tif, MemFile& file, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& out) {
+    const int errorsBefore = file.errors;
+    bool ok = ReadPixels(tif, w, h, bitsPerPixel, out);
+    if (ok && file.errors != errorsBefore) ok = Fail(kErrBadTIF);
+    if (!ok) out.reset();
+    return ok;
 }
 
 }  // namespace
@@ -219,7 +305,7 @@ Block ISReadTIFF(Source* source, int32_t& width, int32_t& height, int32_t bitsPe
         return FailBlock(kErrBadTIF);
     if (!CheckDimensions(w, ht, kErrBadTIF)) return {};
     Block out;
-    if (!ReadPicture(h.tif, w, ht, bitsPerPixel, out)) return {};
+    if (!ReadPicture(h.tif, f, w, ht, bitsPerPixel, out)) return {};
     if (bitsPerPixel == 8 && palette) GreyPalette(palette);
     width = int32_t(w);
     height = int32_t(ht);

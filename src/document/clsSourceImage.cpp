@@ -39,8 +39,6 @@ void MetafileDimensions(const QString& path, int32_t& width, int32_t& height) {
 
 }  // namespace
 
-bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
-
 void clsSourceImage::GoToMe() {
     Traced(QStringLiteral("clsSourceImage.GoToMe"), [&] { tblSourceImage::tblSourceImageGoToID(m_ID); });
 }

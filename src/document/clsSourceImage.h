@@ -17,10 +17,15 @@
 
 class ImgX;
 
+// Decodes a JPEG file at 1/denominator (2, 4 or 8) of its size into the engine's byte-array form;
+// False when the file cannot be read as a whole JPEG (missing, not a regular file, damaged or cut
+// short). Safe on any thread.
+bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
+
 // Reading a page's JPEG pictures ahead at the reduction their clips will ask for: Start names
-// them (decoding begins on worker threads, in the order given), LoadImage takes a finished
+// them (decoding begins on the thread pool, in the order given), LoadImage takes a finished
 // picture instead of reading the file (waiting for it if it is still being decoded), and Drop
-// waits for the workers and forgets what was not taken. User-interface thread only.
+// waits for the pool and forgets what was not taken. User-interface thread only.
 namespace jpeg_prefetch {
 struct Request {
     QString path;

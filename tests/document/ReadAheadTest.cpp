@@ -1,5 +1,6 @@
-// Reading a page's JPEG pictures ahead on worker threads: what is taken is what reading the file
-// in turn gives, each picture once, and a file changed or damaged meanwhile is left to the caller.
+// Reading a page's JPEG pictures ahead on the thread pool: what is taken is what reading the file
+// in turn gives, each picture once and only at the reduction it was read at, and a file changed,
+// damaged or not a regular file is left to the caller, who never waits on it.
 
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -8,9 +9,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "PageModelTestSupport.h"
+#include "platform/common/ProgramError.h"
+#include "platform/ui/MessageService.h"
 #include "src/document/clsSourceImage.h"
-
-bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Import.h"
+#include "tests/platform/isource/IoTestSupport.h"
 
 namespace {
 
@@ -91,4 +96,64 @@ TEST_F(ReadAheadTest, DroppingWaitsForTheWorkersAndForgetsWhatWasNotTaken) {
     EXPECT_TRUE(jpeg_prefetch::Take(requests[2].path, 2, out));
 }
 
+TEST_F(ReadAheadTest, APictureReadAtOneReductionIsNotTakenForAnother) {
+    const QString path = Jpeg(dir, QStringLiteral("r.jpg"), 320, 240, 3);
+    jpeg_prefetch::Start({{path, 2}});
+    ImgXByteArray out;
+    for (int32_t other : {1, 4, 8}) EXPECT_FALSE(jpeg_prefetch::Take(path, other, out)) << other;
+    // Still there for its own reduction, at that size.
+    ASSERT_TRUE(jpeg_prefetch::Take(path, 2, out));
+    EXPECT_EQ(out.Bounds[1].second, 159);
+    EXPECT_EQ(out.Bounds[2].second, 119);
+}
+
+TEST_F(ReadAheadTest, ANamedPipeInPlaceOfAPictureIsRefusedWithoutWaiting) {
+    istest::UnwrittenPipe pipe(QFile::encodeName(dir.path() + QStringLiteral("/pipe.jpg")).toStdString());
+    ASSERT_TRUE(pipe.Made());
+    const QString fifo = QFile::decodeName(pipe.Path().c_str());
+    const QString good = Jpeg(dir, QStringLiteral("good.jpg"), 320, 240, 5);
+    ImgXByteArray out;
+    EXPECT_FALSE(ReadJpegReduced(fifo, 2, out));
+    jpeg_prefetch::Start({{fifo, 2}, {good, 2}});
+    EXPECT_FALSE(jpeg_prefetch::Take(fifo, 2, out));
+    EXPECT_TRUE(jpeg_prefetch::Take(good, 2, out));
+    jpeg_prefetch::Drop();
+    // The engine's own reading refuses it like a file that cannot be opened.
+    ImgX image;
+    EXPECT_THROW(image.Import().FromFile(fifo), ProgramError);
+    EXPECT_EQ(pipe.Released(), 0) << "a reader waited on the pipe";
+}
+
 }  // namespace
+
+// A page whose picture file has become a named pipe draws on the canvas like one whose picture is
+// missing or unreadable, at once.
+class PipePictureTest : public PageModelPrinterTest {};
+
+TEST_F(PipePictureTest, APageDrawsOnTheCanvasAtOnceWithThePipeAsAnUnusablePicture) {
+    ui::ScriptedMessages messages;
+    // The other picture of the page, large enough to be drawn.
+    QImage tall(40, 80, QImage::Format_RGB32);
+    tall.fill(QColor(40, 40, 200));
+    ASSERT_TRUE(tall.save(tall_, "PNG"));
+    ASSERT_TRUE(QFile::remove(wide_));
+    istest::UnwrittenPipe pipe(QFile::encodeName(wide_).toStdString());
+    ASSERT_TRUE(pipe.Made());
+    clsPage& page = Page(2);
+    page.InstallClickers();
+    QImage canvas(900, 1200, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    auto dc = gdi::DeviceContext::ForImage(&canvas);
+    document::DocumentHost().Main.CanvasDC = [&] { return dc.get(); };
+    // A canvas so coarse that both pictures are read ahead, reduced.
+    document::DocumentHost().Main.PixPerPrnTwipX = [] { return 1.0 / 600.0; };
+    document::DocumentHost().Main.PixPerPrnTwipY = [] { return 1.0 / 600.0; };
+    jpeg_prefetch::Request ahead;
+    ASSERT_TRUE(page.PageElementByZOrder(1)->ImageClip()->ScreenReadAhead(ahead));
+    ASSERT_TRUE(page.PageElementByZOrder(3)->ImageClip()->ScreenReadAhead(ahead));
+    page.RenderToViewingWindow();
+    const clsImageClip* pipeClip = page.PageElementByZOrder(1)->ImageClip();
+    EXPECT_FALSE(pipeClip->SourceImageUsable());
+    EXPECT_TRUE(page.PageElementByZOrder(3)->ImageClip()->SourceImageUsable()) << "the other picture draws";
+    EXPECT_EQ(pipe.Released(), 0) << "the canvas waited on the pipe";
+}

@@ -1,7 +1,10 @@
 // Seed files of the fuzz targets: small pictures written by our own writers at every depth they
-// write, and a few hand-built layouts the writers never produce (RLE4 and bit-field bitmaps,
-// run-length Targa, layered Photoshop files, planar PCX).
+// write (the JPEG, PNG and TIFF ones by the library's writers), and a few hand-built layouts the writers
+// never produce (RLE4 and bit-field bitmaps, run-length Targa, layered Photoshop files, planar PCX).
 
+#include <cstring>
+
+#include "platform/isource/ISource.h"
 #include "platform/isource/codecs/Bmp.h"
 #include "platform/isource/codecs/ByteReader.h"
 #include "platform/isource/codecs/Metafile.h"
@@ -167,6 +170,83 @@ SeedList PsdSeeds() {
     return s;
 }
 
+// A file written by one of the library's writers into memory.
+template <typename Write>
+void AddWritten(SeedList& out, const std::string& name, Write write) {
+    Bytes b(size_t(1) << 16);
+    isource::Dest* d = isource::ISOpenMemoryDest(b.data(), b.size());
+    if (!d) return;
+    const bool ok = write(d);
+    b.resize(isource::ISGetSize(d));
+    isource::ISCloseDest(d);
+    if (ok) out.emplace_back(name, std::move(b));
+}
+
+// A picture's palette as the library's 32-bit entries.
+std::vector<uint32_t> Entries(const DecodedImage& img) {
+    std::vector<uint32_t> palette(256);
+    std::memcpy(palette.data(), img.palette.data(), 1024);
+    return palette;
+}
+
+SeedList JpegSeeds() {
+    SeedList s;
+    const DecodedImage rgb = Rgb(19, 11);
+    const isource::ResolutionRecord res{72, 72, 1};
+    AddWritten(s, "baseline.jpg", [&](isource::Dest* d) {
+        return isource::ISWriteJPG(d, rgb.pixels.data(), 19, 11, 80, false, 24, res);
+    });
+    AddWritten(s, "progressive.jpg", [&](isource::Dest* d) {
+        return isource::ISWriteJPG(d, rgb.pixels.data(), 19, 11, 60, true, 24, res);
+    });
+    const Bytes grey(size_t(17 * 9), 77);
+    isource::ISClearJPGOutputText();
+    isource::ISAddJPGOutputText("a comment");
+    AddWritten(s, "grey-comment.jpg", [&](isource::Dest* d) {
+        return isource::ISWriteJPG(d, grey.data(), 17, 9, 90, false, 8, {});
+    });
+    isource::ISClearJPGOutputText();
+    return s;
+}
+
+SeedList PngSeeds() {
+    SeedList s;
+    const DecodedImage rgb = Rgb(13, 7), pal = Indexed(9, 4, 200);
+    const isource::ResolutionRecord res{2835, 2835, 1};
+    for (int interlace : {0, 1})
+        AddWritten(s, interlace ? "rgb-interlaced.png" : "rgb.png", [&](isource::Dest* d) {
+            return isource::ISWritePNG(d, rgb.pixels.data(), 13, 7, 39, 8, 0, nullptr, 2, 0.0, interlace,
+                                       res);
+        });
+    const std::vector<uint32_t> palette = Entries(pal);
+    isource::ISClearPNGOutputText();
+    isource::ISAddPNGOutputText("a text", "Title", 0);
+    AddWritten(s, "palette-text.png", [&](isource::Dest* d) {
+        return isource::ISWritePNG(d, pal.pixels.data(), 9, 4, 9, 8, 256, palette.data(), 3, 0.45, 0, {});
+    });
+    isource::ISClearPNGOutputText();
+    return s;
+}
+
+SeedList TiffSeeds() {
+    SeedList s;
+    const DecodedImage rgb = Rgb(13, 7), pal = Indexed(9, 4, 200);
+    const isource::ResolutionRecord res{300, 300, 2};
+    const std::pair<const char*, int32_t> compressions[] = {
+        {"stored", 1}, {"packbits", 32773}, {"deflate", 32946}, {"jpeg", 7}};
+    for (const auto& [name, code] : compressions) {
+        const int32_t compression = code;
+        AddWritten(s, std::string("rgb-") + name + ".tif", [&](isource::Dest* d) {
+            return isource::ISWriteTIFF(d, rgb.pixels.data(), 13, 7, 24, nullptr, compression, res);
+        });
+    }
+    const std::vector<uint32_t> palette = Entries(pal);
+    AddWritten(s, "palette.tif", [&](isource::Dest* d) {
+        return isource::ISWriteTIFF(d, pal.pixels.data(), 9, 4, 8, palette.data(), 32773, {});
+    });
+    return s;
+}
+
 SeedList MetafileSeeds(bool emf) {
     SeedList s;
     Add(s, emf ? "small.emf" : "small.wmf",
@@ -185,11 +265,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds(std::string_view
     if (target == "psd") return PsdSeeds();
     if (target == "wmf") return MetafileSeeds(false);
     if (target == "emf") return MetafileSeeds(true);
+    if (target == "jpeg") return JpegSeeds();
+    if (target == "png") return PngSeeds();
+    if (target == "tiff") return TiffSeeds();
     if (target == "fromfile") {
         // Every other seed, with the last byte choosing the file name's extension.
         SeedList all;
         const std::pair<const char*, uint8_t> kinds[] = {{"bmp", 0}, {"pcx", 1}, {"tga", 2}, {"wbmp", 3},
-                                                         {"psd", 4}, {"wmf", 5}, {"emf", 6}};
+                                                         {"psd", 4}, {"wmf", 5}, {"emf", 6}, {"jpeg", 7},
+                                                         {"png", 8}, {"tiff", 9}};
         for (auto [kind, ext] : kinds)
             for (auto& [name, bytes] : Seeds(kind)) {
                 bytes.push_back(ext);

@@ -91,6 +91,138 @@ void RunPsd(Span data) {
         [](Span b, int bits, DecodedImage& o) { return ReadPsd(b, bits, o); }, WritePsd);
 }
 
+// ---- The formats read through libjpeg-turbo, libpng and libtiff, by the library's entries ----
+
+// Picture memory handed out by a library entry: the block, its size and depth.
+void CheckBlock(const isource::Block& b, int32_t w, int32_t h, int bytesPerPixel) {
+    Check(w > 0 && h > 0 && b.size() == size_t(w) * size_t(h) * size_t(bytesPerPixel));
+}
+
+// A source over the input that is closed on every way out.
+struct Input {
+    isource::Source* s;
+    explicit Input(Span data) : s(isource::ISOpenMemorySource(data.data(), data.size())) {
+        Check(s != nullptr);
+    }
+    ~Input() { isource::ISCloseSource(s); }
+    // Back to the start for the next entry.
+    isource::Source* Fresh() {
+        Check(isource::ISSeek(s, 0, 0));
+        return s;
+    }
+};
+
+// Writes a picture with one of the library's writers into memory; empty when the writer refused.
+template <typename Write>
+std::vector<uint8_t> Written(Write write) {
+    std::vector<uint8_t> out(size_t(1) << 20);
+    isource::Dest* d = isource::ISOpenMemoryDest(out.data(), out.size());
+    Check(d != nullptr);
+    const bool ok = write(d);
+    out.resize(ok ? isource::ISGetSize(d) : 0);
+    isource::ISCloseDest(d);
+    return out;
+}
+
+void RunJpeg(Span data) {
+    using namespace isource;
+    Input in(data);
+    int32_t w = 0, h = 0, depth = 0;
+    ResolutionRecord res;
+    if (ISGetJPGDims(in.Fresh(), w, h, depth, res) && int64_t(w) * h > kFuzzPixels) return;
+    for (int bits : {24, 8}) {
+        int32_t rw = 0, rh = 0;
+        Block b = ISReadJPG(in.Fresh(), rw, rh, bits);
+        if (!b) {
+            Check(ISGetLastError() != 0);
+            continue;
+        }
+        CheckBlock(b, rw, rh, bits / 8);
+        // What decodes is written again and reads back at its size.
+        const auto again =
+            Written([&](Dest* d) { return ISWriteJPG(d, b.data(), rw, rh, 75, false, bits, res); });
+        Check(!again.empty());
+        Input back(again);
+        int32_t bw = 0, bh = 0;
+        Check(bool(ISReadJPG(back.Fresh(), bw, bh, bits)) && bw == rw && bh == rh);
+        // The reduced reads of the same file agree with it on size.
+        if (bits != 24) continue;
+        for (int32_t reduction : {2, 4, 8}) {
+            JpgReadOptions options;
+            options.reduction = reduction;
+            options.background = true;
+            int32_t sw = 0, sh = 0;
+            Block r = ISReadJPG(in.Fresh(), sw, sh, 24, options);
+            if (!r) continue;
+            CheckBlock(r, sw, sh, 3);
+            Check(sw == (rw + reduction - 1) / reduction && sh == (rh + reduction - 1) / reduction);
+        }
+    }
+}
+
+void RunPng(Span data) {
+    using namespace isource;
+    Input in(data);
+    int32_t w = 0, h = 0, depth = 0, colorType = 0, interlace = 0;
+    ResolutionRecord res;
+    if (ISGetPNGDims(in.Fresh(), w, h, depth, colorType, interlace, res) && int64_t(w) * h > kFuzzPixels)
+        return;
+    for (int bits : {24, 8}) {
+        std::vector<uint32_t> palette(256);
+        int32_t rw = 0, rh = 0;
+        Block b = ISReadPNG(in.Fresh(), rw, rh, bits, bits == 8 ? palette.data() : nullptr);
+        if (!b) {
+            Check(ISGetLastError() != 0);
+            continue;
+        }
+        CheckBlock(b, rw, rh, bits / 8);
+        // Our own writer's file reads back the same pixels (and palette).
+        const auto again = Written([&](Dest* d) {
+            return bits == 24 ? ISWritePNG(d, b.data(), rw, rh, rw * 3, 8, 0, nullptr, 2, 0.0, 0, res)
+                              : ISWritePNG(d, b.data(), rw, rh, rw, 8, 256, palette.data(), 3, 0.0, 0, res);
+        });
+        if (again.empty()) continue;  // larger than the fuzzers' memory destination
+        Input back(again);
+        std::vector<uint32_t> palette2(256);
+        int32_t bw = 0, bh = 0;
+        Block c = ISReadPNG(back.Fresh(), bw, bh, bits, bits == 8 ? palette2.data() : nullptr);
+        Check(c && bw == rw && bh == rh && std::memcmp(c.data(), b.data(), b.size()) == 0);
+        Check(palette2 == palette);
+    }
+}
+
+void RunTiff(Span data) {
+    using namespace isource;
+    Input in(data);
+    int32_t w = 0, h = 0, depth = 0;
+    ResolutionRecord res;
+    if (!ISGetTIFFDims(in.Fresh(), w, h, depth, res)) {
+        Check(ISGetLastError() != 0);
+        return;
+    }
+    if (int64_t(w) * h > kFuzzPixels) return;
+    const int32_t pages = ISGetTIFFPageCount(in.Fresh());
+    // The first pages, each of which is measured on its own only through the read.
+    for (int32_t page = 0; page < std::min(pages, 3); ++page) {
+        int32_t rw = 0, rh = 0;
+        Block b = ISReadTIFF(in.Fresh(), rw, rh, 24, nullptr, page);
+        if (!b) {
+            Check(ISGetLastError() != 0);
+            continue;
+        }
+        CheckBlock(b, rw, rh, 3);
+        if (page > 0) continue;
+        // Stored without loss by our own writer, it reads back the same.
+        const auto again =
+            Written([&](Dest* d) { return ISWriteTIFF(d, b.data(), rw, rh, 24, nullptr, 32773, res); });
+        if (again.empty()) continue;
+        Input back(again);
+        int32_t bw = 0, bh = 0;
+        Block c = ISReadTIFF(back.Fresh(), bw, bh, 24, nullptr, 0);
+        Check(c && bw == rw && bh == rh && std::memcmp(c.data(), b.data(), b.size()) == 0);
+    }
+}
+
 int32_t I32(Span b, size_t at) {
     return at + 4 <= b.size() ? int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 |
                                         uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24)
@@ -249,8 +381,9 @@ void RunFromFile(Span data) {
 }
 
 const Target kTargets[] = {
-    {"bmp", RunBmp}, {"pcx", RunPcx},      {"tga", RunTga},      {"wbmp", RunWbmp},
-    {"psd", RunPsd}, {"wmf", RunMetafile}, {"emf", RunMetafile}, {"fromfile", RunFromFile},
+    {"bmp", RunBmp},   {"pcx", RunPcx},      {"tga", RunTga},      {"wbmp", RunWbmp},
+    {"psd", RunPsd},   {"wmf", RunMetafile}, {"emf", RunMetafile}, {"fromfile", RunFromFile},
+    {"jpeg", RunJpeg}, {"png", RunPng},      {"tiff", RunTiff},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The fuzz targets: one per decoder of our own (bmp, pcx, tga, wbmp, psd, wmf, emf) and one
-// through the whole file-reading road of the image engine (fromfile). The libFuzzer programs
+// The fuzz targets: one per decoder of our own (bmp, pcx, tga, wbmp, psd, wmf, emf), one per format
+// the library reads through libjpeg-turbo, libpng and libtiff (jpeg, png, tiff), and one through
+// the whole file-reading road of the image engine (fromfile). The libFuzzer programs
 // (FuzzMain.cpp) and the replay test (FuzzReplayTest.cpp) both run inputs through these.
 
 #include <cstdint>

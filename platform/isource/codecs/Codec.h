@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/isource/Limits.h"
+
 namespace isource::codecs {
 
 // The library's pixel layout: 24-bit rows of red, green, blue from the top, no padding between
@@ -33,8 +35,9 @@ struct ImageDims {
     int bitsPerPixel = 0;
 };
 
-// Pixel counts above this are refused with the format's error before anything is allocated.
-inline constexpr int64_t kMaxPixels = int64_t(1) << 28;  // 268 megapixels
+// Pixel counts above the library's limit are refused with the format's error before anything is
+// allocated.
+using isource::kMaxPixels;
 
 // Progress: (done, total) -> false to stop; a stopped codec returns 14 (Operation Aborted).
 using Progress = std::function<bool(int64_t done, int64_t total)>;

@@ -201,7 +201,8 @@ int ReadPsd(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
             if (h.depth == 1) {
                 for (int64_t x = 0; x < w; ++x) plane[x] = (src[size_t(x / 8)] >> (7 - x % 8)) & 1;
             } else if (h.depth == 16) {
-                for (int64_t x = 0; x < w; ++x) plane[x] = src[size_t(2 * x)];
+                for (int64_t x = 0; x < w; ++x)
+                    plane[x] = Round16To8(uint32_t(src[size_t(2 * x)]) << 8 | src[size_t(2 * x + 1)]);
             } else {
                 std::memcpy(plane, src.data(), size_t(w));
             }

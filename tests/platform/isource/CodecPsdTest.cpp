@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/isource/CodecTestSupport.h"
 #include "platform/isource/codecs/Psd.h"
 
@@ -129,10 +131,11 @@ TEST(CodecPsd, LayeredFileGivesTheMergedPicture) {
 }
 
 TEST(CodecPsd, GreyCmykAndBitmapModes) {
-    // Grey, 16 bits a channel, stored, with an extra alpha channel: the high bytes are the grey.
+    // Grey, 16 bits a channel, stored, with an extra alpha channel: each level rounded to 8 bits
+    // (0x12FF is nearer 0x13 than 0x12, 0xAB00 nearer 0xAA).
     Bytes grey = Header(2, 1, 2, 16, 1);
     grey.u32(0).u32(0).u32(0).u16(0).raw({0x12, 0xFF, 0xAB, 0x00}).raw({0xFF, 0xFF, 0xFF, 0xFF});
-    EXPECT_EQ(Colours(Read(grey.b)), (std::vector<uint32_t>{0x121212, 0xABABAB}));
+    EXPECT_EQ(Colours(Read(grey.b)), (std::vector<uint32_t>{0x131313, 0xAAAAAA}));
     // CMYK stored inverted (255 = no ink): white, and pure cyan at full black-free.
     Bytes cmyk = Header(2, 1, 4, 8, 4);
     cmyk.u32(0).u32(0).u32(0).u16(0).raw({255, 0}).raw({255, 255}).raw({255, 255}).raw({255, 255});
@@ -194,5 +197,38 @@ TEST(CodecPsd, DamagedAndUnsupportedFiles) {
     for (const Case& c : cases) {
         DecodedImage out;
         EXPECT_EQ(ReadPsd(c.file, 24, out), c.code) << c.what;
+    }
+}
+
+TEST(CodecPsd, SixteenBitChannelsAreRoundedToTheNearestLevel) {
+    // Every 16-bit value once in red, stored and packed; green and blue hold it turned round.
+    const int w = 256, h = 256;
+    auto channel = [&](bool reversed, int y) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = reversed ? 65535u - uint32_t(y * w + x) : uint32_t(y * w + x);
+            row.push_back(uint8_t(v >> 8));
+            row.push_back(uint8_t(v));
+        }
+        return row;
+    };
+    auto rounded = [](uint32_t v) { return uint8_t(std::lround(v * 255.0 / 65535.0)); };
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        Bytes b = Header(w, h, 3, 16, 3);
+        b.u32(0).u32(0).u32(0).u16(uint32_t(compression));
+        std::vector<std::vector<uint8_t>> rows;
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < h; ++y)
+                rows.push_back(compression ? Literal(channel(c > 0, y)) : channel(c > 0, y));
+        if (compression)
+            for (const auto& r : rows) b.u16(uint32_t(r.size()));
+        for (const auto& r : rows) b.raw(r);
+        const DecodedImage img = Read(b.b);
+        ASSERT_EQ(img.width, w);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            ASSERT_EQ(img.pixels[3 * v], rounded(v)) << v;
+            ASSERT_EQ(img.pixels[3 * v + 1], rounded(65535 - v)) << v;
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 
@@ -234,4 +235,128 @@ TEST(JpegTest, RefusedArgumentsAndProgressAbort) {
     ISSetCallback(nullptr);
     EXPECT_GE(calls, 2);
     EXPECT_TRUE(ReadJpeg(good, w, h));
+}
+
+namespace {
+
+// The file cut inside its scan data and closed with an end marker, as a transfer that broke off
+// and a program that "repaired" it leave it: the header still promises the whole picture.
+std::vector<uint8_t> ScanEndsEarly(const std::vector<uint8_t>& good, double keep) {
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < good.size(); ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xDA) {  // start of scan
+            scan = i + 2 + (size_t(good[i + 2]) << 8 | good[i + 3]);
+            break;
+        }
+    std::vector<uint8_t> cut(good.begin(), good.begin() + scan + size_t(double(good.size() - scan) * keep));
+    cut.push_back(0xFF);
+    cut.push_back(0xD9);
+    return cut;
+}
+
+// Sets the size a JPEG's frame header declares.
+void DeclareSize(std::vector<uint8_t>& file, int w, int h) {
+    for (size_t i = 0; i + 8 < file.size(); ++i)
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+            file[i + 5] = uint8_t(h >> 8), file[i + 6] = uint8_t(h);
+            file[i + 7] = uint8_t(w >> 8), file[i + 8] = uint8_t(w);
+            return;
+        }
+}
+
+}  // namespace
+
+TEST(JpegTest, ScanDataThatEndsBeforeThePictureIsAReadErrorAtEveryReduction) {
+    const auto baseline = WriteJpeg(Pattern(96, 80), 96, 80);
+    const auto progressive = WriteJpeg(Pattern(96, 80), 96, 80, 95, true);
+    // A small file that declares a picture far larger than its data: the data ends at once.
+    auto small = WriteJpeg(Pattern(16, 16), 16, 16);
+    DeclareSize(small, 4000, 3000);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"baseline cut halfway", ScanEndsEarly(baseline, 0.5)},
+        {"baseline cut near its end", ScanEndsEarly(baseline, 0.9)},
+        {"progressive cut in its first scan", ScanEndsEarly(progressive, 0.1)},
+        {"declared far larger than its data", small},
+    };
+    for (const Case& c : cases) {
+        for (int32_t reduction : {1, 2, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " at 1/" + std::to_string(reduction));
+            MemSource s(c.file);
+            int32_t w = -7, h = -7;
+            JpgReadOptions options;
+            options.reduction = reduction;
+            EXPECT_FALSE(ISReadJPG(s, w, h, 24, options));
+            EXPECT_EQ(ISGetLastError(), kErrBadJPG);
+            EXPECT_EQ(w, -7);
+        }
+    }
+    // The whole files read.
+    for (const auto* good : {&baseline, &progressive}) {
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(ReadJpeg(*good, w, h)) << ISGetLastError();
+    }
+}
+
+TEST(JpegTest, AReducedReadScalesWhileDecodingAndTouchesNothingProcessWide) {
+    const int w = 203, h = 101;
+    const auto px = Smooth(w, h);
+    ISClearJPGOutputText();
+    ISAddJPGOutputText("kept");
+    const auto file = WriteJpeg(px, w, h);
+    ISClearJPGOutputText();
+    int32_t fw = 0, fh = 0;
+    const Block full = ReadJpeg(file, fw, fh);
+    ASSERT_TRUE(full);
+    for (int32_t reduction : {2, 4, 8}) {
+        SCOPED_TRACE(reduction);
+        ISClearJPGInputText();
+        int calls = 0;
+        ISSetCallback([&](int64_t, int64_t) {
+            ++calls;
+            return true;
+        });
+        MemSource s(file);
+        int32_t rw = 0, rh = 0;
+        JpgReadOptions options;
+        options.reduction = reduction;
+        options.background = true;
+        const Block reduced = ISReadJPG(s, rw, rh, 24, options);
+        ISSetCallback(nullptr);
+        ASSERT_TRUE(reduced) << ISGetLastError();
+        EXPECT_EQ(rw, (w + reduction - 1) / reduction);
+        EXPECT_EQ(rh, (h + reduction - 1) / reduction);
+        EXPECT_EQ(calls, 0) << "no progress from a background read";
+        EXPECT_EQ(ISGetJPGInputTextCount(), 0) << "no comments collected by a background read";
+        // Each reduced pixel is close to the mean of the full pixels it stands for.
+        double diff = 0;
+        int n = 0;
+        for (int y = 0; y + 1 < rh; ++y)
+            for (int x = 0; x + 1 < rw; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int dy = 0; dy < reduction; ++dy)
+                        for (int dx = 0; dx < reduction; ++dx)
+                            sum += full.data()[(size_t(y * reduction + dy) * w + x * reduction + dx) * 3 + c];
+                    diff += std::abs(sum / (reduction * reduction) -
+                                     reduced.data()[(size_t(y) * rw + x) * 3 + c]);
+                    ++n;
+                }
+        EXPECT_LT(diff / n, 2.0);
+    }
+    // The usual read still collects the comment.
+    ISClearJPGInputText();
+    ASSERT_TRUE(ReadJpeg(file, fw, fh));
+    EXPECT_EQ(ISGetJPGInputTextCount(), 1);
+    // Only the reductions the library scales by.
+    for (int32_t reduction : {0, 3, 16}) {
+        MemSource s(file);
+        JpgReadOptions options;
+        options.reduction = reduction;
+        EXPECT_FALSE(ISReadJPG(s, fw, fh, 24, options)) << reduction;
+        EXPECT_EQ(ISGetLastError(), kErrBadParameter);
+    }
 }

@@ -4,7 +4,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "IoTestSupport.h"
 
@@ -21,7 +23,9 @@ std::vector<uint8_t> WriteRgbPng(const std::vector<uint8_t>& px, int w, int h, R
 }
 
 // A PNG made with libpng directly (16-bit, grey with alpha, ...), as another program would.
-std::vector<uint8_t> LibpngFile(int w, int h, int depth, int colorType, const std::vector<uint8_t>& rows) {
+// `chunks` adds what goes before the pixels (a palette, transparency).
+std::vector<uint8_t> LibpngFile(int w, int h, int depth, int colorType, const std::vector<uint8_t>& rows,
+                                const std::function<void(png_structp, png_infop)>& chunks = {}) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -34,6 +38,7 @@ std::vector<uint8_t> LibpngFile(int w, int h, int depth, int colorType, const st
         nullptr);
     png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (chunks) chunks(png, info);
     png_write_info(png, info);
     size_t stride = rows.size() / size_t(h);
     for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rows.data() + stride * y));
@@ -232,4 +237,93 @@ TEST(PngTest, RefusedArgumentsAndProgressAbort) {
     EXPECT_TRUE(WriteRgbPng(px, 64, 64).empty());
     EXPECT_EQ(ISGetLastError(), kErrAborted);
     ISSetCallback(nullptr);
+}
+
+namespace {
+
+// 16-bit samples as 8 bits, worked out on their own: v * 255 / 65535 to the nearest level.
+uint8_t Rounded(uint32_t v) { return uint8_t(std::lround(v * 255.0 / 65535.0)); }
+
+}  // namespace
+
+TEST(PngTest, SeeThroughPaletteEntriesAndGreyLevelsAreLaidOverWhiteAtEitherDepth) {
+    // A palette file as other programs write it: entry 0 black and fully transparent, entry 1 red
+    // at half opacity, entry 2 opaque blue, entry 3 beyond the transparency list (opaque green).
+    const auto out =
+        LibpngFile(4, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 3}, [](png_structp png, png_infop info) {
+            png_color plte[4] = {{0, 0, 0}, {200, 0, 0}, {0, 0, 255}, {0, 160, 0}};
+            png_set_PLTE(png, info, plte, 4);
+            png_byte alpha[3] = {0, 128, 255};
+            png_set_tRNS(png, info, alpha, 3, nullptr);
+        });
+
+    const uint8_t half = uint8_t((200 * 128 + 255 * 127 + 127) / 255),
+                  white = uint8_t((255 * 127 + 127) / 255);
+    const uint8_t expected[4][3] = {{255, 255, 255}, {half, white, white}, {0, 0, 255}, {0, 160, 0}};
+    MemSource s(out);
+    int32_t w = 0, h = 0;
+    uint32_t palette[256];
+    Block indices = ISReadPNG(s, w, h, 8, palette);
+    ASSERT_TRUE(indices) << ISGetLastError();
+    ASSERT_TRUE(ISSeek(s, 0, 0));
+    Block rgb = ISReadPNG(s, w, h, 24, nullptr);
+    ASSERT_TRUE(rgb) << ISGetLastError();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(indices.data()[i], i);
+        EXPECT_EQ(palette[i],
+                  uint32_t(expected[i][0]) << 16 | uint32_t(expected[i][1]) << 8 | expected[i][2]);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(rgb.data()[3 * i + c], expected[i][c]);
+    }
+
+    // Grey with one see-through level: that level is white in the palette, the others keep theirs.
+    const auto grey =
+        LibpngFile(3, 1, 8, PNG_COLOR_TYPE_GRAY, {10, 20, 30}, [](png_structp png, png_infop info) {
+            png_color_16 clear{};
+            clear.gray = 20;
+            png_set_tRNS(png, info, nullptr, 0, &clear);
+        });
+    MemSource sg(grey);
+    Block gi = ISReadPNG(sg, w, h, 8, palette);
+    ASSERT_TRUE(gi);
+    EXPECT_EQ(palette[gi.data()[0]], 0x0A0A0Au);
+    EXPECT_EQ(palette[gi.data()[1]], 0xFFFFFFu);
+    EXPECT_EQ(palette[gi.data()[2]], 0x1E1E1Eu);
+}
+
+TEST(PngTest, SixteenBitSamplesAreRoundedToTheNearestLevel) {
+    // Every 16-bit value once, as grey.
+    const int w = 256, h = 256;
+    std::vector<uint8_t> rows(size_t(w) * h * 2);
+    for (uint32_t v = 0; v < 65536; ++v) rows[2 * v] = uint8_t(v >> 8), rows[2 * v + 1] = uint8_t(v);
+    auto file = LibpngFile(w, h, 16, PNG_COLOR_TYPE_GRAY, rows);
+    MemSource s(file);
+    int32_t pw = 0, ph = 0;
+    Block b = ISReadPNG(s, pw, ph, 24, nullptr);
+    ASSERT_TRUE(b) << ISGetLastError();
+    for (uint32_t v = 0; v < 65536; ++v) ASSERT_EQ(b.data()[3 * v], Rounded(v)) << v;
+}
+
+TEST(PngTest, AChunkLongerThanTheFileIsRefusedAtOnce) {
+    // A sound file whose text chunk claims 600 megabytes it does not hold: refused by the probe and
+    // the reader alike, without setting that much memory aside first.
+    auto file = LibpngFile(4, 2, 8, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(4 * 2 * 3, 90));
+    std::vector<uint8_t> head(file.begin(), file.begin() + 33);  // signature and header chunk
+    PutChunk(head, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+    head[33] = 0x24, head[34] = 0x00, head[35] = 0x00, head[36] = 0x0C;
+    head.insert(head.end(), file.begin() + 33, file.end());
+    MemSource s(head);
+    int32_t w = 0, h = 0, bits = 0, ct = 0, il = 0;
+    ResolutionRecord res;
+    EXPECT_FALSE(ISGetPNGDims(s, w, h, bits, ct, il, res));
+    EXPECT_EQ(ISGetLastError(), kErrBadPNG);
+    ASSERT_TRUE(ISSeek(s, 0, 0));
+    EXPECT_FALSE(ISReadPNG(s, w, h, 24, nullptr));
+    EXPECT_EQ(ISGetLastError(), kErrBadPNG);
+    // The same chunk at its true length reads.
+    std::vector<uint8_t> sound(file.begin(), file.begin() + 33);
+    PutChunk(sound, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+    sound.insert(sound.end(), file.begin() + 33, file.end());
+    MemSource t(sound);
+    EXPECT_TRUE(ISReadPNG(t, w, h, 24, nullptr)) << ISGetLastError();
 }

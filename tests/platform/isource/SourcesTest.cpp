@@ -181,3 +181,25 @@ TEST(SourcesTest, GuessFileTypeFromSignatures) {
         }
     }
 }
+
+TEST(SourcesTest, OnlyARegularFileOpensAsAFileSourceAndNothingElseIsWaitedOn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = QDir(dir.path()).absolutePath().toStdString();
+    UnwrittenPipe pipe(folder + "/pipe.jpg");
+    ASSERT_TRUE(pipe.Made());
+    const std::string regular = folder + "/file.bin";
+    std::ofstream(regular, std::ios::binary) << "bytes";
+    for (const std::string& path : {pipe.Path(), folder, std::string("/dev/null"), folder + "/missing.jpg"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ISOpenFileSource(path.c_str()), nullptr);
+        EXPECT_EQ(ISGetLastError(), kErrFileOpen);
+    }
+    Source* s = ISOpenFileSource(regular.c_str());
+    ASSERT_NE(s, nullptr);
+    char got[8] = {};
+    EXPECT_EQ(internal::SourceRead(s, got, 5), 5u);
+    EXPECT_STREQ(got, "bytes");
+    ISCloseSource(s);
+    EXPECT_EQ(pipe.Released(), 0) << "a reader waited on the pipe";
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -195,4 +196,211 @@ TEST(TiffTest, RefusedArgumentsAndProgressAbort) {
     EXPECT_TRUE(WriteTiff(px, 64, 64, 1).empty());
     EXPECT_EQ(ISGetLastError(), kErrAborted);
     ISSetCallback(nullptr);
+}
+
+namespace {
+
+// 16-bit samples as 8 bits, worked out on their own: v * 255 / 65535 to the nearest level.
+uint8_t Rounded(uint32_t v) { return uint8_t(std::lround(v * 255.0 / 65535.0)); }
+
+// A TIFF made with libtiff: `fields` sets the tags, `write` the pixels.
+template <class Fields, class Write>
+std::vector<uint8_t> MakeTiff(Fields fields, Write write) {
+    std::string path = (std::filesystem::temp_directory_path() / "istest_made.tif").string();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    fields(t);
+    write(t);
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+    auto bytes = FileBytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+void Basic(TIFF* t, int w, int h, int bits, int spp, int photometric, int compression) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+}
+
+// Every 16-bit value once: 256 x 256 grey samples in native order for libtiff.
+std::vector<uint16_t> AllSixteenBitValues() {
+    std::vector<uint16_t> v(65536);
+    for (uint32_t i = 0; i < 65536; ++i) v[i] = uint16_t(i);
+    return v;
+}
+
+Block ReadTiff(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
+    MemSource s(file);
+    return ISReadTIFF(s, w, h, 24, nullptr, 0);
+}
+
+// The offset and length of a file's first strip or tile.
+std::pair<uint64_t, uint64_t> FirstChunk(const std::vector<uint8_t>& file) {
+    std::string path = (std::filesystem::temp_directory_path() / "istest_chunk.tif").string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    const uint64_t at = TIFFGetStrileOffset(t, 0), size = TIFFGetStrileByteCount(t, 0);
+    TIFFClose(t);
+    std::filesystem::remove(path);
+    return {at, size};
+}
+
+}  // namespace
+
+TEST(TiffTest, SixteenBitGreyInStripsOrTilesIsRoundedToTheNearestLevel) {
+    const auto values = AllSixteenBitValues();
+    for (bool tiled : {false, true}) {
+        for (int photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
+            SCOPED_TRACE(std::string(tiled ? "tiles" : "strips") + " photometric " +
+                         std::to_string(photometric));
+            auto file = MakeTiff(
+                [&](TIFF* t) { Basic(t, 256, 256, 16, 1, photometric, COMPRESSION_LZW); },
+                [&](TIFF* t) {
+                    if (tiled) {
+                        TIFFSetField(t, TIFFTAG_TILEWIDTH, 96);  // tiles past the edge
+                        TIFFSetField(t, TIFFTAG_TILELENGTH, 80);
+                        std::vector<uint16_t> tile(96 * 80);
+                        for (int ty = 0; ty < 256; ty += 80)
+                            for (int tx = 0; tx < 256; tx += 96) {
+                                for (int y = 0; y < 80; ++y)
+                                    for (int x = 0; x < 96; ++x)
+                                        tile[size_t(y) * 96 + x] = ty + y < 256 && tx + x < 256
+                                                                       ? values[size_t(ty + y) * 256 + tx + x]
+                                                                       : 0;
+                                TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
+                            }
+                    } else {
+                        for (int y = 0; y < 256; ++y)
+                            TIFFWriteScanline(t, const_cast<uint16_t*>(&values[size_t(y) * 256]), y, 0);
+                    }
+                });
+            int32_t w = 0, h = 0;
+            Block b = ReadTiff(file, w, h);
+            ASSERT_TRUE(b) << ISGetLastError();
+            ASSERT_EQ(w, 256);
+            for (uint32_t v = 0; v < 65536; ++v) {
+                const uint8_t level =
+                    photometric == PHOTOMETRIC_MINISBLACK ? Rounded(v) : uint8_t(255 - Rounded(v));
+                ASSERT_EQ(b.data()[3 * v], level) << v;
+                ASSERT_EQ(b.data()[3 * v + 2], level) << v;
+            }
+        }
+    }
+}
+
+TEST(TiffTest, ASixteenBitColourMapIsRoundedAndAnEightBitOneKeptAsItIs) {
+    // Entry i: red i * 257 + 128 (half a level above i), green 0x12F0 + i, blue 65535 - i.
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) {
+        red[i] = uint16_t(std::min(65535, i * 257 + 129));
+        green[i] = uint16_t(0x12F0 + i);
+        blue[i] = uint16_t(65535 - i);
+    }
+    std::vector<uint8_t> indices(256);
+    for (int i = 0; i < 256; ++i) indices[i] = uint8_t(i);
+    auto write = [&](TIFF* t) { TIFFWriteScanline(t, indices.data(), 0, 0); };
+    auto file = MakeTiff(
+        [&](TIFF* t) {
+            Basic(t, 256, 1, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE);
+            TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        },
+        write);
+    int32_t w = 0, h = 0;
+    Block b = ReadTiff(file, w, h);
+    ASSERT_TRUE(b) << ISGetLastError();
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(b.data()[3 * i], Rounded(red[i])) << i;
+        ASSERT_EQ(b.data()[3 * i + 1], Rounded(green[i])) << i;
+        ASSERT_EQ(b.data()[3 * i + 2], Rounded(blue[i])) << i;
+    }
+    // A map whose levels all lie below 256 holds 8-bit levels, as libtiff reads it too.
+    std::vector<uint16_t> r8(256), g8(256), b8(256);
+    for (int i = 0; i < 256; ++i) r8[i] = uint16_t(i), g8[i] = uint16_t(255 - i), b8[i] = uint16_t(i / 2);
+    auto file8 = MakeTiff(
+        [&](TIFF* t) {
+            Basic(t, 256, 1, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE);
+            TIFFSetField(t, TIFFTAG_COLORMAP, r8.data(), g8.data(), b8.data());
+        },
+        write);
+    Block c = ReadTiff(file8, w, h);
+    ASSERT_TRUE(c);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(c.data()[3 * i], i);
+        ASSERT_EQ(c.data()[3 * i + 1], 255 - i);
+        ASSERT_EQ(c.data()[3 * i + 2], i / 2);
+    }
+}
+
+TEST(TiffTest, AStripOrTileThatDoesNotDecodeIsAReadError) {
+    const int w = 64, h = 64;
+    const auto px = Pattern(w, h);
+    std::vector<uint8_t> indices(size_t(w) * h);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i * 7);
+    std::vector<uint16_t> map(3 * 256);
+    for (int i = 0; i < 768; ++i) map[i] = uint16_t(i * 85);
+    struct Case {
+        const char* name;
+        int compression;
+        bool palette, tiled;
+    };
+    const Case cases[] = {
+        {"RGB strips, LZW", COMPRESSION_LZW, false, false},
+        {"RGB strips, PackBits", COMPRESSION_PACKBITS, false, false},
+        {"palette strips, LZW", COMPRESSION_LZW, true, false},
+        {"palette strips, PackBits", COMPRESSION_PACKBITS, true, false},
+        {"RGB tiles, LZW", COMPRESSION_LZW, false, true},
+        {"RGB tiles, PackBits", COMPRESSION_PACKBITS, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int spp = c.palette ? 1 : 3;
+        auto file = MakeTiff(
+            [&](TIFF* t) {
+                Basic(t, w, h, 8, spp, c.palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB, c.compression);
+                if (c.palette)
+                    TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+                if (c.tiled) {
+                    TIFFSetField(t, TIFFTAG_TILEWIDTH, 32);
+                    TIFFSetField(t, TIFFTAG_TILELENGTH, 32);
+                } else {
+                    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+                }
+            },
+            [&](TIFF* t) {
+                const uint8_t* all = c.palette ? indices.data() : px.data();
+                if (c.tiled) {
+                    std::vector<uint8_t> tile(32 * 32 * spp);
+                    for (int ty = 0; ty < h; ty += 32)
+                        for (int tx = 0; tx < w; tx += 32) {
+                            for (int y = 0; y < 32; ++y)
+                                std::memcpy(&tile[size_t(y) * 32 * spp],
+                                            all + (size_t(ty + y) * w + tx) * spp, size_t(32 * spp));
+                            TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
+                        }
+                } else {
+                    for (int y = 0; y < h; ++y)
+                        TIFFWriteScanline(t, const_cast<uint8_t*>(all + size_t(y) * w * spp), y, 0);
+                }
+            });
+        int32_t rw = 0, rh = 0;
+        ASSERT_TRUE(ReadTiff(file, rw, rh)) << "the sound file reads: " << ISGetLastError();
+        // The second half of the first strip or tile is overwritten: LZW codes the table does not
+        // hold yet, PackBits runs of one byte that come out short.
+        const auto [at, size] = FirstChunk(file);
+        ASSERT_GT(size, 8u);
+        auto damaged = file;
+        const uint8_t fill = c.compression == COMPRESSION_LZW ? 0xFF : 0x00;
+        for (uint64_t i = at + size / 2; i < at + size; ++i) damaged[size_t(i)] = fill;
+        rw = rh = -7;
+        EXPECT_FALSE(ReadTiff(damaged, rw, rh));
+        EXPECT_EQ(ISGetLastError(), kErrBadTIF);
+        EXPECT_EQ(rw, -7);
+    }
 }
