@@ -76,14 +76,17 @@ void frmExplain::Form_Resize() {
 
 void frmExplain::Show(QWidget& parent, const QString& caption, const QString& text) {
     setWindowTitle(caption);
-    const QRect p = parent.frameGeometry();
-    // Border sizes are the window system's: the outer width matches the parent's.
-    const int borders = frameGeometry().width() - width();
-    move(p.left(), p.top() + p.height());
-    resize(p.width() - borders, height());
     txtExplain->clear();
     txtExplain->setPlainText(text);
     show();
+    // Placed once shown, when the window system has given the window its frame: the outer edges
+    // touch the parent's bottom edge, with the parent's left edge and outer width.
+    const QRect p = parent.frameGeometry();
+    resize(p.width() - (frameGeometry().width() - width()), height());
+    const QPoint wanted(p.left(), p.top() + p.height());
+    move(wanted);
+    const QPoint off = wanted - frameGeometry().topLeft();
+    if (!off.isNull()) move(pos() + off);
 }
 
 void frmExplain::ExplainUtilities(QWidget& parent) {

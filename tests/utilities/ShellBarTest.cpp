@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 #include "platform/ui/InputBox.h"
 #include "src/utilities/UtilDatabases.h"
@@ -170,7 +171,7 @@ TEST_F(UtilShellTest, CountsAndTests) {
     const QString path = CopyOfMaster(QStringLiteral("Counts.mdb"));
     auto db = Open(path);
     {
-        auto empty = db->OpenRecordset(QStringLiteral("tblAlbum"));
+        auto empty = db->OpenRecordset(QStringLiteral("tblPageElement"));
         EXPECT_EQ(RecordCount(*empty), 0);
         int32_t errors = 2;
         EXPECT_FALSE(HasRecordsOrCount(*empty, errors));
@@ -183,8 +184,9 @@ TEST_F(UtilShellTest, CountsAndTests) {
     }
     auto rs = db->OpenRecordset(QStringLiteral("tblAlbum"));
     rs->SetIndex(QStringLiteral("ByName"));
-    EXPECT_EQ(RecordCount(*rs), 3);
-    EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QStringLiteral("C"));
+    // The master's own album and the three new ones; the cursor stays on the last by name.
+    EXPECT_EQ(RecordCount(*rs), 4);
+    EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QStringLiteral("My Album"));
     int32_t errors = 0;
     EXPECT_TRUE(HasRecordsOrCount(*rs, errors));
     EXPECT_EQ(errors, 0);
@@ -250,7 +252,7 @@ TEST_F(UtilShellTest, ExplanationsOpenBelowTheirWindowWithTheirTexts) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.sentence))) << c.caption;
         EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n"))) << c.caption;
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(100, 120 + parent.frameGeometry().height()));
+        EXPECT_EQ(w.frameGeometry().topLeft(), parent.frameGeometry().bottomLeft() + QPoint(0, 1));
         EXPECT_EQ(w.frameGeometry().width(), parent.frameGeometry().width());
     }
     // Explained twice: the same text again, the window moved back under its parent.
@@ -260,7 +262,7 @@ TEST_F(UtilShellTest, ExplanationsOpenBelowTheirWindowWithTheirTexts) {
     w.txtExplain->setPlainText(QStringLiteral("typed"));
     w.ExplainUtilities(parent);
     EXPECT_EQ(w.txtExplain->toPlainText(), first);
-    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(100, 120 + parent.frameGeometry().height()));
+    EXPECT_EQ(w.frameGeometry().topLeft(), parent.frameGeometry().bottomLeft() + QPoint(0, 1));
     EXPECT_TRUE(first.startsWith(
         QStringLiteral("Tessaly Utilities is a companion program to Tessaly's Ravar Ovido.")));
 }
@@ -268,10 +270,16 @@ TEST_F(UtilShellTest, ExplanationsOpenBelowTheirWindowWithTheirTexts) {
 TEST_F(UtilShellTest, ExplanationTextFollowsTheWindowDownToALeastSize) {
     frmExplain& w = LoadExplain();
     w.show();
-    w.resize(400, 300);  // 6000 x 4500 twips
-    EXPECT_EQ(w.txtExplain->geometry(), QRect(0, 0, 400 - 7, 300 - 27));
-    w.resize(400, 60);  // 900 twips high: the box keeps its height
-    EXPECT_EQ(w.txtExplain->height(), 300 - 27);
-    w.resize(40, 60);  // 600 twips wide: the box keeps its width
-    EXPECT_EQ(w.txtExplain->width(), 400 - 7);
+    w.resize(400, 300);
+    // The rule works on the outer size in twips (15 to the pixel here).
+    const int frameW = w.frameGeometry().width() - w.width();
+    const int frameH = w.frameGeometry().height() - w.height();
+    const auto px = [](int twips) { return int(std::nearbyint(twips / 15.0)); };
+    const int boxW = px((400 + frameW) * 15 - 100), boxH = px((300 + frameH) * 15 - 400);
+    EXPECT_EQ(w.txtExplain->geometry(), QRect(0, 0, boxW, boxH));
+    w.resize(400, 60 - frameH);  // 900 twips high: the box keeps its height
+    EXPECT_EQ(w.txtExplain->height(), boxH);
+    EXPECT_EQ(w.txtExplain->width(), boxW);
+    w.resize(40 - frameW, 60 - frameH);  // 600 twips wide: the box keeps its width
+    EXPECT_EQ(w.txtExplain->width(), boxW);
 }

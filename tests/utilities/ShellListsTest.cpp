@@ -84,10 +84,11 @@ protected:
 TEST_F(UtilListsTest, AlbumListsByNameWithTheirIDs) {
     QListWidget live, deleted;
     LoadListBoxWithAlbums(Main(), live, false);
-    EXPECT_EQ(Entries(live), (QStringList{QStringLiteral("alps=%1").arg(albums["alps"]),
-                                          QStringLiteral("Bruges=%1").arg(albums["Bruges"]),
-                                          QStringLiteral("Crete=%1").arg(albums["Crete"]),
-                                          QStringLiteral("Dover=%1").arg(albums["Dover"])}));
+    EXPECT_EQ(Entries(live),
+              (QStringList{QStringLiteral("alps=%1").arg(albums["alps"]),
+                           QStringLiteral("Bruges=%1").arg(albums["Bruges"]),
+                           QStringLiteral("Crete=%1").arg(albums["Crete"]),
+                           QStringLiteral("Dover=%1").arg(albums["Dover"]), QStringLiteral("My Album=1")}));
     EXPECT_EQ(live.currentRow(), -1);
     LoadListBoxWithAlbums(Main(), deleted, true);
     EXPECT_EQ(Entries(deleted), QStringList{QStringLiteral("Gone=%1").arg(albums["Gone"])});
@@ -115,10 +116,11 @@ TEST_F(UtilListsTest, AnAlbumDatabaseWithoutDeletedAlbumsGivesAnEmptyList) {
     QListWidget list;
     LoadListBoxWithAlbums(*db, list, true);
     EXPECT_EQ(list.count(), 0);
+    // Its one live album, the master's own, is listed and chosen.
     QComboBox combo;
     LoadCboBoxWithAlbums(*db, combo, 1);
-    EXPECT_EQ(combo.count(), 0);
-    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(Entries(combo), QStringList{QStringLiteral("My Album")});
+    EXPECT_EQ(combo.currentIndex(), 0);
 }
 
 TEST_F(UtilListsTest, PageListsMarkAndSelectTheStartPage) {

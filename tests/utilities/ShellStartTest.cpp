@@ -66,7 +66,7 @@ TEST_F(UtilShellTest, MissingMainWithoutBackupIsANewCopyOfTheMaster) {
               QStringList{QStringLiteral("Could not find your database, a new Database is being used.")});
     EXPECT_TRUE(Log().contains(QStringLiteral("a new Database is being used.")));
     ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
-    EXPECT_TRUE(AlbumNames(*UtilDatabases::MainDatabase()).isEmpty());
+    EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()), QStringList{QStringLiteral("My Album")});
     EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
 }
 
