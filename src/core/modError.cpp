@@ -207,6 +207,10 @@ QString BuildReport(int32_t number, const QString& description, const QString& s
 }  // namespace
 
 void ReportError(int32_t number, const QString& description, const QString& source) {
+    if (const auto reporter = Sources().Reporter) {
+        reporter(number, description, source);
+        ui::EndProcess(0);
+    }
     const QString report = BuildReport(number, description, source);
     if (!g_reportInProgress) {
         // A progress window that cannot be asked counts as not showing.

@@ -72,6 +72,9 @@ struct ReportSources {
     std::function<void()> HideProgress;
     // Shows the fatal-error window modally with the report's text; empty: a message box.
     std::function<void(const QString& text)> ShowFatalErrorWindow;
+    // A program with a reporter of its own (the utilities) installs it here; every report then
+    // goes to it, and it must end the program.
+    std::function<void(int32_t number, const QString& description, const QString& source)> Reporter;
 };
 ReportSources& Sources();
 

@@ -1,0 +1,475 @@
+#include "src/utilities/modTYUtilitiesShell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QStorageInfo>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/ui/InputBox.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "src/core/Globals.h"
+#include "src/core/Traced.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modCommon.h"
+#include "src/core/modError.h"
+#include "src/db/AlbumSchema.h"
+#include "src/db/TableModule.h"
+#include "src/startup/modCommonDB.h"
+#include "src/startup/modMainDatabase.h"
+#include "src/utilities/UtilDatabases.h"
+#include "src/utilities/frmButtonBar.h"
+#include "src/utilities/frmExplain.h"
+#include "src/utilities/modTYUtilities.h"
+#include "src/utilities/modUtilError.h"
+
+namespace modTYUtilities {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTitle = QStringLiteral("TYUtilities");
+constexpr int32_t kPathFileAccess = 75;
+
+struct Values {
+    QString Version;
+    QString MainPath;
+    QString LatestPath;
+    QString MasterPath;
+    QString Drive;
+    QString Filter;
+    QString Apostrophe;
+};
+Values& V() {
+    static Values v;
+    return v;
+}
+
+bool g_shutDown = false;
+std::unique_ptr<QLockFile>& InstanceLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+frmButtonBar*& Bar() {
+    static frmButtonBar* bar = nullptr;
+    return bar;
+}
+frmExplain*& Expl() {
+    static frmExplain* w = nullptr;
+    return w;
+}
+PickFileFunction& PickFn() {
+    static PickFileFunction fn;
+    return fn;
+}
+
+// Copies a database file to a temporary name beside the target, then renames it into place, so
+// a broken copy never stands under the main database's name.
+void CopyIntoPlace(const QString& from, const QString& to) {
+    const QString temporary = to + QStringLiteral(".copying");
+    QFile::remove(temporary);
+    if (!QFile::copy(from, temporary)) {
+        QFile::remove(temporary);
+        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
+                           QStringLiteral("FileCopy"));
+    }
+    QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
+    // A stale journal of an earlier main file must never meet the new one.
+    for (const char* companion : {"-wal", "-journal", "-shm"}) QFile::remove(to + QLatin1String(companion));
+    if (!QFile::rename(temporary, to)) {
+        QFile::remove(temporary);
+        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
+                           QStringLiteral("FileCopy"));
+    }
+}
+
+QPlainTextEdit& OutputBox(QWidget& window) {
+    auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("txtOut"));
+    if (!box)
+        throw ProgramError(438, QStringLiteral("Object doesn't support this property or method"),
+                           window.objectName());
+    return *box;
+}
+
+void SetBoxColour(QPlainTextEdit& box, const QColor& colour) {
+    QPalette p = box.palette();
+    p.setColor(QPalette::Text, colour);
+    box.setPalette(p);
+}
+
+void Append(QPlainTextEdit& box, const QString& text) {
+    const QString old = box.toPlainText();
+    box.setPlainText(old.trimmed().isEmpty() ? text : old + QLatin1Char('\n') + text);
+}
+
+}  // namespace
+
+QString VersionText() { return V().Version; }
+QString MainDBPath() { return V().MainPath; }
+QString LatestBackupPath() { return V().LatestPath; }
+QString MasterDBPath() { return V().MasterPath; }
+QString ProgramDrive() { return V().Drive; }
+QString PictureFilter() { return V().Filter; }
+QString Apostrophe() { return V().Apostrophe; }
+
+void InitGlobals() {
+    V().Apostrophe = QString(QChar(39));
+    V().Filter =
+        QStringLiteral("All Pictures (.jpg .bmp .png .psd .tif .pcx .tga .wmf .emf)") +
+        QStringLiteral("|*.jpg;*.bmp;*.png;*.psd;*.tif;*.pcx;*.tga;*.wmf;*.emf|") +
+        QStringLiteral("Joint Photographic Experts Group (.jpg) |*.jpg|") +
+        QStringLiteral("Windows Bitmap (.bmp) |*.bmp|") +
+        QStringLiteral("Portable Network Graphics (.png) |*.png|") +
+        QStringLiteral("Photoshop (.psd) |*.psd|") + QStringLiteral("Tagged Image File (.tif) |*.tif|") +
+        QStringLiteral("ZSoft PaintBrush (.pcx) |*.pcx|") +
+        QStringLiteral("Truevision Targa (.tga) |*.tga|") +
+        QStringLiteral("Windows Meta File (.wmf) |*.wmf|") +
+        QStringLiteral("Windows Enhanced Meta File (.emf) |*.emf|") + QStringLiteral("All Files |*.*");
+}
+
+void ResetGlobals() {
+    V() = Values{};
+    g_shutDown = false;
+}
+
+void CheckPrevInstance() {
+    auto lock = std::make_unique<QLockFile>(ui::ProgramFolder() + QStringLiteral("/TYUtilities.lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        ui::MsgBox(QStringLiteral("A previous instance of this software is running.") +
+                       QStringLiteral(" The program can not be started."),
+                   ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+        ui::EndProcess(0);
+    }
+    InstanceLock() = std::move(lock);
+}
+
+void ReleaseInstanceLock() { InstanceLock().reset(); }
+
+bool ProbeFileSystemObject() {
+    // The program needs the mounted file systems and their free space (diagnostics, compacting).
+    if (QStorageInfo(ui::ProgramFolder()).isValid()) return true;
+    try {
+        modError::WriteErrorLog(QStringLiteral("ProbeFileSystemObject failed"));
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+    return false;
+}
+
+void U_Main() {
+    modCallStack::ResetCallStack();
+    modUtilError::Install();
+    Traced(QStringLiteral("modTYUtilities.U_Main"), [&] {
+        V().Version = QStringLiteral("Utilities V1.2");
+        InitGlobals();
+        CheckPrevInstance();
+        QDir::setCurrent(ui::ProgramFolder());
+        if (!ProbeFileSystemObject())
+            ui::MsgBox(QStringLiteral("Your PC may not have the File System Object Installed, ") +
+                           QStringLiteral("this will reduce the functionality of the Utilites program, ") +
+                           QStringLiteral("you may want to contact Tessaly Software as how to get it "
+                                          "installed on your PC."),
+                       ui::vbOKOnly, kTitle);
+
+        V().MainPath = UtilDatabases::MainDatabasePath();
+        V().LatestPath = modMain::LatestBackupPath();
+        V().MasterPath = modMain::MasterDatabasePath();
+        V().Drive = DriveOfPath(ui::ProgramFolder());
+
+        DatabaseRef& main = UtilDatabases::MainDatabase();
+        if (modCommon::FileExists(V().MasterPath)) {
+            if (TYDBOpenReopen(main, V().MasterPath, false) == -1) {
+                modCommonDB::InitDatabaseDB(*main);
+                QCoreApplication::processEvents();
+                CloseTableCursors();
+                main->Close();
+                main.reset();
+            }
+        }
+
+        // Only a missing main database is replaced: an existing one stays whatever its state.
+        if (!FileExistsNotBlank(V().MainPath) && !QFileInfo::exists(V().MainPath)) {
+            QString note;
+            if (modCommon::FileExists(V().LatestPath)) {
+                CopyIntoPlace(V().LatestPath, V().MainPath);
+                note = QStringLiteral("Could not find your database, a latest Database is being used.");
+            } else if (modCommon::FileExists(V().MasterPath)) {
+                CopyIntoPlace(V().MasterPath, V().MainPath);
+                note = QStringLiteral("Could not find your database, a new Database is being used.");
+            }
+            if (!note.isEmpty()) {
+                modError::WriteErrorLog(note);
+                ui::MsgBox(note, ui::vbOKOnly, kTitle);
+            }
+        }
+
+        if (TYDBOpenReopen(main, V().MainPath, false) == 0) {
+            V().MainPath.clear();
+            ui::MsgBox(QStringLiteral("Can't open main database, some Utilities functions may not work."),
+                       ui::vbOKOnly, kTitle);
+        }
+
+        LoadExplain();
+        frmButtonBar& bar = LoadButtonBar();
+        PlaceOverButtonBar(bar);
+        bar.show();
+    });
+}
+
+OpenResult OpenTYDatabase(DatabaseRef& db, const QString& path, bool readOnly) {
+    OpenResult r;
+    try {
+        DatabaseRef opened = UtilDatabases::OpenAlbumDatabase(path, readOnly);
+        db = std::move(opened);
+        r.Ok = true;
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (const ProgramError& e) {
+        r.ErrNumber = e.Number;
+        r.ErrDescription = e.Description;
+        r.ErrSource = e.Source;
+        switch (e.Number) {
+            case 3001:
+            case 3024:
+                r.Message =
+                    QStringLiteral("Cannot find the database located on path ") + path + QStringLiteral(". ");
+                break;
+            case 3045:
+                r.Message =
+                    QStringLiteral("Check that the Ravar Ovido") +
+                    QStringLiteral(" is not also open. It may be conficting with this Utilites program. ") +
+                    CRLF + e.Description;
+                break;
+            case 3051:
+                r.Message = QStringLiteral("Database is read only.");
+                break;
+            case 3356:
+                r.Message = QStringLiteral(
+                                "Some other Windows application has locked the database located on path ") +
+                            path + QStringLiteral(" . ") + CRLF + e.Description;
+                break;
+            default:
+                break;
+        }
+    } catch (const std::exception& e) {
+        r.ErrNumber = -1;
+        r.ErrDescription = QString::fromLocal8Bit(e.what());
+    }
+    return r;
+}
+
+QString OpenFailureText(const QString& path, const OpenResult& r) {
+    if (r.ErrNumber == 3051) return path + CRLF + CRLF + r.Message;
+    return path + CRLF + CRLF + r.Message + CRLF + CRLF +
+           QStringLiteral("This database file may opened exclusively by Tessalys Ravar Ovido ") +
+           QStringLiteral(" or Microsoft Access.") + CRLF +
+           QStringLiteral("Please close Tessalys Ravar Ovido if it is open.");
+}
+
+int32_t TYDBOpenReopen(DatabaseRef& db, const QString& path, bool readOnlyAllowed) {
+    return Traced(QStringLiteral("modTYUtilities.TYDBOpenReopen"), [&]() -> int32_t {
+        OpenResult r = OpenTYDatabase(db, path, false);
+        if (r.Ok) return -1;
+        if (r.ErrNumber == 3051 && readOnlyAllowed) {
+            r = OpenTYDatabase(db, path, true);
+            if (r.Ok) return 1;
+        }
+        ui::MsgBox(OpenFailureText(path, r), ui::vbOKOnly,
+                   QStringLiteral("Failed to open the database file"));
+        return 0;
+    });
+}
+
+QString QtFilter(const QString& filter) {
+    const QStringList pieces = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        QString patterns = pieces[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns.isEmpty()) continue;
+        out << pieces[i].trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+void SetPickFileFunction(PickFileFunction fn) { PickFn() = std::move(fn); }
+
+QString PickFile(const QString& filter) {
+    try {
+        QString chosen;
+        if (const auto& fn = PickFn())
+            chosen = fn(QStringLiteral("Select the file"), QtFilter(filter));
+        else
+            chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select the file"), QString(),
+                                                  QtFilter(filter));
+        if (chosen.size() >= 1) return chosen.trimmed();
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+    return {};
+}
+
+bool TryKillFile(const QString& path) {
+    try {
+        const QFileInfo info(path);
+        if (!info.isFile() && !info.isSymLink()) return false;
+        return QFile::remove(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+void CloseTableCursors() {
+    for (const auto& t : AlbumSchema::Tables())
+        db::Finit(db::CursorOf(t.Name), QStringLiteral("modTYUtilities.CloseTableCursors"));
+}
+
+frmButtonBar* ButtonBar() { return Bar(); }
+frmExplain* Explain() { return Expl(); }
+
+frmButtonBar& LoadButtonBar() {
+    if (!Bar()) {
+        Bar() = new frmButtonBar();
+        QObject::connect(Bar(), &QObject::destroyed, [] { Bar() = nullptr; });
+        Bar()->Form_Load();
+    }
+    return *Bar();
+}
+
+frmExplain& LoadExplain() {
+    if (!Expl()) {
+        Expl() = new frmExplain();
+        QObject::connect(Expl(), &QObject::destroyed, [] { Expl() = nullptr; });
+    }
+    return *Expl();
+}
+
+void UnloadExplain() {
+    if (frmExplain* w = Expl()) {
+        w->hide();
+        delete w;
+    }
+}
+
+int TwipsToPixelsX(int twips) {
+    return static_cast<int>(std::nearbyint(double(twips) / ui::Screen().TwipsPerPixelX));
+}
+int TwipsToPixelsY(int twips) {
+    return static_cast<int>(std::nearbyint(double(twips) / ui::Screen().TwipsPerPixelY));
+}
+
+void PlaceOverButtonBar(QWidget& window) { window.move(TwipsToPixelsX(100), TwipsToPixelsY(100)); }
+
+void ReturnToButtonBar() {
+    if (frmExplain* w = Expl()) w->hide();
+    if (frmButtonBar* bar = Bar()) bar->show();
+}
+
+bool ShutDownStarted() { return g_shutDown; }
+
+void ShutDown() {
+    try {
+        if (g_shutDown) ui::EndProcess(0);
+        g_shutDown = true;
+        // Each window runs its own unload handling; the flag keeps the bar from asking again.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) w->close();
+        UnloadExplain();
+        if (frmButtonBar* bar = Bar()) delete bar;
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+    ui::EndProcess(0);
+}
+
+void GoodNote(QWidget& window, const QString& text) {
+    Traced(QStringLiteral("modTYUtilities.GoodNote"), [&] {
+        QPlainTextEdit& box = OutputBox(window);
+        box.setVisible(!text.isEmpty());
+        SetBoxColour(box, Qt::black);
+        box.setPlainText(text);
+    });
+}
+
+void GoodNoteA(QWidget& window, const QString& text) {
+    Traced(QStringLiteral("modTYUtilities.GoodNoteA"), [&] {
+        QPlainTextEdit& box = OutputBox(window);
+        box.setVisible(true);
+        SetBoxColour(box, Qt::black);
+        Append(box, text);
+    });
+}
+
+void PlainNoteA(QWidget& window, const QString& text) {
+    Traced(QStringLiteral("modTYUtilities.PlainNoteA"), [&] {
+        QPlainTextEdit& box = OutputBox(window);
+        box.setVisible(true);
+        Append(box, text);
+    });
+}
+
+void BadNote(QWidget& window, const QString& text) {
+    Traced(QStringLiteral("modTYUtilities.BadNote"), [&] {
+        QPlainTextEdit& box = OutputBox(window);
+        ui::Beep();
+        box.setVisible(true);
+        SetBoxColour(box, QColor(255, 0, 0));
+        box.setPlainText(text);
+    });
+}
+
+void BadNoteA(QWidget& window, const QString& text) {
+    Traced(QStringLiteral("modTYUtilities.BadNoteA"), [&] {
+        QPlainTextEdit& box = OutputBox(window);
+        ui::Beep();
+        box.setVisible(true);
+        SetBoxColour(box, QColor(255, 0, 0));
+        Append(box, text);
+    });
+}
+
+int32_t Incr(int32_t& counter) { return ++counter; }
+int32_t Decr(int32_t& counter) { return --counter; }
+
+int32_t RecordCount(dao::Recordset& rs) {
+    if (!rs.Bof()) rs.MoveFirst();
+    if (!rs.Eof()) rs.MoveLast();
+    return rs.RecordCount();
+}
+
+bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors) {
+    if (RecordCount(rs) > 0) return true;
+    Incr(errors);
+    return false;
+}
+
+void PumpEvents() {
+    for (int i = 0; i < 1000; ++i) QCoreApplication::processEvents();
+}
+
+bool DBIsOpen(const DatabaseRef& db) {
+    try {
+        return db && db->IsOpen() && !db->Path().isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool FileExistsNotBlank(const QString& path) {
+    if (path.trimmed().isEmpty()) return false;
+    return modCommon::FileExists(path);
+}
+
+}  // namespace modTYUtilities

@@ -1,0 +1,111 @@
+#pragma once
+// The utilities program's shell: its start-up with the recovery and exclusive opening of the main
+// database, the database opening every tool uses, the program-wide values the tools read, and
+// the routines every tool window shares (placing and returning to the button bar, the ordered
+// shut-down, the output notes, small counters and tests).
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/dao/Dao.h"
+
+class QWidget;
+class frmButtonBar;
+class frmExplain;
+
+namespace modTYUtilities {
+
+using DatabaseRef = std::shared_ptr<dao::Database>;
+
+// --- Program-wide values --------------------------------------------------------------------
+QString VersionText();       // "Utilities V1.2" once the entry has set it
+QString MainDBPath();        // the main database's path; empty when it did not open at start-up
+QString LatestBackupPath();  // BackupDB/LatestTYPhotoAlbum.mdb
+QString MasterDBPath();      // MasterDB/TYPhotoAlbumMaster.mdb
+QString ProgramDrive();      // the mount point holding the program folder
+QString PictureFilter();     // the open-dialog filter for picture files
+QString Apostrophe();
+void InitGlobals();
+// Puts every value back to its state at program entry (tests).
+void ResetGlobals();
+
+// --- Start-up ---------------------------------------------------------------------------------
+// The program entry: runs once, leaves the program to the button bar's window messages.
+void U_Main();
+// The single-instance check: holds the utilities' lock in the program folder for the life of the
+// process; when another instance holds it, tells the user and ends the program.
+void CheckPrevInstance();
+// Releases the single-instance lock (tests).
+void ReleaseInstanceLock();
+// True when the file-system services answer; logs "ProbeFileSystemObject failed" when not.
+bool ProbeFileSystemObject();
+
+// --- Opening album databases ----------------------------------------------------------------
+struct OpenResult {
+    bool Ok = false;
+    int32_t ErrNumber = 0;
+    QString ErrDescription;
+    QString ErrSource;
+    QString Message;
+};
+// One attempt; shows nothing, reports nothing. A failed open leaves db as it was.
+OpenResult OpenTYDatabase(DatabaseRef& db, const QString& path, bool readOnly);
+// -1 opened read-write, 1 opened read-only (only when allowed), 0 not opened and the user told why.
+int32_t TYDBOpenReopen(DatabaseRef& db, const QString& path, bool readOnlyAllowed);
+// The text of the box a failed open shows.
+QString OpenFailureText(const QString& path, const OpenResult& r);
+
+// The open-file dialog: the chosen file's full name, trimmed, or empty when cancelled.
+// filter is "description |pattern|description |pattern...".
+QString PickFile(const QString& filter);
+using PickFileFunction = std::function<QString(const QString& title, const QString& qtFilter)>;
+void SetPickFileFunction(PickFileFunction fn);
+// "desc |*.a;*.b|desc2 |*.c" as Qt's "desc (*.a *.b);;desc2 (*.c)".
+QString QtFilter(const QString& filter);
+
+// Deletes one file; false on any failure, without a message.
+bool TryKillFile(const QString& path);
+
+// --- Windows of the shell ---------------------------------------------------------------------
+frmButtonBar* ButtonBar();  // null until loaded
+frmExplain* Explain();      // null until loaded
+frmButtonBar& LoadButtonBar();
+frmExplain& LoadExplain();
+void UnloadExplain();
+
+// Ends every table cursor (they stand on the main database).
+void CloseTableCursors();
+
+// --- Shell routines -------------------------------------------------------------------------
+// Top and Left of 100 twips: the bar's home.
+void PlaceOverButtonBar(QWidget& window);
+// Hides the explanation window and shows the bar again.
+void ReturnToButtonBar();
+// The ordered end: unloads every window once and ends the program; a second call ends at once.
+[[noreturn]] void ShutDown();
+bool ShutDownStarted();
+
+// Output notes into the window's output box txtOut (error 438 when it has none).
+void GoodNote(QWidget& window, const QString& text);
+void GoodNoteA(QWidget& window, const QString& text);
+void PlainNoteA(QWidget& window, const QString& text);
+void BadNote(QWidget& window, const QString& text);
+void BadNoteA(QWidget& window, const QString& text);
+
+int32_t Incr(int32_t& counter);
+int32_t Decr(int32_t& counter);
+// Moves to the first and then the last row where there are rows; the row count.
+int32_t RecordCount(dao::Recordset& rs);
+// True when RecordCount is above 0; else adds 1 to errors.
+bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors);
+void PumpEvents();
+bool DBIsOpen(const DatabaseRef& db);
+bool FileExistsNotBlank(const QString& path);
+
+// Twips to whole pixels of the screen, half to even.
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+
+}  // namespace modTYUtilities

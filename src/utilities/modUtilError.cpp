@@ -1,0 +1,108 @@
+#include "src/utilities/modUtilError.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modError.h"
+#include "src/utilities/modTYUtilitiesShell.h"
+
+namespace modUtilError {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kWebAddress = QStringLiteral("www.tessaly.example");
+const QString kSupportAddress = QStringLiteral("support@tessaly.example");
+
+}  // namespace
+
+void Install() { modError::Sources().Reporter = ReportError; }
+
+QString BuildReport(int32_t number, const QString& description, const QString& source) {
+    QString r;
+    r += QStringLiteral("Err.Number = ") + QString::number(number) + CRLF;
+    r += QStringLiteral("Err.Description = ") + description + CRLF;
+    r += QStringLiteral("Err.Source = ") + source + CRLF;
+    r += modCallStack::CallStackText();
+    r += QStringLiteral("TYVersion = ") + modTYUtilities::VersionText() + CRLF;
+    r += QStringLiteral("Windows:") + CRLF;
+    QString familyLetter;
+    r += modError::GetWindowsInfo(familyLetter);
+    r += QStringLiteral("-") + familyLetter + CRLF;
+    r += QStringLiteral("Printer:") + CRLF;
+    r += modError::GetPrinterInfo() + CRLF;
+    r += QStringLiteral("DAO = ") + CRLF;
+    r += QStringLiteral("App.Path = ") + ui::ProgramFolder() + CRLF;
+    r += QStringLiteral("App.EXEName = ") + ui::ExeName() + CRLF;
+    const QString command = ui::CommandLine();
+    if (!command.trimmed().isEmpty()) r += QStringLiteral("Command$=") + command + CRLF;
+    return r;
+}
+
+QString FatalTitle() { return modTYUtilities::VersionText() + QStringLiteral("  ") + kWebAddress; }
+
+QString FatalMessage(const QString& report) {
+    return QStringLiteral(
+               "Sorry about this, but a programming error has been detected which requires that ") +
+           QStringLiteral("Utilities be shut down. The program may work again after restarting it.") + CRLF +
+           CRLF + QStringLiteral("Please send e-mail to ") + kSupportAddress +
+           QStringLiteral(
+               " with as much detail as you can remember about what you were doing when the "
+               "error happened. ") +
+           QStringLiteral("Recent Utilities postings can be found on our web site, ") + kWebAddress +
+           QStringLiteral(". ") +
+           QStringLiteral("If you can, please attach the file 'TYError.Log', which can be found the same ") +
+           QStringLiteral("folder as this program. ") + CRLF + CRLF +
+           QStringLiteral("We thank you for your help, and apologize for the inconvenience.") + CRLF + CRLF +
+           report;
+}
+
+void ReportError(int32_t number, const QString& description, const QString& source) {
+    FatalError(BuildReport(number, description, source));
+}
+
+void FatalError(const QString& report) {
+    // The log and the message must not keep the program from ending.
+    try {
+        modError::WriteErrorLog(report);
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+    if (modTYUtilities::VersionText().left(9) == QLatin1String("Utilities")) {
+        try {
+            ui::MsgBox(FatalMessage(report), ui::vbOKOnly, FatalTitle());
+        } catch (const ui::ProcessEnded&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    modTYUtilities::ShutDown();
+    ui::EndProcess(0);
+}
+
+QString ReadErrorLogTail(int32_t linesWanted, int32_t& length) {
+    length = 0;
+    QString result;
+    try {
+        QFile log(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
+        if (!log.exists() || !log.open(QIODevice::ReadOnly)) return result;
+        QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        // A final line end leaves one empty piece behind that is not a line of the file.
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        for (QString& line : lines)
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const qsizetype first = lines.size() > linesWanted ? lines.size() - linesWanted : 0;
+        for (qsizetype i = first; i < lines.size(); ++i) result += lines[i] + CRLF;
+        length = static_cast<int32_t>(result.size());
+    } catch (...) {
+        length = 0;
+    }
+    return result;
+}
+
+}  // namespace modUtilError

@@ -1,0 +1,29 @@
+#pragma once
+// The utilities program's error reporter: the report it appends to the shared TYError.Log, the
+// message it shows before the program ends, and the reader of the log's last lines that the
+// diagnostics use. Install() makes it the reporter of every traced procedure of the process.
+
+#include <QString>
+#include <cstdint>
+
+namespace modUtilError {
+
+// Routes every trapped error of the process to ReportError below.
+void Install();
+
+// Builds the report and ends the program through FatalError.
+[[noreturn]] void ReportError(int32_t number, const QString& description, const QString& source);
+// Logs the report, shows the fatal message and shuts the utilities down.
+[[noreturn]] void FatalError(const QString& report);
+
+// The report's text, each line ended by CR LF.
+QString BuildReport(int32_t number, const QString& description, const QString& source);
+// The message shown before the program ends, the report at its foot.
+QString FatalMessage(const QString& report);
+QString FatalTitle();
+
+// The last lines of TYError.Log (all of them when there are no more), each ended by CR LF;
+// length gets the text's length, or 0 when the log cannot be read.
+QString ReadErrorLogTail(int32_t linesWanted, int32_t& length);
+
+}  // namespace modUtilError

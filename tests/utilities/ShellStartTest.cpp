@@ -1,0 +1,313 @@
+// The utilities' start-up: recovery of a missing main database, the exclusive open with its
+// messages for missing, held, read-only and damaged files, the single instance, and the report
+// of a trapped error.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "src/core/Traced.h"
+#include "src/utilities/UtilDatabases.h"
+#include "src/utilities/modUtilError.h"
+#include "tests/utilities/ShellFixture.h"
+
+using namespace modTYUtilities;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool DatabaseToolsEnabled(frmButtonBar& bar) {
+    return bar.pbuRepairs->isEnabled() && bar.pbuSettings->isEnabled() && bar.pbuTools->isEnabled() &&
+           bar.cmdPictureLocations->isEnabled() && bar.cmdCD->isEnabled() && bar.cmdIn->isEnabled();
+}
+
+QString Failure(const QString& path, const QString& message) {
+    return path + CRLF + CRLF + message + CRLF + CRLF +
+           QStringLiteral(
+               "This database file may opened exclusively by Tessalys Ravar Ovido  or Microsoft Access.") +
+           CRLF + QStringLiteral("Please close Tessalys Ravar Ovido if it is open.");
+}
+
+}  // namespace
+
+TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
+    PutMaster();
+    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
+    {
+        auto backup = NewDatabase(QStringLiteral("BackupDB/LatestTYPhotoAlbum.mdb"));
+        Filler(*backup).Album(QStringLiteral("Kept in the backup"), 1, 1);
+    }
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    const QString note = QStringLiteral("Could not find your database, a latest Database is being used.");
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Text, note);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
+    EXPECT_TRUE(Log().contains(note));
+    ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
+    EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()), QStringList{QStringLiteral("Kept in the backup")});
+    EXPECT_EQ(MainDBPath(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
+    EXPECT_EQ(VersionText(), QStringLiteral("Utilities V1.2"));
+    ASSERT_NE(ButtonBar(), nullptr);
+    EXPECT_TRUE(ButtonBar()->isVisible());
+    EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
+    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
+}
+
+TEST_F(UtilShellTest, MissingMainWithoutBackupIsANewCopyOfTheMaster) {
+    PutMaster();
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    EXPECT_EQ(Texts(),
+              QStringList{QStringLiteral("Could not find your database, a new Database is being used.")});
+    EXPECT_TRUE(Log().contains(QStringLiteral("a new Database is being used.")));
+    ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
+    EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()), QStringList{QStringLiteral("My Album")});
+    EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
+}
+
+TEST_F(UtilShellTest, NothingToOpenLeavesAReducedBar) {
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    const QString path = Folder() + QStringLiteral("/TYPhotoAlbum.mdb");
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
+    EXPECT_EQ(messages.Shown()[0].Text,
+              Failure(path, QStringLiteral("Cannot find the database located on path ") + path +
+                                QStringLiteral(". ")));
+    EXPECT_EQ(messages.Shown()[1].Text,
+              QStringLiteral("Can't open main database, some Utilities functions may not work."));
+    EXPECT_TRUE(MainDBPath().isEmpty());
+    EXPECT_FALSE(DBIsOpen(UtilDatabases::MainDatabase()));
+    EXPECT_FALSE(QFile::exists(path));
+    frmButtonBar& bar = *ButtonBar();
+    for (QPushButton* b :
+         {bar.pbuRepairs, bar.pbuSettings, bar.pbuTools, bar.cmdPictureLocations, bar.cmdCD, bar.cmdIn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QPushButton* b :
+         {bar.pbuExplain, bar.pbuExit, bar.pbuImportExport, bar.pbuDiagnostics, bar.cmdUnDeleteAlbums})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(UtilShellTest, DamagedMainIsNeverReplaced) {
+    PutMaster();
+    const QString path = Folder() + QStringLiteral("/TYPhotoAlbum.mdb");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].Text, Failure(path, QString()));
+    EXPECT_EQ(messages.Shown()[1].Text,
+              QStringLiteral("Can't open main database, some Utilities functions may not work."));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+    EXPECT_FALSE(DatabaseToolsEnabled(*ButtonBar()));
+}
+
+TEST_F(UtilShellTest, MainHeldByAnotherProcessIsInUseAndUntouched) {
+    PutMaster();
+    const QString path = CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            auto held = dao::Database::Open(path, true, false, dao::DatabaseKey());
+            (void)!::write(ready[1], "x", 1);
+            char b;
+            (void)!::read(release[0], &b, 1);
+        } catch (...) {
+            code = 3;
+            (void)!::write(ready[1], "e", 1);
+        }
+        ::_exit(code);
+    }
+    char b = 0;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    ASSERT_EQ(b, 'x');
+    const bool ended = Ends([] { U_Main(); });
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_FALSE(ended);
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
+    const QString text = messages.Shown()[0].Text;
+    EXPECT_TRUE(
+        text.startsWith(path + CRLF + CRLF +
+                        QStringLiteral("Check that the Ravar Ovido is not also open. It may be conficting "
+                                       "with this Utilites program. ") +
+                        CRLF))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Please close Tessalys Ravar Ovido if it is open.")));
+    EXPECT_FALSE(text.contains(QString::fromLatin1(dao::DatabaseKey())));
+    EXPECT_EQ(messages.Shown()[1].Text,
+              QStringLiteral("Can't open main database, some Utilities functions may not work."));
+    EXPECT_FALSE(DatabaseToolsEnabled(*ButtonBar()));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(UtilShellTest, ReadOnlyFileOpensReadOnlyOnlyWhenAllowed) {
+    const QString built = CopyOfMaster(QStringLiteral("built.mdb"));
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+            const QByteArray where = QFile::encodeName(mountPoint.path());
+            if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=8m") != 0) ::_exit(77);
+            const QString path = mountPoint.path() + QStringLiteral("/ReadOnly.mdb");
+            if (!QFile::copy(built, path)) ::_exit(10);
+            if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                ::_exit(77);
+            ui::ScriptedMessages boxes;
+            DatabaseRef db;
+            if (TYDBOpenReopen(db, path, false) != 0 || db) code |= 1;
+            if (boxes.Shown().size() != 1 ||
+                boxes.Shown()[0].Text != path + CRLF + CRLF + QStringLiteral("Database is read only.") ||
+                boxes.Shown()[0].Title != QStringLiteral("Failed to open the database file"))
+                code |= 2;
+            if (TYDBOpenReopen(db, path, true) != 1 || !DBIsOpen(db)) code |= 4;
+            if (boxes.Shown().size() != 1) code |= 8;
+            db.reset();
+        } catch (...) {
+            code = 100;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount can be made here (needs mount rights)";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "bits: 1 read-write open, 2 its message, 4 read-only open, 8 extra box";
+}
+
+TEST_F(UtilShellTest, ReopeningAnOpenFileGivesTheOpenObject) {
+    const QString path = CopyOfMaster(QStringLiteral("Other.mdb"));
+    DatabaseRef first, second;
+    ASSERT_EQ(TYDBOpenReopen(first, path, false), -1);
+    ASSERT_EQ(TYDBOpenReopen(second, path, false), -1);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_TRUE(messages.Shown().empty());
+    // Only the main database carries the table cursors.
+    EXPECT_FALSE(db::CursorOf(QStringLiteral("tblAlbum")).IsOpen());
+}
+
+TEST_F(UtilShellTest, ASecondInstanceEndsBeforeTouchingAnyDatabase) {
+    PutMaster();
+    CheckPrevInstance();
+    EXPECT_TRUE(Ends([] { U_Main(); }));
+    EXPECT_EQ(Texts(),
+              QStringList{QStringLiteral(
+                  "A previous instance of this software is running. The program can not be started.")});
+    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb")));
+}
+
+TEST_F(UtilShellTest, PickFileTrimsTheChoiceAndCancelGivesNothing) {
+    QString seenFilter;
+    SetPickFileFunction([&](const QString& title, const QString& filter) {
+        EXPECT_EQ(title, QStringLiteral("Select the file"));
+        seenFilter = filter;
+        return QStringLiteral("  /albums/a.mdb ");
+    });
+    EXPECT_EQ(PickFile(QStringLiteral("Access Database file (.mdb) |*.mdb")),
+              QStringLiteral("/albums/a.mdb"));
+    EXPECT_EQ(seenFilter, QStringLiteral("Access Database file (.mdb) (*.mdb)"));
+    SetPickFileFunction([](const QString&, const QString&) -> QString {
+        throw ProgramError(32755, QStringLiteral("Cancel"));
+    });
+    EXPECT_EQ(PickFile(QStringLiteral("x |*.mdb")), QString());
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(UtilShellTest, TryKillFileSaysWhetherTheFileWent) {
+    const QString path = Folder() + QStringLiteral("/gone.tmp");
+    QFile(path).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(TryKillFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(TryKillFile(path));
+    EXPECT_FALSE(TryKillFile(Folder()));
+}
+
+// --- The error report ---------------------------------------------------------------------------
+
+TEST_F(UtilShellTest, ATrappedErrorIsLoggedWithItsCallStackAndEndsTheProgram) {
+    PutMaster();
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    messages.Clear();
+    ui::SetCommandLine(QStringLiteral("  "));
+    const bool ended = Ends([] {
+        Traced(QStringLiteral("frmOne.Outer"), [] {
+            Traced(QStringLiteral("frmOne.Middle"), [] {
+                Traced(QStringLiteral("modTwo.Inner"), [] {
+                    throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("Inner"));
+                });
+            });
+        });
+    });
+    EXPECT_TRUE(ended);
+    const QString log = Log();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Err.Number = 5\r\nErr.Description = Invalid procedure call\r\n"
+                                    "Err.Source = Inner\r\nCall Stack (3 Items):\r\nfrmOne.Outer\r\n"
+                                    "frmOne.Middle\r\nmodTwo.Inner\r\nTYVersion = Utilities V1.2\r\n"
+                                    "Windows:\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\r\nPrinter:\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\r\nDAO = \r\nApp.Path = ") + Folder() +
+                             QStringLiteral("\r\nApp.EXEName = ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Album ID")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Command$=")));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(dao::DatabaseKey())));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].Title.startsWith(QStringLiteral("Utilities V1.2  ")));
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(QStringLiteral(
+        "Sorry about this, but a programming error has been detected which requires that Utilities "
+        "be shut down. The program may work again after restarting it.")));
+    EXPECT_TRUE(messages.Shown()[0].Text.endsWith(
+        QStringLiteral("\r\n\r\nErr.Number = 5\r\n") +
+        log.section(QStringLiteral("Err.Number = 5\r\n"), 1).trimmed() + CRLF));
+    EXPECT_TRUE(ShutDownStarted());
+    EXPECT_EQ(ButtonBar(), nullptr);
+}
+
+TEST_F(UtilShellTest, ACommandLineEndsTheReport) {
+    ui::SetCommandLine(QStringLiteral("-x"));
+    EXPECT_TRUE(modUtilError::BuildReport(1, QStringLiteral("d"), QStringLiteral("s"))
+                    .endsWith(QStringLiteral("\r\nCommand$=-x\r\n")));
+}
+
+TEST_F(UtilShellTest, TheLogTailIsTheLastLinesWanted) {
+    int32_t length = -1;
+    EXPECT_EQ(modUtilError::ReadErrorLogTail(100, length), QString());
+    EXPECT_EQ(length, 0);
+    struct Case {
+        int lines;
+        int first;
+    };
+    for (const Case c : {Case{250, 151}, Case{40, 1}, Case{100, 1}}) {
+        QFile log(Folder() + QStringLiteral("/TYError.Log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString all;
+        for (int i = 1; i <= c.lines; ++i) all += QStringLiteral("line %1\r\n").arg(i);
+        log.write(all.toUtf8());
+        log.close();
+        QString expected;
+        for (int i = c.first; i <= c.lines; ++i) expected += QStringLiteral("line %1\r\n").arg(i);
+        EXPECT_EQ(modUtilError::ReadErrorLogTail(100, length), expected) << c.lines;
+        EXPECT_EQ(length, expected.size());
+    }
+}
