@@ -180,21 +180,7 @@ QString TrimBlanks(const QString& text) {
 }
 
 QString BuildReport(int32_t number, const QString& description, const QString& source) {
-    QString r;
-    r += QStringLiteral("Err.Number = ") + QString::number(number) + CRLF;
-    r += QStringLiteral("Err.Description = ") + description + CRLF;
-    r += QStringLiteral("Err.Source = ") + source + CRLF;
-    r += modCallStack::CallStackText();
-    r += QStringLiteral("TYVersion = ") + Globals::ProgramVersion + CRLF;
-    r += QStringLiteral("Windows:") + CRLF;
-    QString familyLetter;
-    r += GetWindowsInfo(familyLetter);
-    r += QStringLiteral("-") + familyLetter + CRLF;
-    r += QStringLiteral("Printer:") + CRLF;
-    r += GetPrinterInfo() + CRLF;
-    r += QStringLiteral("DAO = ") + Globals::DatabaseVersion + CRLF;
-    r += QStringLiteral("App.Path = ") + ui::ProgramFolder() + CRLF;
-    r += QStringLiteral("App.EXEName = ") + ui::ExeName() + CRLF;
+    QString r = ReportHead(number, description, source, Globals::ProgramVersion, Globals::DatabaseVersion);
     r += GetAlbumInfo() + CRLF;
     r += GetPageInfo() + CRLF;
     r += GetPageElementsInfo() + CRLF;
@@ -205,6 +191,26 @@ QString BuildReport(int32_t number, const QString& description, const QString& s
 }
 
 }  // namespace
+
+QString ReportHead(int32_t number, const QString& description, const QString& source, const QString& version,
+                   const QString& databaseVersion) {
+    QString r;
+    r += QStringLiteral("Err.Number = ") + QString::number(number) + CRLF;
+    r += QStringLiteral("Err.Description = ") + description + CRLF;
+    r += QStringLiteral("Err.Source = ") + source + CRLF;
+    r += modCallStack::CallStackText();
+    r += QStringLiteral("TYVersion = ") + version + CRLF;
+    r += QStringLiteral("Windows:") + CRLF;
+    QString familyLetter;
+    r += GetWindowsInfo(familyLetter);
+    r += QStringLiteral("-") + familyLetter + CRLF;
+    r += QStringLiteral("Printer:") + CRLF;
+    r += GetPrinterInfo() + CRLF;
+    r += QStringLiteral("DAO = ") + databaseVersion + CRLF;
+    r += QStringLiteral("App.Path = ") + ui::ProgramFolder() + CRLF;
+    r += QStringLiteral("App.EXEName = ") + ui::ExeName() + CRLF;
+    return r;
+}
 
 void ReportError(int32_t number, const QString& description, const QString& source) {
     if (const auto reporter = Sources().Reporter) {

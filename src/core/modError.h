@@ -24,6 +24,10 @@ QString FatalErrorPrompt();
 // ("X" or "Y") is given back only by a system that names one; Linux names none, so the letter is
 // left as it was.
 QString GetWindowsInfo(QString& familyLetter);
+// The lines an error report of either program opens with: the error, the call stack, the
+// program's version, the system, the printer, the data layer's version and the program's place.
+QString ReportHead(int32_t number, const QString& description, const QString& source, const QString& version,
+                   const QString& databaseVersion);
 // The family name of a family letter: "X" and "Y" have one, anything else gives the empty text.
 QString WindowsFamilyName(const QString& familyLetter);
 // The version record a Windows system gives of itself.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/ProgramError.h"
+#include "platform/dao/Dao.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/CaptionFormat.h"
 
@@ -55,9 +56,7 @@ Row Join(Row a, const Row& b) {
     return a;
 }
 
-void RemoveWithCompanions(const QString& path) {
-    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
-}
+void RemoveWithCompanions(const QString& path) { dao::RemoveDatabaseFiles(path); }
 
 }  // namespace
 
@@ -158,8 +157,7 @@ void Write(const QString& path) {
     }
 
     // A journal left beside an older master must never meet the new file.
-    for (const char* suffix : {"-wal", "-journal", "-shm"})
-        QFile::remove(target.absoluteFilePath() + QLatin1String(suffix));
+    for (const QString& suffix : dao::CompanionSuffixes()) QFile::remove(target.absoluteFilePath() + suffix);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);

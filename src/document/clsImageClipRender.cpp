@@ -189,7 +189,7 @@ void clsImageClip::RenderToPrinter() {
     Traced(QStringLiteral("clsImageClip.RenderToPrinter"), [&] {
         const auto& services = ClipServices();
         if (!services.PrinterDC || !services.PrinterPixPerTwipX || !services.PrinterPixPerTwipY)
-            throw ProgramError(91, QStringLiteral("Object variable not set"));
+            RaiseObjectNotSet({}, QStringLiteral("Object variable not set"));
         const bool portrait = ParentIsPortrait();
         RenderToContext(services.PrinterDC(), services.PrinterPixPerTwipX(portrait),
                         services.PrinterPixPerTwipY(portrait));

@@ -23,21 +23,7 @@ const QString kSupportAddress = QStringLiteral("support@tessaly.example");
 void Install() { modError::Sources().Reporter = ReportError; }
 
 QString BuildReport(int32_t number, const QString& description, const QString& source) {
-    QString r;
-    r += QStringLiteral("Err.Number = ") + QString::number(number) + CRLF;
-    r += QStringLiteral("Err.Description = ") + description + CRLF;
-    r += QStringLiteral("Err.Source = ") + source + CRLF;
-    r += modCallStack::CallStackText();
-    r += QStringLiteral("TYVersion = ") + modTYUtilities::VersionText() + CRLF;
-    r += QStringLiteral("Windows:") + CRLF;
-    QString familyLetter;
-    r += modError::GetWindowsInfo(familyLetter);
-    r += QStringLiteral("-") + familyLetter + CRLF;
-    r += QStringLiteral("Printer:") + CRLF;
-    r += modError::GetPrinterInfo() + CRLF;
-    r += QStringLiteral("DAO = ") + CRLF;
-    r += QStringLiteral("App.Path = ") + ui::ProgramFolder() + CRLF;
-    r += QStringLiteral("App.EXEName = ") + ui::ExeName() + CRLF;
+    QString r = modError::ReportHead(number, description, source, modTYUtilities::VersionText(), QString());
     const QString command = ui::CommandLine();
     if (!command.trimmed().isEmpty()) r += QStringLiteral("Command$=") + command + CRLF;
     return r;

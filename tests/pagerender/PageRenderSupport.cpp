@@ -648,25 +648,4 @@ int PdfPageCount(const QString& pdfPath, QString* title) {
     return pages;
 }
 
-ImageDifference CompareImages(const QImage& actual, const QImage& expected, int tolerance) {
-    ImageDifference d;
-    if (actual.size() != expected.size()) return d;
-    d.SameSize = true;
-    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
-    const QImage b = expected.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int worst =
-                std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                          std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
-            d.WorstChannel = std::max(d.WorstChannel, worst);
-            if (worst > tolerance) ++d.Over;
-        }
-    }
-    d.Pixels = int64_t(a.width()) * a.height();
-    return d;
-}
-
 }  // namespace pagerender

@@ -11,7 +11,6 @@
 //   one page on each target: the main canvas, the preview canvas, a picture file and the printer.
 //   One session at a time: the document layer is program-wide. It lives until destroyed, which
 //   closes the copy and puts every program-wide object back.
-// - CompareImages measures how far a drawing lies from its reference.
 
 #include <QDate>
 #include <QImage>
@@ -117,14 +116,5 @@ private:
 QImage PdfToImage(const QString& pdfPath, int dpi);
 // The number of pages of a PDF and its title (pdfinfo); -1 when it cannot be read.
 int PdfPageCount(const QString& pdfPath, QString* title = nullptr);
-
-struct ImageDifference {
-    bool SameSize = false;
-    int WorstChannel = 0;  // largest difference of one channel of one pixel, 0 to 255
-    int64_t Over = 0;      // pixels with a channel differing by more than the tolerance
-    int64_t Pixels = 0;
-    double OverFraction() const { return Pixels ? double(Over) / double(Pixels) : 1.0; }
-};
-ImageDifference CompareImages(const QImage& actual, const QImage& expected, int tolerance);
 
 }  // namespace pagerender

@@ -5,8 +5,8 @@
 // The references are made from the fixture album (PageRenderSupport.h): the canvas and preview
 // at 0.03 and 0.025 pixels per twip, the picture file 400 pixels wide, the printer's PDF turned
 // into a picture by pdftoppm at 40 dots per inch. To make them again after a deliberate change
-// of the drawing, run the tests with TY_UPDATE_PAGE_REFERENCES=1 and review every picture:
-//   TY_UPDATE_PAGE_REFERENCES=1 tests/pagerender/ty_pagerender_tests --gtest_filter='Pages/*'
+// of the drawing, run the tests with TY_UPDATE_REFERENCES=1 and review every picture:
+//   TY_UPDATE_REFERENCES=1 tests/pagerender/ty_pagerender_tests --gtest_filter='Pages/*'
 // (in the build folder, after `source scripts/env.sh`: the C locale and the offscreen platform).
 // The same pictures come from the tool, e.g.
 //   page_render --make-fixture /tmp/f && page_render /tmp/f/PageRenderFixture.mdb 2 1 preview p.png
@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+#include "GoldenImage.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
@@ -46,10 +47,6 @@ namespace {
 
 constexpr int kPdfDpi = 40;
 constexpr int kFileWidth = 400;
-// A drawing matches its reference when every channel of all but 0.2% of the pixels is within 8
-// levels (room for antialiasing and resampling that may differ between library builds).
-constexpr int kTolerance = 8;
-constexpr double kAllowedFraction = 0.002;
 
 // The fixture album, made once for the whole test program.
 const pagerender::FixtureDatabase& Fixture() {
@@ -59,40 +56,11 @@ const pagerender::FixtureDatabase& Fixture() {
     return f;
 }
 
-bool UpdatingReferences() { return qgetenv("TY_UPDATE_PAGE_REFERENCES") == "1"; }
-
-QString ReferencePath(const QString& name) {
-    return QStringLiteral(TY_PAGE_REFERENCES "/") + name + QStringLiteral(".png");
-}
+QString ReferencePath(const QString& name) { return golden::ReferencePath(QStringLiteral("pages"), name); }
 
 // Compares the drawing with its reference (or writes the reference when asked to).
 void ExpectMatchesReference(const QImage& actual, const QString& name) {
-    ASSERT_FALSE(actual.isNull()) << name.toStdString();
-    const QString path = ReferencePath(name);
-    if (UpdatingReferences()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        ASSERT_TRUE(actual.save(path, "PNG")) << path.toStdString();
-        std::printf("reference written: %s\n", qPrintable(path));
-        return;
-    }
-    const QImage expected(path);
-    ASSERT_FALSE(expected.isNull()) << "no reference " << path.toStdString()
-                                    << " (make it with TY_UPDATE_PAGE_REFERENCES=1 and review it)";
-    const pagerender::ImageDifference d = pagerender::CompareImages(actual, expected, kTolerance);
-    ::testing::Test::RecordProperty((name + QStringLiteral("_worst")).toStdString(), d.WorstChannel);
-    std::printf("%s: worst channel difference %d, %lld of %lld pixels over %d\n", qPrintable(name),
-                d.WorstChannel, static_cast<long long>(d.Over), static_cast<long long>(d.Pixels), kTolerance);
-    const bool ok = d.SameSize && d.OverFraction() <= kAllowedFraction;
-    if (!ok) {
-        const QString folder = QDir::tempPath() + QStringLiteral("/page-render-mismatch");
-        QDir().mkpath(folder);
-        actual.save(folder + QLatin1Char('/') + name + QStringLiteral("-actual.png"));
-        expected.save(folder + QLatin1Char('/') + name + QStringLiteral("-expected.png"));
-        ADD_FAILURE() << name.toStdString() << ": size " << actual.width() << "x" << actual.height() << " vs "
-                      << expected.width() << "x" << expected.height() << ", " << d.Over << " pixels over "
-                      << kTolerance << " levels (worst " << d.WorstChannel << "); both written to "
-                      << folder.toStdString();
-    }
+    EXPECT_TRUE(golden::MatchesReference(actual, ReferencePath(name))) << name.toStdString();
 }
 
 // True when some pixel of the rows from top to bottom (exclusive) is dark (text).
@@ -403,9 +371,8 @@ TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
     const int footTop = int((printHeight - 1100) * cancelled.height() / printHeight) - 1;
     EXPECT_FALSE(HasDarkPixels(cancelled, footTop, cancelled.height())) << "no annotation block";
     EXPECT_TRUE(HasDarkPixels(whole, footTop, whole.height()));
-    const pagerender::ImageDifference elements =
-        pagerender::CompareImages(cancelled.copy(0, 0, cancelled.width(), footTop),
-                                  whole.copy(0, 0, whole.width(), footTop), kTolerance);
+    const golden::ImageDifference elements = golden::CompareImages(
+        cancelled.copy(0, 0, cancelled.width(), footTop), whole.copy(0, 0, whole.width(), footTop));
     EXPECT_EQ(elements.Over, 0) << "every element printed";
 
     // Virtual: the same late cancel sends nothing to the printer.
