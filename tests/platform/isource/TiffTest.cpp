@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -32,7 +33,9 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 
 // A TIFF written with libtiff directly: `pages` pages of solid colours, tiled when asked.
 std::vector<uint8_t> LibtiffFile(int pages, bool tiled) {
-    std::string path = (std::filesystem::temp_directory_path() / "istest_pages.tif").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("istest_pages_" + std::to_string(::getpid()) + ".tif"))
+            .string();
     TIFF* t = TIFFOpen(path.c_str(), "w");
     const int w = 32, h = 32;
     for (int p = 0; p < pages; ++p) {
@@ -206,7 +209,10 @@ uint8_t Rounded(uint32_t v) { return uint8_t(std::lround(v * 255.0 / 65535.0)); 
 // A TIFF made with libtiff: `fields` sets the tags, `write` the pixels.
 template <class Fields, class Write>
 std::vector<uint8_t> MakeTiff(Fields fields, Write write) {
-    std::string path = (std::filesystem::temp_directory_path() / "istest_made.tif").string();
+    // One name per process: ctest runs the cases of this file side by side.
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("istest_made_" + std::to_string(::getpid()) + ".tif"))
+            .string();
     TIFF* t = TIFFOpen(path.c_str(), "w");
     fields(t);
     write(t);
@@ -241,7 +247,9 @@ Block ReadTiff(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
 
 // The offset and length of a file's first strip or tile.
 std::pair<uint64_t, uint64_t> FirstChunk(const std::vector<uint8_t>& file) {
-    std::string path = (std::filesystem::temp_directory_path() / "istest_chunk.tif").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("istest_chunk_" + std::to_string(::getpid()) + ".tif"))
+            .string();
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
