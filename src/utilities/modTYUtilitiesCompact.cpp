@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
@@ -40,14 +41,7 @@ int64_t DatabaseSizeKB(const QString& path) {
 }
 
 // Removes a file with its journal and log files; false when any of them stays.
-bool TryKillDatabaseFile(const QString& path) {
-    bool ok = true;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString p = path + QLatin1String(suffix);
-        if (QFileInfo::exists(p) && !QFile::remove(p)) ok = false;
-    }
-    return ok;
-}
+bool TryKillDatabaseFile(const QString& path) { return dao::RemoveDatabaseFiles(path).isEmpty(); }
 
 void SyncPath(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/dao/Dao.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -83,7 +84,7 @@ void CopyIntoPlace(const QString& from, const QString& to) {
     }
     QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
     // A stale journal of an earlier main file must never meet the new one.
-    for (const char* companion : {"-wal", "-journal", "-shm"}) QFile::remove(to + QLatin1String(companion));
+    for (const QString& companion : dao::CompanionSuffixes()) QFile::remove(to + companion);
     if (!QFile::rename(temporary, to)) {
         QFile::remove(temporary);
         throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
