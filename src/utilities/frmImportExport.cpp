@@ -35,7 +35,8 @@ bool SamePath(const QString& a, const QString& b) {
 // The latest backup, the master and bundle databases may be read but never written here.
 bool NeverADestination(const QString& path) {
     return path.contains(QStringLiteral("LatestTYPhotoAlbum.mdb")) ||
-           path.contains(QStringLiteral("TYPhotoAlbumMaster.mdb")) || path.contains(QStringLiteral("TYPA_CD_"));
+           path.contains(QStringLiteral("TYPhotoAlbumMaster.mdb")) ||
+           path.contains(QStringLiteral("TYPA_CD_"));
 }
 
 // The tables an album copy reads; the frames are missing from files made before them.
@@ -79,8 +80,8 @@ frmImportExport::frmImportExport()
     Label("Label4", "Source Album", 120, 1800, 1935, 255);
     cboSourceAlbum = DropDownList("cboSourceAlbum", 2160, 1800, 6375, 360);
     MakePumpLabel(960, 2100, 975, 495);
-    cmdSourceAsDestination =
-        Button("cmdSourceAsDestination", "Press here to use the Source as the Destination", 2880, 2280, 5295, 360);
+    cmdSourceAsDestination = Button("cmdSourceAsDestination",
+                                    "Press here to use the Source as the Destination", 2880, 2280, 5295, 360);
     Label("Label3", "Destination MDB", 120, 2700, 1935, 255);
     txtDestinationMDB = TextBox("txtDestinationMDB", 2160, 2700, 6375, 735);
     txtDestinationMDB->setEnabled(false);
@@ -131,7 +132,8 @@ int32_t frmImportExport::OpenAlbumFile(DatabaseRef& db, const QString& path, boo
     const int32_t result = TYDBOpenReopen(opened, path, readOnlyAllowed);
     if (result == 0) return 0;
     if (!IsAlbumDatabase(*opened)) {
-        ui::MsgBox(path + QStringLiteral("\n\nThis file is not a Tessaly album database."), ui::vbOKOnly, kTitle);
+        ui::MsgBox(path + QStringLiteral("\n\nThis file is not a Tessaly album database."), ui::vbOKOnly,
+                   kTitle);
         return 0;
     }
     db = std::move(opened);
@@ -213,8 +215,9 @@ void frmImportExport::CopyChosenAlbum() {
         return;
     }
     BusyGuard busy(*this);
-    ActionsOff off{cmdCompact, pbuExit, pbuFindSourceMDB, cboSourceAlbum, cmdSourceAsDestination,
-                   pbuFindDestinationMDB, cmdExport, pbuDoIt};
+    ActionsOff off{
+        cmdCompact, pbuExit, pbuFindSourceMDB, cboSourceAlbum, cmdSourceAsDestination, pbuFindDestinationMDB,
+        cmdExport,  pbuDoIt};
     // The window's own references keep both files open to the end of the copy.
     const DatabaseRef source = source_, destination = destination_;
     int32_t newAlbumID = 0;
@@ -225,8 +228,8 @@ void frmImportExport::CopyChosenAlbum() {
     // Nothing copied: the engine's own note says why.
     if (name.isEmpty()) return;
     GoodNote(QStringLiteral("Copied album ") + cboSourceAlbum->currentText() + QStringLiteral(" from ") +
-             txtSourceMDB->text() + QStringLiteral(" to ") + txtDestinationAlbum->text() + QStringLiteral(" in ") +
-             txtDestinationMDB->text() + QStringLiteral("."));
+             txtSourceMDB->text() + QStringLiteral(" to ") + txtDestinationAlbum->text() +
+             QStringLiteral(" in ") + txtDestinationMDB->text() + QStringLiteral("."));
 }
 
 void frmImportExport::pbuDoIt_Click() {
@@ -259,8 +262,9 @@ void frmImportExport::cmdExport_Click() {
         txtDestinationMDB->clear();
         txtDestinationAlbum->clear();
         if (!DBIsOpen(source_)) {
-            BadNote(QStringLiteral(
-                "Missing Source or Other Problem. Exit this form and come back in and the problem may go away."));
+            BadNote(
+                QStringLiteral("Missing Source or Other Problem. Exit this form and come back in and the "
+                               "problem may go away."));
         } else if (cboSourceAlbum->currentIndex() < 0) {
             // No album to export: no empty export database is made.
             BadNote(QStringLiteral("No Source Album"));
@@ -282,10 +286,12 @@ QString frmImportExport::NewExportMDB() {
     if (!FolderHasFiles(folder)) QDir().mkpath(folder);
     const QString name = NextDBName(folder, QStringLiteral("EX"));
     if (name.isEmpty()) {
-        BadNote(QStringLiteral("Failed to find an file opening in directory ") + folder +
-                QStringLiteral(" to export from the existing database into, all the positions with the pattern ") +
-                MakeDBName(QStringLiteral("EX"), Now()) +
-                QStringLiteral(" 0000 to 9999 are taken, delete the oldest ones and try this function again."));
+        BadNote(
+            QStringLiteral("Failed to find an file opening in directory ") + folder +
+            QStringLiteral(
+                " to export from the existing database into, all the positions with the pattern ") +
+            MakeDBName(QStringLiteral("EX"), Now()) +
+            QStringLiteral(" 0000 to 9999 are taken, delete the oldest ones and try this function again."));
         return QString();
     }
     const QString path = folder + QLatin1Char('/') + name;
@@ -300,8 +306,14 @@ void frmImportExport::cmdCompact_Click() {
     if (Busy()) return;
     Traced(QStringLiteral("frmImportExport.cmdCompact_Click"), [&] {
         BusyGuard busy(*this);
-        ActionsOff off{cmdCompact, pbuExit, pbuFindSourceMDB, cboSourceAlbum, cmdSourceAsDestination,
-                       pbuFindDestinationMDB, cmdExport, pbuDoIt};
+        ActionsOff off{cmdCompact,
+                       pbuExit,
+                       pbuFindSourceMDB,
+                       cboSourceAlbum,
+                       cmdSourceAsDestination,
+                       pbuFindDestinationMDB,
+                       cmdExport,
+                       pbuDoIt};
         MyCompactDatabase(*this);
     });
 }

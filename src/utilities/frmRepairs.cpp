@@ -21,7 +21,9 @@ using namespace modTYUtilities;
 
 namespace {
 
-int32_t Selected(const QComboBox& combo) { return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt(); }
+int32_t Selected(const QComboBox& combo) {
+    return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
+}
 
 }  // namespace
 
@@ -104,7 +106,8 @@ void frmRepairs::LoadSAAlbumPage(int32_t albumID) {
 }
 
 void frmRepairs::cboSourceAlbum_Click() {
-    Traced(QStringLiteral("frmRepairs.cboSourceAlbum_Click"), [&] { LoadSAAlbumPage(Selected(*cboSourceAlbum)); });
+    Traced(QStringLiteral("frmRepairs.cboSourceAlbum_Click"),
+           [&] { LoadSAAlbumPage(Selected(*cboSourceAlbum)); });
 }
 
 void frmRepairs::cboSelectPage_Click() {
@@ -117,7 +120,8 @@ void frmRepairs::cboSelectPage_Click() {
         if (page > 0 && tblPage::tblPageFindByPageInAlbum(CurrentAlbumID(), page)) {
             bool isNull = false;
             LoadListBoxWithPEs(*lstPageElements, tblPage::tblPageGetID(isNull), chkDetails->isChecked());
-            lblPageElements->setText(QStringLiteral("Page Elements = ") + QString::number(lstPageElements->count()));
+            lblPageElements->setText(QStringLiteral("Page Elements = ") +
+                                     QString::number(lstPageElements->count()));
         } else {
             NoPageChosen();
         }

@@ -30,7 +30,9 @@ constexpr int32_t kRepeatsWithoutAsking = 1000;
 constexpr int32_t kParkedTop = 99999;
 
 // The item value of the selected entry, or nullopt-like -1 when none is selected.
-int32_t Selected(const QComboBox& combo) { return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt(); }
+int32_t Selected(const QComboBox& combo) {
+    return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
+}
 
 // A number as the repeat count accepts it: digits with an optional sign, point and exponent.
 bool IsNumeric(const QString& text, double& value) {
@@ -64,7 +66,8 @@ void MovePage(int32_t albumID, int32_t from, int32_t to) {
 
 }  // namespace
 
-frmTools::frmTools() : UtilToolWindow(QStringLiteral("frmTools"), QStringLiteral("Tessaly Copy Pages"), 9525, 5145) {
+frmTools::frmTools()
+    : UtilToolWindow(QStringLiteral("frmTools"), QStringLiteral("Tessaly Copy Pages"), 9525, 5145) {
     pbuExplain = Button("pbuExplain", "Explain", 105, 180, 1395, 360, "Explain this dialog");
     pbuExit = Button("pbuExit", "Exit", 8520, 135, 870, 360, "Exit this dialog");
     Label("Label1", "Source Album", 120, 600, 1575, 255);
@@ -82,10 +85,11 @@ frmTools::frmTools() : UtilToolWindow(QStringLiteral("frmTools"), QStringLiteral
     txtTimes->setText(QStringLiteral("1"));
     Label("Label6", "Destination Album", 120, 1800, 1935, 255);
     cboDestinationAlbum = DropDownList("cboDestinationAlbum", 2160, 1800, 6375, 360);
-    Label("Label7",
-          "You can select the Page at which to insert the copied pages, 0 means insert before Page 1.  Repeat "
-          "copies go to the end automatically.",
-          2760, 2280, 4815, 735);
+    Label(
+        "Label7",
+        "You can select the Page at which to insert the copied pages, 0 means insert before Page 1.  Repeat "
+        "copies go to the end automatically.",
+        2760, 2280, 4815, 735);
     cboInsertPage = DropDownList("cboInsertPage", 7680, 2520, 855, 360);
     MakePumpLabel(420, 2340, 975, 495);
     cmdCopy = Button("cmdCopy", "Press here to Copy the pages ", 5760, 3240, 3615, 360);
@@ -195,14 +199,18 @@ void frmTools::cboDestinationAlbum_Click() {
     });
 }
 
-void frmTools::cboFromPage_Click() { Traced(QStringLiteral("frmTools.cboFromPage_Click"), [&] { CheckPagePair(); }); }
+void frmTools::cboFromPage_Click() {
+    Traced(QStringLiteral("frmTools.cboFromPage_Click"), [&] { CheckPagePair(); });
+}
 void frmTools::cboFromPage_GotFocus() {
     Traced(QStringLiteral("frmTools.cboFromPage_GotFocus"), [&] { CheckPagePair(); });
 }
 void frmTools::cboFromPage_LostFocus() {
     Traced(QStringLiteral("frmTools.cboFromPage_LostFocus"), [&] { CheckPagePair(); });
 }
-void frmTools::cboToPage_Click() { Traced(QStringLiteral("frmTools.cboToPage_Click"), [&] { CheckPagePair(); }); }
+void frmTools::cboToPage_Click() {
+    Traced(QStringLiteral("frmTools.cboToPage_Click"), [&] { CheckPagePair(); });
+}
 void frmTools::cboToPage_GotFocus() {
     Traced(QStringLiteral("frmTools.cboToPage_GotFocus"), [&] { CheckPagePair(); });
 }
@@ -244,11 +252,10 @@ void frmTools::txtTimes_Change() {
             if (times < 1) {
                 if (SetTimes(QStringLiteral("1"))) return;
             } else if (times > kRepeatsWithoutAsking) {
-                const int answer =
-                    ui::MsgBox(QStringLiteral("You are requesting more than ") +
-                                   QString::number(kRepeatsWithoutAsking) +
-                                   QStringLiteral(" repeats, this could quickly fill up you database."),
-                               ui::vbOKCancel, QStringLiteral("TYUtilities"));
+                const int answer = ui::MsgBox(
+                    QStringLiteral("You are requesting more than ") + QString::number(kRepeatsWithoutAsking) +
+                        QStringLiteral(" repeats, this could quickly fill up you database."),
+                    ui::vbOKCancel, QStringLiteral("TYUtilities"));
                 if (answer == ui::vbCancel && SetTimes(QStringLiteral("1"))) return;
             }
         } else if (SetTimes(QStringLiteral("1"))) {
@@ -265,8 +272,8 @@ void frmTools::txtTimes_Change() {
 }
 
 void frmTools::EnableControls(bool enabled) {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdCopy, cboSourceAlbum, cboFromPage, cboToPage, txtTimes,
-                                                      cboDestinationAlbum, cboInsertPage, pbuExit})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdCopy, cboSourceAlbum, cboFromPage, cboToPage,
+                                                      txtTimes, cboDestinationAlbum, cboInsertPage, pbuExit})
         w->setEnabled(enabled);
     // The insert position is the end while the copy is repeated.
     if (enabled && txtTimes->text().toLongLong() > 1) cboInsertPage->setEnabled(false);
@@ -297,7 +304,8 @@ void frmTools::cmdCopy_Click() {
             BadNote(QStringLiteral("Choose the pages to copy."));
             return;
         }
-        pagesBefore_ = cboInsertPage->count() > 0 ? cboInsertPage->itemData(cboInsertPage->count() - 1).toInt() : 0;
+        pagesBefore_ =
+            cboInsertPage->count() > 0 ? cboInsertPage->itemData(cboInsertPage->count() - 1).toInt() : 0;
         // Every repetition of one press stands or falls together.
         UtilSql::Transaction(*main, [&] {
             for (int64_t k = 1; k <= times; ++k) {
@@ -328,8 +336,9 @@ void frmTools::CopyOneRange() {
         const int32_t source = Selected(*cboSourceAlbum);
         const int32_t destination = Selected(*cboDestinationAlbum);
         const int32_t before = pagesBefore_;
-        const int32_t insertAt =
-            txtTimes->text().toLongLong() > 1 || cboInsertPage->currentIndex() < 0 ? before : Selected(*cboInsertPage);
+        const int32_t insertAt = txtTimes->text().toLongLong() > 1 || cboInsertPage->currentIndex() < 0
+                                     ? before
+                                     : Selected(*cboInsertPage);
         DatabaseRef main = UtilDatabases::MainDatabase();
         if (!DBIsOpen(main)) {
             BadNote(QStringLiteral("Missing Source Object."));

@@ -45,7 +45,8 @@ void frmUnAlbums::cmdUnDelete_Click() {
         DatabaseRef main = UtilDatabases::MainDatabase();
         // Without the main database the list is empty and nothing can be restored.
         if (DBIsOpen(main)) {
-            for (QWidget* w : std::initializer_list<QWidget*>{cmdUnDelete, pbuExit, lstAlbums}) w->setEnabled(false);
+            for (QWidget* w : std::initializer_list<QWidget*>{cmdUnDelete, pbuExit, lstAlbums})
+                w->setEnabled(false);
             UtilSql::Transaction(*main, [&] {
                 for (int i = 0; i < lstAlbums->count(); ++i) {
                     const QListWidgetItem* item = lstAlbums->item(i);
@@ -55,7 +56,8 @@ void frmUnAlbums::cmdUnDelete_Click() {
                     }
                 }
             });
-            for (QWidget* w : std::initializer_list<QWidget*>{cmdUnDelete, pbuExit, lstAlbums}) w->setEnabled(true);
+            for (QWidget* w : std::initializer_list<QWidget*>{cmdUnDelete, pbuExit, lstAlbums})
+                w->setEnabled(true);
         }
         GoodNote((count > 0 ? QString::number(count) : QStringLiteral("No")) +
                  QStringLiteral(" Undeletetion(s) made"));

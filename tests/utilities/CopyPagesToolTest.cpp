@@ -97,16 +97,19 @@ TEST_F(CopyPagesToolTest, IntoAnotherAlbumPagesShowingTheAlbumBackgroundTakeItsC
     EXPECT_EQ(PageOrder(*Main(), a), (QList<int>{1, 2, 3, 4, 5}));
     // B's start page 1 lies before the insert position and stays.
     EXPECT_EQ(StartPage(*Main(), b), 1);
-    EXPECT_EQ(Rows(*Main(), QStringLiteral("SELECT BgRed, BgGreen, BgBlue, BgTransparent FROM tblPage WHERE "
-                                           "AlbumID = ?1 AND Ordinal = 2"),
+    EXPECT_EQ(Rows(*Main(),
+                   QStringLiteral("SELECT BgRed, BgGreen, BgBlue, BgTransparent FROM tblPage WHERE "
+                                  "AlbumID = ?1 AND Ordinal = 2"),
                    {qlonglong(b)}),
               QStringList{QStringLiteral("BgRed=7|BgGreen=8|BgBlue=9|BgTransparent=0")});
     // Each copy has its own caption rows.
-    EXPECT_EQ(Rows(*Main(), QStringLiteral("SELECT c.Text FROM tblCaption c JOIN tblPageElement e ON "
-                                           "e.ID = c.PageElementID JOIN tblPage p ON p.ID = e.PageID "
-                                           "WHERE p.AlbumID = ?1 ORDER BY p.Ordinal"),
-                   {qlonglong(b)}),
-              (QStringList{"Text=B page 1", "Text=A page 1", "Text=A page 2", "Text=B page 2", "Text=B page 3"}));
+    EXPECT_EQ(
+        Rows(*Main(),
+             QStringLiteral("SELECT c.Text FROM tblCaption c JOIN tblPageElement e ON "
+                            "e.ID = c.PageElementID JOIN tblPage p ON p.ID = e.PageID "
+                            "WHERE p.AlbumID = ?1 ORDER BY p.Ordinal"),
+             {qlonglong(b)}),
+        (QStringList{"Text=B page 1", "Text=A page 1", "Text=A page 2", "Text=B page 2", "Text=B page 3"}));
 }
 
 TEST_F(CopyPagesToolTest, ARangeIsNeverReversed) {
@@ -131,9 +134,10 @@ TEST_F(CopyPagesToolTest, TheRepeatCountIsAlwaysAWholeNumberOfOneOrMore) {
         const char* result;
         bool insertEnabled;
     };
-    for (const Case& c : {Case{"2.7", "2", false}, Case{"-3", "3", false}, Case{"0", "1", true},
-                          Case{"-0.5", "1", true}, Case{"abc", "1", true}, Case{"", "1", true},
-                          Case{"1", "1", true}, Case{"1000", "1000", false}, Case{"99999999999", "1", true}}) {
+    for (const Case& c :
+         {Case{"2.7", "2", false}, Case{"-3", "3", false}, Case{"0", "1", true}, Case{"-0.5", "1", true},
+          Case{"abc", "1", true}, Case{"", "1", true}, Case{"1", "1", true}, Case{"1000", "1000", false},
+          Case{"99999999999", "1", true}}) {
         w->txtTimes->setText(QString::fromLatin1(c.pasted));
         EXPECT_EQ(w->txtTimes->text(), QString::fromLatin1(c.result)) << c.pasted;
         EXPECT_EQ(w->cboInsertPage->isEnabled(), c.insertEnabled) << c.pasted;
@@ -154,7 +158,8 @@ TEST_F(CopyPagesToolTest, TheRepeatCountIsAlwaysAWholeNumberOfOneOrMore) {
     EXPECT_EQ(w->txtTimes->text(), QStringLiteral("1500"));
     ASSERT_EQ(messages.Shown().size(), 2u);
     EXPECT_EQ(messages.Shown()[0].Text,
-              QStringLiteral("You are requesting more than 1000 repeats, this could quickly fill up you database."));
+              QStringLiteral(
+                  "You are requesting more than 1000 repeats, this could quickly fill up you database."));
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
     EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKCancel);
 
@@ -189,7 +194,8 @@ TEST_F(CopyPagesToolTest, RepeatedCopiesGoToTheEndOneRangeAfterTheOther) {
     for (const QString& n : *notes)
         if (n.startsWith(QStringLiteral("Repeat "))) repeats << n;
     EXPECT_EQ(repeats, (QStringList{"Repeat 1 of 3", "Repeat 2 of 3", "Repeat 3 of 3"}));
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Copied page(s):\t1 to 2\nFrom:\t\tFour\nTo:\t\tFour"));
+    EXPECT_EQ(w->txtOut->toPlainText(),
+              QStringLiteral("Copied page(s):\t1 to 2\nFrom:\t\tFour\nTo:\t\tFour"));
     EXPECT_EQ(w->cboInsertPage->currentText(), QStringLiteral("10"));
     EXPECT_FALSE(w->cboInsertPage->isEnabled());
 }
@@ -201,9 +207,10 @@ TEST_F(CopyPagesToolTest, ACopyThatFailsPartWayLeavesTheDatabaseAsItWas) {
     };
     // The second repetition's second page is refused; the renumbering of the copies is refused.
     for (const Case& c :
-         {Case{"CREATE TRIGGER refuse BEFORE INSERT ON tblPage WHEN NEW.Ordinal = 8 BEGIN SELECT RAISE(ABORT, "
-               "'refused'); END",
-               3, 4},
+         {Case{
+              "CREATE TRIGGER refuse BEFORE INSERT ON tblPage WHEN NEW.Ordinal = 8 BEGIN SELECT RAISE(ABORT, "
+              "'refused'); END",
+              3, 4},
           Case{"CREATE TRIGGER refuse BEFORE UPDATE OF Ordinal ON tblPage WHEN NEW.Ordinal = 5 BEGIN SELECT "
                "RAISE(ABORT, 'refused'); END",
                1, 1}}) {
@@ -245,9 +252,9 @@ TEST_F(CopyPagesToolTest, NoClickDuringACopyRunsAnotherHandler) {
     QTimer::singleShot(0, w, [&] {
         seen = true;
         counter = w->lblPump->isVisible() ? w->lblPump->text() : QString();
-        for (QWidget* c : std::initializer_list<QWidget*>{w->cmdCopy, w->cboSourceAlbum, w->cboFromPage, w->cboToPage,
-                                                          w->txtTimes, w->cboDestinationAlbum, w->cboInsertPage,
-                                                          w->pbuExit})
+        for (QWidget* c : std::initializer_list<QWidget*>{w->cmdCopy, w->cboSourceAlbum, w->cboFromPage,
+                                                          w->cboToPage, w->txtTimes, w->cboDestinationAlbum,
+                                                          w->cboInsertPage, w->pbuExit})
             if (c->isEnabled()) enabled << c->objectName();
         Click(w->cmdCopy);
         Click(w->pbuExit);

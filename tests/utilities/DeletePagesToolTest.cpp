@@ -23,8 +23,9 @@ class DeletePagesToolTest : public UtilToolTest {
 protected:
     frmRepairs* Tool() { return OpenTool<frmRepairs>(ButtonBar()->pbuRepairs); }
     static int64_t ElementsOf(dao::Database& db, int32_t album) {
-        UtilSql::Query q(db,
-                         "SELECT count(*) FROM tblPageElement e JOIN tblPage p ON p.ID = e.PageID WHERE p.AlbumID = ?1");
+        UtilSql::Query q(
+            db,
+            "SELECT count(*) FROM tblPageElement e JOIN tblPage p ON p.ID = e.PageID WHERE p.AlbumID = ?1");
         q.Bind(1, int64_t(album));
         q.Next();
         return q.Int(0);
@@ -82,14 +83,16 @@ TEST_F(DeletePagesToolTest, DeletingAPageRenumbersTheRestAndKeepsTheStartPageOnI
         EXPECT_EQ(StartPage(*Main(), albums[i]), c.startAfter);
         // The deleted page's element and content rows went with it.
         EXPECT_EQ(ElementsOf(*Main(), albums[i]), 4);
-        EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Deleted page %1 with 1 Page Elements").arg(c.page));
+        EXPECT_EQ(w->txtOut->toPlainText(),
+                  QStringLiteral("Deleted page %1 with 1 Page Elements").arg(c.page));
         // The lists show the album again, on its start page.
         EXPECT_EQ(w->lblOfPages->text(), QStringLiteral(" of 4 Pages"));
         EXPECT_EQ(w->cboSelectPage->currentText(), QStringLiteral("*%1").arg(c.startAfter));
         EXPECT_TRUE(w->cmdDeletePEs->isEnabled());
     }
     EXPECT_EQ(Count(*Main(), QStringLiteral("tblCaption")), Count(*Main(), QStringLiteral("tblPageElement")));
-    EXPECT_EQ(Count(*Main(), QStringLiteral("tblCaptionExtra")), Count(*Main(), QStringLiteral("tblCaption")));
+    EXPECT_EQ(Count(*Main(), QStringLiteral("tblCaptionExtra")),
+              Count(*Main(), QStringLiteral("tblCaption")));
 }
 
 TEST_F(DeletePagesToolTest, TheLastPageStaysAndGapsAreNotFilledByAnotherPage) {
@@ -116,7 +119,8 @@ TEST_F(DeletePagesToolTest, TheLastPageStaysAndGapsAreNotFilledByAnotherPage) {
     EXPECT_FALSE(w->cmdDeletePage->isEnabled());
     Choose(w->cboSelectPage, 1);
     Click(w->cmdDeletePage);
-    EXPECT_EQ(Rows(*Main(), QStringLiteral("SELECT Ordinal, BgRed FROM tblPage WHERE AlbumID = ?1 ORDER BY Ordinal"),
+    EXPECT_EQ(Rows(*Main(),
+                   QStringLiteral("SELECT Ordinal, BgRed FROM tblPage WHERE AlbumID = ?1 ORDER BY Ordinal"),
                    {qlonglong(gap)}),
               (QStringList{"Ordinal=1|BgRed=2", "Ordinal=4|BgRed=4"}));
 
@@ -135,11 +139,14 @@ TEST_F(DeletePagesToolTest, TheLastPageStaysAndGapsAreNotFilledByAnotherPage) {
 TEST_F(DeletePagesToolTest, DeletingChosenElementsKeepsTheOthersInOrder) {
     int32_t album = 0;
     Start([&](dao::Database& db, Filler& f) {
-        album = f.Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Els")}, {"DefPageNumber", 1}, {"IsDeleted", false}});
+        album = f.Add(QStringLiteral("tblAlbum"),
+                      {{"Name", QStringLiteral("Els")}, {"DefPageNumber", 1}, {"IsDeleted", false}});
         const int32_t page = f.Add(QStringLiteral("tblPage"), {{"AlbumID", album}, {"Ordinal", 1}});
         for (int z : {1, 2, 5, 9}) {
-            const int32_t el = f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", z}, {"ElType", 2}});
-            const int32_t cap = f.Add(QStringLiteral("tblCaption"), {{"PageElementID", el}, {"Text", QStringLiteral("z%1").arg(z)}});
+            const int32_t el =
+                f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", z}, {"ElType", 2}});
+            const int32_t cap = f.Add(QStringLiteral("tblCaption"),
+                                      {{"PageElementID", el}, {"Text", QStringLiteral("z%1").arg(z)}});
             f.Add(QStringLiteral("tblCaptionExtra"), {{"CaptionID", cap}});
         }
         Exec(db, "UPDATE tblUniqueInfo SET LastAlbumID = " + QByteArray::number(album));
@@ -156,9 +163,10 @@ TEST_F(DeletePagesToolTest, DeletingChosenElementsKeepsTheOthersInOrder) {
     Click(w->cmdDeletePEs);
     EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("2 Page Element(s) Deleted"));
     EXPECT_EQ(ListTexts(w->lstPageElements), (QStringList{"z1", "z5"}));
-    EXPECT_EQ(Rows(*Main(), QStringLiteral("SELECT c.Text, e.ZOrder FROM tblPageElement e JOIN tblCaption c ON "
-                                           "c.PageElementID = e.ID ORDER BY e.ZOrder")),
-              (QStringList{"Text=z1|ZOrder=1", "Text=z5|ZOrder=2"}));
+    EXPECT_EQ(
+        Rows(*Main(), QStringLiteral("SELECT c.Text, e.ZOrder FROM tblPageElement e JOIN tblCaption c ON "
+                                     "c.PageElementID = e.ID ORDER BY e.ZOrder")),
+        (QStringList{"Text=z1|ZOrder=1", "Text=z5|ZOrder=2"}));
     EXPECT_EQ(Count(*Main(), QStringLiteral("tblCaptionExtra")), 2);
 }
 
@@ -204,7 +212,8 @@ TEST_F(UnDeleteToolTest, RestoresTheChosenAlbumsUnderTheNamesTheyHave) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Tessaly UnDelete Albums"));
     EXPECT_EQ(w->txtSourceMDB->text(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
-    EXPECT_EQ(ListTexts(w->lstAlbums), (QStringList{"Alps (deleted 2)", "Moor (deleted 3)", "Zed (deleted 1)"}));
+    EXPECT_EQ(ListTexts(w->lstAlbums),
+              (QStringList{"Alps (deleted 2)", "Moor (deleted 3)", "Zed (deleted 1)"}));
     EXPECT_FALSE(w->txtOut->isVisible());
 
     Click(w->cmdUnDelete);
@@ -213,10 +222,12 @@ TEST_F(UnDeleteToolTest, RestoresTheChosenAlbumsUnderTheNamesTheyHave) {
 
     // Chosen by clicks through the window.
     w->lstAlbums->scrollToItem(w->lstAlbums->item(0));
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      w->lstAlbums->viewport()->mapTo(w, w->lstAlbums->visualItemRect(w->lstAlbums->item(0)).center()));
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      w->lstAlbums->viewport()->mapTo(w, w->lstAlbums->visualItemRect(w->lstAlbums->item(2)).center()));
+    QTest::mouseClick(
+        w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        w->lstAlbums->viewport()->mapTo(w, w->lstAlbums->visualItemRect(w->lstAlbums->item(0)).center()));
+    QTest::mouseClick(
+        w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        w->lstAlbums->viewport()->mapTo(w, w->lstAlbums->visualItemRect(w->lstAlbums->item(2)).center()));
     ASSERT_EQ(w->lstAlbums->selectedItems().size(), 2);
     Click(w->cmdUnDelete);
     EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("2 Undeletetion(s) made"));

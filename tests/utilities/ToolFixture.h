@@ -18,6 +18,9 @@
 #include "src/utilities/UtilToolWindow.h"
 #include "tests/utilities/ShellFixture.h"
 
+// Texts in a failure read as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 class UtilToolTest : public UtilShellTest {
 protected:
     void TearDown() override {
@@ -111,7 +114,8 @@ protected:
 
     // An album whose pages 1..pages have the BgRed of their ordinal and one caption each, with the
     // start page given.
-    static int32_t PlainAlbum(Filler& f, const QString& name, int pages, int startPage, bool deleted = false) {
+    static int32_t PlainAlbum(Filler& f, const QString& name, int pages, int startPage,
+                              bool deleted = false) {
         const int32_t album = f.Add(QStringLiteral("tblAlbum"), {{"Name", name},
                                                                  {"DefPageNumber", startPage},
                                                                  {"IsDeleted", deleted},
@@ -119,8 +123,9 @@ protected:
                                                                  {"DefBgGreen", 8},
                                                                  {"DefBgBlue", 9}});
         for (int p = 1; p <= pages; ++p) {
-            const int32_t page = f.Add(QStringLiteral("tblPage"),
-                                       {{"AlbumID", album}, {"Ordinal", p}, {"BgRed", p}, {"BgTransparent", p == 1}});
+            const int32_t page =
+                f.Add(QStringLiteral("tblPage"),
+                      {{"AlbumID", album}, {"Ordinal", p}, {"BgRed", p}, {"BgTransparent", p == 1}});
             const int32_t el =
                 f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", 1}, {"ElType", 2}});
             const int32_t cap =
