@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesShell.h"
@@ -29,6 +30,27 @@ void Place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
 }
 
+// A caption too wide for its button goes on as many lines as the button's height holds.
+QString FitCaption(const QPushButton& button, const QString& caption) {
+    const QFontMetrics fm(button.font());
+    const int room = button.width() - 12;
+    const int lines = std::max(1, (button.height() - 6) / fm.lineSpacing());
+    if (lines < 2 || fm.horizontalAdvance(caption) <= room) return caption;
+    QStringList out;
+    QString line;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+            out << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    out << line;
+    return out.size() <= lines ? out.join(QLatin1Char('\n')) : caption;
+}
+
 }  // namespace
 
 UtilToolWindow::UtilToolWindow(const QString& name, const QString& caption, int widthTwips, int heightTwips)
@@ -43,11 +65,12 @@ UtilToolWindow::UtilToolWindow(const QString& name, const QString& caption, int 
 
 QPushButton* UtilToolWindow::Button(const char* name, const char* caption, int left, int top, int width,
                                     int height, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    auto* b = new QPushButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     if (tip) b->setToolTip(QString::fromLatin1(tip));
     Place(b, left, top, width, height);
+    b->setText(FitCaption(*b, QString::fromLatin1(caption)));
     return b;
 }
 
@@ -59,6 +82,9 @@ QLabel* UtilToolWindow::Label(const char* name, const char* caption, int left, i
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(l, left, top, width, height);
+    // The face standing in for the design's font is wider: the text grows down, never cut.
+    const int needed = l->heightForWidth(l->width());
+    if (needed > l->height()) l->resize(l->width(), needed);
     return l;
 }
 
