@@ -148,6 +148,10 @@ void UtilToolWindow::MakePumpLabel(int left, int top, int width, int height) {
     lblPump->hide();
 }
 
+int32_t UtilToolWindow::Selected(const QComboBox& combo) {
+    return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
+}
+
 void UtilToolWindow::TakeIcon() {
     if (frmExplain* w = modTYUtilities::Explain()) setWindowIcon(w->windowIcon());
 }

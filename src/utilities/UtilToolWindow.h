@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 
 #include "src/utilities/modTYUtilities.h"
 
@@ -49,6 +50,8 @@ protected:
     QCheckBox* CheckBox(const char* name, const char* caption, int left, int top, int width, int height);
     void MakeOutputBox(int left, int top, int width, int height);
     void MakePumpLabel(int left, int top, int width, int height);
+    // The item value of the entry chosen in a list; -1 when none is chosen.
+    static int32_t Selected(const QComboBox& combo);
     // The explanation window's icon.
     void TakeIcon();
 

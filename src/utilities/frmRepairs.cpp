@@ -19,14 +19,6 @@
 
 using namespace modTYUtilities;
 
-namespace {
-
-int32_t Selected(const QComboBox& combo) {
-    return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
-}
-
-}  // namespace
-
 frmRepairs::frmRepairs()
     : UtilToolWindow(QStringLiteral("frmRepairs"), QStringLiteral("Tessaly Delete Pages"), 9510, 5040) {
     pbuExplain = Button("pbuExplain", "Explain", 105, 120, 1395, 360, "Explain this dialog");

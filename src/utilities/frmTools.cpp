@@ -29,11 +29,6 @@ namespace {
 constexpr int32_t kRepeatsWithoutAsking = 1000;
 constexpr int32_t kParkedTop = 99999;
 
-// The item value of the selected entry, or nullopt-like -1 when none is selected.
-int32_t Selected(const QComboBox& combo) {
-    return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
-}
-
 // A number as the repeat count accepts it: digits with an optional sign, point and exponent.
 bool IsNumeric(const QString& text, double& value) {
     static const QRegularExpression number(
@@ -144,21 +139,9 @@ void frmTools::LoadSAAlbumAndPage(int32_t albumID) {
     sourceRefill_ = true;
     AtExit clear([this] { sourceRefill_ = false; });
     Traced(QStringLiteral("frmTools.LoadSAAlbumAndPage"), [&] {
-        DatabaseRef& main = UtilDatabases::MainDatabase();
-        if (!DBIsOpen(main)) return;
-        LoadCboBoxWithAlbums(*main, *cboSourceAlbum, albumID);
-        int32_t start = 0, count = 0;
-        CurrentAlbumID() = Selected(*cboSourceAlbum);
-        if (CurrentAlbumID() > 0 && tblAlbum::tblAlbumFindByID(CurrentAlbumID())) {
-            bool isNull = false;
-            start = tblAlbum::tblAlbumGetDefPageNumber(isNull);
-            std::vector<int32_t> ids;
-            count = tblPage::tblPageFillArray(ids, CurrentAlbumID());
-        }
-        CurrentStartPage() = start;
-        CurrentPageCount() = count;
-        LoadCBOBoxWithPages(*cboToPage, count, start);
-        LoadCBOBoxWithPages(*cboFromPage, count, start);
+        if (!FillAlbumList(*cboSourceAlbum, albumID)) return;
+        LoadCBOBoxWithPages(*cboToPage, CurrentPageCount(), CurrentStartPage());
+        LoadCBOBoxWithPages(*cboFromPage, CurrentPageCount(), CurrentStartPage());
     });
 }
 
@@ -167,21 +150,26 @@ void frmTools::LoadDAAlbumAndPage(int32_t albumID) {
     destinationRefill_ = true;
     AtExit clear([this] { destinationRefill_ = false; });
     Traced(QStringLiteral("frmTools.LoadDAAlbumAndPage"), [&] {
-        DatabaseRef& main = UtilDatabases::MainDatabase();
-        if (!DBIsOpen(main)) return;
-        LoadCboBoxWithAlbums(*main, *cboDestinationAlbum, albumID);
-        int32_t start = 0, count = 0;
-        CurrentAlbumID() = Selected(*cboDestinationAlbum);
-        if (CurrentAlbumID() > 0 && tblAlbum::tblAlbumFindByID(CurrentAlbumID())) {
-            bool isNull = false;
-            start = tblAlbum::tblAlbumGetDefPageNumber(isNull);
-            std::vector<int32_t> ids;
-            count = tblPage::tblPageFillArray(ids, CurrentAlbumID());
-        }
-        CurrentStartPage() = start;
-        CurrentPageCount() = count;
-        LoadCboBoxWithPagesZero(*cboInsertPage, count, count);
+        if (!FillAlbumList(*cboDestinationAlbum, albumID)) return;
+        LoadCboBoxWithPagesZero(*cboInsertPage, CurrentPageCount(), CurrentPageCount());
     });
+}
+
+bool frmTools::FillAlbumList(QComboBox& albums, int32_t albumID) {
+    DatabaseRef& main = UtilDatabases::MainDatabase();
+    if (!DBIsOpen(main)) return false;
+    LoadCboBoxWithAlbums(*main, albums, albumID);
+    int32_t start = 0, count = 0;
+    CurrentAlbumID() = Selected(albums);
+    if (CurrentAlbumID() > 0 && tblAlbum::tblAlbumFindByID(CurrentAlbumID())) {
+        bool isNull = false;
+        start = tblAlbum::tblAlbumGetDefPageNumber(isNull);
+        std::vector<int32_t> ids;
+        count = tblPage::tblPageFillArray(ids, CurrentAlbumID());
+    }
+    CurrentStartPage() = start;
+    CurrentPageCount() = count;
+    return true;
 }
 
 void frmTools::cboSourceAlbum_Click() {

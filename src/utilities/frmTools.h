@@ -48,6 +48,9 @@ private:
     // True when the text changed.
     bool SetTimes(const QString& text);
     void EnableControls(bool enabled);
+    // Fills the album list from the main database with the album chosen, and makes that album,
+    // its start page and its page count the current ones; false without the main database.
+    bool FillAlbumList(QComboBox& albums, int32_t albumID);
 
     bool sourceRefill_ = false;
     bool destinationRefill_ = false;

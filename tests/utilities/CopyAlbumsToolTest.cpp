@@ -1,5 +1,6 @@
 // The Copy Albums tool: album copies between the main database and other album database files.
 
+#include <QPointer>
 #include <QTimer>
 
 #include "src/utilities/frmImportExport.h"
@@ -282,4 +283,34 @@ TEST_F(CopyAlbumsToolTest, NoClickDuringACopyRunsAnotherHandler) {
     EXPECT_TRUE(w->pbuDoIt->isEnabled());
     EXPECT_TRUE(w->pbuExit->isEnabled());
     EXPECT_FALSE(w->lblPump->isVisible());
+}
+
+TEST_F(CopyAlbumsToolTest, EachToolExplainsItselfAndGivesTheBarBackOnItsCloseBox) {
+    StartWithAlbums();
+    struct Case {
+        QPushButton* barButton;
+        QString title;
+    };
+    frmButtonBar* bar = ButtonBar();
+    for (const Case& c : {Case{bar->pbuImportExport, QStringLiteral("Explaining Copy Albums...")},
+                          Case{bar->pbuTools, QStringLiteral("Explaining Copy Pages...")},
+                          Case{bar->cmdUnDeleteAlbums, QStringLiteral("Explaining UnDelete Albums...")},
+                          Case{bar->pbuRepairs, QStringLiteral("Explaining Delete Pages...")}}) {
+        UtilToolWindow* w = OpenTool<UtilToolWindow>(c.barButton);
+        ASSERT_NE(w, nullptr) << c.title.toStdString();
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(w->pos(), bar->pos());
+        auto* explain = w->findChild<QPushButton*>(QStringLiteral("pbuExplain"));
+        ASSERT_NE(explain, nullptr);
+        Click(explain);
+        EXPECT_TRUE(Explain()->isVisible());
+        EXPECT_EQ(Explain()->windowTitle(), c.title);
+        EXPECT_EQ(w->windowIcon().cacheKey(), Explain()->windowIcon().cacheKey());
+        QPointer<UtilToolWindow> gone = w;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(gone.isNull());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FALSE(Explain()->isVisible());
+    }
 }

@@ -17,6 +17,11 @@ protected:
             Exec(db, "UPDATE tblUniqueInfo SET LastAlbumID = " + QByteArray::number(a));
         });
     }
+    // The pages from first to last: the last chosen first, so the pair is never reversed on the way.
+    static void Range(frmTools* w, int first, int last) {
+        Choose(w->cboToPage, last);
+        Choose(w->cboFromPage, first);
+    }
     frmTools* Tool() { return OpenTool<frmTools>(ButtonBar()->pbuTools); }
     int32_t a = 0, b = 0, four = 0;
 };
@@ -66,8 +71,7 @@ TEST_F(CopyPagesToolTest, CopiesGoAfterTheInsertPositionAndTheStartPageFollowsIt
         StartWithAlbums(c.startBefore);
         frmTools* w = Tool();
         ASSERT_NE(w, nullptr);
-        Choose(w->cboToPage, 3);
-        Choose(w->cboFromPage, 2);
+        Range(w, 2, 3);
         Choose(w->cboInsertPage, c.insertAt);
         Click(w->cmdCopy);
         EXPECT_EQ(PageOrder(*Main(), a), c.order);
@@ -87,8 +91,7 @@ TEST_F(CopyPagesToolTest, IntoAnotherAlbumPagesShowingTheAlbumBackgroundTakeItsC
     StartWithAlbums();
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
-    Choose(w->cboToPage, 2);
-    Choose(w->cboFromPage, 1);
+    Range(w, 1, 2);
     Choose(w->cboDestinationAlbum, b);
     Choose(w->cboInsertPage, 1);
     Click(w->cmdCopy);
@@ -182,8 +185,7 @@ TEST_F(CopyPagesToolTest, RepeatedCopiesGoToTheEndOneRangeAfterTheOther) {
     ASSERT_NE(w, nullptr);
     Choose(w->cboSourceAlbum, four);
     Choose(w->cboDestinationAlbum, four);
-    Choose(w->cboToPage, 2);
-    Choose(w->cboFromPage, 1);
+    Range(w, 1, 2);
     Choose(w->cboInsertPage, 1);
     w->txtTimes->setText(QStringLiteral("3"));
     QStringList* notes = RecordNotes(w->txtOut);
@@ -225,8 +227,7 @@ TEST_F(CopyPagesToolTest, ACopyThatFailsPartWayLeavesTheDatabaseAsItWas) {
         ASSERT_NE(w, nullptr);
         Choose(w->cboSourceAlbum, four);
         Choose(w->cboDestinationAlbum, four);
-        Choose(w->cboToPage, 2);
-        Choose(w->cboFromPage, 1);
+        Range(w, 1, 2);
         Choose(w->cboInsertPage, c.insertAt);
         w->txtTimes->setText(QString::number(c.times));
         EXPECT_TRUE(Ends([&] { w->cmdCopy_Click(); }));
@@ -243,8 +244,7 @@ TEST_F(CopyPagesToolTest, NoClickDuringACopyRunsAnotherHandler) {
     StartWithAlbums();
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
-    Choose(w->cboToPage, 5);
-    Choose(w->cboFromPage, 1);
+    Range(w, 1, 5);
     bool seen = false;
     QStringList enabled;
     QString counter;
