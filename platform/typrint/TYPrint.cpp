@@ -191,6 +191,9 @@ bool SubmitToQueue(const Readied& r, const QString& file) {
     if (r.printer->duplex() == QPrinter::DuplexLongSide) sides = "two-sided-long-edge";
     if (r.printer->duplex() == QPrinter::DuplexShortSide) sides = "two-sided-short-edge";
     count = cupsAddOption("sides", sides, count, &options);
+    count = cupsAddOption("print-color-mode",
+                          r.printer->colorMode() == QPrinter::GrayScale ? "monochrome" : "color", count,
+                          &options);
     const int job =
         cupsPrintFile2(CUPS_HTTP_DEFAULT, r.deviceName.toUtf8().constData(),
                        QFile::encodeName(file).constData(), r.jobName.toUtf8().constData(), count, options);

@@ -10,6 +10,7 @@
 #include "GoldenImage.h"
 #include "platform/ui/ClickLabel.h"
 #include "printing/PrintingFixture.h"
+#include "src/controls/modUtilitiesText.h"
 
 namespace {
 
@@ -120,22 +121,29 @@ TEST_F(PrintLoopTest, AJobThatCannotBeWrittenStopsTheWholeRunWithOneWarning) {
     typrint::SetPdfOutputFolder(session->PdfFolder());
 }
 
+TEST_F(PrintLoopTest, TheCommonRoutinesReadThePictureSizeLimitsAndThePrintersFontCheck) {
+    // A landscape picture starts at the initial size; a very narrow one at the smallest width.
+    EXPECT_DOUBLE_EQ(modUtilities::FirstRenderWidth(100, 200), Printer::ImageSizer().InitialMajorTwips());
+    EXPECT_DOUBLE_EQ(modUtilities::FirstRenderWidth(1000, 1), Printer::ImageSizer().MinWidthTwips());
+    // The font dialog's choice comes back as the printer selects it: a face it has, a size on
+    // its pixel grid.
+    ui::FontChoice font{QStringLiteral("No Such Face 42"), 11, true, false};
+    ASSERT_TRUE(modUtilities::Printing().CheckFont);
+    modUtilities::Printing().CheckFont(font);
+    EXPECT_NE(font.Name, QStringLiteral("No Such Face 42"));
+    EXPECT_FALSE(font.Name.isEmpty());
+    EXPECT_NEAR(font.Size, 11, 0.5);
+    EXPECT_TRUE(font.Bold);
+}
+
 // ---- On a private print system ----
 
 class QueuePrintTest : public PrintLoopTest {
 protected:
     void SetUp() override {
         PrintLoopTest::SetUp();
-        cups = std::make_unique<printtest::PrivateCups>();
-        if (!cups->Running()) GTEST_SKIP() << "no private print system: " << cups->Problem().toStdString();
-        ASSERT_TRUE(cups->AddPdfQueue(QStringLiteral("Album")));
-        ASSERT_TRUE(cups->AddPdfQueue(QStringLiteral("Refusing")));
+        if (!StartCups({QStringLiteral("Album"), QStringLiteral("Refusing")})) return;
         ASSERT_TRUE(cups->RejectJobs(QStringLiteral("Refusing")));
-    }
-    void TearDown() override {
-        Printer::ReleaseTYPrinter();
-        cups.reset();
-        PrintLoopTest::TearDown();
     }
     void Use(const QString& queue) {
         Settings::UniqueInfo->LetPrinterName(queue);
@@ -152,8 +160,6 @@ protected:
         }
         return titles;
     }
-
-    std::unique_ptr<printtest::PrivateCups> cups;
 };
 
 TEST_F(QueuePrintTest, ARangeInTwoCopiesGoesToTheQueueOneJobPerPageCollated) {

@@ -13,16 +13,7 @@ class PrinterSelectionTest : public PrintingTest {
 protected:
     void SetUp() override {
         PrintingTest::SetUp();
-        cups = std::make_unique<printtest::PrivateCups>();
-        if (!cups->Running()) GTEST_SKIP() << "no private print system: " << cups->Problem().toStdString();
-        for (const char* name : {"Alpha", "Bravo", "Charlie"})
-            ASSERT_TRUE(cups->AddPdfQueue(QString::fromLatin1(name))) << name;
-    }
-    void TearDown() override {
-        // The printer object lets its queue go before the print system ends.
-        Printer::ReleaseTYPrinter();
-        cups.reset();
-        PrintingTest::TearDown();
+        StartCups({QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")});
     }
 
     QStringList Names() {
@@ -39,8 +30,6 @@ protected:
         Settings::UniqueInfo->LetPrinterName(stored);
         modPrinting::InitPrinter();
     }
-
-    std::unique_ptr<printtest::PrivateCups> cups;
 };
 
 TEST_F(PrinterSelectionTest, TheQueuesAndThePdfPrinterAreListedInTheSystemsOrder) {

@@ -66,6 +66,9 @@ protected:
         modPrinting::InstallPrintingHooks();
     }
     void TearDown() override {
+        // The printer object lets its queue go before the print system ends.
+        Printer::ReleaseTYPrinter();
+        cups.reset();
         controls::UnloadProgressWindow();
         controls::UnloadImageWindow();
         modPrinting::ResetPrinting();
@@ -73,6 +76,24 @@ protected:
         RemoveSettingsFiles();
         ui::ResetScreenMetrics();
         ControlsTest::TearDown();
+    }
+
+    // Starts a private print system with these queues; false (the test marked skipped, saying
+    // why) when it cannot run here. Callers return when it gives false.
+    bool StartCups(const QStringList& queues) {
+        cups = std::make_unique<printtest::PrivateCups>();
+        if (!cups->Running()) {
+            const std::string why = "no private print system: " + cups->Problem().toStdString();
+            GTEST_MESSAGE_AT_(__FILE__, __LINE__, why.c_str(), ::testing::TestPartResult::kSkip);
+            return false;
+        }
+        for (const QString& name : queues)
+            if (!cups->AddPdfQueue(name)) {
+                const std::string why = "cannot add the queue " + name.toStdString();
+                GTEST_MESSAGE_AT_(__FILE__, __LINE__, why.c_str(), ::testing::TestPartResult::kFatalFailure);
+                return false;
+            }
+        return true;
     }
 
     static void RemoveSettingsFiles() {
@@ -101,4 +122,5 @@ protected:
     }
 
     std::unique_ptr<pagerender::PageRenderSession> session;
+    std::unique_ptr<printtest::PrivateCups> cups;
 };
