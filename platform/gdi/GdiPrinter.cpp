@@ -97,24 +97,25 @@ public:
         return 1;
     }
 
-    int EndDoc() {
+    int EndDoc(bool deliver = true) {
         if (!inJob_) return SP_ERROR;
-        Finish();
-        return 1;
+        return Finish(deliver) ? 1 : SP_ERROR;
     }
 
 private:
-    void Finish() {
+    bool Finish(bool deliver = false) {
         inPage_ = false;
+        bool ok = deliver;
         if (painter_) {
-            painter_->end();
+            ok = painter_->end() && ok;
             painter_.reset();
+        } else {
+            ok = false;  // no page was ever started: nothing to deliver
         }
-        if (inJob_) {
-            inJob_ = false;
-            paged_ = nullptr;
-            device_.EndJob();
-        }
+        if (!inJob_) return false;
+        inJob_ = false;
+        paged_ = nullptr;
+        return device_.EndJob(ok) && ok;
     }
 
     PrintDevice& device_;
@@ -173,7 +174,9 @@ int EndDoc(HDC hdc) {
 
 int AbortDoc(HDC hdc) {
     PrinterTarget* t = AsPrinter(hdc);
-    return t ? t->EndDoc() : SP_ERROR;
+    if (!t) return SP_ERROR;
+    t->EndDoc(false);
+    return 1;
 }
 
 }  // namespace gdi

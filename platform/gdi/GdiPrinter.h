@@ -44,8 +44,9 @@ public:
     // Readies a job named docName (output: a file name the job should go to, "" for the
     // printer's own choice) and returns the device to paint on, or nullptr when no job can start.
     virtual QPagedPaintDevice* BeginJob(const QString& docName, const QString& output) = 0;
-    // Called after the job's painter has ended (the job is complete on the device).
-    virtual void EndJob() {}
+    // Called after the job's painter has ended (the job is complete on the device). deliver is
+    // false when the job is dropped. Returns true when the job reached its destination.
+    virtual bool EndJob(bool deliver) { return deliver; }
 };
 
 // The record handed to StartDoc: size (always 12), the document's name, an output file name
@@ -72,9 +73,10 @@ int StartDoc(HDC hdc, const DOCINFO& info);
 int StartPage(HDC hdc);
 // Ends the page: positive on success, SP_ERROR when no page is open.
 int EndPage(HDC hdc);
-// Ends the job (and a page still open): positive on success, SP_ERROR without a job.
+// Ends the job (and a page still open): positive on success, SP_ERROR without a job or when
+// the device could not take the job (the spooler refused it, its file could not be written).
 int EndDoc(HDC hdc);
-// Drops the running job; what was drawn may still have reached the device.
+// Drops the running job: nothing of it reaches the device.
 int AbortDoc(HDC hdc);
 
 }  // namespace gdi

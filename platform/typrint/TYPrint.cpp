@@ -2,6 +2,8 @@
 
 #include "platform/typrint/TYPrint.h"
 
+#include <cups/cups.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +11,13 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QWidget>
 #include <cmath>
@@ -40,18 +44,28 @@ public:
     // put in portrait orientation (Qt keeps a layout's minimum margins as they were computed).
     QMarginsF portraitMargins;
 
+    // The running job: written as a PDF file (the PDF printer's own file under a temporary
+    // name, or a spool file that goes to the CUPS queue when the job ends).
+    std::unique_ptr<QSaveFile> pdfFile;
+    std::unique_ptr<QTemporaryFile> spoolFile;
+    std::unique_ptr<QPdfWriter> writer;
+    QString jobName;
+
     ~Readied() override {
         dc.reset();  // ends a job still running, while the printer still exists
     }
 
+    bool JobRunning() const { return writer != nullptr; }
     gdi::PrinterGeometry Geometry() const override;
     QPagedPaintDevice* BeginJob(const QString& docName, const QString& output) override;
+    bool EndJob(bool deliver) override;
 };
 
 struct State {
     std::unique_ptr<Readied> readied;
     QString pdfFolder;
     QString lastPdfFile;
+    QString lastJobError;
     SetupDialogFunction dialog;
 };
 
@@ -117,18 +131,106 @@ QString UniquePdfFile(const QString& folder, const QString& docName) {
 }
 
 QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& output) {
-    if (!printer || printer->printerState() == QPrinter::Active) return nullptr;
+    if (!printer || JobRunning()) return nullptr;
+    S().lastJobError.clear();
     QString target = output;
     if (isPdf && target.isEmpty()) {
         const QString folder = PdfOutputFolder();
-        if (!QDir().mkpath(folder)) return nullptr;
+        if (!QDir().mkpath(folder)) {
+            S().lastJobError = QStringLiteral("cannot make the folder ") + folder;
+            return nullptr;
+        }
         target = UniquePdfFile(folder, docName);
     }
-    if (isPdf) S().lastPdfFile = target;
-    printer->setOutputFileName(target);
-    printer->setDocName(docName);
-    printer->setCreator(QStringLiteral("TYPhotoAlbum"));
-    return printer.get();
+    QIODevice* device = nullptr;
+    if (!target.isEmpty()) {
+        // The file appears under its name only once it is complete.
+        pdfFile = std::make_unique<QSaveFile>(target);
+        if (!pdfFile->open(QIODevice::WriteOnly)) {
+            S().lastJobError = pdfFile->errorString();
+            pdfFile.reset();
+            return nullptr;
+        }
+        if (isPdf) S().lastPdfFile = target;
+        device = pdfFile.get();
+    } else {
+        // A queue's job is written to a spool file of ours and handed to CUPS at its end, so
+        // that a queue that refuses it is known.
+        spoolFile =
+            std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TYPrintJob-XXXXXX.pdf"));
+        if (!spoolFile->open()) {
+            S().lastJobError = spoolFile->errorString();
+            spoolFile.reset();
+            return nullptr;
+        }
+        device = spoolFile.get();
+    }
+    writer = std::make_unique<QPdfWriter>(device);
+    writer->setResolution(printer->resolution());
+    QPageLayout layout = printer->pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+    layout.setMargins(QMarginsF(0, 0, 0, 0));
+    writer->setPageLayout(layout);
+    writer->setTitle(docName);
+    writer->setCreator(QStringLiteral("TYPhotoAlbum"));
+    jobName = docName;
+    return writer.get();
+}
+
+namespace {
+
+// Hands the spool file to the queue: false (and why) when the print system refuses the job.
+bool SubmitToQueue(const Readied& r, const QString& file) {
+    cups_option_t* options = nullptr;
+    int count = 0;
+    const QPageSize size = r.printer->pageLayout().pageSize();
+    if (size.id() != QPageSize::Custom)
+        count = cupsAddOption("media", size.key().toUtf8().constData(), count, &options);
+    const char* sides = "one-sided";
+    if (r.printer->duplex() == QPrinter::DuplexLongSide) sides = "two-sided-long-edge";
+    if (r.printer->duplex() == QPrinter::DuplexShortSide) sides = "two-sided-short-edge";
+    count = cupsAddOption("sides", sides, count, &options);
+    count = cupsAddOption("print-color-mode",
+                          r.printer->colorMode() == QPrinter::GrayScale ? "monochrome" : "color", count,
+                          &options);
+    const int job =
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, r.deviceName.toUtf8().constData(),
+                       QFile::encodeName(file).constData(), r.jobName.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job > 0) return true;
+    S().lastJobError = QString::fromUtf8(cupsLastErrorString());
+    if (S().lastJobError.isEmpty()) S().lastJobError = QStringLiteral("the print system refused the job");
+    return false;
+}
+
+}  // namespace
+
+bool Readied::EndJob(bool deliver) {
+    if (!JobRunning()) return false;
+    // The painter has ended: the PDF is complete in its device.
+    writer.reset();
+    bool ok = deliver;
+    if (pdfFile) {
+        if (deliver) {
+            ok = pdfFile->commit();
+            if (!ok) S().lastJobError = pdfFile->errorString();
+        } else {
+            pdfFile->cancelWriting();
+            pdfFile->commit();
+        }
+        pdfFile.reset();
+    } else if (spoolFile) {
+        if (deliver) {
+            ok = spoolFile->flush() && spoolFile->error() == QFileDevice::NoError;
+            if (!ok)
+                S().lastJobError = spoolFile->errorString();
+            else
+                ok = SubmitToQueue(*this, spoolFile->fileName());
+        }
+        spoolFile.reset();  // removes the spool file
+    }
+    return ok;
 }
 
 QPageSize PdfDefaultPageSize() {
@@ -149,7 +251,7 @@ void RememberPortraitMargins(Readied& r) {
 }
 
 void SetOrientation(Readied& r, QPageLayout::Orientation orientation) {
-    if (r.printer->printerState() == QPrinter::Active) return;  // a running job keeps its page
+    if (r.JobRunning()) return;  // a running job keeps its page
     r.printer->setPageOrientation(orientation);
     if (orientation == QPageLayout::Portrait) RememberPortraitMargins(r);
     gdi::RefreshPrinterDC(r.dc.get());
@@ -275,6 +377,8 @@ QString PdfOutputFolder() {
 
 QString LastPdfFile() { return S().lastPdfFile; }
 
+QString LastJobError() { return S().lastJobError; }
+
 int32_t TYReadyPrinter(QWidget* parent, const QString& deviceName, const QString& driverName,
                        const QString& settingsPath) {
     TYReleasePrinter();
@@ -342,7 +446,7 @@ void TYSetLandscape() {
 
 void TYDefaultSettings() {
     Readied* r = S().readied.get();
-    if (!r || r->printer->printerState() == QPrinter::Active) return;
+    if (!r || r->JobRunning()) return;
     ApplyDefaults(*r);
     WriteSettings(*r);
     gdi::RefreshPrinterDC(r->dc.get());

@@ -10,7 +10,12 @@
 //
 // The PDF printer writes each print job to a new file in its output folder (by default the
 // user's documents folder): the job's name, cleaned, with ".pdf"; an existing file is never
-// replaced: " (2)", " (3)", ... are added instead.
+// replaced: " (2)", " (3)", ... are added instead. The file is written under a temporary name
+// and appears only when the job ends well.
+//
+// A job on a CUPS queue is drawn into a PDF spool file and handed to the queue when it ends; the
+// job's end fails when the file cannot be written or the print system refuses the job (a queue
+// removed, or one that does not accept jobs).
 //
 // Process-wide state, used from the user-interface thread only.
 
@@ -48,6 +53,9 @@ void SetPdfOutputFolder(const QString& folder);
 QString PdfOutputFolder();
 // The file the last PDF job wrote (or is writing); "" before any.
 QString LastPdfFile();
+// Why the last job could not start or end ("" when it went to the printer): the print system's
+// or the file system's own words.
+QString LastJobError();
 
 // ---- The library's entries -----------------------------------------------------------------
 // Readies the printer: non-zero when ready. A printer that is not installed, or a settings file

@@ -272,8 +272,7 @@ bool clsPage::RenderToPrinterNormal() {
             printer.AEndDoc();
             throw;
         }
-        printer.AEndDoc();
-        return true;
+        return printer.AEndDoc();
     });
 }
 
@@ -314,8 +313,7 @@ bool clsPage::RenderToPrinterVirtual() {
         if (!printer.AStartDoc(portrait, JobTitle(Ordinal()))) return false;
         gdi::StretchBlt(printer.DC(), 0, 0, info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
                         offscreen.DC(), 0, 0, w, h, gdi::SRCCOPY);
-        printer.AEndDoc();
-        return true;
+        return printer.AEndDoc();
     });
 }
 

@@ -106,11 +106,13 @@ bool clsTYPrinter::AStartDoc(bool isPortrait, const QString& title) {
     });
 }
 
-void clsTYPrinter::AEndDoc() {
-    Traced(QStringLiteral("clsTYPrinter.AEndDoc"), [&] {
+bool clsTYPrinter::AEndDoc() {
+    return Traced(QStringLiteral("clsTYPrinter.AEndDoc"), [&]() -> bool {
         const gdi::HDC dc = DC();
         gdi::EndPage(dc);
-        gdi::EndDoc(dc);
+        // The job's end is where a spooler that refuses it, or a file that cannot be written,
+        // shows: such a page has not been printed.
+        return gdi::EndDoc(dc) > 0;
     });
 }
 

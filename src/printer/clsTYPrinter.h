@@ -30,8 +30,9 @@ public:
     // Sets the orientation, starts a job named title and its first page. True only when both
     // started.
     bool AStartDoc(bool isPortrait, const QString& title);
-    // Ends the page and the job.
-    void AEndDoc();
+    // Ends the page and the job. False when the job did not reach the printer (the print system
+    // refused it, or its file could not be written).
+    bool AEndDoc();
     // The printer's setup dialog: 2 when cancelled; otherwise the geometry is read again
     // (portrait) and stored.
     int32_t ShowPrinterDialog();

@@ -96,19 +96,23 @@ QChar Windows1252(QChar c) {
 
 }  // namespace
 
+void InitLogFontFields(gdi::LogFont& logFont) {
+    logFont.lfCharSet = 1;
+    logFont.lfEscapement = 0;
+    logFont.lfOrientation = 0;
+    logFont.lfUnderline = 0;
+    logFont.lfStrikeOut = 0;
+    logFont.lfOutPrecision = 0;
+    logFont.lfClipPrecision = 0;
+    logFont.lfQuality = 0;
+    logFont.lfPitchAndFamily = 0;
+}
+
 void TYFontToLogFont(gdi::LogFont& logFont, const QString& name, double size, bool bold, bool italic,
                      double pixelsPerInch) {
     Traced(QStringLiteral("modUtilities.TYFontToLogFont"), [&] {
         // The fields a printer font record does not describe go back to their plain values.
-        logFont.lfCharSet = 1;
-        logFont.lfEscapement = 0;
-        logFont.lfOrientation = 0;
-        logFont.lfUnderline = 0;
-        logFont.lfStrikeOut = 0;
-        logFont.lfOutPrecision = 0;
-        logFont.lfClipPrecision = 0;
-        logFont.lfQuality = 0;
-        logFont.lfPitchAndFamily = 0;
+        InitLogFontFields(logFont);
         logFont.lfItalic = italic ? 1 : 0;
         logFont.lfWeight = bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
         const double height = std::nearbyint(-(size / 72.0 * pixelsPerInch));

@@ -10,6 +10,11 @@
 
 namespace modUtilities {
 
+// The fixed fields of every logical font the program builds (the print module's InitLogFont):
+// character set 1, escapement, orientation, underline, strike-out, precisions, quality and pitch
+// and family 0. Height, width, weight, italic and face name are the caller's.
+void InitLogFontFields(gdi::LogFont& logFont);
+
 // The font record's fields as a LOGFONT at the given pixels per inch: italic, weight 700 or 400,
 // height -(size / 72 x resolution) rounded half to even, the face name cut to 31 characters of
 // Windows-1252; the width stays as the caller set it. Traced as "modUtilities.TYFontToLogFont".

@@ -236,7 +236,10 @@ public:
         writer_->setTitle(docName);
         return writer_.get();
     }
-    void EndJob() override { ++ended; }
+    bool EndJob(bool deliver) override {
+        ++ended;
+        return deliver;
+    }
     int ended = 0;
 
 private:

@@ -1,0 +1,67 @@
+#pragma once
+// The full-screen print preview: the current page as it will print, on a white sheet of its
+// paper in its orientation, as large as the screen allows with the paper's proportions kept,
+// centred on a tiled background, with the page drawn inside the sheet's printable area. Not
+// modal: DoIt shows it and returns; any click or key but F12 (the key that opens it) closes it.
+//
+// The window is made by the first DoIt after it was closed and destroyed when it closes; while
+// it exists it is the preview canvas the page renderers draw on.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/gdi/Gdi.h"
+#include "src/document/DocumentHost.h"
+
+class QLabel;
+namespace ui {
+class PictureBox;
+}
+
+namespace printing {
+
+class frmPreview : public QWidget {
+public:
+    frmPreview();  // Form_Load
+    ~frmPreview() override;
+
+    // Shows the preview of the current page, or explains why not.
+    static void DoIt();
+
+    double PixPerPrnTwipX() const { return pixPerPrnTwipX_; }
+    double PixPerPrnTwipY() const { return pixPerPrnTwipY_; }
+
+    // The sheet's place on the screen (pixels; a centred edge may lie on a half pixel).
+    double PaperLeft() const { return paperLeft_; }
+    double PaperTop() const { return paperTop_; }
+    double PaperWidth() const { return paperWidth_; }
+    double PaperHeight() const { return paperHeight_; }
+
+    ui::PictureBox* picBackground = nullptr;  // the window's own surface
+    QLabel* lblPaper = nullptr;
+    QWidget* lblFiller = nullptr;
+    ui::PictureBox* picCanvas = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void Show();
+    void RenderPage();
+    void CloseOnInput(QEvent* event);
+    void Unload();
+
+    double pixPerPrnTwipX_ = 0;
+    double pixPerPrnTwipY_ = 0;
+    double paperLeft_ = 0, paperTop_ = 0, paperWidth_ = 0, paperHeight_ = 0;
+    document::PreviewServices previous_;
+    bool unloading_ = false;
+};
+
+// The preview window while it exists (null when closed).
+frmPreview* PreviewWindow();
+
+}  // namespace printing

@@ -1,0 +1,234 @@
+// Printer selection and the print loop.
+
+#include "src/printing/modPrinting.h"
+
+#include <QCoreApplication>
+
+#include "platform/common/ProgramError.h"
+#include "platform/ui/MessageService.h"
+#include "src/controls/frmProgress.h"
+#include "src/controls/modUtilitiesText.h"
+#include "src/core/Traced.h"
+#include "src/core/modMain.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsPage.h"
+#include "src/printer/Printer.h"
+#include "src/printer/modUtilitiesFont.h"
+#include "src/settings/clsUniqueInfo.h"
+
+namespace modPrinting {
+
+namespace {
+
+struct State {
+    std::vector<PrinterListEntry> list;
+    bool haveCurrent = false;  // false until something chose: the system's default then
+    QString deviceName;
+    QString driverName;
+    QString pageLine;
+    QString statusLine;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+clsUniqueInfo& UniqueInfo() {
+    if (!Settings::UniqueInfo) RaiseObjectNotSet(QStringLiteral("clsUniqueInfo"));
+    return *Settings::UniqueInfo;
+}
+
+void MakeCurrent(const typrint::PrinterEntry& printer) {
+    S().haveCurrent = true;
+    S().deviceName = printer.DeviceName;
+    S().driverName = printer.DriverName;
+}
+
+// The platform's printer selection starts as the print system's default printer.
+void EnsureCurrent() {
+    if (S().haveCurrent) return;
+    const QString name = typrint::DefaultPrinterName();
+    for (const typrint::PrinterEntry& p : InstalledPrinters())
+        if (p.DeviceName == name) {
+            MakeCurrent(p);
+            return;
+        }
+    MakeCurrent({name, QString(), true});
+}
+
+void LetMessagesRun() { QCoreApplication::processEvents(); }
+
+bool Cancelled() { return controls::OperationCancelled; }
+
+}  // namespace
+
+void InitLogFont(gdi::LogFont& logFont) { modUtilities::InitLogFontFields(logFont); }
+
+std::vector<typrint::PrinterEntry> InstalledPrinters() { return typrint::Printers(); }
+int32_t PrinterCount() { return int32_t(S().list.size()); }
+const std::vector<PrinterListEntry>& PrinterList() { return S().list; }
+
+QString CurrentDeviceName() {
+    EnsureCurrent();
+    return S().deviceName;
+}
+
+QString CurrentDriverName() {
+    EnsureCurrent();
+    return S().driverName;
+}
+
+bool SetCurrentPrinter(int32_t installedIndex) {
+    const std::vector<typrint::PrinterEntry> installed = InstalledPrinters();
+    if (installedIndex < 0 || installedIndex >= int32_t(installed.size())) return false;
+    MakeCurrent(installed[size_t(installedIndex)]);
+    return true;
+}
+
+QString PageLine() { return S().pageLine; }
+QString StatusLine() { return S().statusLine; }
+
+void InitPrinter() {
+    Traced(QStringLiteral("modPrinting.InitPrinter"), [&] {
+        EnsureCurrent();
+        const std::vector<typrint::PrinterEntry> installed = InstalledPrinters();
+        S().list.clear();
+        for (const typrint::PrinterEntry& p : installed) S().list.push_back({p.DeviceName, PrinterUsable});
+
+        clsUniqueInfo& info = UniqueInfo();
+        const QString stored = info.PrinterName();
+        const typrint::PrinterEntry* chosen = nullptr;
+        for (const typrint::PrinterEntry& p : installed)
+            if (p.DeviceName == stored) {
+                chosen = &p;
+                break;
+            }
+        if (!chosen)
+            for (const typrint::PrinterEntry& p : installed)
+                if (p.DeviceName == S().deviceName) {
+                    chosen = &p;
+                    break;
+                }
+        if (!chosen && !installed.empty()) chosen = &installed.front();
+        if (chosen) MakeCurrent(*chosen);
+        info.LetPrinterName(S().deviceName);
+    });
+}
+
+void SelectUsablePrinter() {
+    EnsureCurrent();
+    for (;;) {
+        Printer::NewPrinterInfo();
+        Printer::SetTYPrinter(std::make_unique<clsTYPrinter>());
+        // The hidden application window has no window of its own here: the printer's dialogs
+        // take no parent.
+        if (Printer::TYPrinter().ReadyPrinter(nullptr, S().deviceName, S().driverName)) return;
+        MarkPrinterUnusable();
+        if (!SelectNextPrinter()) break;
+    }
+    ui::MsgBox(
+        QStringLiteral("None of the ") + QString::number(PrinterCount()) +
+            QStringLiteral(" Windows printers ") +
+            QStringLiteral("installed on your system have the capabilities required by this program. ") +
+            QStringLiteral("The program must terminate now."),
+        ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
+    modMain::EndProgram();
+}
+
+void MarkPrinterUnusable() {
+    const QString current = CurrentDeviceName();
+    for (PrinterListEntry& entry : S().list)
+        if (entry.DeviceName == current) entry.Status = PrinterFailed;
+}
+
+bool SelectNextPrinter() {
+    for (PrinterListEntry& entry : S().list) {
+        if (entry.Status == PrinterFailed) continue;
+        if (entry.DeviceName.isEmpty()) return false;
+        for (const typrint::PrinterEntry& p : InstalledPrinters())
+            if (p.DeviceName == entry.DeviceName) {
+                MakeCurrent(p);
+                return true;
+            }
+        // Removed from the system since start-up: it can never be readied again.
+        entry.Status = PrinterFailed;
+    }
+    return false;
+}
+
+void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
+    Traced(QStringLiteral("modPrinting.DoPrint"), [&] {
+        controls::frmProgress& progress = controls::ProgressWindow();
+        progress.StartOperation();
+        progress.AllowCancel();
+        for (int32_t copy = 1; copy <= copies; ++copy) {
+            S().pageLine.clear();
+            S().statusLine.clear();
+            ShowPrintProgress();
+            LetMessagesRun();
+            if (Cancelled()) break;
+            bool stopped = false;
+            for (int32_t ordinal = firstPage; ordinal <= lastPage; ++ordinal) {
+                if (Cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                PrintPage(ordinal);
+            }
+            if (stopped) break;
+        }
+        progress.EndOperation();
+    });
+}
+
+void PrintPage(int32_t ordinal) {
+    Traced(QStringLiteral("modPrinting.PrintPage"), [&] {
+        S().pageLine = QStringLiteral("Printing Page ") + QString::number(ordinal);
+        ShowPrintProgress();
+        LetMessagesRun();
+        if (Cancelled()) return;
+        clsPage* page = document::CurrentAlbumOrRaise().PageByOrdinal(ordinal);
+        if (!page) RaiseObjectNotSet(QStringLiteral("clsPage"));
+        if (!page->RenderToPrinter()) {
+            ui::MsgBox(QStringLiteral("A problem has been detected while printing.\r\n"
+                                      "The current print job has been terminated."),
+                       ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Warning"));
+            controls::OperationCancelled = true;
+        }
+    });
+}
+
+void ShowPrintProgress() {
+    controls::ProgressWindow().SetMessage(S().pageLine + QStringLiteral("\r\n") + S().statusLine +
+                                          QStringLiteral("\r\n"));
+}
+
+void SetPrintStatus(const QString& status) {
+    S().statusLine = status;
+    ShowPrintProgress();
+}
+
+void InstallPrintingHooks() {
+    document::PageServices& page = document::PageHost().Page;
+    page.SetPrintStatus = [](const QString& status) { SetPrintStatus(status); };
+    page.SelectedPrinterName = [] { return CurrentDeviceName(); };
+    modUtilities::PrintingHooks& hooks = modUtilities::Printing();
+    hooks.InitialMajorTwips = [] { return Printer::ImageSizer().InitialMajorTwips(); };
+    hooks.MinWidthTwips = [] { return Printer::ImageSizer().MinWidthTwips(); };
+    hooks.CheckFont = [](ui::FontChoice& font) {
+        clsTYFont record;
+        record.LetName(font.Name);
+        record.LetSize(font.Size);
+        record.LetBold(font.Bold);
+        record.LetItalic(font.Italic);
+        Printer::TYPrinter().CheckFont(record);
+        font.Name = record.Name();
+        font.Size = record.Size();
+    };
+}
+
+void ResetPrinting() { S() = State{}; }
+
+}  // namespace modPrinting

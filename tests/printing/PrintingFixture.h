@@ -1,0 +1,126 @@
+#pragma once
+// What the printing tests share: the fixture album of the page-rendering tests (three pages, one
+// of them landscape) opened in a private copy with the program's settings, the print module's
+// hooks installed, the progress box registered, and program pictures for the preview. A test
+// that wants real queues starts a PrivateCups and skips, saying why, when it cannot run.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "controls/ControlsFixture.h"
+#include "pagerender/PageRenderSupport.h"
+#include "platform/typrint/TYPrint.h"
+#include "platform/ui/ProgramFolder.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "printing/PrivateCups.h"
+#include "src/controls/SkinnedButtons.h"
+#include "src/controls/frmImage.h"
+#include "src/controls/frmProgress.h"
+#include "src/document/DocumentHost.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsPage.h"
+#include "src/printer/Printer.h"
+#include "src/printing/modPrinting.h"
+#include "src/settings/clsUniqueInfo.h"
+
+namespace printtest {
+
+// The fixture album, made once for the whole test program.
+inline const pagerender::FixtureDatabase& Fixture() {
+    static QTemporaryDir folder;
+    static const pagerender::FixtureDatabase f =
+        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
+    return f;
+}
+
+inline const QColor kTileColor(30, 120, 60);
+inline const QColor kTileCorner(20, 30, 110);
+
+}  // namespace printtest
+
+class PrintingTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        const QString graphics = ui::ProgramFolder() + QStringLiteral("/ProgramGraphics");
+        // A 16-pixel tile with a dark 8-pixel corner, so that the tiling shows.
+        QImage tile(16, 16, QImage::Format_RGB32);
+        tile.fill(printtest::kTileColor);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) tile.setPixelColor(x, y, printtest::kTileCorner);
+        ASSERT_TRUE(tile.save(graphics + QStringLiteral("/PreviewBackground.jpg"), "JPG", 95));
+        controls::RegisterSkinnedButtons();
+        session = std::make_unique<pagerender::PageRenderSession>(printtest::Fixture().DatabasePath);
+        QString error;
+        ASSERT_TRUE(session->LoadAlbum(printtest::Fixture().AlbumID, error)) << error.toStdString();
+        // The session installs its own document services: the box and the module go on top.
+        controls::RegisterProgressWindow();
+        modPrinting::ResetPrinting();
+        modPrinting::InstallPrintingHooks();
+    }
+    void TearDown() override {
+        // The printer object lets its queue go before the print system ends.
+        Printer::ReleaseTYPrinter();
+        cups.reset();
+        controls::UnloadProgressWindow();
+        controls::UnloadImageWindow();
+        modPrinting::ResetPrinting();
+        session.reset();
+        RemoveSettingsFiles();
+        ui::ResetScreenMetrics();
+        ControlsTest::TearDown();
+    }
+
+    // Starts a private print system with these queues; false (the test marked skipped, saying
+    // why) when it cannot run here. Callers return when it gives false.
+    bool StartCups(const QStringList& queues) {
+        cups = std::make_unique<printtest::PrivateCups>();
+        if (!cups->Running()) {
+            const std::string why = "no private print system: " + cups->Problem().toStdString();
+            GTEST_MESSAGE_AT_(__FILE__, __LINE__, why.c_str(), ::testing::TestPartResult::kSkip);
+            return false;
+        }
+        for (const QString& name : queues)
+            if (!cups->AddPdfQueue(name)) {
+                const std::string why = "cannot add the queue " + name.toStdString();
+                GTEST_MESSAGE_AT_(__FILE__, __LINE__, why.c_str(), ::testing::TestPartResult::kFatalFailure);
+                return false;
+            }
+        return true;
+    }
+
+    static void RemoveSettingsFiles() {
+        QDir folder(ui::ProgramFolder());
+        for (const QString& name : folder.entryList({QStringLiteral("TYP_*.dat")}, QDir::AllEntries)) {
+            QDir(folder.filePath(name)).removeRecursively();
+            QFile::remove(folder.filePath(name));
+        }
+    }
+    // A folder where the printer's settings file belongs: the printer library cannot read it and
+    // the printer object cannot delete it, so that printer can never be readied.
+    static void MakeUnreadyable(const QString& deviceName) {
+        clsTYPrinter namer;
+        const QString file = namer.MakeDevModeFileName(deviceName);
+        ASSERT_FALSE(file.isEmpty());
+        const QString path = ui::ProgramFolder() + QLatin1Char('/') + file;
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/x")));
+    }
+
+    clsPage& Page(int32_t ordinal) {
+        QString error;
+        clsPage* page = session->Page(ordinal, error);
+        EXPECT_TRUE(page) << error.toStdString();
+        return *page;
+    }
+
+    std::unique_ptr<pagerender::PageRenderSession> session;
+    std::unique_ptr<printtest::PrivateCups> cups;
+};

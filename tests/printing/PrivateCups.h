@@ -1,0 +1,60 @@
+#pragma once
+// A private print system for tests: a cupsd of its own, started in the foreground on a local
+// socket in a temporary folder (no network port, its own configuration, spool, cache, state and
+// logs), with queues whose backend is a small script of the fixture that copies each job's PDF
+// into the fixture's output folder. The program and the command-line tools reach it through
+// CUPS_SERVER, which the fixture sets while it runs. The cupsd is stopped by its process id
+// when the fixture ends (also when a test fails). Nothing touches the machine's own print
+// system.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class QProcess;
+
+namespace printtest {
+
+class PrivateCups {
+public:
+    PrivateCups();
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // "" when the print system is running; otherwise why it could not start (cupsd missing...).
+    QString Problem() const { return problem_; }
+    bool Running() const { return problem_.isEmpty(); }
+
+    // Adds a queue whose backend writes each job into OutputFolder() as "<queue>-<job id>.pdf".
+    bool AddPdfQueue(const QString& name);
+    // Stops the queue from accepting jobs (the spooler then refuses every new job).
+    bool RejectJobs(const QString& name);
+    bool RemoveQueue(const QString& name);
+    bool SetDefault(const QString& name);
+
+    // The jobs the print system lists as completed (lpstat -W completed -o), one line each.
+    QStringList CompletedJobs();
+    // Waits up to a few seconds until no job is pending or processing; false on time-out.
+    bool WaitUntilIdle();
+    // The PDF files the backend wrote, sorted by job id.
+    QStringList OutputFiles() const;
+    QString OutputFolder() const;
+    QString Socket() const;
+
+    // Runs a command-line tool of the print system against this cupsd: its exit code, its output.
+    int Tool(const QString& program, const QStringList& args, QString* output = nullptr);
+
+private:
+    bool Start();
+    void Stop();
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> cupsd_;
+    QString problem_;
+    QByteArray previousServer_;
+    bool hadServer_ = false;
+};
+
+}  // namespace printtest
