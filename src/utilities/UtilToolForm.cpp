@@ -1,5 +1,6 @@
 #include "src/utilities/UtilToolForm.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +56,21 @@ QLabel* Label(QWidget& parent, const char* name, const QString& caption, int lef
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(*l, left, top, width, height);
+    FitText(*l);
     return l;
+}
+
+void FitText(QLabel& label) {
+    // The windows were laid out for a narrower face than the sans that stands in for it here.
+    QFont font = label.font();
+    const QRect box(QPoint(0, 0), label.size());
+    const QString text = label.text();
+    while (font.pointSizeF() > 7.0) {
+        const QRect needed = QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text);
+        if (needed.width() <= box.width() && needed.height() <= box.height()) break;
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    label.setFont(font);
 }
 
 QPlainTextEdit* OutputBox(QWidget& parent, int left, int top, int width, int height) {

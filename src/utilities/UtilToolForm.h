@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include "src/utilities/frmButtonBar.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,8 +29,20 @@ QPushButton* Button(QWidget& parent, const char* name, const QString& caption, i
                     int height, const QString& tip = QString());
 QLabel* Label(QWidget& parent, const char* name, const QString& caption, int left, int top, int width,
               int height);
+// Makes the label's font smaller, where it must, until its text fits the label's box.
+void FitText(QLabel& label);
 // The output box of the shell's notes: multi-line, read by the user only, with a vertical scroll
 // bar and the button-face background; hidden until a note shows.
 QPlainTextEdit* OutputBox(QWidget& parent, int left, int top, int width, int height);
+
+// Lets the button bar open the window: each opening makes a new one and runs its load.
+template <class Window>
+void RegisterToolWindow(const char* windowName) {
+    frmButtonBar::SetToolWindow(QString::fromLatin1(windowName), [] {
+        auto* window = new Window();
+        window->Form_Load();
+        return static_cast<QWidget*>(window);
+    });
+}
 
 }  // namespace UtilToolForm

@@ -136,10 +136,4 @@ void frmDiagnostics::closeEvent(QCloseEvent* event) {
     deleteLater();
 }
 
-void RegisterfrmDiagnostics() {
-    frmButtonBar::SetToolWindow(QStringLiteral("frmDiagnostics"), [] {
-        auto* window = new frmDiagnostics();
-        window->Form_Load();
-        return static_cast<QWidget*>(window);
-    });
-}
+void RegisterfrmDiagnostics() { RegisterToolWindow<frmDiagnostics>("frmDiagnostics"); }

@@ -52,6 +52,16 @@ std::multimap<std::pair<QString, QString>, int32_t> StoredNames(dao::Database& d
     return names;
 }
 
+// A command of the window: while a scan or a replacement runs it only beeps.
+template <class Body>
+void UnlessBusy(bool busy, const char* member, Body&& body) {
+    if (busy) {
+        ui::Beep();
+        return;
+    }
+    Traced(QStringLiteral("frmPictureLocations.") + QLatin1String(member), std::forward<Body>(body));
+}
+
 }  // namespace
 
 namespace modTYUtilities {
@@ -97,6 +107,7 @@ frmPictureLocations::frmPictureLocations() {
     Place(*txtFrom, 120, 3840, 7215, 735);
     lblFrom = Label(*this, "lblFrom", QStringLiteral("Replace this pattern"), 7440, 3960, 2295, 375);
     lblFrom->setFont(ToolFont(9.75, true, true));
+    FitText(*lblFrom);
     txtTo = new QPlainTextEdit(this);
     txtTo->setObjectName(QStringLiteral("txtTo"));
     txtTo->setFont(ToolFont());
@@ -104,6 +115,7 @@ frmPictureLocations::frmPictureLocations() {
     Place(*txtTo, 120, 4680, 7215, 735);
     lblTo = Label(*this, "lblTo", QStringLiteral("With this pattern"), 7560, 4680, 1935, 375);
     lblTo->setFont(ToolFont(9.75, true, true));
+    FitText(*lblTo);
     cmdFind = Button(*this, "cmdFind", QStringLiteral("Find new Pattern"), 7440, 5040, 2115, 420);
     cmdReplace = Button(*this, "cmdReplace", QStringLiteral("Do the Replacements"), 2640, 5520, 2655, 420);
     txtOut = OutputBox(*this, 120, 6120, 9735, 1155);
@@ -111,8 +123,10 @@ frmPictureLocations::frmPictureLocations() {
     connect(pbuExplain, &QPushButton::clicked, this, [this] { pbuExplain_Click(); });
     connect(pbuExit, &QPushButton::clicked, this, [this] { pbuExit_Click(); });
     connect(chkADrive, &QCheckBox::clicked, this, [this] { chkADrive_Click(); });
-    connect(lstFoldedPaths, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) lstFoldedPaths_Click();
+    // A choice of the user's, by mouse or keys; the list's own current row on taking the focus
+    // chooses nothing.
+    connect(lstFoldedPaths, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!lstFoldedPaths->selectedItems().isEmpty()) lstFoldedPaths_Click();
     });
     connect(cmdLess, &QPushButton::clicked, this, [this] { cmdLess_Click(); });
     connect(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
@@ -181,11 +195,7 @@ void frmPictureLocations::Form_Load() {
 }
 
 void frmPictureLocations::DoPathsFull() {
-    if (busy_) {
-        ui::Beep();
-        return;
-    }
-    Traced(QStringLiteral("frmPictureLocations.DoPathsFull"), [&] {
+    UnlessBusy(busy_, "DoPathsFull", [&] {
         BeginBusy();
         try {
             txtFrom->clear();
@@ -249,7 +259,7 @@ void frmPictureLocations::DoPathsFull() {
         }
     });
     // Closed while the scan let window messages run: the window goes once the scan is over.
-    if (closed_) deleteLater();
+    if (closed_ && !busy_) deleteLater();
 }
 
 void frmPictureLocations::chkADrive_Click() {
@@ -262,13 +272,10 @@ void frmPictureLocations::chkADrive_Click() {
 }
 
 void frmPictureLocations::lstFoldedPaths_Click() {
-    if (busy_) {
-        ui::Beep();
-        return;
-    }
-    Traced(QStringLiteral("frmPictureLocations.lstFoldedPaths_Click"), [&] {
-        if (lstFoldedPaths->count() > 0 && lstFoldedPaths->currentItem()) {
-            const QString line = lstFoldedPaths->currentItem()->text();
+    UnlessBusy(busy_, "lstFoldedPaths_Click", [&] {
+        const QList<QListWidgetItem*> chosen = lstFoldedPaths->selectedItems();
+        if (lstFoldedPaths->count() > 0 && !chosen.isEmpty()) {
+            const QString line = chosen.first()->text();
             const qsizetype tab = line.indexOf(QLatin1Char('\t'));
             if (tab > 0) txtFrom->setPlainText(line.left(tab));
         }
@@ -292,11 +299,7 @@ void frmPictureLocations::ShowLevel() {
 }
 
 void frmPictureLocations::cmdLess_Click() {
-    if (busy_) {
-        ui::Beep();
-        return;
-    }
-    Traced(QStringLiteral("frmPictureLocations.cmdLess_Click"), [&] {
+    UnlessBusy(busy_, "cmdLess_Click", [&] {
         patternLevel_ = std::max(patternLevel_ - 1, 0);
         cmdMore->setEnabled(true);
         cmdLess->setEnabled(patternLevel_ > 0);
@@ -305,11 +308,7 @@ void frmPictureLocations::cmdLess_Click() {
 }
 
 void frmPictureLocations::cmdMore_Click() {
-    if (busy_) {
-        ui::Beep();
-        return;
-    }
-    Traced(QStringLiteral("frmPictureLocations.cmdMore_Click"), [&] {
+    UnlessBusy(busy_, "cmdMore_Click", [&] {
         patternLevel_ = std::min(patternLevel_ + 1, deepestLevel_);
         cmdLess->setEnabled(true);
         cmdMore->setEnabled(patternLevel_ < deepestLevel_);
@@ -393,11 +392,7 @@ bool frmPictureLocations::Replace(const QString& from, const QString& to) {
 }
 
 void frmPictureLocations::cmdReplace_Click() {
-    if (busy_) {
-        ui::Beep();
-        return;
-    }
-    Traced(QStringLiteral("frmPictureLocations.cmdReplace_Click"), [&] {
+    UnlessBusy(busy_, "cmdReplace_Click", [&] {
         BeginBusy();
         const QString dbName = MainDBPath();
         try {
@@ -446,10 +441,4 @@ void frmPictureLocations::closeEvent(QCloseEvent* event) {
     if (!busy_) deleteLater();
 }
 
-void RegisterfrmPictureLocations() {
-    frmButtonBar::SetToolWindow(QStringLiteral("frmPictureLocations"), [] {
-        auto* window = new frmPictureLocations();
-        window->Form_Load();
-        return static_cast<QWidget*>(window);
-    });
-}
+void RegisterfrmPictureLocations() { RegisterToolWindow<frmPictureLocations>("frmPictureLocations"); }

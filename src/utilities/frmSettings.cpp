@@ -55,6 +55,13 @@ QComboBox* List(QWidget& parent, const char* name, int left, int top, int width,
     return combo;
 }
 
+// Shows a text of the window's own in the label, in the window's font made to fit.
+void SetLabel(QLabel& label, const QString& text) {
+    label.setFont(ToolFont());
+    label.setText(text);
+    FitText(label);
+}
+
 // The album's name, or an empty text when there is no such album.
 QString AlbumName(int32_t albumID) {
     if (!tblAlbum::tblAlbumFindByID(albumID)) return {};
@@ -160,8 +167,8 @@ void frmSettings::LoadSAAlbumAndPage(int32_t albumID) {
                 std::vector<int32_t> ids;
                 current.PageCount = tblPage::tblPageFillArray(ids, current.AlbumID);
             }
-            lblOfPages->setText(QStringLiteral(" of ") + QString::number(current.PageCount) +
-                                QStringLiteral(" Pages"));
+            SetLabel(*lblOfPages,
+                     QStringLiteral(" of ") + QString::number(current.PageCount) + QStringLiteral(" Pages"));
             // A start page of 0 or less selects nothing (a negative one would be starred).
             LoadCBOBoxWithPages(*cboStartPage, current.PageCount, std::max(current.StartPage, 0));
             sourceRefill_ = false;
@@ -201,8 +208,8 @@ void frmSettings::cboStartPage_Click() {
         const int32_t before = tblAlbum::tblAlbumGetDefPageNumber(isNull);
         tblAlbum::tblAlbumPutDefPageNumber(Selected(*cboStartPage));
         const int32_t after = tblAlbum::tblAlbumGetDefPageNumber(isNull);
-        lblEcho->setText(QStringLiteral("Start Page read back from the database is:   ") +
-                         QString::number(after));
+        SetLabel(*lblEcho,
+                 QStringLiteral("Start Page read back from the database is:   ") + QString::number(after));
         if (State().StartPageCount > 0 && before != after)
             GoodNote(*this, QStringLiteral("Start page has been changed"));
         Incr(State().StartPageCount);
@@ -220,8 +227,8 @@ void frmSettings::cboStartAlbum_Click() {
         tblUniqueInfo::tblUniqueInfoGoToID(1);
         tblUniqueInfo::tblUniqueInfoPutLastAlbumID(chosen);
         const int32_t after = tblUniqueInfo::tblUniqueInfoGetLastAlbumID(isNull);
-        lblAlbumEcho->setText(QStringLiteral("Start Album read back from the database is:   ") +
-                              AlbumName(after));
+        SetLabel(*lblAlbumEcho,
+                 QStringLiteral("Start Album read back from the database is:   ") + AlbumName(after));
         if (State().StartAlbumCount > 1 && CurrentAlbum().AlbumID != after && cboStartAlbum->count() > 1)
             GoodNote(*this, QStringLiteral("Start album has been changed"));
         Incr(State().StartAlbumCount);
@@ -257,8 +264,8 @@ void frmSettings::cmdDelete_Click() {
                 tblUniqueInfo::tblUniqueInfoGoToID(1);
                 tblUniqueInfo::tblUniqueInfoPutLastAlbumID(newStart);
             });
-            lblAlbumEcho->setText(QStringLiteral("Start Album read back from the database is:   ") +
-                                  AlbumName(newStart));
+            SetLabel(*lblAlbumEcho,
+                     QStringLiteral("Start Album read back from the database is:   ") + AlbumName(newStart));
         }
         LoadStAlbum(newStart);
         cboSourceAlbum_Click();
@@ -331,10 +338,4 @@ void frmSettings::closeEvent(QCloseEvent* event) {
     deleteLater();
 }
 
-void RegisterfrmSettings() {
-    frmButtonBar::SetToolWindow(QStringLiteral("frmSettings"), [] {
-        auto* window = new frmSettings();
-        window->Form_Load();
-        return static_cast<QWidget*>(window);
-    });
-}
+void RegisterfrmSettings() { RegisterToolWindow<frmSettings>("frmSettings"); }
