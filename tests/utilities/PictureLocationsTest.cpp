@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -324,5 +325,18 @@ TEST_F(PictureLocationsTest, CommandsDuringAScanOnlyBeepAndTheTickIsUndone) {
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(w.chkADrive->isChecked());
     EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(StoredFolders(), Unchanged());
+}
+
+TEST_F(PictureLocationsTest, ClosingDuringAScanEndsTheScanAndTheWindowGoesAfterIt) {
+    frmPictureLocations& w = Show();
+    QPointer<frmPictureLocations> alive(&w);
+    QTimer::singleShot(0, &w, [&] { w.close(); });
+    Click(w, *w.chkADrive);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Busy());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    window = nullptr;
     EXPECT_EQ(StoredFolders(), Unchanged());
 }
