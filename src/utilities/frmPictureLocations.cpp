@@ -52,6 +52,24 @@ std::multimap<std::pair<QString, QString>, int32_t> StoredNames(dao::Database& d
     return names;
 }
 
+// The boxes of the old and the new pattern: shown, never typed into.
+QPlainTextEdit* PatternBox(QWidget& parent, const char* name, int top) {
+    auto* box = new QPlainTextEdit(&parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setFont(ToolFont());
+    box->setEnabled(false);
+    Place(*box, 120, top, 7215, 735);
+    return box;
+}
+
+QLabel* PatternLabel(QWidget& parent, const char* name, const QString& caption, int left, int top,
+                     int width) {
+    QLabel* label = Label(parent, name, caption, left, top, width, 375);
+    label->setFont(ToolFont(9.75, true, true));
+    FitText(*label);
+    return label;
+}
+
 // A command of the window: while a scan or a replacement runs it only beeps.
 template <class Body>
 void UnlessBusy(bool busy, const char* member, Body&& body) {
@@ -100,22 +118,10 @@ frmPictureLocations::frmPictureLocations() {
     lblSlashes->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     cmdMore = Button(*this, "cmdMore", QStringLiteral(">"), 4860, 3360, 675, 360);
     cmdMore->setFont(ToolFont(12));
-    txtFrom = new QPlainTextEdit(this);
-    txtFrom->setObjectName(QStringLiteral("txtFrom"));
-    txtFrom->setFont(ToolFont());
-    txtFrom->setEnabled(false);
-    Place(*txtFrom, 120, 3840, 7215, 735);
-    lblFrom = Label(*this, "lblFrom", QStringLiteral("Replace this pattern"), 7440, 3960, 2295, 375);
-    lblFrom->setFont(ToolFont(9.75, true, true));
-    FitText(*lblFrom);
-    txtTo = new QPlainTextEdit(this);
-    txtTo->setObjectName(QStringLiteral("txtTo"));
-    txtTo->setFont(ToolFont());
-    txtTo->setEnabled(false);
-    Place(*txtTo, 120, 4680, 7215, 735);
-    lblTo = Label(*this, "lblTo", QStringLiteral("With this pattern"), 7560, 4680, 1935, 375);
-    lblTo->setFont(ToolFont(9.75, true, true));
-    FitText(*lblTo);
+    txtFrom = PatternBox(*this, "txtFrom", 3840);
+    lblFrom = PatternLabel(*this, "lblFrom", QStringLiteral("Replace this pattern"), 7440, 3960, 2295);
+    txtTo = PatternBox(*this, "txtTo", 4680);
+    lblTo = PatternLabel(*this, "lblTo", QStringLiteral("With this pattern"), 7560, 4680, 1935);
     cmdFind = Button(*this, "cmdFind", QStringLiteral("Find new Pattern"), 7440, 5040, 2115, 420);
     cmdReplace = Button(*this, "cmdReplace", QStringLiteral("Do the Replacements"), 2640, 5520, 2655, 420);
     txtOut = OutputBox(*this, 120, 6120, 9735, 1155);

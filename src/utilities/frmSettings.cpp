@@ -55,6 +55,19 @@ QComboBox* List(QWidget& parent, const char* name, int left, int top, int width,
     return combo;
 }
 
+// Holds a refill flag set while a list is refilled; cleared on every way out, an error's
+// included, before the error is reported.
+class RefillGuard {
+public:
+    explicit RefillGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RefillGuard() { flag_ = false; }
+    RefillGuard(const RefillGuard&) = delete;
+    RefillGuard& operator=(const RefillGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
 // Shows a text of the window's own in the label, in the window's font made to fit.
 void SetLabel(QLabel& label, const QString& text) {
     label.setFont(ToolFont());
@@ -154,43 +167,31 @@ void frmSettings::Form_Load() {
 void frmSettings::LoadSAAlbumAndPage(int32_t albumID) {
     Traced(QStringLiteral("frmSettings.LoadSAAlbumAndPage"), [&] {
         if (sourceRefill_) return;
-        sourceRefill_ = true;
-        try {
-            LoadCboBoxWithAlbums(*UtilDatabases::MainDatabase(), *cboSourceAlbum, albumID);
-            CurrentAlbumValues& current = CurrentAlbum();
-            current.AlbumID = Selected(*cboSourceAlbum);
-            current.StartPage = 0;
-            current.PageCount = 0;
-            if (tblAlbum::tblAlbumFindByID(current.AlbumID)) {
-                bool isNull = false;
-                current.StartPage = tblAlbum::tblAlbumGetDefPageNumber(isNull);
-                std::vector<int32_t> ids;
-                current.PageCount = tblPage::tblPageFillArray(ids, current.AlbumID);
-            }
-            SetLabel(*lblOfPages,
-                     QStringLiteral(" of ") + QString::number(current.PageCount) + QStringLiteral(" Pages"));
-            // A start page of 0 or less selects nothing (a negative one would be starred).
-            LoadCBOBoxWithPages(*cboStartPage, current.PageCount, std::max(current.StartPage, 0));
-            sourceRefill_ = false;
-        } catch (...) {
-            sourceRefill_ = false;
-            throw;
+        const RefillGuard refilling(sourceRefill_);
+        LoadCboBoxWithAlbums(*UtilDatabases::MainDatabase(), *cboSourceAlbum, albumID);
+        CurrentAlbumValues& current = CurrentAlbum();
+        current.AlbumID = Selected(*cboSourceAlbum);
+        current.StartPage = 0;
+        current.PageCount = 0;
+        if (tblAlbum::tblAlbumFindByID(current.AlbumID)) {
+            bool isNull = false;
+            current.StartPage = tblAlbum::tblAlbumGetDefPageNumber(isNull);
+            std::vector<int32_t> ids;
+            current.PageCount = tblPage::tblPageFillArray(ids, current.AlbumID);
         }
+        SetLabel(*lblOfPages,
+                 QStringLiteral(" of ") + QString::number(current.PageCount) + QStringLiteral(" Pages"));
+        // A start page of 0 or less selects nothing (a negative one would be starred).
+        LoadCBOBoxWithPages(*cboStartPage, current.PageCount, std::max(current.StartPage, 0));
     });
 }
 
 void frmSettings::LoadStAlbum(int32_t albumID) {
     Traced(QStringLiteral("frmSettings.LoadStAlbum"), [&] {
         if (startRefill_) return;
-        startRefill_ = true;
-        try {
-            LoadCboBoxWithAlbums(*UtilDatabases::MainDatabase(), *cboStartAlbum, albumID);
-            CurrentAlbum().AlbumID = Selected(*cboStartAlbum);
-            startRefill_ = false;
-        } catch (...) {
-            startRefill_ = false;
-            throw;
-        }
+        const RefillGuard refilling(startRefill_);
+        LoadCboBoxWithAlbums(*UtilDatabases::MainDatabase(), *cboStartAlbum, albumID);
+        CurrentAlbum().AlbumID = Selected(*cboStartAlbum);
     });
 }
 

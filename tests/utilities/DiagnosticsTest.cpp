@@ -14,6 +14,7 @@
 #include "src/utilities/frmDiagnostics.h"
 #include "src/utilities/modFindTY.h"
 #include "tests/utilities/ShellFixture.h"
+#include "tests/utilities/ToolWindowFixture.h"
 
 using namespace modTYUtilities;
 
@@ -74,17 +75,8 @@ protected:
         Write(Folder() + QStringLiteral("/mounts"), lines.join('\n').toUtf8() + "\n");
         modFindTY::SetMountsFile(Folder() + QStringLiteral("/mounts"));
     }
-    frmDiagnostics& Show() {
-        delete window;
-        window = new frmDiagnostics();
-        window->Form_Load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return *window;
-    }
-    static void Click(frmDiagnostics& w, QPushButton& b) {
-        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, b.mapTo(&w, b.rect().center()));
-    }
+    frmDiagnostics& Show() { return ShowToolWindow(window); }
+    static void Click(frmDiagnostics& w, QPushButton& b) { ClickIn(w, b); }
     static QString Note(const frmDiagnostics& w) {
         return w.txtOut->isVisible() ? w.txtOut->toPlainText() : QString();
     }

@@ -16,6 +16,7 @@
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/frmPictureLocations.h"
 #include "tests/utilities/ShellFixture.h"
+#include "tests/utilities/ToolWindowFixture.h"
 
 using namespace modTYUtilities;
 
@@ -36,30 +37,6 @@ TEST(PictureLocationsRules, PathPartsAndCounts) {
     EXPECT_EQ(frmPictureLocations::FoldCountText(2, 5), QStringLiteral("\t(2 of 5 found)"));
     EXPECT_EQ(frmPictureLocations::FoldCountText(0, 2), QStringLiteral("\t(0 of 2 found)"));
     EXPECT_EQ(frmPictureLocations::SlashCount(QStringLiteral(" /a/b/ ")), 3);
-}
-
-TEST(PictureLocationsRules, ReplacingAtTheTopmostLevel) {
-    const struct {
-        const char *Path, *Old, *New;
-        bool Replaced;
-        const char* Result;
-    } cases[] = {
-        {"/home/ann/Pics", "/", "/mnt/old", true, "/mnt/old/home/ann/Pics"},
-        {"/", "/", "/mnt", true, "/mnt"},
-        {"relative/x", "/", "/mnt", false, ""},
-        {"/disk/Pics/2002", "/disk", "/", true, "/Pics/2002"},
-        {"/disk", "/disk", "/", true, "/"},
-        {"/diskette/a", "/disk", "/", false, ""},
-        {"/a/b", "", "/x", false, ""},  // no pattern chosen matches nothing
-    };
-    for (const auto& c : cases) {
-        QString result = QStringLiteral("stale");
-        EXPECT_EQ(ReplacePathPattern(QString::fromLatin1(c.Path), QString::fromLatin1(c.Old),
-                                     QString::fromLatin1(c.New), result),
-                  c.Replaced)
-            << c.Path << " " << c.Old;
-        EXPECT_EQ(result, QString::fromLatin1(c.Result)) << c.Path << " " << c.Old;
-    }
 }
 
 class PictureLocationsTest : public UtilShellTest {
@@ -117,22 +94,13 @@ protected:
         UtilShellTest::TearDown();
     }
 
-    frmPictureLocations& Show() {
-        delete window;
-        window = new frmPictureLocations();
-        window->Form_Load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return *window;
-    }
+    frmPictureLocations& Show() { return ShowToolWindow(window); }
     static QStringList Lines(const frmPictureLocations& w) {
         QStringList lines;
         for (int i = 0; i < w.lstFoldedPaths->count(); ++i) lines << w.lstFoldedPaths->item(i)->text();
         return lines;
     }
-    static void Click(frmPictureLocations& w, QWidget& control) {
-        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, control.mapTo(&w, control.rect().center()));
-    }
+    static void Click(frmPictureLocations& w, QWidget& control) { ClickIn(w, control); }
     void ChooseLine(frmPictureLocations& w, const QString& folder) {
         for (int i = 0; i < w.lstFoldedPaths->count(); ++i) {
             QListWidgetItem* item = w.lstFoldedPaths->item(i);

@@ -12,6 +12,7 @@
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/frmSettings.h"
 #include "tests/utilities/ShellFixture.h"
+#include "tests/utilities/ToolWindowFixture.h"
 
 using namespace modTYUtilities;
 
@@ -64,14 +65,7 @@ protected:
     }
 
     frmSettings* window = nullptr;
-    frmSettings& Show() {
-        delete window;
-        window = new frmSettings();
-        window->Form_Load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return *window;
-    }
+    frmSettings& Show() { return ShowToolWindow(window); }
 
     // What the file holds: the start album, the resolution, and each album's start page and name.
     struct Stored {
@@ -269,10 +263,7 @@ TEST_F(SettingsToolTest, StoredStartValuesThatPointNowhereAreRepairedOnOpening) 
 }
 
 TEST_F(SettingsToolTest, MarkingAsDeletedMovesTheStartAlbumAndStopsAtTheLastAlbum) {
-    auto clickDelete = [](frmSettings& w) {
-        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
-                          w.cmdDelete->mapTo(&w, w.cmdDelete->rect().center()));
-    };
+    auto clickDelete = [](frmSettings& w) { ClickIn(w, *w.cmdDelete); };
     // Cancel changes nothing.
     messages.QueueAnswer(ui::vbCancel);
     clickDelete(Show());
@@ -322,16 +313,14 @@ TEST_F(SettingsToolTest, TheButtonBarOpensTheWindowAndItsExitReturns) {
     frmButtonBar& bar = LoadButtonBar();
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    QTest::mouseClick(bar.windowHandle(), Qt::LeftButton, {},
-                      bar.pbuSettings->mapTo(&bar, bar.pbuSettings->rect().center()));
+    ClickIn(bar, *bar.pbuSettings);
     frmSettings* settings = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = dynamic_cast<frmSettings*>(w); s && s->isVisible()) settings = s;
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(bar.isVisible());
     EXPECT_EQ(settings->cboStartAlbum->currentText(), QStringLiteral("Bruges"));
-    QTest::mouseClick(settings->windowHandle(), Qt::LeftButton, {},
-                      settings->pbuExit->mapTo(settings, settings->pbuExit->rect().center()));
+    ClickIn(*settings, *settings->pbuExit);
     EXPECT_TRUE(bar.isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
