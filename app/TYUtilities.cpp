@@ -4,12 +4,18 @@
 #include <QApplication>
 
 #include "src/utilities/UtilCopyTools.h"
+#include "src/utilities/frmDiagnostics.h"
+#include "src/utilities/frmPictureLocations.h"
+#include "src/utilities/frmSettings.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     modTYUtilities::RegisterCopyTools();
+    RegisterfrmPictureLocations();
+    RegisterfrmDiagnostics();
+    RegisterfrmSettings();
     modTYUtilities::U_Main();
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
@@ -19,16 +20,9 @@ using modTYUtilities::TwipsToPixelsY;
 
 namespace {
 
-QFont ToolFont(double points = 9.75) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
+using UtilToolForm::Place;
 
-void Place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
+using UtilToolForm::ToolFont;
 
 // A caption too wide for its button goes on as many lines as the button's height holds.
 QString FitCaption(const QPushButton& button, const QString& caption) {
@@ -53,53 +47,37 @@ QString FitCaption(const QPushButton& button, const QString& caption) {
 
 }  // namespace
 
-UtilToolWindow::UtilToolWindow(const QString& name, const QString& caption, int widthTwips, int heightTwips)
-    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(name);
-    setWindowTitle(caption);
+UtilToolWindow::UtilToolWindow(const QString& name, const QString& caption, int widthTwips, int heightTwips) {
+    UtilToolForm::SetupWindow(*this, name.toLatin1().constData(), caption, widthTwips, heightTwips);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
     setFont(ToolFont());
 }
 
 QPushButton* UtilToolWindow::Button(const char* name, const char* caption, int left, int top, int width,
                                     int height, const char* tip) {
-    auto* b = new QPushButton(this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (tip) b->setToolTip(QString::fromLatin1(tip));
-    Place(b, left, top, width, height);
+    auto* b = UtilToolForm::Button(*this, name, QString(), left, top, width, height,
+                                   tip ? QString::fromLatin1(tip) : QString());
     b->setText(FitCaption(*b, QString::fromLatin1(caption)));
     return b;
 }
 
 QLabel* UtilToolWindow::Label(const char* name, const char* caption, int left, int top, int width,
                               int height) {
-    auto* l = new QLabel(QString::fromLatin1(caption), this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Place(l, left, top, width, height);
-    // The face standing in for the design's font is wider: the text grows down, never cut.
-    const int needed = l->heightForWidth(l->width());
-    if (needed > l->height()) l->resize(l->width(), needed);
-    return l;
+    return UtilToolForm::Label(*this, name, QString::fromLatin1(caption), left, top, width, height);
 }
 
 QComboBox* UtilToolWindow::DropDownList(const char* name, int left, int top, int width, int height) {
     auto* c = new QComboBox(this);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(false);
-    Place(c, left, top, width, height);
+    Place(*c, left, top, width, height);
     return c;
 }
 
 QLineEdit* UtilToolWindow::TextBox(const char* name, int left, int top, int width, int height) {
     auto* t = new QLineEdit(this);
     t->setObjectName(QString::fromLatin1(name));
-    Place(t, left, top, width, height);
+    Place(*t, left, top, width, height);
     return t;
 }
 
@@ -109,7 +87,7 @@ QListWidget* UtilToolWindow::ListBox(const char* name, int left, int top, int wi
     l->setSortingEnabled(false);
     // Several entries are chosen by clicking each one.
     l->setSelectionMode(QAbstractItemView::MultiSelection);
-    Place(l, left, top, width, height);
+    Place(*l, left, top, width, height);
     return l;
 }
 
@@ -117,19 +95,13 @@ QCheckBox* UtilToolWindow::CheckBox(const char* name, const char* caption, int l
                                     int height) {
     auto* c = new QCheckBox(QString::fromLatin1(caption), this);
     c->setObjectName(QString::fromLatin1(name));
-    Place(c, left, top, width, height);
+    Place(*c, left, top, width, height);
     return c;
 }
 
 void UtilToolWindow::MakeOutputBox(int left, int top, int width, int height) {
-    txtOut = new QPlainTextEdit(this);
-    txtOut->setObjectName(QStringLiteral("txtOut"));
-    txtOut->setReadOnly(true);
-    txtOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette p = txtOut->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    txtOut->setPalette(p);
-    Place(txtOut, left, top, width, height);
+    txtOut = UtilToolForm::OutputBox(*this, left, top, width, height);
+    txtOut->show();
 }
 
 void UtilToolWindow::MakePumpLabel(int left, int top, int width, int height) {
@@ -144,7 +116,7 @@ void UtilToolWindow::MakePumpLabel(int left, int top, int width, int height) {
     p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
     p.setColor(QPalette::Window, p.color(QPalette::Text));
     lblPump->setPalette(p);
-    Place(lblPump, left, top, width, height);
+    Place(*lblPump, left, top, width, height);
     lblPump->hide();
 }
 

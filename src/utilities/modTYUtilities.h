@@ -64,7 +64,9 @@ int32_t BackslashCount(const QString& path);
 // Replaces a leading folder pattern on whole folder parts, comparing with case (Linux file
 // names are case-sensitive) and keeping the case of the texts given. False, with an empty
 // result, when the new pattern equals the old or the path does not begin with the old pattern
-// followed by "/" (or equal it).
+// followed by "/" (or equal it). The old pattern "/" stands for the topmost level and takes
+// every absolute path; a new pattern "/" puts the rest of the path at the top. An empty old
+// pattern matches nothing.
 bool ReplacePathPattern(const QString& path, const QString& oldPattern, const QString& newPattern,
                         QString& result);
 // The mount point of the file system that holds the path (the drive of a path); empty when the

@@ -27,14 +27,22 @@ int32_t BackslashCount(const QString& path) { return int32_t(path.trimmed().coun
 bool ReplacePathPattern(const QString& path, const QString& oldPattern, const QString& newPattern,
                         QString& result) {
     result.clear();
-    if (newPattern == oldPattern) return false;
+    if (oldPattern.isEmpty() || newPattern == oldPattern) return false;
     if (path == oldPattern) {
         result = newPattern;
         return true;
     }
-    if (oldPattern.size() >= path.size()) return false;
-    if (!path.startsWith(oldPattern) || path[oldPattern.size()] != QLatin1Char('/')) return false;
-    result = newPattern + path.mid(oldPattern.size());
+    QString rest;
+    if (oldPattern == QLatin1String("/")) {
+        // "/" is the topmost level: every absolute path lies below it.
+        if (!path.startsWith(QLatin1Char('/'))) return false;
+        rest = path;
+    } else {
+        if (oldPattern.size() >= path.size()) return false;
+        if (!path.startsWith(oldPattern) || path[oldPattern.size()] != QLatin1Char('/')) return false;
+        rest = path.mid(oldPattern.size());
+    }
+    result = newPattern == QLatin1String("/") ? rest : newPattern + rest;
     return true;
 }
 

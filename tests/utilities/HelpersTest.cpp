@@ -110,6 +110,14 @@ TEST_F(HelpersTest, ReplacePathPatternOnWholeFolderParts) {
         {"/Photos/a.jpg", "/photos", "/pics", false, ""},  // file names keep their case
         {"/photos/a.jpg", "/photos", "/photos", false, ""},
         {"/p", "/photos", "/pics", false, ""},
+        // "/" is the topmost level; an empty old pattern matches nothing.
+        {"/home/ann/Pics", "/", "/mnt/old", true, "/mnt/old/home/ann/Pics"},
+        {"/", "/", "/mnt", true, "/mnt"},
+        {"relative/x", "/", "/mnt", false, ""},
+        {"/disk/Pics/2002", "/disk", "/", true, "/Pics/2002"},
+        {"/disk", "/disk", "/", true, "/"},
+        {"/diskette/a", "/disk", "/", false, ""},
+        {"/a/b", "", "/x", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path.toStdString() + " " + c.Old.toStdString());

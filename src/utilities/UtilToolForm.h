@@ -1,0 +1,48 @@
+#pragma once
+// The pieces the utilities' tool windows are built from: the window's fixed frame, plain buttons,
+// labels and the output box txtOut, each placed in twips and named like its control, in the
+// windows' bold "MS Sans Serif" 9.75 point. User text shown in a label is plain text.
+
+#include <QFont>
+#include <QString>
+
+#include "src/utilities/frmButtonBar.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace UtilToolForm {
+
+// "MS Sans Serif" 9.75 point, bold unless asked otherwise.
+QFont ToolFont(double points = 9.75, bool bold = true, bool italic = false);
+
+// A fixed dialog frame without minimise or maximise button, with the caption, the client size
+// in twips and the explanation window's icon.
+void SetupWindow(QWidget& window, const char* name, const QString& caption, int widthTwips, int heightTwips);
+
+// Places the control by its left, top, width and height in twips.
+void Place(QWidget& control, int left, int top, int width, int height);
+
+QPushButton* Button(QWidget& parent, const char* name, const QString& caption, int left, int top, int width,
+                    int height, const QString& tip = QString());
+QLabel* Label(QWidget& parent, const char* name, const QString& caption, int left, int top, int width,
+              int height);
+// Makes the label's font smaller, where it must, until its text fits the label's box.
+void FitText(QLabel& label);
+// The output box of the shell's notes: multi-line, read by the user only, with a vertical scroll
+// bar and the button-face background; hidden until a note shows.
+QPlainTextEdit* OutputBox(QWidget& parent, int left, int top, int width, int height);
+
+// Lets the button bar open the window: each opening makes a new one and runs its load.
+template <class Window>
+void RegisterToolWindow(const char* windowName) {
+    frmButtonBar::SetToolWindow(QString::fromLatin1(windowName), [] {
+        auto* window = new Window();
+        window->Form_Load();
+        return static_cast<QWidget*>(window);
+    });
+}
+
+}  // namespace UtilToolForm

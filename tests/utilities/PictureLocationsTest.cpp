@@ -1,0 +1,310 @@
+// The Picture Locations tool on a main database whose pictures lie in a temporary tree of small
+// picture files: the folder list with its counts, the pattern levels, the re-pointing read back
+// from the database file, and the refusals.
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/ui/InputBox.h"
+#include "src/utilities/UtilDatabases.h"
+#include "src/utilities/frmPictureLocations.h"
+#include "tests/utilities/ShellFixture.h"
+#include "tests/utilities/ToolWindowFixture.h"
+
+using namespace modTYUtilities;
+
+TEST(PictureLocationsRules, PathPartsAndCounts) {
+    const struct {
+        const char* Path;
+        const char* Parent;
+    } parents[] = {{"/new/pics/a.jpg", "/new/pics"}, {"/a.jpg", "/"}, {"/", ""}, {"a.jpg", ""}, {"", ""}};
+    for (const auto& c : parents)
+        EXPECT_EQ(ParentFolder(QString::fromLatin1(c.Path)), QString::fromLatin1(c.Parent)) << c.Path;
+
+    EXPECT_EQ(DepthIndent(0), QStringLiteral("Root"));
+    EXPECT_EQ(DepthIndent(3), QStringLiteral("/ / / "));
+    EXPECT_EQ(DepthIndent(-2), QStringLiteral("/ "));
+
+    EXPECT_EQ(frmPictureLocations::FoldCountText(3, 3), QStringLiteral("\t(3 good files found)"));
+    EXPECT_EQ(frmPictureLocations::FoldCountText(1, 1), QStringLiteral("\t(1 good file found)"));
+    EXPECT_EQ(frmPictureLocations::FoldCountText(2, 5), QStringLiteral("\t(2 of 5 found)"));
+    EXPECT_EQ(frmPictureLocations::FoldCountText(0, 2), QStringLiteral("\t(0 of 2 found)"));
+    EXPECT_EQ(frmPictureLocations::SlashCount(QStringLiteral(" /a/b/ ")), 3);
+}
+
+class PictureLocationsTest : public UtilShellTest {
+protected:
+    QString tree;
+    std::map<QString, int32_t> ids;  // "folder|file" as stored
+    int beeps = 0;
+    int picks = 0;
+    QString picked;
+    frmPictureLocations* window = nullptr;
+
+    void SetUp() override {
+        UtilShellTest::SetUp();
+        ui::SetBeepFunction([this] { ++beeps; });
+        SetPickFileFunction([this](const QString&, const QString&) {
+            ++picks;
+            return picked;
+        });
+        tree = Folder() + QStringLiteral("/tree");
+        CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+        {
+            auto db = Open(UtilDatabases::MainDatabasePath());
+            Filler f(*db);
+            const struct {
+                QString Folder, File;
+                bool Present;
+            } rows[] = {
+                {tree + "/A", "a.png", true},  {tree + "/A", "b.png", true},
+                {tree + "/A", "c.png", false}, {tree + "/A/Sub", "d.png", true},
+                {tree + "/AB", "e.png", true}, {tree + "/a", "a.png", true},
+                {tree + "/B", "a.png", true},  {" ", "p.png", true},
+                {"rel", "r.png", true},        {"/media/floppy/pics", "f.png", false},
+                {tree + "/A", " ", false},
+            };
+            for (const auto& r : rows) {
+                ids[r.Folder + "|" + r.File] =
+                    f.Add(QStringLiteral("tblSourceImage"), {{"Path", r.Folder}, {"FileName", r.File}});
+                if (!r.Present) continue;
+                const QString folder = r.Folder.startsWith('/')       ? r.Folder
+                                       : r.Folder.trimmed().isEmpty() ? Folder()
+                                                                      : Folder() + "/" + r.Folder;
+                QDir().mkpath(folder);
+                QImage picture(2, 2, QImage::Format_RGB32);
+                picture.fill(Qt::red);
+                EXPECT_TRUE(picture.save(folder + "/" + r.File, "PNG"));
+            }
+        }
+        UtilDatabases::MainDatabase() =
+            UtilDatabases::OpenAlbumDatabase(UtilDatabases::MainDatabasePath(), false);
+        LoadExplain();
+    }
+    void TearDown() override {
+        delete window;
+        ui::SetBeepFunction({});
+        UtilShellTest::TearDown();
+    }
+
+    frmPictureLocations& Show() { return ShowToolWindow(window); }
+    static QStringList Lines(const frmPictureLocations& w) {
+        QStringList lines;
+        for (int i = 0; i < w.lstFoldedPaths->count(); ++i) lines << w.lstFoldedPaths->item(i)->text();
+        return lines;
+    }
+    static void Click(frmPictureLocations& w, QWidget& control) { ClickIn(w, control); }
+    void ChooseLine(frmPictureLocations& w, const QString& folder) {
+        for (int i = 0; i < w.lstFoldedPaths->count(); ++i) {
+            QListWidgetItem* item = w.lstFoldedPaths->item(i);
+            if (!item->text().startsWith(folder + "\t")) continue;
+            w.lstFoldedPaths->scrollToItem(item);
+            const QPoint at = w.lstFoldedPaths->visualItemRect(item).center();
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                              w.lstFoldedPaths->viewport()->mapTo(&w, at));
+            return;
+        }
+        ADD_FAILURE() << "no line for " << folder.toStdString();
+    }
+    static QString Note(const frmPictureLocations& w) {
+        return w.txtOut->isVisible() ? w.txtOut->toPlainText() : QString();
+    }
+    // Every stored folder by "old folder|file", read from the file through a connection of its own.
+    std::map<QString, QString> StoredFolders() {
+        std::map<QString, QString> folders;
+        delete window;
+        window = nullptr;
+        Reset();
+        {
+            auto db = Open(UtilDatabases::MainDatabasePath());
+            UtilSql::Query q(*db, "SELECT ID, Path FROM tblSourceImage");
+            while (q.Next())
+                for (const auto& [key, id] : ids)
+                    if (id == q.Int(0)) folders[key] = q.Text(1);
+        }
+        UtilDatabases::MainDatabase() =
+            UtilDatabases::OpenAlbumDatabase(UtilDatabases::MainDatabasePath(), false);
+        return folders;
+    }
+    std::map<QString, QString> Unchanged() {
+        std::map<QString, QString> folders;
+        for (const auto& [key, id] : ids) folders[key] = key.section('|', 0, 0);
+        return folders;
+    }
+};
+
+TEST_F(PictureLocationsTest, ScanListsEveryFolderWithItsCounts) {
+    frmPictureLocations& w = Show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tessaly Picture Locations"));
+    // Equal folders stand together; folders that differ in case are folders of their own.
+    const QStringList expected = {
+        Folder() + "\t(1 good file found)",   Folder() + "/rel\t(1 good file found)",
+        tree + "/A\t(2 of 3 found)",          tree + "/a\t(1 good file found)",
+        tree + "/A/Sub\t(1 good file found)", tree + "/AB\t(1 good file found)",
+        tree + "/B\t(1 good file found)",
+    };
+    EXPECT_EQ(Lines(w), expected);
+    EXPECT_EQ(Note(w), QStringLiteral(" File Count: 9        Good File Count: 8"));
+    EXPECT_FALSE(w.Busy());
+
+    // The floppy disk's pictures come with "Include A: Drive".
+    Click(w, *w.chkADrive);
+    EXPECT_TRUE(w.chkADrive->isChecked());
+    EXPECT_TRUE(Lines(w).contains(QStringLiteral("/media/floppy/pics\t(0 of 1 found)")));
+    EXPECT_EQ(Note(w), QStringLiteral(" File Count: 10        Good File Count: 8"));
+}
+
+TEST_F(PictureLocationsTest, LevelsTrimTheOldPatternDownToTheTop) {
+    frmPictureLocations& w = Show();
+    EXPECT_EQ(w.lblSlashes->text(), QStringLiteral("Root"));
+    EXPECT_TRUE(w.cmdLess->isEnabled());
+    EXPECT_FALSE(w.cmdMore->isEnabled());
+    // Find before any folder was chosen only beeps.
+    Click(w, *w.cmdFind);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(picks, 0);
+
+    const QString chosen = tree + "/A/Sub";
+    ChooseLine(w, chosen);
+    const int32_t depth = frmPictureLocations::SlashCount(chosen);
+    EXPECT_EQ(w.txtFrom->toPlainText(), chosen);
+    EXPECT_EQ(w.lblSlashes->text(), DepthIndent(depth));
+    Click(w, *w.cmdLess);
+    EXPECT_EQ(w.txtFrom->toPlainText(), tree + "/A");
+    Click(w, *w.cmdLess);
+    EXPECT_EQ(w.txtFrom->toPlainText(), tree);
+    for (int32_t level = depth - 2; level > 0; --level) Click(w, *w.cmdLess);
+    EXPECT_EQ(w.txtFrom->toPlainText(), QStringLiteral("/"));
+    EXPECT_EQ(w.lblSlashes->text(), QStringLiteral("Root"));
+    EXPECT_FALSE(w.cmdLess->isEnabled());
+    Click(w, *w.cmdMore);
+    EXPECT_EQ(w.txtFrom->toPlainText(), PathHead(chosen, 2));
+    EXPECT_EQ(w.lblSlashes->text(), QStringLiteral("/ "));
+}
+
+TEST_F(PictureLocationsTest, ReplacementRepointsTheFolderAndItsSubfoldersKeepingTheirCase) {
+    frmPictureLocations& w = Show();
+    ChooseLine(w, tree + "/A/Sub");
+    Click(w, *w.cmdLess);
+    ASSERT_EQ(w.txtFrom->toPlainText(), tree + "/A");
+    picked = tree + "/MovedHere/Any.png";
+    Click(w, *w.cmdFind);
+    EXPECT_EQ(w.txtTo->toPlainText(), tree + "/MovedHere");
+    Click(w, *w.cmdReplace);
+    // The summary gives way to the new scan's counts; the patterns are cleared.
+    EXPECT_EQ(Note(w), QStringLiteral(" File Count: 9        Good File Count: 5"));
+    EXPECT_EQ(w.txtFrom->toPlainText(), QString());
+    EXPECT_EQ(w.txtTo->toPlainText(), QString());
+    EXPECT_TRUE(Lines(w).contains(tree + "/MovedHere\t(0 of 3 found)"));
+    EXPECT_TRUE(Lines(w).contains(tree + "/MovedHere/Sub\t(0 of 1 found)"));
+
+    auto expected = Unchanged();
+    for (const char* file : {"a.png", "b.png", "c.png"}) expected[tree + "/A|" + file] = tree + "/MovedHere";
+    expected[tree + "/A/Sub|d.png"] = tree + "/MovedHere/Sub";
+    EXPECT_EQ(StoredFolders(), expected);
+}
+
+TEST_F(PictureLocationsTest, ProgramFolderPicturesAreWrittenBackWithTheirFullFolder) {
+    frmPictureLocations& w = Show();
+    ChooseLine(w, Folder() + "/rel");
+    picked = tree + "/R/x.png";
+    Click(w, *w.cmdFind);
+    Click(w, *w.cmdReplace);
+    auto expected = Unchanged();
+    expected[QStringLiteral("rel|r.png")] = tree + "/R";
+    EXPECT_EQ(StoredFolders(), expected);
+}
+
+TEST_F(PictureLocationsTest, ClashesAreRefusedAndNothingIsWritten) {
+    // A picture stored twice, once relative to the program folder and once with its full folder:
+    // both would take the same new name.
+    {
+        UtilSql::Query q(*UtilDatabases::MainDatabase(),
+                         "INSERT INTO tblSourceImage (Path, FileName) VALUES (?, 'r.png')");
+        q.Bind(1, Folder() + "/rel").Run();
+    }
+    const struct {
+        QString Chosen, NewFolder;
+        QStringList Notes;
+    } cases[] = {
+        {tree + "/A",
+         tree + "/B",
+         {"Conflict using " + tree + "/A/a.png wrt " + tree + "/B/a.png",
+          "There are conflicts with changing paths, cannot proceed"}},
+        // Folders that differ in case differ: /a/a.png would land on the stored /A/a.png.
+        {tree + "/a",
+         tree + "/A",
+         {"Conflict using " + tree + "/a/a.png wrt " + tree + "/A/a.png",
+          "There are conflicts with changing paths, cannot proceed"}},
+        {Folder() + "/rel",
+         tree + "/R",
+         {"Conflict using " + Folder() + "/rel/r.png wrt " + tree + "/R/r.png",
+          "There are conflicts with changing paths, cannot proceed"}},
+        {tree + "/A", tree + "/A", {"Replace pattern and With pattern are the same"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen.toStdString() + " to " + c.NewFolder.toStdString());
+        frmPictureLocations& w = Show();
+        const QString counts = Note(w);
+        ChooseLine(w, c.Chosen);
+        picked = c.NewFolder + "/file.png";
+        Click(w, *w.cmdFind);
+        beeps = 0;
+        Click(w, *w.cmdReplace);
+        // Each refusal is a red line below what the box showed.
+        EXPECT_EQ(Note(w), counts + "\n" + c.Notes.join('\n'));
+        EXPECT_EQ(beeps, c.Notes.size());
+        EXPECT_EQ(w.txtFrom->toPlainText(), c.Chosen);  // the patterns stay for another try
+        EXPECT_FALSE(w.Busy());
+        EXPECT_EQ(StoredFolders(), Unchanged());
+    }
+}
+
+TEST_F(PictureLocationsTest, BlankNewPatternIsRefused) {
+    frmPictureLocations& w = Show();
+    const QString counts = Note(w);
+    ChooseLine(w, tree + "/B");
+    Click(w, *w.cmdReplace);
+    EXPECT_EQ(Note(w), counts + QStringLiteral("\nWith pattern is blank"));
+    EXPECT_EQ(StoredFolders(), Unchanged());
+}
+
+TEST_F(PictureLocationsTest, CommandsDuringAScanOnlyBeepAndTheTickIsUndone) {
+    frmPictureLocations& w = Show();
+    ChooseLine(w, tree + "/B");
+    picked = tree + "/C/x.png";
+    Click(w, *w.cmdFind);
+    // The scan lets window messages run after each row: these clicks arrive while it works.
+    QTimer::singleShot(0, &w, [&] {
+        EXPECT_TRUE(w.Busy());
+        Click(w, *w.cmdReplace);
+        Click(w, *w.pbuExit);
+        Click(w, *w.chkADrive);
+    });
+    beeps = 0;
+    Click(w, *w.chkADrive);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(w.chkADrive->isChecked());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(StoredFolders(), Unchanged());
+}
+
+TEST_F(PictureLocationsTest, ClosingDuringAScanEndsTheScanAndTheWindowGoesAfterIt) {
+    frmPictureLocations& w = Show();
+    QPointer<frmPictureLocations> alive(&w);
+    QTimer::singleShot(0, &w, [&] { w.close(); });
+    Click(w, *w.chkADrive);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Busy());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    window = nullptr;
+    EXPECT_EQ(StoredFolders(), Unchanged());
+}
