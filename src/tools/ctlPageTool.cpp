@@ -159,6 +159,7 @@ void ctlPageTool::PseudoFormLoad() {
 
         makeButton({pbuPreview_, lblPreviewClick, 460, 127, "PagePreview", &ctlPageTool::pbuPreview_Click});
         cpbuSaveToFile->ButtonSetup(460, 203, QStringLiteral("PageSaveAs"), QStringLiteral("png"));
+        cpbuSaveToFile->Click = [this] { cpbuSaveToFile_Click(); };
 
         lngLastJpegQuality = -1;
         lngLastImageWidth = -1;

@@ -38,6 +38,17 @@ public:
     void ShowLockUnlock();
     // Enables the move, background and foreground buttons while the page has selected elements.
     void CheckSelected();
+    // Saves the current page as a picture file: file name and type, JPEG quality, pixel size.
+    void cpbuSaveToFile_Click();
+
+    // The save dialog's filter: nine picture types, "description |*.ext|" each.
+    static QString ExportFilter();
+    // The image type code and extension of a filter index (1 to 9); code 0 and "" for another.
+    static int32_t ExportTypeCode(int32_t filterIndex);
+    static QString ExportExtension(int32_t filterIndex);
+    // The path with the extension of its file name made ext (the folders are left alone): a
+    // different one is replaced, a missing one added.
+    static QString WithExtension(const QString& path, const QString& ext);
 
     // The choices of the last save as image in this run (-1 until the first).
     int32_t lngLastJpegQuality = -1;
