@@ -5,7 +5,9 @@
 
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/SkinnedDialog.h"
+#include "src/controls/clsColorEdit.h"
 #include "src/controls/ctlTYImage.h"
+#include "src/controls/modUtilitiesPictures.h"
 
 namespace tools {
 
@@ -77,6 +79,18 @@ void ToolPanel::HandFocusToTitleBar(QWidget* control) {
     control->setFocusPolicy(Qt::StrongFocus);
     handOff_.append(control);
     control->installEventFilter(this);
+}
+
+bool ToolPanel::EditColor(int16_t& red, int16_t& green, int16_t& blue) {
+    clsColorEdit& editor = modUtilities::ColorEditor();
+    editor.LetRed(red);
+    editor.LetGreen(green);
+    editor.LetBlue(blue);
+    if (!editor.Edit()) return false;
+    red = int16_t(editor.Red());
+    green = int16_t(editor.Green());
+    blue = int16_t(editor.Blue());
+    return true;
 }
 
 QString ToolPanel::TraceName(const char* member) const {

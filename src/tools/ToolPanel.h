@@ -74,6 +74,8 @@ protected:
     // From now on, the control's gaining the focus (by a click or the tab key) moves it to the
     // title bar; the control's click still happens.
     void HandFocusToTitleBar(QWidget* control);
+    // Runs the colour editor from the colour given; true, with the colour chosen in it, on OK.
+    static bool EditColor(int16_t& red, int16_t& green, int16_t& blue);
     // The trace name of a member: the instance name, a point and the member's name.
     QString TraceName(const char* member) const;
 

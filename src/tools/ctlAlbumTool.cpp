@@ -15,7 +15,6 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PlainText.h"
 #include "src/controls/SkinnedDialog.h"
-#include "src/controls/clsColorEdit.h"
 #include "src/controls/clsPushButton.h"
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/ctlTYImage.h"
@@ -57,8 +56,6 @@ QCheckBox* NewCheckBox(QWidget* parent, int left, int top) {
     box->setGeometry(left, top, 13, 13);
     return box;
 }
-
-int32_t Rgb(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
 
 clsAlbum& OpenAlbum() { return document::CurrentAlbumOrRaise(); }
 
@@ -147,7 +144,7 @@ void ctlAlbumTool::PseudoFormLoad() {
         setFont(lblName->font());
 
         cpbucBackGround->ButtonSetup(387, 205, QStringLiteral("AlbumBGColor"), QStringLiteral("png"),
-                                     Rgb(255, 255, 255), 8, 8, 34, 19, true);
+                                     int32_t(gdi::RGB(255, 255, 255)), 8, 8, 34, 19, true);
         HandFocusToTitleBar(cpbucBackGround);
         cpbucBackGround->Click = [this] { cpbucBackGround_Click(); };
         lblBackColorPrompt =
@@ -289,7 +286,8 @@ void ctlAlbumTool::DisplayCurrentAlbum() {
         const int32_t pages = album.PageCount();
         lblPageCount->setText(pages == 1 ? QStringLiteral("(1 page)")
                                          : QStringLiteral("(%1 pages)").arg(pages));
-        cpbucBackGround->LetSwatchColor(Rgb(album.DefBgRed(), album.DefBgGreen(), album.DefBgBlue()));
+        cpbucBackGround->LetSwatchColor(
+            int32_t(gdi::RGB(album.DefBgRed(), album.DefBgGreen(), album.DefBgBlue())));
         chkDate->setChecked(album.AnnoteWithDate());
         chkPageOfPage->setChecked(album.PageOfPage());
         chkPrinter->setChecked(album.PrinterDetails());
@@ -331,15 +329,13 @@ void ctlAlbumTool::chkTitle_Click() {
 void ctlAlbumTool::cpbucBackGround_Click() {
     Traced(TraceName("cpbucBackGround_Click"), [&] {
         clsAlbum& album = OpenAlbum();
-        clsColorEdit& editor = modUtilities::ColorEditor();
-        editor.LetRed(album.DefBgRed());
-        editor.LetGreen(album.DefBgGreen());
-        editor.LetBlue(album.DefBgBlue());
-        if (!editor.Edit()) return;
-        album.LetDefBgRed(int16_t(editor.Red()));
-        album.LetDefBgGreen(int16_t(editor.Green()));
-        album.LetDefBgBlue(int16_t(editor.Blue()));
-        cpbucBackGround->LetSwatchColor(Rgb(album.DefBgRed(), album.DefBgGreen(), album.DefBgBlue()));
+        int16_t red = album.DefBgRed(), green = album.DefBgGreen(), blue = album.DefBgBlue();
+        if (!EditColor(red, green, blue)) return;
+        album.LetDefBgRed(red);
+        album.LetDefBgGreen(green);
+        album.LetDefBgBlue(blue);
+        cpbucBackGround->LetSwatchColor(
+            int32_t(gdi::RGB(album.DefBgRed(), album.DefBgGreen(), album.DefBgBlue())));
         frmMain().RenderPage();
     });
 }

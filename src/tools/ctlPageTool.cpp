@@ -7,7 +7,6 @@
 
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/SkinnedDialog.h"
-#include "src/controls/clsColorEdit.h"
 #include "src/controls/clsPushButton.h"
 #include "src/controls/clsPushButtonRadio.h"
 #include "src/controls/ctlPushButton.h"
@@ -25,8 +24,6 @@
 namespace tools {
 
 namespace {
-int32_t Rgb(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-
 QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -150,7 +147,7 @@ void ctlPageTool::PseudoFormLoad() {
         lblDefLandscapePrompt = NewPrompt(this, QStringLiteral("New pages in Landscape format"), 130, 379);
         lblBgPrompt = NewPrompt(this, QStringLiteral("Page Background Color:"), 63, 414);
         cpbucBackGround->ButtonSetup(404, 202, QStringLiteral("AlbumBGColor"), QStringLiteral("png"),
-                                     Rgb(255, 255, 255), 8, 8, 34, 19, true);
+                                     int32_t(gdi::RGB(255, 255, 255)), 8, 8, 34, 19, true);
         HandFocusToTitleBar(cpbucBackGround);
         cpbucBackGround->Click = [this] { cpbucBackGround_Click(); };
         chkUseAlbumBg->setGeometry(260, 416, 13, 13);
@@ -186,7 +183,7 @@ void ctlPageTool::SetPage() {
         ShowLockUnlock();
         pburPortrait_->LetPressed(page->IsPortrait());
         pburLandscape_->LetPressed(!page->IsPortrait());
-        cpbucBackGround->LetSwatchColor(Rgb(page->BgRed(), page->BgGreen(), page->BgBlue()));
+        cpbucBackGround->LetSwatchColor(int32_t(gdi::RGB(page->BgRed(), page->BgGreen(), page->BgBlue())));
         chkUseAlbumBg->setChecked(page->UseAlbumBackground());
         cpbucBackGround->LetEnabled(!page->UseAlbumBackground());
         blnSettingPage = false;
@@ -375,15 +372,12 @@ void ctlPageTool::chkUseAlbumBg_Click() {
 void ctlPageTool::cpbucBackGround_Click() {
     Traced(TraceName("cpbucBackGround_Click"), [&] {
         clsPage& page = Page();
-        clsColorEdit& editor = modUtilities::ColorEditor();
-        editor.LetRed(page.BgRed());
-        editor.LetGreen(page.BgGreen());
-        editor.LetBlue(page.BgBlue());
-        if (!editor.Edit()) return;
-        page.LetBgRed(int16_t(editor.Red()));
-        page.LetBgGreen(int16_t(editor.Green()));
-        page.LetBgBlue(int16_t(editor.Blue()));
-        cpbucBackGround->LetSwatchColor(Rgb(page.BgRed(), page.BgGreen(), page.BgBlue()));
+        int16_t red = page.BgRed(), green = page.BgGreen(), blue = page.BgBlue();
+        if (!EditColor(red, green, blue)) return;
+        page.LetBgRed(red);
+        page.LetBgGreen(green);
+        page.LetBgBlue(blue);
+        cpbucBackGround->LetSwatchColor(int32_t(gdi::RGB(page.BgRed(), page.BgGreen(), page.BgBlue())));
         frmMain().RenderPage();
     });
 }
