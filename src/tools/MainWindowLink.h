@@ -54,5 +54,12 @@ public:
 MainWindowLink& frmMain();
 // Installs a link; null puts back the one that does nothing. The caller keeps it alive.
 void SetMainWindowLink(MainWindowLink* link);
+// True while a link is installed.
+bool MainWindowLinked();
+// The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
+// page, lock and album commands go to it. Its editing commands (inserting, deleting and moving
+// pages' elements, the selection commands, Delete and the preview) are not part of the main
+// window yet and do nothing through this link.
+MainWindowLink& ProgramMainWindow();
 
 }  // namespace tools

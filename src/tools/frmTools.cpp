@@ -25,6 +25,8 @@
 #include "src/core/modMain.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsPage.h"
+#include "src/mainwin/MainWindow.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
@@ -338,6 +340,8 @@ frmTools* ToolWindow() { return Instance(); }
 
 frmTools& LoadToolWindow() {
     if (Instance()) return *Instance();
+    // The program's main window, unless another link (a test's) is installed.
+    if (!MainWindowLinked() && mainwin::MainWindowLoaded()) SetMainWindowLink(&ProgramMainWindow());
     auto* window = new frmTools;
     Instance() = window;
     controls::ToolWindowTopLeftTwips() = [] {
@@ -360,6 +364,17 @@ frmTools& LoadToolWindow() {
     panels.ClearImageClip = check;
     panels.SetCaption = [check](clsCaption*) { check(); };
     panels.ClearCaption = check;
+    // What the main window calls of the album and page panels.
+    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.SetPage = [] {
+        if (Instance()) Instance()->psfrmPageTool()->SetPage();
+    };
+    hooks.ShowLockUnlock = [] {
+        if (Instance()) Instance()->psfrmPageTool()->ShowLockUnlock();
+    };
+    hooks.NotifyAlbumChange = [] {
+        if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
+    };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
 }
@@ -370,6 +385,8 @@ void UnloadToolWindow() {
     // Notes typed and not yet saved go to their album before the window goes.
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
+    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

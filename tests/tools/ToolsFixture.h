@@ -29,6 +29,7 @@
 #include "src/tools/ctlAlbumTool.h"
 #include "src/tools/ctlPageTool.h"
 #include "src/tools/frmTools.h"
+#include "tools/ProgramPictures.h"
 
 // The main window as the tool window sees it: every call is noted by name with its arguments,
 // and the page and album commands act on the open album as the main window would.
@@ -125,7 +126,7 @@ protected:
 
     void SetUp() override {
         DialogTest::SetUp();
-        CopyProgramPictures();
+        tools_fixture::CopyProgramPictures(true);
         WriteHelpPages();
         modUtilities::InitUtilities();
         controls::UnloadImageWindow();
@@ -192,18 +193,6 @@ protected:
     }
 
 private:
-    static void CopyProgramPictures() {
-        const QString from = QString::fromLocal8Bit(qgetenv("TY_TEST_BINARY_DIR")) +
-                             QStringLiteral("/TYPhotoAlbum/ProgramGraphics");
-        const QString to = ui::ProgramFolder() + QStringLiteral("/ProgramGraphics");
-        QDirIterator it(from, QDir::Files);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + QLatin1Char('/') + it.fileName();
-            QFile::remove(target);
-            QFile::copy(file, target);
-        }
-    }
     static void WriteHelpPages() {
         QDir().mkpath(ui::HelpFolder());
         QFile map(ui::HelpFolder() + QStringLiteral("/map.tsv"));
