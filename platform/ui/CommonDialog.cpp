@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <utility>
@@ -20,6 +22,11 @@ FontDialogFunction& InstalledFont() {
 }
 ColorDialogFunction& InstalledColor() {
     static ColorDialogFunction fn;
+    return fn;
+}
+
+SaveDialogFunction& InstalledSave() {
+    static SaveDialogFunction fn;
     return fn;
 }
 
@@ -50,6 +57,31 @@ std::optional<gdi::COLORREF> RealColorDialog(gdi::COLORREF initial, int32_t flag
     return gdi::FromQColor(dialog.selectedColor());
 }
 
+// "Description |*.jpg|" pieces as the file dialog's name filters ("Description (*.jpg)").
+QStringList NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i].trimmed() + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return filters;
+}
+
+std::optional<SaveChoice> RealSaveDialog(const SaveRequest& request) {
+    if (!HaveWidgets()) return std::nullopt;
+    QFileDialog dialog(nullptr, request.Title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.Flags & cdlOFNOverwritePrompt));
+    const QStringList filters = NameFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SaveChoice{dialog.selectedFiles().first(),
+                      int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1)};
+}
+
 [[noreturn]] void Cancelled() {
     throw ProgramError(cdlCancel, QStringLiteral("Cancel was selected."), QStringLiteral("CommonDialog"));
 }
@@ -65,6 +97,13 @@ std::optional<gdi::COLORREF> ShowColorDialog(gdi::COLORREF initial, int32_t flag
     ColorDialogFunction fn = InstalledColor();
     return fn ? fn(initial, flags) : RealColorDialog(initial, flags);
 }
+
+std::optional<SaveChoice> ShowSaveDialog(const SaveRequest& request) {
+    SaveDialogFunction fn = InstalledSave();
+    return fn ? fn(request) : RealSaveDialog(request);
+}
+
+void SetSaveDialogFunction(SaveDialogFunction fn) { InstalledSave() = std::move(fn); }
 
 void SetFontDialogFunction(FontDialogFunction fn) { InstalledFont() = std::move(fn); }
 void SetColorDialogFunction(ColorDialogFunction fn) { InstalledColor() = std::move(fn); }
@@ -90,7 +129,24 @@ void CommonDialog::ShowColor() {
     Color = *chosen;
 }
 
+void CommonDialog::ShowSave() {
+    const auto chosen = ShowSaveDialog(SaveRequest{DialogTitle, Filter, FilterIndex, FileName, Flags});
+    if (!chosen) {
+        if (CancelError) Cancelled();
+        return;
+    }
+    FileName = chosen->FileName;
+    FilterIndex = chosen->FilterIndex;
+}
+
 ScriptedDialogs::ScriptedDialogs() {
+    SetSaveDialogFunction([this](const SaveRequest& request) -> std::optional<SaveChoice> {
+        saveRequests_.push_back(request);
+        if (saves_.empty()) return std::nullopt;
+        auto answer = saves_.front();
+        saves_.pop_front();
+        return answer;
+    });
     SetFontDialogFunction([this](const FontChoice& initial, int32_t flags) -> std::optional<FontChoice> {
         fontRequests_.push_back({initial, flags});
         if (fonts_.empty()) return std::nullopt;
@@ -108,6 +164,7 @@ ScriptedDialogs::ScriptedDialogs() {
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
+    SetSaveDialogFunction({});
     SetFontDialogFunction({});
     SetColorDialogFunction({});
 }

@@ -22,6 +22,10 @@ inline constexpr int32_t cdlCFScreenFonts = 0x1, cdlCFPrinterFonts = 0x2, cdlCFF
                          cdlCFTTOnly = 0x40000;
 // Colour dialog flag: start from the given colour.
 inline constexpr int32_t cdlCCRGBInit = 0x1;
+// File dialog flags the program uses: ask before replacing an existing file, no read-only box,
+// explorer style, long names.
+inline constexpr int32_t cdlOFNOverwritePrompt = 0x2, cdlOFNHideReadOnly = 0x4, cdlOFNExplorer = 0x80000,
+                         cdlOFNLongNames = 0x200000;
 
 struct FontChoice {
     QString Name;
@@ -31,11 +35,28 @@ struct FontChoice {
     bool operator==(const FontChoice&) const = default;
 };
 
+// A save-file request and its answer. The filter is "description|pattern|" pieces one after
+// another; the index counts them from 1.
+struct SaveRequest {
+    QString Title;
+    QString Filter;
+    int32_t FilterIndex = 1;
+    QString FileName;
+    int32_t Flags = 0;
+};
+struct SaveChoice {
+    QString FileName;  // the full path chosen
+    int32_t FilterIndex = 1;
+};
+
 // The service: nullopt means the user cancelled.
+using SaveDialogFunction = std::function<std::optional<SaveChoice>(const SaveRequest& request)>;
 using FontDialogFunction = std::function<std::optional<FontChoice>(const FontChoice& initial, int32_t flags)>;
 using ColorDialogFunction = std::function<std::optional<gdi::COLORREF>(gdi::COLORREF initial, int32_t flags)>;
 
 std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags);
+std::optional<SaveChoice> ShowSaveDialog(const SaveRequest& request);
+void SetSaveDialogFunction(SaveDialogFunction fn);
 std::optional<gdi::COLORREF> ShowColorDialog(gdi::COLORREF initial, int32_t flags);
 // Installs other implementations; empty functions restore the real dialogs.
 void SetFontDialogFunction(FontDialogFunction fn);
@@ -51,11 +72,18 @@ public:
     bool FontBold = false;
     bool FontItalic = false;
     gdi::COLORREF Color = 0;
+    QString DialogTitle;
+    QString Filter;
+    int32_t FilterIndex = 1;
+    QString FileName;
 
     // Shows the dialog; on OK the properties hold the choice. On cancel nothing changes and,
     // with CancelError on, ProgramError 32755 is thrown.
     void ShowFont();
     void ShowColor();
+    // The save-file dialog started from DialogTitle, Filter, FilterIndex, FileName and Flags;
+    // on OK FileName holds the full path chosen and FilterIndex the type chosen.
+    void ShowSave();
 };
 
 // The scripted stand-in: answers from queues (an empty queue answers cancel), records requests.
@@ -76,6 +104,8 @@ public:
 
     void QueueFont(std::optional<FontChoice> answer) { fonts_.push_back(std::move(answer)); }
     void QueueColor(std::optional<gdi::COLORREF> answer) { colors_.push_back(answer); }
+    void QueueSave(std::optional<SaveChoice> answer) { saves_.push_back(std::move(answer)); }
+    const std::vector<SaveRequest>& SaveRequests() const { return saveRequests_; }
     const std::vector<FontRequest>& FontRequests() const { return fontRequests_; }
     const std::vector<ColorRequest>& ColorRequests() const { return colorRequests_; }
 
@@ -84,6 +114,8 @@ private:
     std::deque<std::optional<gdi::COLORREF>> colors_;
     std::vector<FontRequest> fontRequests_;
     std::vector<ColorRequest> colorRequests_;
+    std::deque<std::optional<SaveChoice>> saves_;
+    std::vector<SaveRequest> saveRequests_;
 };
 
 }  // namespace ui

@@ -1,0 +1,133 @@
+// The page panel's save as picture file.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/MessageService.h"
+#include "src/controls/frmProgress.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/document/clsPage.h"
+#include "src/printer/Printer.h"
+#include "src/printer/clsPrinterInfo.h"
+#include "src/tools/ctlPageTool.h"
+#include "src/tools/frmPageExport.h"
+
+namespace tools {
+
+namespace {
+struct ExportType {
+    const char* piece;
+    int32_t code;
+    const char* extension;
+};
+// In the save dialog's order: its filter index is the position from 1.
+constexpr ExportType kExportTypes[] = {
+    {"Joint Photographic Experts Group (.jpg) |*.jpg|", 1, "jpg"},
+    {"Windows Bitmap (.bmp) |*.bmp|", 6, "bmp"},
+    {"Portable Network Graphics (.png) |*.png|", 2, "png"},
+    {"Photoshop (.psd) |*.psd|", 9, "psd"},
+    {"Tagged Image File (.tif) |*.tif|", 3, "tif"},
+    {"ZSoft PaintBrush (.pcx) |*.pcx|", 4, "pcx"},
+    {"Truevision Targa (.tga) |*.tga|", 5, "tga"},
+    {"Windows Meta File (.wmf) |*.wmf|", 7, "wmf"},
+    {"Windows Enhanced Meta File (.emf) |*.emf|", 8, "emf"},
+};
+const ExportType* TypeOf(int32_t filterIndex) {
+    return (filterIndex >= 1 && filterIndex <= 9) ? &kExportTypes[filterIndex - 1] : nullptr;
+}
+}  // namespace
+
+QString ctlPageTool::ExportFilter() {
+    QString filter;
+    for (const ExportType& t : kExportTypes) filter += QLatin1String(t.piece);
+    return filter;
+}
+
+int32_t ctlPageTool::ExportTypeCode(int32_t filterIndex) {
+    const ExportType* t = TypeOf(filterIndex);
+    return t ? t->code : 0;
+}
+
+QString ctlPageTool::ExportExtension(int32_t filterIndex) {
+    const ExportType* t = TypeOf(filterIndex);
+    return t ? QLatin1String(t->extension) : QString();
+}
+
+QString ctlPageTool::WithExtension(const QString& path, const QString& ext) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return path + QLatin1Char('.') + ext;
+    if (name.mid(dot + 1) == ext) return path;
+    return folder + name.left(dot + 1) + ext;
+}
+
+void ctlPageTool::cpbuSaveToFile_Click() {
+    Traced(TraceName("cpbuSaveToFile_Click"), [&] {
+        clsPage& page = Page();
+        ui::CommonDialog& dialog = modUtilities::SharedCommonDialog();
+        dialog.DialogTitle = QStringLiteral("Save this page to an Image File");
+        dialog.CancelError = true;
+        dialog.Flags =
+            ui::cdlOFNOverwritePrompt | ui::cdlOFNHideReadOnly | ui::cdlOFNExplorer | ui::cdlOFNLongNames;
+        dialog.Filter = ExportFilter();
+        dialog.FilterIndex = 1;
+        dialog.FileName = QStringLiteral("TYPage%1.jpg").arg(page.Ordinal(), 3, 10, QLatin1Char('0'));
+        try {
+            dialog.ShowSave();
+        } catch (const ProgramError& e) {
+            if (e.Number == ui::cdlCancel) return;
+            throw;
+        }
+        const QString chosen = dialog.FileName;
+        if (chosen.size() <= 3) return;
+
+        // A folder that cannot be written to gets the refusal of a read-only drive.
+        const QFileInfo folder(QFileInfo(chosen).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            ui::MsgBox(QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
+                                      "which is not writable. Try a different Drive letter."),
+                       ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+            return;
+        }
+
+        const int32_t typeCode = ExportTypeCode(dialog.FilterIndex);
+        if (typeCode == 0) return;
+        const QString path = WithExtension(chosen, ExportExtension(dialog.FilterIndex));
+        // The dialog asked about the name chosen; a name changed here is asked about again.
+        if (path != chosen && QFileInfo::exists(path)) {
+            const int answer = ui::MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                              .arg(QFileInfo(path).fileName()),
+                                          ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                          QStringLiteral("Save this page to an Image File"));
+            if (answer != ui::vbYes) return;
+        }
+
+        int32_t quality = 0;
+        if (typeCode == 1) {
+            frmJpeg jpeg;
+            if (!jpeg.DoIt(lngLastJpegQuality)) return;
+            quality = jpeg.GetQuality();
+            lngLastJpegQuality = quality;
+        }
+
+        const clsPrinterInfo& printer = Printer::PrinterInfo();
+        const double w = printer.PrintWidth(page.IsPortrait());
+        const double h = printer.PrintHeight(page.IsPortrait());
+        {
+            frmResolution size;
+            if (!size.DoIt(lngLastImageWidth, w / 1440.0, h / 1440.0)) return;
+            lngLastImageWidth = size.GetWidth();
+        }
+
+        controls::frmProgress& progress = controls::ProgressWindow();
+        progress.StartOperation();
+        progress.SetMessage(QStringLiteral("Saving page to file."));
+        page.RenderToFile(path, lngLastImageWidth, typeCode, quality, w, h);
+        progress.EndOperation();
+    });
+}
+
+}  // namespace tools

@@ -1,0 +1,395 @@
+#include "src/tools/frmTools.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QWindow>
+
+#include "platform/ui/BorderlessWindow.h"
+#include "platform/ui/HelpService.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "src/controls/SkinnedDialog.h"
+#include "src/controls/ctlPushButton.h"
+#include "src/controls/ctlTYImage.h"
+#include "src/controls/frmImage.h"
+#include "src/controls/frmLoading.h"
+#include "src/controls/frmProgress.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/controls/modUtilitiesText.h"
+#include "src/core/Traced.h"
+#include "src/core/modMain.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsPage.h"
+#include "src/mainwin/MainWindow.h"
+#include "src/mainwin/MainWindowHooks.h"
+#include "src/tools/MainWindowLink.h"
+#include "src/tools/ToolPanel.h"
+#include "src/tools/ctlAlbumTool.h"
+#include "src/tools/ctlPageTool.h"
+
+namespace tools {
+
+namespace {
+struct TabInfo {
+    const char* name;
+    const char* icon;
+    const char* iconTip;
+    const char* splash;
+    int32_t helpContext;
+};
+constexpr TabInfo kTabs[kToolTabs] = {
+    {"Album", "AlbumIcon.png", "Album Tab", "Album Tab", 201},
+    {"Page", "PageIcon.png", "Page Tab", "Page Tab", 702},
+    {"Picture", "PictureIcon.png", "Picture Tab", "Picture Tab", 401},
+    {"Caption", "CaptionIcon.png", "Caption Tab", "Caption Tab", 301},
+    {"Align", "AlignIcon.png", "Align Tab", "Align Tab", 951},
+    {"FX", "FXIcon.png", "Special Effects Tab", "FX Tab", 501},
+    {"Printing", "PrintingIcon.png", "Printing and Options Tab", "Printing Tab", 601},
+};
+
+std::array<PanelFactory, kToolTabs>& Factories() {
+    static std::array<PanelFactory, kToolTabs> factories;
+    return factories;
+}
+std::function<void()>& Placer() {
+    static std::function<void()> placer;
+    return placer;
+}
+
+frmTools*& Instance() {
+    static frmTools* window = nullptr;
+    return window;
+}
+
+enum class Preselect { None, Pictures, Captions };
+}  // namespace
+
+void SetPanelFactory(ToolTab tab, PanelFactory factory) { Factories()[size_t(tab)] = std::move(factory); }
+void SetWindowPlacer(std::function<void()> placer) { Placer() = std::move(placer); }
+
+QString frmTools::TabName(ToolTab tab) { return QLatin1String(kTabs[tab].name); }
+int32_t frmTools::TabHelpContext(ToolTab tab) { return kTabs[tab].helpContext; }
+
+frmTools::frmTools() : QWidget(nullptr) {
+    setWindowTitle(QStringLiteral("New Tools Form"));
+    ui::MakeBorderless(this, false);
+    for (int k = 0; k < kToolTabs; ++k) {
+        tyiIcons[size_t(k)] = new ctlTYImage(this);
+        tyiIcons[size_t(k)]->setToolTip(QLatin1String(kTabs[k].iconTip));
+    }
+    pbuHelp = new ctlPushButton(this);
+    pbuHelp->setToolTip(QStringLiteral("Help"));
+    pbuMinimize = new ctlPushButton(this);
+    pbuMinimize->setToolTip(QStringLiteral("Minimize"));
+    pbuClose = new ctlPushButton(this);
+    pbuClose->setToolTip(QStringLiteral("Exit"));
+}
+
+frmTools::~frmTools() {
+    if (auto* picture = panels_[ttPicture]) picture->PseudoFormUnLoad();
+}
+
+void frmTools::Form_Load() {
+    Traced(QStringLiteral("frmTools.Form_Load"), [&] {
+        setFixedSize(kWidth, kHeight);
+        ResetWindowPositions();
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0, 255, 255));
+        setPalette(pal);
+        SetWindowPolygon();
+
+        // Every key reaches the window's handlers before the focused control.
+        create();
+        windowHandle()->installEventFilter(this);
+
+        for (int k = 0; k < kToolTabs; ++k) {
+            ctlTYImage* icon = tyiIcons[size_t(k)];
+            icon->CtlSetup(0, 9 + 55 * k, QLatin1String(kTabs[k].icon));
+            icon->raise();
+            icon->Click = [this, k] { ToTab(ToolTab(k), true); };
+        }
+        pbuHelp->ButtonSetup(41, 351, QStringLiteral("OtherHelp"), QStringLiteral("png"));
+        pbuHelp->raise();
+        pbuMinimize->ButtonSetup(41, 365, QStringLiteral("OtherMinimize"), QStringLiteral("png"));
+        pbuMinimize->raise();
+        pbuClose->ButtonSetup(41, 379, QStringLiteral("OtherClose"), QStringLiteral("png"));
+        pbuClose->raise();
+        pbuHelp->Click = [this] { modUtilities::PostKeyDown(this, 0x70); };
+        pbuMinimize->Click = [] { controls::ImageWindow().LetWindowState(controls::vbMinimized); };
+        pbuClose->Click = [] { modMain::EndProgram(); };
+
+        album_ = new ctlAlbumTool(this);
+        page_ = new ctlPageTool(this);
+        panels_[ttAlbum] = album_;
+        panels_[ttPage] = page_;
+        for (int k = ttPicture; k < kToolTabs; ++k)
+            if (Factories()[size_t(k)]) panels_[size_t(k)] = Factories()[size_t(k)](this);
+        for (ToolPanel* panel : panels_)
+            if (panel) panel->setGeometry(0, 0, kWidth, kHeight);
+
+        for (int k = 0; k < kToolTabs; ++k) {
+            frmLoading::SetProgressMsg(QLatin1String(kTabs[k].splash));
+            if (panels_[size_t(k)]) panels_[size_t(k)]->PseudoFormLoad();
+        }
+        for (ToolPanel* panel : panels_)
+            if (panel) panel->setVisible(false);
+        for (ToolTab tab : {ttAlign, ttCaption, ttFX, ttPicture})
+            if (panels_[tab]) panels_[tab]->SetupUnits();
+        if (panels_[ttPicture]) panels_[ttPicture]->NotifySizeChange();
+
+        strCurrentTab.clear();
+        ToAlbumTab(true);
+        ResetWindowPositions();
+    });
+}
+
+void frmTools::SetWindowPolygon() {
+    Traced(QStringLiteral("frmTools.SetWindowPolygon"), [&] {
+        QPolygon points;
+        points << QPoint(0, 42) << QPoint(3, 39);
+        for (int k = 0; k < 7; ++k) {
+            const int a = 55 * k;
+            points << QPoint(9 + a, 39) << QPoint(9 + a, 4) << QPoint(10 + a, 2) << QPoint(11 + a, 1)
+                   << QPoint(13 + a, 0) << QPoint(56 + a, 0) << QPoint(58 + a, 1) << QPoint(59 + a, 2)
+                   << QPoint(60 + a, 4) << QPoint(60 + a, 39);
+        }
+        points << QPoint(396, 39) << QPoint(400, 42) << QPoint(400, 566) << QPoint(396, 570) << QPoint(3, 570)
+               << QPoint(0, 566);
+        if (points.size() != 78)
+            throw ProgramError(-1, QStringLiteral("Wrong Count of Polygon Vertices"),
+                               QStringLiteral("frmTools.SetWindowPolygon"));
+        polygon_ = points;
+        setMask(QRegion(polygon_, Qt::OddEvenFill));
+    });
+}
+
+void frmTools::ResetWindowPositions() {
+    if (Placer()) {
+        Placer()();
+        return;
+    }
+    modUtilities::GetWorkArea();
+    move(modUtilities::WorkArea.left, modUtilities::WorkArea.top);
+}
+
+void frmTools::ShowMe() {
+    show();
+    raise();
+}
+
+void frmTools::ToAlbumTab(bool blnBringToTop) { ToTab(ttAlbum, blnBringToTop); }
+void frmTools::ToPageTab(bool blnBringToTop) { ToTab(ttPage, blnBringToTop); }
+void frmTools::ToPictureTab(bool blnBringToTop) { ToTab(ttPicture, blnBringToTop); }
+void frmTools::ToCaptionTab(bool blnBringToTop) { ToTab(ttCaption, blnBringToTop); }
+void frmTools::ToAlignTab(bool blnBringToTop) { ToTab(ttAlign, blnBringToTop); }
+void frmTools::ToFXTab(bool blnBringToTop) { ToTab(ttFX, blnBringToTop); }
+void frmTools::ToPrintingTab(bool blnBringToTop) { ToTab(ttPrinting, blnBringToTop); }
+
+void frmTools::ToTab(ToolTab tab, bool blnBringToTop) {
+    ToolPanel* panel = panels_[size_t(tab)];
+    // An empty slot's tab is not there to be shown.
+    if (!panel) return;
+    const QString name = TabName(tab);
+    if (name == strCurrentTab) {
+        if (blnBringToTop) ShowMe();
+        return;
+    }
+    const Preselect preselect = (tab == ttPicture || tab == ttFX)
+                                    ? Preselect::Pictures
+                                    : (tab == ttCaption ? Preselect::Captions : Preselect::None);
+    if (preselect != Preselect::None) {
+        if (clsPage* page = frmMain().CurrentPage()) {
+            if (preselect == Preselect::Pictures && page->CountPictures() == 1 &&
+                page->CountPicturesSelected() < 1) {
+                page->SelectPictures();
+                page->RefreshPictureTab();
+            } else if (preselect == Preselect::Captions && page->CountCaptions() == 1 &&
+                       page->CountCaptionsSelected() < 1) {
+                page->SelectCaptions();
+                page->RefreshCaptionTab();
+            }
+        }
+    }
+    panel->lower();
+    if (tab == ttPicture) panel->RenderImage();
+    panel->setVisible(true);
+    if (tab == ttAlbum && isVisible()) album_->FocusToList();
+    HideCurrentTab();
+    helpContextID_ = kTabs[tab].helpContext;
+    if (blnBringToTop) ShowMe();
+    strCurrentTab = name;
+}
+
+void frmTools::HideCurrentTab() {
+    for (int k = 0; k < kToolTabs; ++k)
+        if (strCurrentTab == TabName(ToolTab(k)) && panels_[size_t(k)]) panels_[size_t(k)]->setVisible(false);
+}
+
+bool frmTools::TextBoxHasFocus() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) return false;
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+           qobject_cast<QTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+}
+
+namespace {
+// The keyboard actions do nothing while the program is minimised.
+bool ProgramMinimized() { return controls::ImageWindowLoaded() && controls::ImageWindow().AppIsMinimized(); }
+}  // namespace
+
+void frmTools::Form_KeyDown(int key) {
+    Traced(QStringLiteral("frmTools.Form_KeyDown"), [&] {
+        modUtilities::ReleaseCursorClip();
+        if (ProgramMinimized()) return;
+        switch (key) {
+            case Qt::Key_Delete:
+                frmMain().DeleteSelected();
+                break;
+            case Qt::Key_F2:
+                ToAlbumTab(true);
+                break;
+            case Qt::Key_F3:
+                ToPageTab(true);
+                break;
+            case Qt::Key_F4:
+                ToPictureTab(true);
+                break;
+            case Qt::Key_F5:
+                ToCaptionTab(true);
+                break;
+            case Qt::Key_F6:
+                ToAlignTab(true);
+                break;
+            case Qt::Key_F7:
+                ToFXTab(true);
+                break;
+            case Qt::Key_F8:
+                ToPrintingTab(true);
+                break;
+            case Qt::Key_F12:
+                frmMain().ShowPreview();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void frmTools::Form_KeyPress(int character) {
+    Traced(QStringLiteral("frmTools.Form_KeyPress"), [&] {
+        modUtilities::ReleaseCursorClip();
+        if (ProgramMinimized()) return;
+        if (character == 27) frmMain().PageUnSelectAll();
+        if (character == 1) frmMain().PageSelectAll();
+        if (character == 4) frmMain().PageUnSelectAll();
+        if (character == 11) frmMain().PageSelectCaptions();
+        if (character == 16) frmMain().PageSelectPictures();
+        // Moving the captions to the top is the caption panel's: nothing while its slot is empty.
+        if (character == 20 && panels_[ttCaption]) panels_[ttCaption]->ToTop();
+    });
+}
+
+namespace {
+// The character a key press types, as the window system gives control characters: Esc 27 and
+// Ctrl with a letter 1 to 26; 0 when it types none.
+int TypedCharacter(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return 27;
+    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+        return e->key() - Qt::Key_A + 1;
+    const QString text = e->text();
+    return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+}  // namespace
+
+bool frmTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const bool functionKey = e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35;
+        // Keys typed into a text box are the box's; only the function keys act from there.
+        if (!TextBoxHasFocus() || functionKey) {
+            if (e->key() == Qt::Key_F1) {
+                // Help is the window's answer to F1; no control takes the key as well.
+                ui::ShowHelpContext(helpContextID_);
+                return true;
+            } else {
+                Form_KeyDown(e->key());
+                if (!functionKey) Form_KeyPress(TypedCharacter(e));
+            }
+        }
+    }
+    // The key still reaches the focused control.
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmTools::keyPressEvent(QKeyEvent* e) {
+    // The Help button posts F1 to the window itself; a typed F1 was answered on its way in.
+    if (e->key() == Qt::Key_F1) {
+        ui::ShowHelpContext(helpContextID_);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+frmTools* ToolWindow() { return Instance(); }
+
+frmTools& LoadToolWindow() {
+    if (Instance()) return *Instance();
+    // The program's main window, unless another link (a test's) is installed.
+    if (!MainWindowLinked() && mainwin::MainWindowLoaded()) SetMainWindowLink(&ProgramMainWindow());
+    auto* window = new frmTools;
+    Instance() = window;
+    controls::ToolWindowTopLeftTwips() = [] {
+        const ui::ScreenMetrics screen = ui::Screen();
+        frmTools* tools = Instance();
+        if (!tools) return QPoint(0, 0);
+        return QPoint(tools->x() * screen.TwipsPerPixelX, tools->y() * screen.TwipsPerPixelY);
+    };
+    window->Form_Load();
+    controls::ProgressWindow().SetOperationWindows(frmMain().Window(), window);
+    auto* appWindow = new controls::WidgetAppWindow(window, false);
+    controls::ImageWindow().SetWindows(frmMain().AppWindow(), appWindow);
+    // The pages bind the picture and caption panels to the selection; the page panel follows
+    // the selection through them.
+    document::PanelServices& panels = document::PageHost().Panels;
+    auto check = [] {
+        if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
+    };
+    panels.SetImageClip = [check](clsImageClip*, bool) { check(); };
+    panels.ClearImageClip = check;
+    panels.SetCaption = [check](clsCaption*) { check(); };
+    panels.ClearCaption = check;
+    // What the main window calls of the album and page panels.
+    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.SetPage = [] {
+        if (Instance()) Instance()->psfrmPageTool()->SetPage();
+    };
+    hooks.ShowLockUnlock = [] {
+        if (Instance()) Instance()->psfrmPageTool()->ShowLockUnlock();
+    };
+    hooks.NotifyAlbumChange = [] {
+        if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
+    };
+    modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
+    return *window;
+}
+
+void UnloadToolWindow() {
+    frmTools* window = Instance();
+    if (!window) return;
+    // Notes typed and not yet saved go to their album before the window goes.
+    if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
+    Instance() = nullptr;
+    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
+    controls::ResetToolWindowTopLeftTwips();
+    if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
+    delete window;
+}
+
+}  // namespace tools

@@ -1,0 +1,280 @@
+// Saving the current page as a picture file from the page panel: the save dialog's request, the
+// extension rule, the JPEG quality and image size dialogs, the remembered choices, the refusals
+// and the file written.
+
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "ToolsFixture.h"
+#include "src/controls/ctlPushButton.h"
+#include "src/tools/frmPageExport.h"
+
+namespace {
+
+using tools::ctlPageTool;
+using tools::frmJpeg;
+using tools::frmResolution;
+
+TEST(PageExportRules, TheExtensionOfTheFileNameBecomesTheTypes) {
+    const struct {
+        const char* chosen;
+        const char* ext;
+        const char* saved;
+    } cases[] = {
+        {"/home/u/Photo.JPG", "jpg", "/home/u/Photo.jpg"},
+        {"/home/u/page.png", "bmp", "/home/u/page.bmp"},
+        {"/home/u/Page", "png", "/home/u/Page.png"},
+        {"/home/my.pictures/Page", "png", "/home/my.pictures/Page.png"},
+        {"/home/my.pictures/Page.tif", "tif", "/home/my.pictures/Page.tif"},
+        {"/home/u/page.", "jpg", "/home/u/page.jpg"},
+        {"/home/u/a.b.c", "emf", "/home/u/a.b.emf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ctlPageTool::WithExtension(QLatin1String(c.chosen), QLatin1String(c.ext)),
+                  QLatin1String(c.saved))
+            << c.chosen;
+}
+
+TEST(PageExportRules, FilterIndexesGiveTheTypeCodesAndExtensions) {
+    EXPECT_EQ(ctlPageTool::ExportFilter(),
+              QStringLiteral("Joint Photographic Experts Group (.jpg) |*.jpg|Windows Bitmap (.bmp) |*.bmp|"
+                             "Portable Network Graphics (.png) |*.png|Photoshop (.psd) |*.psd|"
+                             "Tagged Image File (.tif) |*.tif|ZSoft PaintBrush (.pcx) |*.pcx|"
+                             "Truevision Targa (.tga) |*.tga|Windows Meta File (.wmf) |*.wmf|"
+                             "Windows Enhanced Meta File (.emf) |*.emf|"));
+    const struct {
+        int index;
+        int code;
+        const char* ext;
+    } cases[] = {{1, 1, "jpg"}, {2, 6, "bmp"}, {3, 2, "png"}, {4, 9, "psd"}, {5, 3, "tif"}, {6, 4, "pcx"},
+                 {7, 5, "tga"}, {8, 7, "wmf"}, {9, 8, "emf"}, {0, 0, ""},    {10, 0, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ctlPageTool::ExportTypeCode(c.index), c.code) << c.index;
+        EXPECT_EQ(ctlPageTool::ExportExtension(c.index), QLatin1String(c.ext)) << c.index;
+    }
+}
+
+TEST(PageExportRules, TypedNumbersReadWholeAndStayInRange) {
+    EXPECT_EQ(tools::WholeNumber(QString()), 0);
+    EXPECT_EQ(tools::WholeNumber(QStringLiteral("58")), 58);
+    EXPECT_EQ(tools::WholeNumber(QStringLiteral("99999999999999")), 2147483647);
+    EXPECT_EQ(tools::RoundInRange(9.5), 10);
+    EXPECT_EQ(tools::RoundInRange(10.5), 10);
+    EXPECT_EQ(tools::RoundInRange(1e300), 2147483647);
+}
+
+class PageExportTest : public ToolWindowTest {
+protected:
+    QTemporaryDir out;
+
+    void SetUp() override {
+        ToolWindowTest::SetUp();
+        Tools()->ToPageTab(true);
+        // A printable area of 8 by 10.5 inches.
+        Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
+        // The page keeps its caption: the fixture's pictures are too small to be loaded.
+        clsPage& page = CurrentPage();
+        page.DeletePageElementByID(page.PageElementByZOrder(3)->ID());
+        page.DeletePageElementByID(page.PageElementByZOrder(1)->ID());
+    }
+    QString Out(const char* name) const { return out.path() + QLatin1Char('/') + QLatin1String(name); }
+    void Save() { ClickOn(PagePanel()->cpbuSaveToFile); }
+    static void Press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void TypeInto(QDialog& w, QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        Key(w, Qt::Key_Backspace);
+        Type(w, text);
+    }
+};
+
+TEST_F(PageExportTest, FirstSaveOffersTheDefaultsAndWritesTheJpegAtTheChosenSize) {
+    dialogs.QueueSave(ui::SaveChoice{Out("Page.JPG"), 1});
+    OnEachShowing({[](QDialog& w) {
+                       auto& jpeg = dynamic_cast<frmJpeg&>(w);
+                       EXPECT_EQ(w.windowTitle(), QStringLiteral("JPEG Quality Level"));
+                       EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("75"));
+                       EXPECT_EQ(jpeg.ddnQuality->currentText(), QStringLiteral("Medium"));
+                       EXPECT_EQ(jpeg.HScrollQuality->value(), 75);
+                       jpeg.ddnQuality->setCurrentIndex(2);
+                       EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("90"));
+                       Key(w, Qt::Key_Return);
+                   },
+                   [](QDialog& w) {
+                       auto& size = dynamic_cast<frmResolution&>(w);
+                       EXPECT_EQ(w.windowTitle(), QStringLiteral("Image Resolution"));
+                       // A printable area of 8 by 10.5 inches at 1024 pixels wide.
+                       EXPECT_EQ(size.txtWidth->text(), QStringLiteral("1024"));
+                       EXPECT_EQ(size.txtRes->text(), QStringLiteral("128"));
+                       EXPECT_EQ(size.txtHeight->text(), QStringLiteral("1344"));
+                       TypeInto(w, size.txtWidth, QStringLiteral("160"));
+                       EXPECT_EQ(size.txtRes->text(), QStringLiteral("20"));
+                       EXPECT_EQ(size.txtHeight->text(), QStringLiteral("210"));
+                       Key(w, Qt::Key_Return);
+                   }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    ASSERT_EQ(dialogs.SaveRequests().size(), 1u);
+    const ui::SaveRequest& request = dialogs.SaveRequests()[0];
+    EXPECT_EQ(request.Title, QStringLiteral("Save this page to an Image File"));
+    EXPECT_EQ(request.FileName, QStringLiteral("TYPage001.jpg"));
+    EXPECT_EQ(request.FilterIndex, 1);
+    EXPECT_EQ(request.Flags, 2621446);
+    EXPECT_EQ(request.Filter, ctlPageTool::ExportFilter());
+
+    QImageReader reader(Out("Page.jpg"));
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(160, 210));
+    EXPECT_FALSE(QFileInfo::exists(Out("Page.JPG")));
+    EXPECT_EQ(PagePanel()->lngLastJpegQuality, 90);
+    EXPECT_EQ(PagePanel()->lngLastImageWidth, 160);
+    for (const auto& m : messages.Shown())
+        ADD_FAILURE() << m.Title.toStdString() << ": " << m.Text.toStdString();
+}
+
+TEST_F(PageExportTest, ASecondSaveOffersTheRememberedWidthAndHeightDrivesTheOthers) {
+    PagePanel()->lngLastImageWidth = 640;
+    dialogs.QueueSave(ui::SaveChoice{Out("Page"), 3});
+    OnEachShowing({[](QDialog& w) {
+        auto& size = dynamic_cast<frmResolution&>(w);
+        EXPECT_EQ(size.txtWidth->text(), QStringLiteral("640"));
+        Press(size.pbuPrintRes);
+        EXPECT_EQ(size.txtWidth->text(), QStringLiteral("2400"));
+        EXPECT_EQ(size.txtHeight->text(), QStringLiteral("3150"));
+        TypeInto(w, size.txtHeight, QStringLiteral("100"));
+        EXPECT_EQ(size.txtRes->text(), QStringLiteral("10"));
+        EXPECT_EQ(size.txtWidth->text(), QStringLiteral("76"));
+        Key(w, Qt::Key_Escape);  // bound to nothing here
+        EXPECT_TRUE(w.isVisible());
+        Key(w, Qt::Key_Return);
+    }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    QImageReader reader(Out("Page.png"));
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_EQ(reader.size().width(), 76);
+    EXPECT_EQ(PagePanel()->lngLastImageWidth, 76);
+    EXPECT_EQ(PagePanel()->lngLastJpegQuality, -1);
+}
+
+TEST_F(PageExportTest, TheQualityBoxScrollBarAndListKeepInStep) {
+    dialogs.QueueSave(ui::SaveChoice{Out("q.jpg"), 1});
+    OnEachShowing({[](QDialog& w) {
+        auto& jpeg = dynamic_cast<frmJpeg&>(w);
+        const struct {
+            const char* typed;
+            const char* box;
+            const char* entry;
+            int quality;
+        } cases[] = {
+            {"58", "58", "Medium", 58}, {"96", "96", "Maximum", 96}, {"150", "100", "Maximum", 100},
+            {"", "", "Low", 1},         {"83", "83", "High", 83},
+        };
+        for (const auto& c : cases) {
+            TypeInto(w, jpeg.txtQuality, QLatin1String(c.typed));
+            EXPECT_EQ(jpeg.txtQuality->text(), QLatin1String(c.box)) << c.typed;
+            EXPECT_EQ(jpeg.ddnQuality->currentText(), QLatin1String(c.entry)) << c.typed;
+            EXPECT_EQ(jpeg.GetQuality(), c.quality) << c.typed;
+            EXPECT_EQ(jpeg.HScrollQuality->value(), c.quality) << c.typed;
+        }
+        Type(w, QStringLiteral("x-"));  // only digits get in
+        EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("83"));
+        jpeg.HScrollQuality->setValue(40);
+        EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("40"));
+        EXPECT_EQ(jpeg.ddnQuality->currentText(), QStringLiteral("Low"));
+        Key(w, Qt::Key_Escape);
+    }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_EQ(PagePanel()->lngLastJpegQuality, -1);
+    EXPECT_FALSE(QFileInfo::exists(Out("q.jpg")));
+}
+
+TEST_F(PageExportTest, CancellingAnyStepSavesNothingAndTheQualityStaysRemembered) {
+    dialogs.QueueSave(std::nullopt);
+    Save();
+    dialogs.QueueSave(ui::SaveChoice{Out("c.jpg"), 1});
+    OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Return); },
+                   [](QDialog& w) { Press(dynamic_cast<frmResolution&>(w).pbuCancel); }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_EQ(PagePanel()->lngLastJpegQuality, 75);
+    EXPECT_EQ(PagePanel()->lngLastImageWidth, -1);
+    EXPECT_FALSE(QFileInfo::exists(Out("c.jpg")));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(PageExportTest, AnEmptyOrTinyWidthGivesThirtyTwoAndAHugeOneIsRefusedUntilItFits) {
+    dialogs.QueueSave(ui::SaveChoice{Out("w.bmp"), 2});
+    OnEachShowing({[](QDialog& w) {
+        auto& size = dynamic_cast<frmResolution&>(w);
+        TypeInto(w, size.txtWidth, QStringLiteral("30000"));
+        Key(w, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        TypeInto(w, size.txtRes, QStringLiteral("99999999999"));
+        Key(w, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        TypeInto(w, size.txtWidth, QString());
+        EXPECT_EQ(size.txtHeight->text(), QString());
+        EXPECT_EQ(size.txtRes->text(), QString());
+        Key(w, Qt::Key_Return);
+    }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("20000")));
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(PagePanel()->lngLastImageWidth, 32);
+    EXPECT_EQ(QImageReader(Out("w.bmp")).size().width(), 32);
+}
+
+TEST_F(PageExportTest, ANameChangedByTheExtensionRuleIsAskedAboutAgain) {
+    QFile earlier(Out("Old.png"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier file");
+    earlier.close();
+    dialogs.QueueSave(ui::SaveChoice{Out("Old"), 3});
+    messages.QueueAnswer(ui::vbNo);
+    Save();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Text,
+              QStringLiteral("Old.png already exists.\nDo you want to replace it?"));
+    QFile kept(Out("Old.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier file"));
+
+    dialogs.QueueSave(ui::SaveChoice{Out("Old"), 3});
+    messages.QueueAnswer(ui::vbYes);
+    OnEachShowing({[](QDialog& w) {
+        TypeInto(w, dynamic_cast<frmResolution&>(w).txtWidth, QStringLiteral("50"));
+        Key(w, Qt::Key_Return);
+    }});
+    Save();
+    EXPECT_EQ(QImageReader(Out("Old.png")).size().width(), 50);
+}
+
+TEST_F(PageExportTest, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDialog) {
+    std::vector<QString> targets{out.path() + QStringLiteral("/missing/folder/p.jpg")};
+    QDir().mkpath(Out("locked"));
+    QFile::setPermissions(Out("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    if (::geteuid() != 0)
+        targets.push_back(Out("locked") + QStringLiteral("/p.jpg"));  // root writes anywhere
+    for (const QString& target : targets) {
+        messages.Clear();
+        dialogs.QueueSave(ui::SaveChoice{target, 1});
+        Save();
+        ASSERT_EQ(messages.Shown().size(), 1u) << target.toStdString();
+        EXPECT_EQ(messages.Shown()[0].Text,
+                  QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
+                                 "which is not writable. Try a different Drive letter."));
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    QFile::setPermissions(Out("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The tool window: its outline, the tab switching by icon, key and member with the help topic of
+// each tab, the keys it passes to the page actions, the title buttons, the drag by a panel's
+// title bar, and a panel hosted in a slot from outside.
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "ToolsFixture.h"
+#include "src/controls/ctlPushButton.h"
+#include "src/controls/ctlTYImage.h"
+
+namespace {
+
+using tools::frmTools;
+
+// A panel hosted in a slot through its factory: a plain surface that notes what the window asks of it.
+class NotingPanel : public tools::ToolPanel {
+public:
+    NotingPanel(QWidget* parent, std::vector<QString>& log, const QString& name)
+        : tools::ToolPanel(parent, name, Qt::white), log_(log) {}
+    void PseudoFormLoad() override { log_.push_back(InstanceName() + QStringLiteral(".PseudoFormLoad")); }
+    void SetupUnits() override { log_.push_back(InstanceName() + QStringLiteral(".SetupUnits")); }
+    void NotifySizeChange() override { log_.push_back(InstanceName() + QStringLiteral(".NotifySizeChange")); }
+    void RenderImage() override { log_.push_back(InstanceName() + QStringLiteral(".RenderImage")); }
+    void ToTop() override { log_.push_back(InstanceName() + QStringLiteral(".ToTop")); }
+
+private:
+    std::vector<QString>& log_;
+};
+
+class HostedPanelsTest : public ToolWindowTest {
+protected:
+    std::vector<QString> log;
+
+    // Loads the tool window again with noting panels in the picture, caption and effects slots.
+    void ReloadWithPanels() {
+        tools::UnloadToolWindow();
+        const std::pair<tools::ToolTab, const char*> hosted[] = {{tools::ttPicture, "psfrmPictureTool"},
+                                                                 {tools::ttCaption, "psfrmCaptionTool"},
+                                                                 {tools::ttFX, "psfrmFXTool"}};
+        for (const auto& [tab, name] : hosted)
+            tools::SetPanelFactory(tab, [this, name = QLatin1String(name)](QWidget* parent) {
+                return new NotingPanel(parent, log, name);
+            });
+        tools::LoadToolWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools()));
+    }
+    void TearDown() override {
+        for (tools::ToolTab tab : {tools::ttPicture, tools::ttCaption, tools::ttFX})
+            tools::SetPanelFactory(tab, {});
+        ToolWindowTest::TearDown();
+    }
+};
+
+TEST_F(ToolWindowTest, OutlineIsTheSeventyEightPointPolygonOfTabsOverAChamferedBody) {
+    const QPolygon& points = Tools()->WindowPolygon();
+    ASSERT_EQ(points.size(), 78);
+    EXPECT_EQ(points.first(), QPoint(0, 42));
+    EXPECT_EQ(points[2], QPoint(9, 39));
+    EXPECT_EQ(points[2 + 6 * 10 + 5], QPoint(56 + 330, 0));  // the last tab's top-right corner
+    EXPECT_EQ(points.last(), QPoint(0, 566));
+
+    const QRegion mask = Tools()->mask();
+    struct Case {
+        QPoint at;
+        bool inside;
+        const char* what;
+    } cases[] = {
+        {{30, 20}, true, "inside the first tab"},
+        {{62, 20}, false, "the gap between the first two tabs"},
+        {{5, 20}, false, "left of the first tab"},
+        {{9, 1}, false, "the first tab's rounded corner"},
+        {{398, 20}, false, "right of the last tab"},
+        {{200, 300}, true, "the body"},
+        {{0, 39}, false, "the top-left chamfer"},
+        {{399, 569}, false, "the bottom-right chamfer"},
+        {{1, 568}, false, "the bottom-left chamfer"},
+        {{5, 560}, true, "the body near the bottom-left corner"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mask.contains(c.at), c.inside) << c.what;
+}
+
+TEST_F(ToolWindowTest, LoadShowsTheAlbumTabWithItsHelpTopicAndPlacesTheControls) {
+    EXPECT_TRUE(Tools()->isVisible());
+    EXPECT_EQ(Tools()->size(), QSize(400, 570));
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Album"));
+    EXPECT_EQ(Tools()->HelpContextID(), 201);
+    EXPECT_TRUE(AlbumPanel()->isVisible());
+    EXPECT_FALSE(PagePanel()->isVisible());
+    for (int k = 0; k < tools::kToolTabs; ++k)
+        EXPECT_EQ(Tools()->tyiIcons[size_t(k)]->pos(), QPoint(9 + 55 * k, 0));
+    EXPECT_EQ(Tools()->pbuHelp->pos(), QPoint(351, 41));
+    EXPECT_EQ(Tools()->pbuMinimize->pos(), QPoint(365, 41));
+    EXPECT_EQ(Tools()->pbuClose->pos(), QPoint(379, 41));
+    EXPECT_EQ(Tools()->tyiIcons[5]->lblClickCatcher()->toolTip(), QStringLiteral("Special Effects Tab"));
+    // The dialogs place themselves from the window's corner, in twips.
+    Tools()->move(20, 30);
+    EXPECT_EQ(controls::ToolWindowTopLeftTwips()(), QPoint(300, 450));
+}
+
+TEST_F(ToolWindowTest, LoadReportsEachTabOnTheSplashWindow) {
+    tools::UnloadToolWindow();
+    modUtilities::DebugSwitch = true;
+    QFile::remove(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
+    tools::LoadToolWindow();
+    modUtilities::DebugSwitch = false;
+    QFile log(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    qsizetype from = 0;
+    for (const char* step :
+         {"Album Tab", "Page Tab", "Picture Tab", "Caption Tab", "Align Tab", "FX Tab", "Printing Tab"}) {
+        const qsizetype at = text.indexOf(QLatin1String(step), from);
+        EXPECT_GE(at, from) << step;
+        from = at + 1;
+    }
+}
+
+TEST_F(ToolWindowTest, IconsAndFunctionKeysSwitchTabsAndTheHelpTopicFollows) {
+    ClickOn(Tools()->tyiIcons[tools::ttPage]);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
+    EXPECT_EQ(Tools()->HelpContextID(), 702);
+    EXPECT_TRUE(PagePanel()->isVisible());
+    EXPECT_FALSE(AlbumPanel()->isVisible());
+
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Album"));
+    EXPECT_EQ(Tools()->HelpContextID(), 201);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
+
+    // The slots without a panel: their icons and keys change nothing.
+    for (Qt::Key key : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8}) {
+        Key(key);
+        EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
+    }
+    ClickOn(Tools()->tyiIcons[tools::ttPrinting]);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
+    EXPECT_EQ(Tools()->HelpContextID(), 702);
+    EXPECT_TRUE(PagePanel()->isVisible());
+
+    // Help on the tab shown: F1 typed, and the Help button's posted F1.
+    Key(Qt::Key_F1);
+    ClickOn(Tools()->tyiIcons[tools::ttAlbum]);
+    ClickOn(Tools()->pbuHelp);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(help.Pages().size(), 2u);
+    EXPECT_TRUE(help.Pages()[0].endsWith(QStringLiteral("/topic702.html")));
+    EXPECT_TRUE(help.Pages()[1].endsWith(QStringLiteral("/topic201.html")));
+}
+
+TEST_F(ToolWindowTest, TheTabShownAgainOnlyRaisesTheWindow) {
+    Tools()->hide();
+    Tools()->ToAlbumTab(false);
+    EXPECT_FALSE(Tools()->isVisible());
+    Tools()->ToAlbumTab(true);
+    EXPECT_TRUE(Tools()->isVisible());
+    EXPECT_TRUE(AlbumPanel()->isVisible());
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Album"));
+}
+
+TEST_F(ToolWindowTest, ShortcutKeysReachThePageActionsButNotFromATextBox) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* call;
+    } cases[] = {
+        {Qt::Key_Delete, {}, "DeleteSelected"},
+        {Qt::Key_F12, {}, "ShowPreview"},
+        {Qt::Key_Escape, {}, "PageUnSelectAll"},
+        {Qt::Key_A, Qt::ControlModifier, "PageSelectAll"},
+        {Qt::Key_D, Qt::ControlModifier, "PageUnSelectAll"},
+        {Qt::Key_K, Qt::ControlModifier, "PageSelectCaptions"},
+        {Qt::Key_P, Qt::ControlModifier, "PageSelectPictures"},
+    };
+    AlbumPanel()->FocusToList();
+    for (const auto& c : cases) {
+        main.calls.clear();
+        Key(c.key, c.modifiers);
+        EXPECT_EQ(main.calls, std::vector<QString>{QLatin1String(c.call)}) << c.call;
+    }
+    main.calls.clear();
+    Key(Qt::Key_T, Qt::ControlModifier);  // the captions panel's: its slot is empty
+    Key(Qt::Key_X);
+    EXPECT_TRUE(main.calls.empty());
+
+    // In the notes box every key is the box's own; only the function keys switch tabs.
+    AlbumPanel()->txtNotes->setFocus();
+    AlbumPanel()->txtNotes->setPlainText(QStringLiteral("ab"));
+    AlbumPanel()->txtNotes->moveCursor(QTextCursor::Start);
+    main.calls.clear();
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(main.calls.empty());
+    EXPECT_EQ(AlbumPanel()->txtNotes->toPlainText(), QStringLiteral("b"));
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
+}
+
+TEST_F(ToolWindowTest, ShortcutsDoNothingWhileTheProgramIsMinimised) {
+    ClickOn(Tools()->pbuMinimize);
+    EXPECT_TRUE(controls::ImageWindow().AppIsMinimized());
+    EXPECT_FALSE(Tools()->isVisible());
+    Key(Qt::Key_F3);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Album"));
+    EXPECT_TRUE(main.calls.empty());
+    controls::ImageWindow().LetWindowState(controls::vbNormal);
+    EXPECT_TRUE(Tools()->isVisible());
+}
+
+TEST_F(ToolWindowTest, CloseEndsTheProgramThroughTheShutDownWhichSavesTypedNotes) {
+    bool unloaded = false;
+    AlbumPanel()->txtNotes->setPlainText(QStringLiteral("typed before closing"));
+    const int32_t id = AlbumPanel()->SelectedAlbumID();
+    EXPECT_TRUE(Ends([&] { ClickOn(Tools()->pbuClose); }));
+    // The shut-down unloads the tool window through its hook.
+    if (modMain::Hooks().UnloadToolWindow) {
+        modMain::Hooks().UnloadToolWindow();
+        unloaded = true;
+    }
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(tools::ToolWindow(), nullptr);
+    clsAlbum album;
+    album.LoadLite(id);
+    EXPECT_EQ(album.Notes(), QStringLiteral("typed before closing"));
+}
+
+TEST_F(ToolWindowTest, AnyMouseButtonOnATitleBarDragsTheWholeWindow) {
+    Tools()->move(0, 0);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        const QPoint start = Tools()->pos();
+        ctlTYImage* bar = AlbumPanel()->tyiTitleBar;
+        const QPoint at = bar->mapTo(Tools(), QPoint(100, 7));
+        QTest::mousePress(Window(), button, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 20)),
+                         Window()->mapToGlobal(QPointF(at + QPoint(30, 20))), Qt::NoButton, button, {});
+        QApplication::sendEvent(Window(), &move);
+        // The pointer stays on the same point of the window that moved with it.
+        QTest::mouseRelease(Window(), button, {}, at);
+        EXPECT_EQ(Tools()->pos(), start + QPoint(30, 20)) << int(button);
+        EXPECT_EQ(AlbumPanel()->pos(), QPoint(0, 0));
+    }
+}
+
+TEST_F(ToolWindowTest, TheColourButtonHandsTheFocusToTheTitleBar) {
+    AlbumPanel()->FocusToList();
+    dialogs.QueueColor(std::nullopt);
+    ClickOn(AlbumPanel()->cpbucBackGround);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(AlbumPanel()->tyiTitleBar));
+}
+
+TEST_F(HostedPanelsTest, HostedPanelsAreBuiltInOrderAndThePictureTabPreselectsALonePicture) {
+    ReloadWithPanels();
+    EXPECT_EQ(log,
+              (std::vector<QString>{
+                  QStringLiteral("psfrmPictureTool.PseudoFormLoad"),
+                  QStringLiteral("psfrmCaptionTool.PseudoFormLoad"),
+                  QStringLiteral("psfrmFXTool.PseudoFormLoad"), QStringLiteral("psfrmCaptionTool.SetupUnits"),
+                  QStringLiteral("psfrmFXTool.SetupUnits"), QStringLiteral("psfrmPictureTool.SetupUnits"),
+                  QStringLiteral("psfrmPictureTool.NotifySizeChange")}));
+    log.clear();
+    // Page 1 holds two pictures: nothing is selected for the picture tab.
+    Key(Qt::Key_F4);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Picture"));
+    EXPECT_EQ(Tools()->HelpContextID(), 401);
+    EXPECT_EQ(CurrentPage().CountSelected(), 0);
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("psfrmPictureTool.RenderImage")});
+
+    // One picture left, a caption selected: the picture is selected too and handed to the panel.
+    Key(Qt::Key_F2);
+    clsPage& page = CurrentPage();
+    page.DeletePageElementByID(page.PageElementByZOrder(3)->ID());
+    page.PageElementByZOrder(2)->SelectIt();
+    document::PageHost().Panels.SetImageClip = [&](clsImageClip* clip, bool) {
+        log.push_back(QStringLiteral("SetImageClip %1").arg(clip->PageElementID()));
+    };
+    log.clear();
+    Key(Qt::Key_F7);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("FX"));
+    EXPECT_EQ(Tools()->HelpContextID(), 501);
+    EXPECT_EQ(page.CountPicturesSelected(), 1);
+    EXPECT_EQ(page.CountCaptionsSelected(), 1);
+    EXPECT_EQ(log,
+              std::vector<QString>{
+                  QStringLiteral("SetImageClip %1").arg(page.PageElementByZOrder(1)->ID())});  // no thumbnail
+
+    // The caption tab with its one caption already selected changes nothing; Ctrl+T reaches it.
+    log.clear();
+    Key(Qt::Key_F5);
+    EXPECT_EQ(Tools()->HelpContextID(), 301);
+    EXPECT_EQ(page.CountSelected(), 2);
+    Key(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("psfrmCaptionTool.ToTop")});
+}
+
+}  // namespace

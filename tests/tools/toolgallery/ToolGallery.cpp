@@ -1,0 +1,106 @@
+// The tool window on the page-rendering fixture album (made from the master database in a
+// temporary folder), with each panel built so far shown in turn. With --shots FOLDER it writes
+// tools-<panel>.png for each and ends; without it, the window stays up until it is closed.
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <stdexcept>
+
+#include "pagerender/PageRenderSupport.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/core/modCallStack.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsPage.h"
+#include "src/tools/MainWindowLink.h"
+#include "src/tools/frmTools.h"
+
+namespace {
+
+// The fixture album's first page stands for the main window's page.
+class GalleryMainWindow : public tools::MainWindowLink {
+public:
+    clsPage* CurrentPage() override {
+        return document::CurrentAlbum ? document::CurrentAlbum->PageByOrdinal(1) : nullptr;
+    }
+};
+
+void Settle() {
+    for (int k = 0; k < 20; ++k) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    modCallStack::ResetCallStack();
+    if (qEnvironmentVariableIsEmpty("TYPHOTOALBUM_FOLDER"))
+        qputenv("TYPHOTOALBUM_FOLDER", TY_PROGRAM_FOLDER_DEFAULT);
+    QApplication app(argc, argv);
+    QString shots;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--shots"))
+            shots = QString::fromLocal8Bit(argv[i + 1]);
+    try {
+        QTemporaryDir folder;
+        const pagerender::FixtureDatabase fixture =
+            pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
+        pagerender::PageRenderSession session(fixture.DatabasePath);
+        QString error;
+        if (!session.LoadAlbum(fixture.AlbumID, error)) throw std::runtime_error(error.toStdString());
+        document::CurrentAlbum->LetNotes(
+            QStringLiteral("Three pages made for the gallery: pictures in "
+                           "several shapes, captions and a landscape page."));
+        modUtilities::InitUtilities();
+        GalleryMainWindow main;
+        tools::SetMainWindowLink(&main);
+        tools::frmTools& window = tools::LoadToolWindow();
+        const std::pair<tools::ToolTab, const char*> panels[] = {{tools::ttAlbum, "album"},
+                                                                 {tools::ttPage, "page"}};
+        int written = 0;
+        for (const auto& [tab, name] : panels) {
+            if (tab == tools::ttAlbum)
+                window.ToAlbumTab(true);
+            else
+                window.ToPageTab(true);
+            Settle();
+            if (shots.isEmpty()) continue;
+            QDir().mkpath(shots);
+            const QString file =
+                QDir(shots).filePath(QStringLiteral("tools-%1.png").arg(QLatin1String(name)));
+            // What the window's outline lets through; the rest stays transparent.
+            QImage picture(window.size(), QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+            {
+                QPainter painter(&picture);
+                painter.setClipRegion(QRegion(window.WindowPolygon(), Qt::OddEvenFill));
+                painter.drawPixmap(0, 0, window.grab());
+            }
+            if (!picture.save(file)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+                return 1;
+            }
+            ++written;
+        }
+        if (shots.isEmpty()) {
+            window.ToAlbumTab(true);
+            QEventLoop loop;
+            QObject::connect(&app, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            std::printf("%d panel pictures written\n", written);
+        }
+        tools::UnloadToolWindow();
+        tools::SetMainWindowLink(nullptr);
+        document::CurrentAlbum.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
