@@ -3,11 +3,13 @@
 
 #include <QApplication>
 
+#include "src/utilities/UtilCopyTools.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    modTYUtilities::RegisterCopyTools();
     modTYUtilities::U_Main();
     return app.exec();
 }

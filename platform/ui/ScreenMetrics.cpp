@@ -35,6 +35,7 @@ ScreenMetrics Screen() {
     m.WidthPixels = screen->geometry().width();
     m.HeightPixels = screen->geometry().height();
     m.BitsPerPixel = screen->depth();
+    m.WorkArea = screen->availableGeometry();
     return m;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Screen metrics behind one service that tests can set.
 
+#include <QRect>
+
 namespace ui {
 
 struct ScreenMetrics {
@@ -9,6 +11,8 @@ struct ScreenMetrics {
     int WidthPixels = 1024;
     int HeightPixels = 768;
     int BitsPerPixel = 32;
+    // The desktop area not covered by panels and task bars, screen pixels.
+    QRect WorkArea{0, 0, 1024, 768};
 };
 
 // Reads the primary screen (twips per pixel = 1440 / logical DPI, rounded half to even) unless

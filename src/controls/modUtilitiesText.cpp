@@ -12,6 +12,7 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "src/controls/frmImage.h"
 #include "src/controls/modUtilitiesPictures.h"
 
@@ -64,9 +65,7 @@ bool ChooseFontDialog(ui::FontChoice& font) {
 }
 
 void GetWorkArea() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect r = screen->availableGeometry();
+    const QRect r = ui::Screen().WorkArea;
     WorkArea = gdi::RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 

@@ -6,6 +6,7 @@
 // subtract the printer margins themselves. Elements are drawn bottom first.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLocale>
 #include <cmath>
 #include <memory>
@@ -43,6 +44,10 @@ constexpr int32_t kWhite = int32_t(gdi::RGB(255, 255, 255));
 
 // One pass of the message loop: lets the progress window's Cancel button be pressed.
 void LetMessagesRun() { QCoreApplication::processEvents(); }
+
+// One pass of the message loop inside a repaint of the main canvas: timers and posted requests
+// run, the user's input waits until the repaint is over (it could change the elements drawn).
+void LetNonInputMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 bool Cancelled() { return document::DocumentHost().Progress.Cancelled(); }
 
@@ -169,8 +174,8 @@ void clsPage::RenderToViewingWindow() {
         } dropReadAhead;
         if (ahead.size() > 1) jpeg_prefetch::Start(ahead);
         for (int32_t i = 1; i <= n; ++i) {
-            LetMessagesRun();
-            // Input handled just now may have removed elements from this page.
+            LetNonInputMessagesRun();
+            // A request handled just now may have removed elements from this page.
             if (i > m_ElementCount) break;
             clsPageElement* element = PageElementByZOrder(i);
             if (element->IsPicture()) {

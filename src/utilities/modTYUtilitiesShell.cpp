@@ -48,6 +48,9 @@ struct Values {
     QString Drive;
     QString Filter;
     QString Apostrophe;
+    int32_t AlbumID = 0;
+    int32_t StartPage = 0;
+    int32_t PageCount = 0;
 };
 Values& V() {
     static Values v;
@@ -66,26 +69,6 @@ frmExplain*& Expl() {
 PickFileFunction& PickFn() {
     static PickFileFunction fn;
     return fn;
-}
-
-// Copies a database file to a temporary name beside the target, then renames it into place, so
-// a broken copy never stands under the main database's name.
-void CopyIntoPlace(const QString& from, const QString& to) {
-    const QString temporary = to + QStringLiteral(".copying");
-    QFile::remove(temporary);
-    if (!QFile::copy(from, temporary)) {
-        QFile::remove(temporary);
-        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
-                           QStringLiteral("FileCopy"));
-    }
-    QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
-    // A stale journal of an earlier main file must never meet the new one.
-    for (const QString& companion : dao::CompanionSuffixes()) QFile::remove(to + companion);
-    if (!QFile::rename(temporary, to)) {
-        QFile::remove(temporary);
-        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
-                           QStringLiteral("FileCopy"));
-    }
 }
 
 QPlainTextEdit& OutputBox(QWidget& window) {
@@ -109,6 +92,24 @@ void Append(QPlainTextEdit& box, const QString& text) {
 
 }  // namespace
 
+void CopyIntoPlace(const QString& from, const QString& to) {
+    const QString temporary = to + QStringLiteral(".copying");
+    QFile::remove(temporary);
+    if (!QFile::copy(from, temporary)) {
+        QFile::remove(temporary);
+        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
+                           QStringLiteral("FileCopy"));
+    }
+    QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
+    // A stale journal of an earlier main file must never meet the new one.
+    for (const QString& companion : dao::CompanionSuffixes()) QFile::remove(to + companion);
+    if (!QFile::rename(temporary, to)) {
+        QFile::remove(temporary);
+        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
+                           QStringLiteral("FileCopy"));
+    }
+}
+
 QString VersionText() { return V().Version; }
 QString MainDBPath() { return V().MainPath; }
 QString LatestBackupPath() { return V().LatestPath; }
@@ -116,6 +117,9 @@ QString MasterDBPath() { return V().MasterPath; }
 QString ProgramDrive() { return V().Drive; }
 QString PictureFilter() { return V().Filter; }
 QString Apostrophe() { return V().Apostrophe; }
+int32_t& CurrentAlbumID() { return V().AlbumID; }
+int32_t& CurrentStartPage() { return V().StartPage; }
+int32_t& CurrentPageCount() { return V().PageCount; }
 
 void InitGlobals() {
     V().Apostrophe = QString(QChar(39));

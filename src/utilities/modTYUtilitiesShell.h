@@ -27,6 +27,11 @@ QString MasterDBPath();      // MasterDB/TYPhotoAlbumMaster.mdb
 QString ProgramDrive();      // the mount point holding the program folder
 QString PictureFilter();     // the open-dialog filter for picture files
 QString Apostrophe();
+// The album a tool window last chose from its lists, with that album's start page and page
+// count; each window sets them before it reads them.
+int32_t& CurrentAlbumID();
+int32_t& CurrentStartPage();
+int32_t& CurrentPageCount();
 void InitGlobals();
 // Puts every value back to its state at program entry (tests).
 void ResetGlobals();
@@ -64,6 +69,10 @@ using PickFileFunction = std::function<QString(const QString& title, const QStri
 void SetPickFileFunction(PickFileFunction fn);
 // "desc |*.a;*.b|desc2 |*.c" as Qt's "desc (*.a *.b);;desc2 (*.c)".
 QString QtFilter(const QString& filter);
+
+// Copies a database file to a temporary name beside the target, then renames it into place, so a
+// broken copy never stands under the target's name; error 75 when it cannot.
+void CopyIntoPlace(const QString& from, const QString& to);
 
 // Deletes one file; false on any failure, without a message.
 bool TryKillFile(const QString& path);

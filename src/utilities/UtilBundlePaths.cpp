@@ -1,0 +1,10 @@
+#include "src/utilities/UtilBundlePaths.h"
+
+namespace UtilBundlePaths {
+
+QString PictureFolderForCopy(const QString& sourceDatabasePath) {
+    Q_UNUSED(sourceDatabasePath);
+    return QString();
+}
+
+}  // namespace UtilBundlePaths

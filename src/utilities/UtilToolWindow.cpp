@@ -1,0 +1,185 @@
+#include "src/utilities/UtilToolWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+
+#include "src/utilities/frmExplain.h"
+#include "src/utilities/modTYUtilitiesShell.h"
+
+using modTYUtilities::TwipsToPixelsX;
+using modTYUtilities::TwipsToPixelsY;
+
+namespace {
+
+QFont ToolFont(double points = 9.75) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void Place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+
+// A caption too wide for its button goes on as many lines as the button's height holds.
+QString FitCaption(const QPushButton& button, const QString& caption) {
+    const QFontMetrics fm(button.font());
+    const int room = button.width() - 12;
+    const int lines = std::max(1, (button.height() - 6) / fm.lineSpacing());
+    if (lines < 2 || fm.horizontalAdvance(caption) <= room) return caption;
+    QStringList out;
+    QString line;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+            out << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    out << line;
+    return out.size() <= lines ? out.join(QLatin1Char('\n')) : caption;
+}
+
+}  // namespace
+
+UtilToolWindow::UtilToolWindow(const QString& name, const QString& caption, int widthTwips, int heightTwips)
+    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
+    setFont(ToolFont());
+}
+
+QPushButton* UtilToolWindow::Button(const char* name, const char* caption, int left, int top, int width,
+                                    int height, const char* tip) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (tip) b->setToolTip(QString::fromLatin1(tip));
+    Place(b, left, top, width, height);
+    b->setText(FitCaption(*b, QString::fromLatin1(caption)));
+    return b;
+}
+
+QLabel* UtilToolWindow::Label(const char* name, const char* caption, int left, int top, int width,
+                              int height) {
+    auto* l = new QLabel(QString::fromLatin1(caption), this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Place(l, left, top, width, height);
+    // The face standing in for the design's font is wider: the text grows down, never cut.
+    const int needed = l->heightForWidth(l->width());
+    if (needed > l->height()) l->resize(l->width(), needed);
+    return l;
+}
+
+QComboBox* UtilToolWindow::DropDownList(const char* name, int left, int top, int width, int height) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(false);
+    Place(c, left, top, width, height);
+    return c;
+}
+
+QLineEdit* UtilToolWindow::TextBox(const char* name, int left, int top, int width, int height) {
+    auto* t = new QLineEdit(this);
+    t->setObjectName(QString::fromLatin1(name));
+    Place(t, left, top, width, height);
+    return t;
+}
+
+QListWidget* UtilToolWindow::ListBox(const char* name, int left, int top, int width, int height) {
+    auto* l = new QListWidget(this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setSortingEnabled(false);
+    // Several entries are chosen by clicking each one.
+    l->setSelectionMode(QAbstractItemView::MultiSelection);
+    Place(l, left, top, width, height);
+    return l;
+}
+
+QCheckBox* UtilToolWindow::CheckBox(const char* name, const char* caption, int left, int top, int width,
+                                    int height) {
+    auto* c = new QCheckBox(QString::fromLatin1(caption), this);
+    c->setObjectName(QString::fromLatin1(name));
+    Place(c, left, top, width, height);
+    return c;
+}
+
+void UtilToolWindow::MakeOutputBox(int left, int top, int width, int height) {
+    txtOut = new QPlainTextEdit(this);
+    txtOut->setObjectName(QStringLiteral("txtOut"));
+    txtOut->setReadOnly(true);
+    txtOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette p = txtOut->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    txtOut->setPalette(p);
+    Place(txtOut, left, top, width, height);
+}
+
+void UtilToolWindow::MakePumpLabel(int left, int top, int width, int height) {
+    lblPump = new QLabel(QStringLiteral("0"), this);
+    lblPump->setObjectName(QStringLiteral("lblPump"));
+    lblPump->setTextFormat(Qt::PlainText);
+    lblPump->setAlignment(Qt::AlignCenter);
+    lblPump->setFrameShape(QFrame::Box);
+    lblPump->setFont(ToolFont(13.5));
+    lblPump->setAutoFillBackground(true);
+    QPalette p = lblPump->palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
+    p.setColor(QPalette::Window, p.color(QPalette::Text));
+    lblPump->setPalette(p);
+    Place(lblPump, left, top, width, height);
+    lblPump->hide();
+}
+
+int32_t UtilToolWindow::Selected(const QComboBox& combo) {
+    return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
+}
+
+void UtilToolWindow::TakeIcon() {
+    if (frmExplain* w = modTYUtilities::Explain()) setWindowIcon(w->windowIcon());
+}
+
+void UtilToolWindow::BumpIt() {
+    if (lblPump) {
+        if (lblPump->isHidden()) {
+            lblPump->setText(QStringLiteral("0"));
+            lblPump->show();
+        } else {
+            lblPump->setText(QString::number(lblPump->text().toLongLong() + 1));
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+void UtilToolWindow::GoodNote(const QString& text) { modTYUtilities::GoodNote(*this, text); }
+void UtilToolWindow::GoodNoteA(const QString& text) { modTYUtilities::GoodNoteA(*this, text); }
+void UtilToolWindow::PlainNoteA(const QString& text) { modTYUtilities::PlainNoteA(*this, text); }
+void UtilToolWindow::BadNote(const QString& text) { modTYUtilities::BadNote(*this, text); }
+void UtilToolWindow::BadNoteA(const QString& text) { modTYUtilities::BadNoteA(*this, text); }
+
+void UtilToolWindow::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    modTYUtilities::ReturnToButtonBar();
+    event->accept();
+}

@@ -1,0 +1,144 @@
+// The page on the canvas: the repaint loop's coalescing, the locked-page overlay, the print-area
+// box, and the canvas drawn for fixture pages against the page renderer's own canvas output.
+
+#include <QLabel>
+#include <QTimer>
+
+#include "MainWindowFixture.h"
+#include "platform/gdi/Gdi.h"
+#include "src/document/DocumentHost.h"
+#include "src/imaging/modShapes.h"
+#include "support/GoldenImage.h"
+
+namespace {
+
+TEST_F(MainWindowTest, RequestsDuringAPassGiveExactlyOneMorePass) {
+    mainwin::frmMain& w = Load();
+    ASSERT_GT(w.CurrentPage()->PageElementCount(), 0);
+
+    // Idle: the repaint runs before RenderPage returns.
+    int32_t passes = w.RenderPassCount();
+    w.RenderPage();
+    EXPECT_EQ(w.RenderPassCount(), passes + 1);
+    EXPECT_FALSE(w.RenderInProgress());
+
+    // Three requests from a timer that runs while the pass lets messages through.
+    bool sawPassRunning = false;
+    QTimer::singleShot(0, &w, [&] {
+        sawPassRunning = w.RenderInProgress();
+        w.RenderPage();
+        w.RenderPage();
+        w.RenderPage();
+    });
+    passes = w.RenderPassCount();
+    w.RenderPage();
+    EXPECT_TRUE(sawPassRunning);
+    EXPECT_EQ(w.RenderPassCount(), passes + 2);
+    EXPECT_FALSE(w.RenderInProgress());
+}
+
+TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
+    mainwin::frmMain& w = Load();
+    int notices = 0;
+    mainwin::MainWindowHooks().ShowLockUnlock = [&] { ++notices; };
+    w.SetPagePlus(2);
+    EXPECT_FALSE(w.lblLocked->isVisible());
+    const int32_t pageID = w.CurrentPage()->ID();
+
+    w.LockPage();
+    EXPECT_EQ(notices, 2);  // the page shown, then the lock
+    EXPECT_TRUE(w.lblLocked->isVisible());
+    EXPECT_EQ(w.lblLocked->text(), QStringLiteral("\r\n\r\n\r\nThis Page is Locked"));
+    EXPECT_EQ(w.lblLocked->geometry(), w.picCanvas->geometry());
+    {
+        clsPage stored;
+        stored.Load(pageID);
+        EXPECT_TRUE(stored.Locked());
+    }
+
+    // Away and back: the overlay follows the page's lock and lies above the drawn page.
+    w.SetPagePlus(1);
+    EXPECT_FALSE(w.lblLocked->isVisible());
+    w.SetPagePlus(2);
+    EXPECT_TRUE(w.lblLocked->isVisible());
+    const QObjectList& children = w.children();
+    EXPECT_GT(children.indexOf(w.lblLocked), children.indexOf(w.picCanvas));
+    const QImage shot = w.grab().toImage();
+    int magenta = 0;
+    const QRect canvas = w.picCanvas->geometry();
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+        for (int x = canvas.left(); x <= canvas.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - 192) < 30 && c.green() < 40 && std::abs(c.blue() - 192) < 30) ++magenta;
+        }
+    EXPECT_GT(magenta, 200);
+
+    w.UnlockPage();
+    EXPECT_FALSE(w.lblLocked->isVisible());
+    {
+        clsPage stored;
+        stored.Load(pageID);
+        EXPECT_FALSE(stored.Locked());
+    }
+}
+
+TEST_F(MainWindowTest, ThePrintAreaBoxIsBlueWhenAskedForAndErasedWhiteOtherwise) {
+    Settings::UniqueInfo->LetBlueLine(true);
+    mainwin::frmMain& w = Load();
+    const QRect canvas = w.picCanvas->geometry();
+    const int y = canvas.top() - 1;
+    auto blueOnTopEdge = [&] {
+        int blue = 0;
+        for (int x = canvas.left() - 1; x <= canvas.right() + 1; ++x)
+            if (w.FormImage().pixel(x, y) == qRgb(0, 0, 255)) ++blue;
+        return blue;
+    };
+    // Dashes, dots and gaps along the edge one pixel outside the canvas.
+    EXPECT_GT(blueOnTopEdge(), canvas.width() / 3);
+    EXPECT_LT(blueOnTopEdge(), canvas.width());
+    EXPECT_EQ(w.FormImage().pixel(canvas.left() - 1, canvas.bottom() + 1), qRgb(0, 0, 255));
+
+    Settings::UniqueInfo->LetBlueLine(false);
+    w.RenderPage();
+    EXPECT_EQ(blueOnTopEdge(), 0);
+    EXPECT_EQ(w.FormImage().pixel(canvas.left() + 5, y), qRgb(255, 255, 255));
+}
+
+// The canvas of each fixture page against the page drawn by the page renderer alone, at the same
+// scale onto an image of the canvas's size.
+TEST_F(MainWindowTest, TheCanvasShowsThePageAsThePageRendererDrawsIt) {
+    mainwin::frmMain& w = Load();
+    for (int32_t ordinal = 1; ordinal <= Album().PageCount(); ++ordinal) {
+        SCOPED_TRACE(testing::Message() << "page " << ordinal);
+        w.SetPagePlus(ordinal);
+        const QImage actual = w.picCanvas->Image().copy();
+
+        clsPage& page = *w.CurrentPage();
+        QImage expected(actual.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        auto dc = gdi::DeviceContext::ForImage(&expected);
+        document::MainWindowServices& main = document::DocumentHost().Main;
+        const auto canvasDC = main.CanvasDC;
+        main.CanvasDC = [&] { return dc.get(); };
+        page.SetBgColor();
+        modShapes::TYDrawShape(0, dc.get(), 0, 0, expected.width(), expected.height(), page.BgColor(), 1,
+                               true);
+        page.RenderToViewingWindow();
+        main.CanvasDC = canvasDC;
+
+        ASSERT_EQ(actual.size(),
+                  QSize(w.CurrentSize()->CanvasWidthPix(), w.CurrentSize()->CanvasHeightPix()));
+        const golden::ImageDifference d = golden::CompareImages(actual, expected);
+        EXPECT_TRUE(d.SameSize);
+        EXPECT_LE(d.OverFraction(), golden::kAllowedFraction) << "worst channel " << d.WorstChannel;
+        // Something was drawn besides the background.
+        const golden::ImageDifference fromBlank = golden::CompareImages(actual, [&] {
+            QImage blank(actual.size(), QImage::Format_RGB32);
+            blank.fill(actual.pixel(0, 0));
+            return blank;
+        }());
+        EXPECT_GT(fromBlank.Over, 100);
+    }
+}
+
+}  // namespace
