@@ -12,10 +12,13 @@
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Traced.h"
 #include "src/core/modMain.h"
+#include "src/mainwin/MainWindow.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/printer/Printer.h"
 #include "src/settings/DefaultPrinter.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/startup/modMainStartup.h"
+#include "src/startup/modRedirect.h"
 
 namespace {
 
@@ -70,9 +73,14 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
 
     modMain::RegisterServices();
+    mainwin::RegisterMainWindow();
     modMain::StartUpHooks& hooks = modMain::StartUp();
     hooks.InitPrinter = InitPrinter;
     hooks.SelectUsablePrinter = SelectUsablePrinter;
+    hooks.LoadMainWindow = mainwin::LoadMainWindow;
+    hooks.ShowMainWindow = mainwin::ShowMainWindow;
+    // The first album asks for its opening page when the command line says so.
+    mainwin::MainWindowHooks().RedirectPage = [] { modError::RedirectPage(); };
     // The tool window and its album panel are not part of this build: their hooks stay empty.
 
     modMain::Main();
@@ -80,9 +88,5 @@ int main(int argc, char** argv) {
     // A smoke run of an installation: the program came up, now it ends in order.
     if (qEnvironmentVariableIntValue("TYPHOTOALBUM_END_AFTER_START") == 1) modMain::EndProgram();
 
-    // Until the main window is part of the build, nothing can be shown after the start-up.
-    ui::MsgBox(QStringLiteral("Tessaly's Ravar Ovido has started, but its main window is not built in "
-                              "this version. The program ends now."),
-               ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
-    modMain::EndProgram();
+    return app.exec();
 }

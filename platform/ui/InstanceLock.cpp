@@ -21,13 +21,14 @@ std::map<QString, std::unique_ptr<QLockFile>>& Held() {
 
 bool HoldInstanceLock(const QString& lockName) {
     auto& held = Held();
-    if (held.count(lockName)) return true;
+    // A lock this process holds already counts as another instance's, as it would for a second
+    // process: each start takes the lock anew.
     auto lock = std::make_unique<QLockFile>(ProgramFolder() + QLatin1Char('/') + lockName);
     // A lock never goes stale by age, however long the program runs; a lock whose process is
     // gone is taken over (QLockFile checks the process it names).
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) return false;
-    held.emplace(lockName, std::move(lock));
+    held[lockName] = std::move(lock);
     return true;
 }
 

@@ -8,7 +8,8 @@
 namespace ui {
 
 // Takes the lock file of that name in the program folder and keeps it until the process ends or
-// ReleaseInstanceLock is called with the name. False when a running process holds it.
+// ReleaseInstanceLock is called with the name. False when a running process (this one included)
+// holds it.
 bool HoldInstanceLock(const QString& lockName);
 // Lets the lock go (tests; the process end lets it go anyway).
 void ReleaseInstanceLock(const QString& lockName);
