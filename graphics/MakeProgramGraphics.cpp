@@ -733,6 +733,40 @@ void DrawDialog(QPainter& p, const QRect& r, bool shapes) {
     }
 }
 
+// A stack of three photographs, turned a little, centred on c: the program's emblem.
+void DrawPhotoStack(QPainter& p, QPointF c, qreal scale) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const struct {
+        qreal angle;
+        QColor sky, land;
+    } prints[] = {{-14, QColor(96, 140, 196), QColor(70, 120, 70)},
+                  {9, QColor(230, 170, 90), QColor(150, 90, 50)},
+                  {-3, QColor(120, 180, 230), QColor(80, 150, 80)}};
+    for (const auto& print : prints) {
+        p.save();
+        p.translate(c);
+        p.rotate(print.angle);
+        p.scale(scale, scale);
+        p.setPen(QPen(QColor(60, 60, 60), 1.0 / scale));
+        p.setBrush(QColor(250, 248, 240));
+        p.drawRect(QRectF(-50, -38, 100, 76));
+        QLinearGradient sky(0, -30, 0, 30);
+        sky.setColorAt(0, print.sky.lighter(130));
+        sky.setColorAt(1, print.sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(sky);
+        p.drawRect(QRectF(-44, -32, 88, 56));
+        p.setBrush(print.land);
+        p.drawPolygon(QPolygonF({QPointF(-44, 24), QPointF(-44, 6), QPointF(-18, -10), QPointF(6, 8),
+                                 QPointF(24, -4), QPointF(44, 12), QPointF(44, 24)}));
+        p.setBrush(QColor(255, 236, 150));
+        p.drawEllipse(QPointF(26, -18), 7, 7);
+        p.restore();
+    }
+    p.restore();
+}
+
 QImage DrawPicture(const Row& row) {
     QImage img(row.width, row.height, QImage::Format_RGB32);
     img.fill(Qt::black);
@@ -826,6 +860,33 @@ QImage DrawPicture(const Row& row) {
                 }
                 img.setPixelColor(x, y, ring[std::clamp(d, 0, 3)]);
             }
+    } else if (look == "splash") {
+        // Light paper, so the window's black texts (step line at the top, version at the foot)
+        // read on it; the emblem and the program's name in the middle.
+        QLinearGradient paper(r.topLeft(), r.bottomRight());
+        paper.setColorAt(0, QColor(0xfb, 0xf7, 0xec));
+        paper.setColorAt(1, QColor(0xe9, 0xe2, 0xd0));
+        p.fillRect(r, paper);
+        p.setPen(QColor(0x9a, 0x86, 0x5c));
+        p.drawRect(r.adjusted(4, 4, -5, -5));
+        p.drawLine(14, 56, row.width - 15, 56);
+        p.drawLine(14, 292, row.width - 15, 292);
+        DrawPhotoStack(p, QPointF(row.width * 0.27, 170), 1.05);
+        const QStringList lines = row.content.split(QLatin1Char('|'));
+        DrawText(p, QRectF(row.width * 0.50, 110, row.width * 0.46, 40), lines.value(0),
+                 QColor(0x4a, 0x3a, 0x20), 20, Qt::AlignLeft | Qt::AlignVCenter, true);
+        DrawText(p, QRectF(row.width * 0.50, 150, row.width * 0.46, 44), lines.value(1),
+                 QColor(0x1b, 0x33, 0x78), 28, Qt::AlignLeft | Qt::AlignVCenter, true);
+        DrawText(p, QRectF(row.width * 0.50, 200, row.width * 0.46, 24), lines.value(2),
+                 QColor(0x5a, 0x4a, 0x30), 11, Qt::AlignLeft | Qt::AlignVCenter);
+    } else if (look == "app-icon") {
+        // The window and desktop icon: the emblem on an album cover.
+        QLinearGradient cover(r.topLeft(), r.bottomRight());
+        cover.setColorAt(0, kNavyTop.lighter(130));
+        cover.setColorAt(1, kNavyBottom);
+        p.fillRect(r, cover);
+        p.fillRect(QRect(0, 0, row.width / 8, row.height), QColor(0x0c, 0x18, 0x40));
+        DrawPhotoStack(p, QPointF(row.width * 0.56, row.height * 0.5), row.width / 150.0);
     } else if (look == "crop-edge-marker") {
         // Drawn on the panel between the two buttons that move one crop edge: a small frame
         // whose moving edge is marked in the crop outline's yellow.

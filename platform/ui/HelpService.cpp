@@ -42,12 +42,14 @@ bool Show(const QString& page) {
 
 }  // namespace
 
-QString HelpFolder() { return ProgramFolder() + QStringLiteral("/help"); }
+QString HelpFolder() { return ProgramFilesFolder() + QStringLiteral("/help"); }
 
 QString HelpContentsPage() { return HelpFolder() + QStringLiteral("/index.html"); }
 
+QString HelpFile() { return HelpFolder() + QStringLiteral("/TYHelpV1.chm"); }
+
 QString HelpPageForContext(int32_t context) {
-    QFile map(HelpFolder() + QStringLiteral("/map.tsv"));
+    QFile map(HelpFile());
     if (!map.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     QTextStream in(&map);
     while (!in.atEnd()) {

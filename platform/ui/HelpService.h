@@ -1,8 +1,8 @@
 #pragma once
-// Help: HTML pages in the program folder's "help" folder, shown in a help window of ours.
-// The contents page is "index.html"; the file "map.tsv" beside it maps help context numbers to
-// pages, one "number<TAB>page" per line (the pages and their map ship together, as the context
-// map travelled inside a compiled help file). Tests install a stand-in viewer that records the
+// Help: HTML pages in the "help" folder of the program files, shown in a help window of ours.
+// The contents page is "index.html"; the help file "TYHelpV1.chm" beside it maps help context
+// numbers to pages, one "number<TAB>page" per line (the pages and their map ship together, as the
+// context map travelled inside a compiled help file). Tests install a stand-in viewer that records the
 // pages asked for.
 
 #include <QString>
@@ -19,6 +19,8 @@ namespace ui {
 // The help folder and its contents page (full paths).
 QString HelpFolder();
 QString HelpContentsPage();
+// The help file: the context map, whose presence says that the help is installed.
+QString HelpFile();
 // The full path of the page mapped to the context number; empty when the number is not mapped
 // or the map cannot be read.
 QString HelpPageForContext(int32_t context);

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -18,6 +17,11 @@ namespace ui {
 namespace {
 
 std::optional<QString>& ResolvedFolder() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
+std::optional<QString>& ResolvedFilesFolder() {
     static std::optional<QString> folder;
     return folder;
 }
@@ -47,36 +51,18 @@ QString DataHome() {
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-// Copies the installed data files (every file under `from` except the programs) into `to`.
-bool CopyInstalledFiles(const QString& from, const QString& to) {
-    const QDir source(from);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = to + QLatin1Char('/') + source.relativeFilePath(info.filePath());
-        if (info.isDir()) {
-            if (!QDir().mkpath(target)) return false;
-        } else if (!info.isExecutable()) {
-            QDir().mkpath(QFileInfo(target).path());
-            if (!QFile::copy(info.filePath(), target)) return false;
-        }
-    }
-    return true;
-}
-
-// Creates `folder` filled from `installed`. The copy is made in a temporary folder beside it and
-// renamed into place, so a copy broken off half-way never passes for a seeded folder.
-void SeedFolder(const QString& folder, const QString& installed) {
+// Creates `folder` with the owner's access only. It is made under a temporary name beside it and
+// renamed into place, so two programs starting together agree on one folder.
+void MakeDataFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (!QDir().mkpath(info.path())) return;
     QTemporaryDir temp(info.path() + QLatin1Char('/') + info.fileName() + QStringLiteral(".seed-XXXXXX"));
     if (!temp.isValid()) return;
-    if (!installed.isEmpty() && !CopyInstalledFiles(installed, temp.path())) return;
     if (QDir().rename(temp.path(), folder)) temp.setAutoRemove(false);
     // When the rename fails, another instance made the folder first: use theirs.
 }
+
+QString ExecutableFolder() { return QFileInfo(ExecutablePath()).path(); }
 
 }  // namespace
 
@@ -85,14 +71,14 @@ QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFo
     if (!overrideFolder.isEmpty()) return WithoutTrailingSlash(overrideFolder);
     if (exeFolderWritable) return WithoutTrailingSlash(exeFolder);
     const QString folder = WithoutTrailingSlash(dataHome + QStringLiteral("/TYPhotoAlbum"));
-    if (!QFileInfo::exists(folder)) SeedFolder(folder, exeFolder);
+    if (!QFileInfo::exists(folder)) MakeDataFolder(folder);
     return folder;
 }
 
 QString ProgramFolder() {
     auto& resolved = ResolvedFolder();
     if (!resolved) {
-        const QString exeFolder = QFileInfo(ExecutablePath()).path();
+        const QString exeFolder = ExecutableFolder();
         const bool writable = ::access(QFile::encodeName(exeFolder).constData(), W_OK) == 0;
         resolved = ResolveProgramFolder(qEnvironmentVariable("TYPHOTOALBUM_FOLDER"), exeFolder, writable,
                                         DataHome());
@@ -100,7 +86,19 @@ QString ProgramFolder() {
     return *resolved;
 }
 
-void ResetProgramFolder() { ResolvedFolder().reset(); }
+QString ProgramFilesFolder() {
+    auto& folder = ResolvedFilesFolder();
+    if (!folder) {
+        const QString over = qEnvironmentVariable("TYPHOTOALBUM_FOLDER");
+        folder = WithoutTrailingSlash(over.isEmpty() ? ExecutableFolder() : over);
+    }
+    return *folder;
+}
+
+void ResetProgramFolder() {
+    ResolvedFolder().reset();
+    ResolvedFilesFolder().reset();
+}
 
 QString ExeName() { return QFileInfo(ExecutablePath()).completeBaseName(); }
 

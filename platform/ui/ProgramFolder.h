@@ -1,7 +1,9 @@
 #pragma once
-// The program folder: where both programs keep their database files, logs and pictures.
+// The program folder: where both programs keep their database files, logs and backups.
 // TYPHOTOALBUM_FOLDER overrides it; else the executables' folder when writable; else the
-// per-user data folder, seeded from the installed files.
+// per-user data folder. The read-only program files (skin pictures, master database, help)
+// are read from the program files folder: the override when set, else the executables' folder,
+// so an installed program reads them from its installation.
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,10 @@ namespace ui {
 
 // The program folder, without a trailing "/". Resolved once and then kept.
 QString ProgramFolder();
+
+// The folder of the read-only program files, without a trailing "/": TYPHOTOALBUM_FOLDER when
+// set, else the executables' folder. Resolved once and then kept.
+QString ProgramFilesFolder();
 
 // The running program's file name without extension (App.EXEName).
 QString ExeName();
@@ -26,8 +32,8 @@ void SetCommandLine(const QString& text);
 void ResetProgramFolder();
 
 // The rule behind ProgramFolder() with its inputs given: overrideFolder when not empty; else
-// exeFolder when exeFolderWritable; else dataHome + "/TYPhotoAlbum", which is created and filled
-// with a copy of exeFolder's files (programs left out) when it does not exist yet.
+// exeFolder when exeFolderWritable; else dataHome + "/TYPhotoAlbum", which is created (empty)
+// when it does not exist yet.
 QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFolder, bool exeFolderWritable,
                              const QString& dataHome);
 

@@ -1,9 +1,108 @@
+// The splash window.
+
 #include "src/controls/frmLoading.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/BorderlessWindow.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/Globals.h"
+#include "src/core/Traced.h"
 
 namespace frmLoading {
 
-void SetProgressMsg(const QString& text) { modUtilities::DebugLog(text); }
+namespace {
+
+QPointer<SplashWindow>& TheWindow() {
+    static QPointer<SplashWindow> window;
+    return window;
+}
+
+QFont ArialBold(double points) {
+    QFont font(gdi::MapFaceName(QStringLiteral("Arial")));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setAutoFillBackground(false);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+SplashWindow::SplashWindow() {
+    Traced(QStringLiteral("frmLoading.Form_Load"), [&] {
+        setObjectName(QStringLiteral("frmLoading"));
+        setWindowTitle(QStringLiteral("Tessaly's Ravar Ovido"));
+        ui::MakeBorderless(this, false);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        setPalette(palette);
+        setAutoFillBackground(true);
+
+        const gdi::Picture picture = modUtilities::LoadProgramPicture(QString::fromLatin1(kSplashPicture));
+        if (picture.Type() == gdi::Picture::Bitmap && picture.BitmapHandle())
+            picture_ = picture.BitmapHandle()->image.convertToFormat(QImage::Format_RGB32);
+        // The window takes the exact size of its picture; inside it, places are pixels.
+        setFixedSize(picture_.size());
+
+        lblLoading = NewLabel(this, QStringLiteral("Now Loading..."), ArialBold(14.25), Qt::AlignLeft);
+        lblLoading->adjustSize();
+        lblLoading->move(24, 19);
+
+        lblProgress = NewLabel(this, QString(), ArialBold(14.25), Qt::AlignRight);
+        const int left = lblLoading->x() + lblLoading->width();
+        lblProgress->setGeometry(left, lblLoading->y(), width() - left - 22, lblLoading->height());
+
+        lblVersion = NewLabel(this, Globals::ProgramVersion, ArialBold(9.75), Qt::AlignLeft);
+        lblVersion->adjustSize();
+        lblVersion->move(62, 305);
+
+        ui::CenterOnScreen(this);
+    });
+}
+
+void SplashWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+}
+
+void Show() {
+    if (!TheWindow()) TheWindow() = new SplashWindow;
+    TheWindow()->show();
+    QCoreApplication::processEvents();
+}
+
+void Unload() {
+    if (SplashWindow* window = TheWindow()) {
+        window->hide();
+        delete window;
+    }
+}
+
+SplashWindow* Current() { return TheWindow().data(); }
+
+void SetProgressMsg(const QString& text) {
+    modUtilities::DebugLog(text);
+    if (SplashWindow* window = TheWindow()) {
+        window->lblProgress->setText(text);
+        window->lblProgress->repaint();
+    }
+}
 
 }  // namespace frmLoading

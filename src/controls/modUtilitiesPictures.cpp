@@ -32,7 +32,7 @@ std::unique_ptr<clsColorEdit>& TheColorEditor() {
 }  // namespace
 
 QString ProgramPicturePath(const QString& fileName) {
-    return ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/") + fileName;
+    return ui::ProgramFilesFolder() + QStringLiteral("/ProgramGraphics/") + fileName;
 }
 
 void RequireProgramFile(const QString& fullPath) {

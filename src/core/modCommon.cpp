@@ -1,5 +1,7 @@
 // The date stamp of the error log and its number pieces.
 
+#include "src/core/modCommon.h"
+
 #include "src/core/modError.h"
 
 namespace modCommon {
@@ -34,6 +36,19 @@ QString FormatDateStamp(const QDateTime& when) {
            QStringLiteral("-") + FourDigits(int16_t(d.year())) + QStringLiteral(" ") +
            TwoDigits(int16_t(t.hour())) + QStringLiteral(":") + TwoDigits(int16_t(t.minute())) +
            QStringLiteral(":") + TwoDigits(int16_t(t.second()));
+}
+
+QString PictureFileFilterText() {
+    return QStringLiteral("All Pictures (.jpg .bmp .png .psd .tif .pcx .tga .wmf .emf)") +
+           QStringLiteral("|*.jpg;*.bmp;*.png;*.psd;*.tif;*.pcx;*.tga;*.wmf;*.emf|") +
+           QStringLiteral("Joint Photographic Experts Group (.jpg) |*.jpg|") +
+           QStringLiteral("Windows Bitmap (.bmp) |*.bmp|") +
+           QStringLiteral("Portable Network Graphics (.png) |*.png|") +
+           QStringLiteral("Photoshop (.psd) |*.psd|") + QStringLiteral("Tagged Image File (.tif) |*.tif|") +
+           QStringLiteral("ZSoft PaintBrush (.pcx) |*.pcx|") +
+           QStringLiteral("Truevision Targa (.tga) |*.tga|") +
+           QStringLiteral("Windows Meta File (.wmf) |*.wmf|") +
+           QStringLiteral("Windows Enhanced Meta File (.emf) |*.emf|") + QStringLiteral("All Files |*.*");
 }
 
 }  // namespace modCommon

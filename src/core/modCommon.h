@@ -22,6 +22,10 @@ bool FileExists(const QString& path);
 // the 32-bit range (or not a number) raises error 6 to the caller.
 int32_t RoundToLong(double value);
 
+// The file-type filter of the picture open dialogs: description and pattern alternate,
+// separated by "|"; twelve choices, the first all nine picture types together.
+QString PictureFileFilterText();
+
 // "Deleted <mmm d/yy hh:nn:ss>: <name>", cut to the 128 characters an album name holds.
 QString DeletedNameStamp(const QString& name);
 QString DeletedNameStamp(const QString& name, const QDateTime& when);

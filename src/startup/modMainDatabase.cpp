@@ -120,7 +120,7 @@ void Log(const QString& message, const QStringList& notes, const QString& aside)
 
 QString MainDatabasePath() { return ui::ProgramFolder() + QLatin1Char('/') + kMainName; }
 QString MasterDatabasePath() {
-    return ui::ProgramFolder() + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb");
+    return ui::ProgramFilesFolder() + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb");
 }
 QString LatestBackupPath() { return ui::ProgramFolder() + QStringLiteral("/BackupDB/Latest") + kMainName; }
 QString PreviousBackupPath() {

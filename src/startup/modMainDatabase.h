@@ -11,7 +11,7 @@
 
 namespace modMain {
 
-// The database file set in the program folder.
+// The database file set in the program folder; the master lies with the program files.
 QString MainDatabasePath();    // TYPhotoAlbum.mdb
 QString MasterDatabasePath();  // MasterDB/TYPhotoAlbumMaster.mdb, shipped, never written
 QString LatestBackupPath();    // BackupDB/LatestTYPhotoAlbum.mdb

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QStorageInfo>
 #include <QWidget>
@@ -13,6 +12,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/ui/InputBox.h"
+#include "platform/ui/InstanceLock.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -58,10 +58,6 @@ Values& V() {
 }
 
 bool g_shutDown = false;
-std::unique_ptr<QLockFile>& InstanceLock() {
-    static std::unique_ptr<QLockFile> lock;
-    return lock;
-}
 frmButtonBar*& Bar() {
     static frmButtonBar* bar = nullptr;
     return bar;
@@ -127,17 +123,7 @@ int32_t& CurrentPageCount() { return V().PageCount; }
 
 void InitGlobals() {
     V().Apostrophe = QString(QChar(39));
-    V().Filter =
-        QStringLiteral("All Pictures (.jpg .bmp .png .psd .tif .pcx .tga .wmf .emf)") +
-        QStringLiteral("|*.jpg;*.bmp;*.png;*.psd;*.tif;*.pcx;*.tga;*.wmf;*.emf|") +
-        QStringLiteral("Joint Photographic Experts Group (.jpg) |*.jpg|") +
-        QStringLiteral("Windows Bitmap (.bmp) |*.bmp|") +
-        QStringLiteral("Portable Network Graphics (.png) |*.png|") +
-        QStringLiteral("Photoshop (.psd) |*.psd|") + QStringLiteral("Tagged Image File (.tif) |*.tif|") +
-        QStringLiteral("ZSoft PaintBrush (.pcx) |*.pcx|") +
-        QStringLiteral("Truevision Targa (.tga) |*.tga|") +
-        QStringLiteral("Windows Meta File (.wmf) |*.wmf|") +
-        QStringLiteral("Windows Enhanced Meta File (.emf) |*.emf|") + QStringLiteral("All Files |*.*");
+    V().Filter = modCommon::PictureFileFilterText();
 }
 
 void ResetGlobals() {
@@ -146,18 +132,15 @@ void ResetGlobals() {
 }
 
 void CheckPrevInstance() {
-    auto lock = std::make_unique<QLockFile>(ui::ProgramFolder() + QStringLiteral("/TYUtilities.lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!ui::HoldInstanceLock(QStringLiteral("TYUtilities.lock"))) {
         ui::MsgBox(QStringLiteral("A previous instance of this software is running.") +
                        QStringLiteral(" The program can not be started."),
                    ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
         ui::EndProcess(0);
     }
-    InstanceLock() = std::move(lock);
 }
 
-void ReleaseInstanceLock() { InstanceLock().reset(); }
+void ReleaseInstanceLock() { ui::ReleaseInstanceLock(QStringLiteral("TYUtilities.lock")); }
 
 bool ProbeFileSystemObject() {
     // The program needs the mounted file systems and their free space (diagnostics, compacting).

@@ -78,6 +78,8 @@ const std::vector<std::pair<const char*, bool>> kLoadedNames = {
     {"SummaryBackground.jpg", false},
     {"ShapesDialog.jpg", false},
     {"PreviewBackground.jpg", false},
+    {"Splash.jpg", false},
+    {"TYPhotoAlbum.png", false},
     {"PictureWindowTitleBar.png", false},
     {"MnuBackground.jpg", false},
     {"MnuHilight.jpg", false},
@@ -407,6 +409,10 @@ TEST(ProgramGraphics, BackgroundsCarryTheTextColoursOfTheirWindows) {
          {"Dialog220x160.jpg", "Dialog300x240.jpg", "SummaryBackground.jpg", "ShapesDialog.jpg",
           "PictureWindowTitleBar.png", "AlbumTitlebar.png", "FXTitlebar.png"})
         EXPECT_LT(StatsOf(Load(dark)).luminance, 90) << dark;
+    // The splash window writes its step line near the top and its version near the foot in black.
+    const QImage splash = Load("Splash.jpg");
+    EXPECT_GT(StatsOf(splash.copy(20, 14, 440, 36)).luminance, 200);
+    EXPECT_GT(StatsOf(splash.copy(58, 300, 200, 22)).luminance, 200);
     for (const char* light : {"AlbumBody.jpg", "PageBody.jpg", "PictureBody.jpg", "CaptionBody.jpg",
                               "AlignBody.jpg", "FXBody.jpg", "PrintingBody.jpg"})
         EXPECT_GT(StatsOf(Load(light)).luminance, 200) << light;

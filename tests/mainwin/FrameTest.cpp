@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, TheTitleBarButtonsGiveHelpMinimiseAndEndTheProgram) {
 
     // Help: the window's own help page (context 1).
     QDir().mkpath(ui::HelpFolder());
-    QFile map(ui::HelpFolder() + QStringLiteral("/map.tsv"));
+    QFile map(ui::HelpFile());
     ASSERT_TRUE(map.open(QIODevice::WriteOnly));
     map.write("1\tmainwindow.html\n");
     map.close();

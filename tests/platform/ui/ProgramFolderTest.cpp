@@ -67,31 +67,36 @@ TEST(ResolveProgramFolder, OverrideThenExecutableFolderWhenWritable) {
     EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/TYPhotoAlbum")));
 }
 
-TEST(ResolveProgramFolder, ReadOnlyInstallationIsSeededIntoTheDataFolderOnce) {
+TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
     QTemporaryDir exe, data;
     WriteFile(exe.filePath(QStringLiteral("TYPhotoAlbum")), "program", true);
     WriteFile(exe.filePath(QStringLiteral("ProgramGraphics/Dialog300x240.jpg")), "picture");
-    WriteFile(exe.filePath(QStringLiteral("MasterDB/TYPhotoAlbumMaster.mdb")), "master");
-    WriteFile(exe.filePath(QStringLiteral("help/index.html")), "help");
     const QString expected = data.path() + QStringLiteral("/share/TYPhotoAlbum");
 
     EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), false, data.path() + QStringLiteral("/share")),
               expected);
-    EXPECT_EQ(ReadFile(expected + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg")), "picture");
-    EXPECT_EQ(ReadFile(expected + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb")), "master");
-    EXPECT_EQ(ReadFile(expected + QStringLiteral("/help/index.html")), "help");
-    EXPECT_FALSE(QFileInfo::exists(expected + QStringLiteral("/TYPhotoAlbum")));
-    // No half-made copy is left beside it.
+    // The program files stay in the installation; nothing is copied.
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_TRUE(QDir(expected).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    // No half-made folder is left beside it.
     EXPECT_EQ(QDir(data.path() + QStringLiteral("/share")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("TYPhotoAlbum")});
 
-    // The user's folder, once made, is never filled again: what they keep there stays as it is.
+    // The user's folder, once made, stays as it is.
     WriteFile(expected + QStringLiteral("/TYError.Log"), "log");
-    QFile::remove(expected + QStringLiteral("/help/index.html"));
     EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), false, data.path() + QStringLiteral("/share")),
               expected);
     EXPECT_EQ(ReadFile(expected + QStringLiteral("/TYError.Log")), "log");
-    EXPECT_FALSE(QFileInfo::exists(expected + QStringLiteral("/help/index.html")));
+}
+
+TEST_F(ProgramFolderEnv, ProgramFilesComeFromTheOverrideElseTheExecutableFolder) {
+    QTemporaryDir over;
+    qputenv("TYPHOTOALBUM_FOLDER", over.path().toUtf8());
+    ui::ResetProgramFolder();
+    EXPECT_EQ(ui::ProgramFilesFolder(), over.path());
+    qunsetenv("TYPHOTOALBUM_FOLDER");
+    ui::ResetProgramFolder();
+    EXPECT_EQ(ui::ProgramFilesFolder(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }
 
 TEST(ProgramIdentity, ExeNameIsTheProgramFileWithoutExtension) {

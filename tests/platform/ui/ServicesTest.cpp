@@ -89,7 +89,8 @@ protected:
               "<html><head><title>Contents</title></head><body>All topics</body></html>");
         Write(QStringLiteral("tutorial.html"),
               "<html><head><title>First page</title></head><body>Make your first page</body></html>");
-        Write(QStringLiteral("map.tsv"), "1000\tindex.html\n1004\ttutorial.html\n1005\t../outside.html\n");
+        Write(QStringLiteral("TYHelpV1.chm"),
+              "1000\tindex.html\n1004\ttutorial.html\n1005\t../outside.html\n");
     }
     void TearDown() override {
         ui::CloseHelpWindow();

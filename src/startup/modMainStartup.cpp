@@ -1,0 +1,274 @@
+// The album program's start-up sequence, its environment checks and the help routines.
+
+#include "src/startup/modMainStartup.h"
+
+#include <QDir>
+#include <memory>
+
+#include "platform/typrint/TYPrint.h"
+#include "platform/ui/HelpService.h"
+#include "platform/ui/InstanceLock.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "src/controls/SkinnedButtons.h"
+#include "src/controls/WindowBase.h"
+#include "src/controls/clsButtonFace.h"
+#include "src/controls/frmConfirm.h"
+#include "src/controls/frmImage.h"
+#include "src/controls/frmLoading.h"
+#include "src/controls/frmProgress.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/controls/modUtilitiesText.h"
+#include "src/core/Globals.h"
+#include "src/core/Traced.h"
+#include "src/core/modCallStack.h"
+#include "src/core/modCommon.h"
+#include "src/core/modError.h"
+#include "src/document/PageHost.h"
+#include "src/document/clsUnit.h"
+#include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Support.h"
+#include "src/printer/Printer.h"
+#include "src/settings/clsUniqueInfo.h"
+#include "src/startup/modCommonDB.h"
+#include "src/startup/modCommonStartup.h"
+#include "src/startup/modMainDatabase.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void Run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// A failed check: its message, then the end of the process; nothing is logged, no shut-down runs.
+[[noreturn]] void Refuse(const QString& title, const QString& text) {
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
+    ui::EndProcess(1);
+}
+
+QString MissingLibraryText(const QString& searched, const QString& named) {
+    return QStringLiteral("Can not locate a requred file: '") + searched + QStringLiteral("'.") + kCrLf +
+           QStringLiteral("'") + named + QStringLiteral("' should be located in ") + kCrLf +
+           QDir::toNativeSeparators(ui::ProgramFolder()) + kCrLf +
+           QStringLiteral("If you can not find it, try re-installing.") + kCrLf +
+           QStringLiteral("This program can not be started.");
+}
+
+QString& HelpFilePath() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+namespace modMain {
+
+StartUpHooks& StartUp() {
+    static StartUpHooks hooks;
+    return hooks;
+}
+
+EnvironmentProbes& Probes() {
+    static EnvironmentProbes probes;
+    return probes;
+}
+
+void RegisterServices() {
+    modCommonDB::RegisterShutDownSteps();
+    controls::RegisterWindowBase();
+    controls::RegisterSkinnedButtons();
+    controls::RegisterProgressWindow();
+    Printer::InstallPrinterHooks();
+    document::InstallPageClipServices();
+    document::PageServices& page = document::PageHost().Page;
+    page.Database = []() -> dao::Database* {
+        return modCommonDB::HasOpenDatabase() ? &modCommonDB::OpenDatabase() : nullptr;
+    };
+    page.FirstRenderWidth = [](int32_t high, int32_t wide) {
+        return modUtilities::FirstRenderWidth(high, wide);
+    };
+    page.TestWMFDimensions = [](const QString& path, int32_t& width, int32_t& height) {
+        modUtilities::TestWMFDimensions(path, width, height);
+    };
+}
+
+void Main() {
+    modCallStack::ResetCallStack();
+    modCommon::SetProgramIdentity();
+    Traced(QStringLiteral("modMain.Main"), [] {
+        // Linux names no Windows family: the check never warns, and a warning would not stop us.
+        modError::CheckWindowsBuild();
+        // Before the checks: the imaging probe's image object reads the screen's resolution.
+        InitPseudoConstants();
+        CheckEnvironment();
+        Initialize();
+        controls::ImageWindow().SetInStartUp(false);
+        frmLoading::Unload();
+        const StartUpHooks& hooks = StartUp();
+        Run(hooks.ShowMainWindow);
+        Run(hooks.ShowToolWindow);
+        Run(hooks.FocusToList);
+        if (Globals::SettingsUpgraded && controls::frmConfirm::ConfirmShowTutorial()) ShowTutorial();
+    });
+}
+
+void InitPseudoConstants() {
+    Traced(QStringLiteral("modMain.InitPseudoConstants"), [] {
+        const ui::ScreenMetrics screen = ui::Screen();
+        Globals::TwipsPerPixelY = modCommon::RoundToLong(double(screen.TwipsPerPixelY));
+        Globals::TwipsPerPixelX = modCommon::RoundToLong(double(screen.TwipsPerPixelX));
+        const double heightTwips = double(screen.HeightPixels) * screen.TwipsPerPixelY;
+        const double widthTwips = double(screen.WidthPixels) * screen.TwipsPerPixelX;
+        Globals::ScreenPixelsHigh = modCommon::RoundToLong(heightTwips / Globals::TwipsPerPixelY);
+        Globals::ScreenPixelsWide = modCommon::RoundToLong(widthTwips / Globals::TwipsPerPixelX);
+        Globals::ColorWhite = gdi::RGB(255, 255, 255);
+        Globals::ColorBlack = gdi::RGB(0, 0, 0);
+        Globals::ColorGrey = gdi::RGB(127, 127, 127);
+        Globals::PictureFileFilter = modCommon::PictureFileFilterText();
+    });
+}
+
+bool ImgSourceAvailable() {
+    try {
+        QString version;
+        if (Probes().ImagingVersion) {
+            version = Probes().ImagingVersion();
+        } else {
+            ImgX image;
+            version = image.Support().ImgSourceVersion();
+        }
+        return !version.trimmed().isEmpty();
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PrintDllAvailable() {
+    try {
+        if (Probes().CallPrinterLibrary)
+            Probes().CallPrinterLibrary();
+        else
+            (void)typrint::TYPrinterDC();
+        return true;
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CheckEnvironment() {
+    const QString error = QStringLiteral("Tessaly Error Message");
+    modCommon::CheckPrevInstance();
+    modCommon::ChangeToAppPath();
+    if (!ImgSourceAvailable())
+        Refuse(error, MissingLibraryText(QStringLiteral("_ISource2.dll"), QStringLiteral("_ISource.dll")));
+    if (!PrintDllAvailable())
+        Refuse(error, MissingLibraryText(QStringLiteral("TYPrint.dll"), QStringLiteral("TYPrint.dll")));
+    // The printer library always offers its PDF printer, so a machine without printers passes.
+    const int32_t printers =
+        Probes().PrinterCount ? Probes().PrinterCount() : int32_t(typrint::Printers().size());
+    if (printers < 1)
+        Refuse(error, QStringLiteral("There is no default Windows printer. ") +
+                          QStringLiteral("Tessaly's Photo Albmum requires a default printer. ") +
+                          QStringLiteral("The program can not be started."));
+    if (Globals::ScreenPixelsWide < 800 || Globals::ScreenPixelsHigh < 600)
+        Refuse(error, QStringLiteral("Your screen resolution is below 800x600, ") +
+                          QStringLiteral("which is the minumum resolution supported by this application.") +
+                          kCrLf + QStringLiteral("This application can not be started."));
+    if (ui::Screen().BitsPerPixel < 16)
+        Refuse(error, QStringLiteral("The number of available screen colors is less than 64K, ") +
+                          QStringLiteral("which is the minumum color depth supported by this application.") +
+                          kCrLf + QStringLiteral("This application can not be started."));
+    Globals::ProgramVersion = QStringLiteral("Version 1.2c");
+}
+
+void Initialize() {
+    Traced(QStringLiteral("modMain.Initialize"), [] {
+        frmLoading::Show();
+        Globals::ShutDown = false;
+        Globals::DatabaseOpen = false;
+        Globals::WindowsLoaded = false;
+        Globals::FatalError = false;
+        modCommon::SetHelpFile();
+
+        frmLoading::SetProgressMsg(QStringLiteral("Database"));
+        InitializeDatabase();
+
+        frmLoading::SetProgressMsg(QStringLiteral("System Data"));
+        Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
+        Settings::UniqueInfo->Load(1);
+        document::CurrentUnit = std::make_unique<clsUnit>();
+        document::CurrentUnit->Load(Settings::UniqueInfo->UnitID());
+
+        modUtilities::LoadButtonFace();
+        LoadForms();
+        modUtilities::InitUtilities();
+
+        const StartUpHooks& hooks = StartUp();
+        Run(hooks.InitPrinter);
+        Run(hooks.SelectUsablePrinter);
+        Printer::NewImageSizer().SetImageDimensions();
+
+        Run(hooks.LoadMainWindow);
+        frmLoading::SetProgressMsg(QStringLiteral("Tools Window"));
+        Run(hooks.LoadToolWindow);
+        Globals::WindowsLoaded = true;
+    });
+}
+
+void LoadForms() {
+    Traced(QStringLiteral("modMain.LoadForms"), [] {
+        frmLoading::SetProgressMsg(QStringLiteral("Dialog Windows"));
+        controls::ImageWindow().SetInStartUp(true);
+        controls::ProgressWindow();
+    });
+}
+
+void ShowTutorial() {
+    Traced(QStringLiteral("modMain.ShowTutorial"), [] {
+        const QString path = modCommon::HelpFile();
+        if (modCommon::FileExists(path))
+            ui::ShowHelpContext(1004);
+        else
+            modCommon::HelpFileNotFound(path);
+    });
+}
+
+}  // namespace modMain
+
+namespace modCommon {
+
+void CheckPrevInstance() {
+    if (!ui::HoldInstanceLock(QString::fromLatin1(modMain::kInstanceLockName)))
+        Refuse(QStringLiteral("Tessaly Explanation"),
+               QStringLiteral("A previous instance of this software is running.") +
+                   QStringLiteral(" The program can not be started."));
+}
+
+void ChangeToAppPath() { QDir::setCurrent(ui::ProgramFolder()); }
+
+void SetHelpFile() { HelpFilePath() = ui::HelpFile(); }
+
+QString HelpFile() { return HelpFilePath().isEmpty() ? ui::HelpFile() : HelpFilePath(); }
+
+void ShowHelpContents() {
+    const QString path = HelpFile();
+    if (FileExists(path))
+        ui::ShowHelpContents();
+    else
+        HelpFileNotFound(path);
+}
+
+void HelpFileNotFound(const QString& path) {
+    ui::MsgBox(QStringLiteral("Help File '") + path + QStringLiteral("' not found."),
+               ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+}
+
+}  // namespace modCommon

@@ -1,0 +1,86 @@
+#pragma once
+// The album program's start-up: the entry Main, the pseudo constants, the environment checks,
+// the initialisation from the splash window to the loaded tool window, and the help routines.
+// The windows of the layers above (the main window, the tool window) and the printer selection
+// are reached through StartUpHooks, which the program's entry fills in; the environment's
+// answers (printers, imaging library, printer library) through EnvironmentProbes, which tests
+// replace.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace modMain {
+
+// What the start-up calls of the windows and modules above it. An empty hook does nothing.
+struct StartUpHooks {
+    std::function<void()> InitPrinter;          // modPrinting.InitPrinter
+    std::function<void()> SelectUsablePrinter;  // modPrinting.SelectUsablePrinter; may end the program
+    std::function<void()> LoadMainWindow;       // frmMain: builds it and opens the album used last
+    std::function<void()> LoadToolWindow;       // frmTools and its panels
+    std::function<void()> ShowMainWindow;
+    std::function<void()> ShowToolWindow;
+    std::function<void()> FocusToList;  // the album list of the tool window's album panel
+};
+StartUpHooks& StartUp();
+
+// What the environment checks ask of the machine. Empty members use the real machine.
+struct EnvironmentProbes {
+    std::function<int32_t()> PrinterCount;     // the installed printers
+    std::function<QString()> ImagingVersion;   // the imaging library's version text
+    std::function<void()> CallPrinterLibrary;  // one call of the printer library; throws when it fails
+};
+EnvironmentProbes& Probes();
+
+// The process entry: identity, trace, checks, initialisation, the windows shown, the tutorial
+// offered when the settings were upgraded. Returns when the program is up; the window messages
+// take over from there.
+void Main();
+
+// Registers, before anything can end the program, what the layers below call through their hooks:
+// the shut-down's database, window, button-face and printer steps, the progress window and the
+// page services. The program's entry calls it before Main; calling it again does no harm.
+void RegisterServices();
+
+// Computes the pseudo constants of Globals. Traced as "modMain.InitPseudoConstants".
+void InitPseudoConstants();
+
+// The environment checks in their order; a failing check shows its message (system-modal, OK
+// only) and ends the process at once. Sets the program version text after the last check.
+void CheckEnvironment();
+
+// The imaging library answers with a version text that is not blank.
+bool ImgSourceAvailable();
+// The printer library can be called.
+bool PrintDllAvailable();
+
+// Everything from the splash window to the loaded tool window. Traced as "modMain.Initialize".
+void Initialize();
+// The splash step "Dialog Windows": the hidden application window (in start-up) and the progress
+// window. Traced as "modMain.LoadForms".
+void LoadForms();
+// Opens the help file at the tutorial topic 1004, or tells that the help file is missing. Traced
+// as "modMain.ShowTutorial".
+void ShowTutorial();
+
+// The start-up's lock file in the program folder.
+inline constexpr const char* kInstanceLockName = "TYPhotoAlbum.lock";
+
+}  // namespace modMain
+
+namespace modCommon {
+
+// Ends the process with the previous-instance message when another instance of the album
+// program holds the program folder; otherwise holds it until the process ends.
+void CheckPrevInstance();
+// Makes the program folder the current folder.
+void ChangeToAppPath();
+// The help file (the "help" folder of the program files, "TYHelpV1.chm"), set at start-up.
+void SetHelpFile();
+QString HelpFile();
+// Opens the help file's table of contents, or tells that the help file is missing.
+void ShowHelpContents();
+// The message of a missing help file.
+void HelpFileNotFound(const QString& path);
+
+}  // namespace modCommon
