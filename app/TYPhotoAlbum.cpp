@@ -4,67 +4,18 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <memory>
 
-#include "platform/typrint/TYPrint.h"
-#include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/modUtilitiesPictures.h"
-#include "src/core/Traced.h"
 #include "src/core/modMain.h"
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/MainWindowHooks.h"
-#include "src/printer/Printer.h"
-#include "src/settings/DefaultPrinter.h"
-#include "src/settings/clsUniqueInfo.h"
+#include "src/printing/frmPreview.h"
+#include "src/printing/modPrinting.h"
 #include "src/startup/modMainStartup.h"
 #include "src/startup/modRedirect.h"
-
-namespace {
-
-// The printer the start-up makes current: the one named in the settings when it is installed,
-// else the system's default printer (the PDF printer on a machine without printers).
-QString g_currentPrinter;
-
-typrint::PrinterEntry InstalledPrinter(const QString& deviceName) {
-    for (const typrint::PrinterEntry& entry : typrint::Printers())
-        if (entry.DeviceName == deviceName) return entry;
-    return {};
-}
-
-void InitPrinter() {
-    Traced(QStringLiteral("modPrinting.InitPrinter"), [] {
-        const QString kept = Settings::UniqueInfo->PrinterName();
-        g_currentPrinter =
-            InstalledPrinter(kept).DeviceName.isEmpty() ? DefaultPrinter::DefaultPrinterName() : kept;
-        Settings::UniqueInfo->LetPrinterName(g_currentPrinter);
-    });
-}
-
-void SelectUsablePrinter() {
-    Traced(QStringLiteral("modPrinting.SelectUsablePrinter"), [] {
-        const QStringList candidates = {g_currentPrinter, QString::fromLatin1(typrint::PdfPrinterName)};
-        for (const QString& name : candidates) {
-            const typrint::PrinterEntry entry = InstalledPrinter(name);
-            if (entry.DeviceName.isEmpty()) continue;
-            Printer::NewPrinterInfo();
-            auto printer = std::make_unique<clsTYPrinter>();
-            if (printer->ReadyPrinter(nullptr, entry.DeviceName, entry.DriverName)) {
-                Printer::SetTYPrinter(std::move(printer));
-                return;
-            }
-        }
-        ui::MsgBox(
-            QStringLiteral("None of the ") + QString::number(typrint::Printers().size()) +
-                QStringLiteral(" Windows printers ") +
-                QStringLiteral("installed on your system have the capabilities required by this program. ") +
-                QStringLiteral("The program must terminate now."),
-            ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
-        modMain::EndProgram();
-    });
-}
-
-}  // namespace
+#include "src/tools/ctlAlbumTool.h"
+#include "src/tools/frmTools.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -75,13 +26,26 @@ int main(int argc, char** argv) {
     modMain::RegisterServices();
     mainwin::RegisterMainWindow();
     modMain::StartUpHooks& hooks = modMain::StartUp();
-    hooks.InitPrinter = InitPrinter;
-    hooks.SelectUsablePrinter = SelectUsablePrinter;
+    // The printer choice, the print status line and the picture size limits of the printing.
+    modPrinting::InstallPrintingHooks();
+    hooks.InitPrinter = modPrinting::InitPrinter;
+    hooks.SelectUsablePrinter = modPrinting::SelectUsablePrinter;
     hooks.LoadMainWindow = mainwin::LoadMainWindow;
     hooks.ShowMainWindow = mainwin::ShowMainWindow;
+    hooks.LoadToolWindow = [] { tools::LoadToolWindow(); };
+    hooks.ShowToolWindow = [] {
+        if (tools::frmTools* window = tools::ToolWindow()) {
+            window->show();
+            window->raise();
+        }
+    };
+    hooks.FocusToList = [] {
+        if (tools::frmTools* window = tools::ToolWindow())
+            if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->FocusToList();
+    };
     // The first album asks for its opening page when the command line says so.
     mainwin::MainWindowHooks().RedirectPage = [] { modError::RedirectPage(); };
-    // The tool window and its album panel are not part of this build: their hooks stay empty.
+    mainwin::MainWindowHooks().ShowPreview = [] { printing::frmPreview::DoIt(); };
 
     modMain::Main();
 

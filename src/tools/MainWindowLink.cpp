@@ -1,6 +1,7 @@
 #include "src/tools/MainWindowLink.h"
 
 #include "src/mainwin/MainWindow.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/mainwin/frmMain.h"
 
 namespace tools {
@@ -35,6 +36,9 @@ public:
     }
     void UnlockPage() override {
         if (Loaded()) Main().UnlockPage();
+    }
+    void ShowPreview() override {
+        if (Loaded() && mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
     }
     QWidget* Window() override { return Loaded() ? &Main() : nullptr; }
     controls::AppWindow* AppWindow() override { return Loaded() ? Main().AppWindowEntry() : nullptr; }
