@@ -30,6 +30,7 @@
 #include "src/db/tblSourceImage.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/clsImageClip.h"
+#include "tests/support/DocumentStandIns.h"
 
 extern char** environ;
 
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     s.TopMargin = [](bool) { return 360.0; };
     s.TwipsPerThis = [] { return 1440.0; };
     s.PageIsPortrait = [](const clsPage*) { return true; };
+    // The windows' services stand in for the main window, the progress window and the preview.
+    document::ResetDocumentHost();
+    document::ResetPageHost();
     document::DocumentHost().Main.PixPerPrnTwipX = [] { return 1.0 / 12; };
     document::DocumentHost().Main.PixPerPrnTwipY = [] { return 1.0 / 12; };
 

@@ -58,6 +58,7 @@
 #include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
+#include "tests/support/DocumentStandIns.h"
 
 // The source image's reduced JPEG reader (the decode that a picture clip's load does when the
 // clip shows the picture small). Thread-safe: it only touches the file and its output.
@@ -277,6 +278,9 @@ int main(int argc, char** argv) {
     canvas.fill(Qt::white);
     const auto canvasDC = gdi::DeviceContext::ForImage(&canvas);
     int refreshes = 0;
+    // The windows' services stand in for the main window, the progress window and the preview.
+    document::ResetDocumentHost();
+    document::ResetPageHost();
     auto& main = document::DocumentHost().Main;
     main.CanvasDC = [&] { return canvasDC.get(); };
     main.CanvasRefresh = [&] { ++refreshes; };

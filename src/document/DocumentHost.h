@@ -1,9 +1,8 @@
 #pragma once
 // What the album's document objects (picture clips, captions, pages, albums) need of the windows
 // above them: the main window's canvas and its scale, the screen-font counter, the progress
-// window, and the preview's scale. The windows install themselves here when they load; until then (and in
-// tests) the defaults below stand in: a canvas image owned by this host, unit scale factors, a counter at 1
-// and a progress window that only keeps its message.
+// window, and the preview's scale. The windows install themselves here when they load; until
+// then every service raises error 91 ("Object variable or With block variable not set").
 //
 // One program-wide instance, reached through DocumentHost(); it lives for the whole run.
 
@@ -62,10 +61,9 @@ struct Host {
     PreviewServices Preview;
 };
 
-// The installed services; every member is always callable (defaults stand in until a window
-// installs its own).
+// The installed services; every member is always callable.
 Host& DocumentHost();
-// Puts back the stand-ins (tests call it between cases).
-void ResetDocumentHost();
+// Puts the main window's services back to raising error 91 (the window's unload).
+void WithdrawMainWindowServices();
 
 }  // namespace document

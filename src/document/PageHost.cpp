@@ -9,59 +9,41 @@
 namespace document {
 namespace {
 
-StandInState& Stand() {
-    static StandInState s;
-    return s;
+// Until their owners install their own: the clicker pool raises error 91 and no page is shown;
+// the panels and the print status line show nothing; no database is open.
+ClickerServices NotSetClickers() {
+    ClickerServices c;
+    c.AllocClicker = []() -> int32_t { RaiseObjectNotSet(); };
+    c.FreeClicker = [](int32_t) { RaiseObjectNotSet(); };
+    c.SetLabelCaption = [](int32_t, const QString&) { RaiseObjectNotSet(); };
+    c.SetLabelToolTip = [](int32_t, const QString&) { RaiseObjectNotSet(); };
+    c.SetLabelRect = [](int32_t, float, float, float, float) { RaiseObjectNotSet(); };
+    c.SetOutlineRect = [](int32_t, float, float, float, float) { RaiseObjectNotSet(); };
+    c.SetOutlineVisible = [](int32_t, bool) { RaiseObjectNotSet(); };
+    c.BringLabelToFront = [](int32_t) { RaiseObjectNotSet(); };
+    c.CurrentPage = []() -> clsPage* { return nullptr; };
+    return c;
 }
-
-StandInClicker& Clicker(int32_t index) { return Stand().Clickers[index]; }
 
 PageHostServices MakeDefaults() {
     PageHostServices h;
-    ClickerServices& c = h.Clickers;
-    c.AllocClicker = [] {
-        int32_t i = 1;
-        while (Stand().Clickers.count(i) && Stand().Clickers[i].InUse) ++i;
-        StandInClicker& k = Clicker(i);
-        k.InUse = true;
-        k.LabelVisible = true;
-        return i;
-    };
-    c.FreeClicker = [](int32_t i) {
-        StandInClicker& k = Clicker(i);
-        k.InUse = false;
-        k.LabelVisible = false;
-        k.OutlineVisible = false;
-    };
-    c.SetLabelCaption = [](int32_t i, const QString& s) { Clicker(i).Caption = s; };
-    c.SetLabelToolTip = [](int32_t i, const QString& s) { Clicker(i).ToolTip = s; };
-    c.SetLabelRect = [](int32_t i, float top, float left, float height, float width) {
-        StandInClicker& k = Clicker(i);
-        k.Top = top;
-        k.Left = left;
-        k.Height = height;
-        k.Width = width;
-    };
-    c.SetOutlineRect = [](int32_t i, float top, float left, float height, float width) {
-        StandInClicker& k = Clicker(i);
-        k.OutlineTop = top;
-        k.OutlineLeft = left;
-        k.OutlineHeight = height;
-        k.OutlineWidth = width;
-    };
-    c.SetOutlineVisible = [](int32_t i, bool v) { Clicker(i).OutlineVisible = v; };
-    c.BringLabelToFront = [](int32_t i) { Clicker(i).FrontStamp = ++Stand().NextFrontStamp; };
-    c.CurrentPage = [] { return Stand().CurrentPage; };
-
+    h.Clickers = NotSetClickers();
     PanelServices& p = h.Panels;
-    p.SetImageClip = [](clsImageClip* clip, bool) { Stand().BoundClip = clip; };
-    p.ClearImageClip = [] { Stand().BoundClip = nullptr; };
-    p.SetCaption = [](clsCaption* caption) { Stand().BoundCaption = caption; };
-    p.ClearCaption = [] { Stand().BoundCaption = nullptr; };
+    p.SetImageClip = [](clsImageClip*, bool) {};
+    p.ClearImageClip = [] {};
+    p.SetCaption = [](clsCaption*) {};
+    p.ClearCaption = [] {};
 
-    PageServices& s = h.Page;
+    h.Page = DefaultPageServices();
+    return h;
+}
+
+}  // namespace
+
+PageServices DefaultPageServices() {
+    PageServices s;
     s.Database = []() -> dao::Database* { return nullptr; };
-    s.SetPrintStatus = [](const QString& t) { Stand().PrintStatus = t; };
+    s.SetPrintStatus = [](const QString&) {};
     s.FirstRenderWidth = [](int32_t, int32_t) -> double { RaiseObjectNotSet(); };
     s.TestWMFDimensions = [](const QString&, int32_t&, int32_t&) { RaiseObjectNotSet(); };
     s.SelectedPrinterName = [] {
@@ -69,24 +51,15 @@ PageHostServices MakeDefaults() {
         return printer ? printer->DeviceName() : QString();
     };
     s.Today = [] { return QDate::currentDate(); };
-    return h;
+    return s;
 }
 
-PageHostServices& Instance() {
+PageHostServices& PageHost() {
     static PageHostServices h = MakeDefaults();
     return h;
 }
 
-}  // namespace
-
-PageHostServices& PageHost() { return Instance(); }
-
-void ResetPageHost() {
-    Stand() = StandInState{};
-    Instance() = MakeDefaults();
-}
-
-StandInState& PageHostStandIns() { return Stand(); }
+void WithdrawClickerServices() { PageHost().Clickers = NotSetClickers(); }
 
 void InstallPageClipServices() {
     ImageClipServices& s = ClipServices();

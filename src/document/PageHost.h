@@ -6,10 +6,8 @@
 // album database whose transactions group a page's multi-row changes.
 //
 // The main window, the tool window, the print module and the start-up install their own members
-// when they load. Until then (and in tests) stand-ins serve: an in-memory clicker pool that keeps
-// every label and outline property it is given, panels that remember what is bound to them, and
-// a status line that keeps its text. The database and the two routines have no stand-in: using
-// them before they are installed is error 91.
+// when they load. Until then the clicker pool and the two routines raise error 91, no page is
+// shown, the panels and the print status line show nothing, and no database is open.
 //
 // One program-wide instance, reached through PageHost(); it lives for the whole run.
 
@@ -17,7 +15,6 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <map>
 
 class clsPage;
 class clsImageClip;
@@ -77,29 +74,11 @@ struct PageHostServices {
 };
 
 PageHostServices& PageHost();
-// Puts the stand-ins back and empties them (tests call it between cases).
-void ResetPageHost();
-
-// The stand-in clicker pool, as the stand-ins leave it: what a test reads back.
-struct StandInClicker {
-    bool InUse = false;
-    bool LabelVisible = false;
-    QString Caption;
-    QString ToolTip;
-    float Top = 0, Left = 0, Height = 0, Width = 0;
-    float OutlineTop = 0, OutlineLeft = 0, OutlineHeight = 0, OutlineWidth = 0;
-    bool OutlineVisible = false;
-    int32_t FrontStamp = 0;  // larger: brought to the front later
-};
-struct StandInState {
-    std::map<int32_t, StandInClicker> Clickers;  // by index, 1 and up
-    clsPage* CurrentPage = nullptr;
-    clsImageClip* BoundClip = nullptr;
-    clsCaption* BoundCaption = nullptr;
-    QString PrintStatus;
-    int32_t NextFrontStamp = 0;
-};
-StandInState& PageHostStandIns();
+// The page services before their owners install theirs: no database, no print status line, the
+// two routines raising error 91, the readied printer's name and the system clock's date.
+PageServices DefaultPageServices();
+// Puts the clicker pool back to raising error 91 and shows no page (the main window's unload).
+void WithdrawClickerServices();
 
 // Lets the picture clips reach their page: its orientation and the clicker index of one of its
 // elements. The start-up calls it once; tests call it after resetting the clip services.

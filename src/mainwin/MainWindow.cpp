@@ -26,29 +26,8 @@ std::unique_ptr<frmMain>& Window() {
 
 // After the window is gone its services answer "object not set" (error 91).
 void WithdrawServices() {
-    document::MainWindowServices& main = document::DocumentHost().Main;
-    main.CanvasDC = []() -> gdi::HDC { RaiseObjectNotSet(); };
-    main.CanvasRefresh = [] { RaiseObjectNotSet(); };
-    main.CanvasFontName = []() -> QString { RaiseObjectNotSet(); };
-    main.CanvasFontSize = []() -> double { RaiseObjectNotSet(); };
-    main.CanvasForeColor = []() -> uint32_t { RaiseObjectNotSet(); };
-    main.CanvasSetCurrentXY = [](int32_t, int32_t) { RaiseObjectNotSet(); };
-    main.CanvasPrintLine = [](const QString&) { RaiseObjectNotSet(); };
-    main.PixPerPrnTwipX = []() -> double { RaiseObjectNotSet(); };
-    main.PixPerPrnTwipY = []() -> double { RaiseObjectNotSet(); };
-    main.ScreenFontRecalc = []() -> int32_t { RaiseObjectNotSet(); };
-    main.ScreenFontRecalcRequest = [] { RaiseObjectNotSet(); };
-
-    document::ClickerServices& c = document::PageHost().Clickers;
-    c.AllocClicker = []() -> int32_t { RaiseObjectNotSet(); };
-    c.FreeClicker = [](int32_t) { RaiseObjectNotSet(); };
-    c.SetLabelCaption = [](int32_t, const QString&) { RaiseObjectNotSet(); };
-    c.SetLabelToolTip = [](int32_t, const QString&) { RaiseObjectNotSet(); };
-    c.SetLabelRect = [](int32_t, float, float, float, float) { RaiseObjectNotSet(); };
-    c.SetOutlineRect = [](int32_t, float, float, float, float) { RaiseObjectNotSet(); };
-    c.SetOutlineVisible = [](int32_t, bool) { RaiseObjectNotSet(); };
-    c.BringLabelToFront = [](int32_t) { RaiseObjectNotSet(); };
-    c.CurrentPage = []() -> clsPage* { return nullptr; };
+    document::WithdrawMainWindowServices();
+    document::WithdrawClickerServices();
 
     modError::ReportSources& report = modError::Sources();
     report.HasCurrentPage = [] { return false; };

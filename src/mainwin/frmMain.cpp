@@ -573,8 +573,12 @@ void frmMain::LayOutWindow() {
     }
     RefreshTitleBar();
 
-    picCanvas->setGeometry(size.CanvasLeftPix(), SSPage->height() + SSPage->y() + size.CanvasTopPix(),
-                           size.CanvasWidthPix(), size.CanvasHeightPix());
+    picCanvas->move(size.CanvasLeftPix(), SSPage->height() + SSPage->y() + size.CanvasTopPix());
+    // The canvas image takes its new size now: a hidden window hears of its children's new
+    // sizes only when it is shown, and the first page is drawn before that.
+    QImage canvas(size.CanvasWidthPix(), size.CanvasHeightPix(), QImage::Format_RGB32);
+    canvas.fill(picCanvas->BackColor());
+    picCanvas->SetPicture(canvas);
     lblLocked->setGeometry(picCanvas->geometry());
     SetTabCountForWidth();
     ScreenFontRecalcRequest();

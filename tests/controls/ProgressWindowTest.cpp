@@ -13,6 +13,7 @@
 #include "src/controls/frmProgress.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
+#include "support/DocumentStandIns.h"
 
 using namespace buttons;
 using controls::frmProgress;

@@ -22,6 +22,7 @@
 #include "src/document/clsUnit.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "support/DocumentStandIns.h"
 
 class DocumentDbTest : public SettingsDbTest {
 protected:

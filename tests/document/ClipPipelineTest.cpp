@@ -3,6 +3,7 @@
 
 #include "document/ClipTestFixture.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 

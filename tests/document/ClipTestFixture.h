@@ -16,6 +16,7 @@
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
+#include "support/DocumentStandIns.h"
 
 class ClipDbTest : public AlbumDbTest {
 protected:

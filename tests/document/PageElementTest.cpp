@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "PageModelTestSupport.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 

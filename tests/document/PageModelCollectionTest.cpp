@@ -11,6 +11,7 @@
 
 #include "PageModelTestSupport.h"
 #include "platform/common/ErrorNumbers.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 

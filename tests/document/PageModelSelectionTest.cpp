@@ -5,6 +5,7 @@
 
 #include "PageModelTestSupport.h"
 #include "src/printer/clsImageSizer.h"
+#include "support/DocumentStandIns.h"
 
 class PageSelectionTest : public PageModelTest {};
 

@@ -35,6 +35,7 @@
 #include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
+#include "support/DocumentStandIns.h"
 
 class PageModelTest : public AlbumDbTest {
 protected:

@@ -8,6 +8,7 @@
 #include "PageModelTestSupport.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/modCommon.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 

@@ -192,9 +192,14 @@ TEST_F(MainWindowTest, TheLoadReportsItsStepsOnTheSplashWindowAndLeavesTheProgre
     const QString log = ui::ProgramFolder() + QStringLiteral("/TYDebug.Log");
     QFile::remove(log);
     modUtilities::DebugSwitch = true;
-    controls::ProgressWindow().SetMessage(QStringLiteral("before"));
+    int questions = 0;
+    mainwin::MainWindowHooks().RedirectPage = [&] { ++questions; };
     Load();
     modUtilities::DebugSwitch = false;
+    // The page question is asked for the album opened at start only.
+    EXPECT_EQ(questions, 1);
+    mainwin::MainWindow().SwitchToAlbum(MakeAlbum(QStringLiteral("Later"), 2));
+    EXPECT_EQ(questions, 1);
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

@@ -142,3 +142,27 @@ TEST_F(MainWindowTest, TheCanvasShowsThePageAsThePageRendererDrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start-up draws the first page while the window is still hidden and shows it afterwards.
+TEST_F(MainWindowTest, ThePageDrawnBeforeTheWindowIsShownIsThereWhenItShows) {
+    Settings::UniqueInfo->LetLastAlbumID(mainwin_fixture::Fixture().AlbumID);
+    mainwin::LoadMainWindow();
+    mainwin::frmMain& w = mainwin::MainWindow();
+    ASSERT_FALSE(w.isVisible());
+    const QSize canvas(w.CurrentSize()->CanvasWidthPix(), w.CurrentSize()->CanvasHeightPix());
+    EXPECT_EQ(w.picCanvas->Image().size(), canvas);
+    const QImage drawn = w.picCanvas->Image().copy();
+    mainwin::ShowMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.picCanvas->size(), canvas);
+    EXPECT_EQ(golden::CompareImages(w.picCanvas->Image(), drawn).Over, 0);
+    // The bottom-right corner of the canvas shows the page, not the bare canvas.
+    EXPECT_EQ(w.picCanvas->Image().pixel(canvas.width() - 2, canvas.height() - 2),
+              QColor(w.CurrentPage()->BgColor() & 0xFF, (w.CurrentPage()->BgColor() >> 8) & 0xFF,
+                     (w.CurrentPage()->BgColor() >> 16) & 0xFF)
+                  .rgb());
+}
+
+}  // namespace

@@ -131,3 +131,21 @@ TEST_F(MainWindowTest, EachTabHasItsOwnTooltip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The printer object switches the window off around the printer's setup dialog.
+TEST_F(MainWindowTest, ADisabledWindowTakesNoClicks) {
+    const int32_t album = MakeAlbum(QStringLiteral("Four pages"), 4);
+    mainwin::frmMain& w = Load(album);
+    Printer::Windows().SetMainWindowEnabled(false);
+    EXPECT_FALSE(w.Enabled());
+    ClickAt(w, TabCentre(w, 2 + 2));
+    EXPECT_EQ(w.CurrentPage()->Ordinal(), 1);
+    Printer::Windows().SetMainWindowEnabled(true);
+    EXPECT_TRUE(w.Enabled());
+    ClickAt(w, TabCentre(w, 2 + 2));
+    EXPECT_EQ(w.CurrentPage()->Ordinal(), 3);
+}
+
+}  // namespace

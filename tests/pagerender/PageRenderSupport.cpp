@@ -42,6 +42,7 @@
 #include "src/settings/AlbumTables.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
+#include "support/DocumentStandIns.h"
 
 namespace pagerender {
 namespace {

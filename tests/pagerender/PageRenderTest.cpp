@@ -42,6 +42,7 @@
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/printer/Printer.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 
