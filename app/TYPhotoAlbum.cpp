@@ -8,6 +8,7 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modMain.h"
+#include "src/document/clsAlbum.h"
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/printing/frmPreview.h"
@@ -16,6 +17,18 @@
 #include "src/startup/modRedirect.h"
 #include "src/tools/ctlAlbumTool.h"
 #include "src/tools/frmTools.h"
+
+namespace {
+
+// The page question's view of the album the main window has open.
+class OpenAlbum : public modError::RedirectAlbum {
+public:
+    int32_t PageCount() override { return document::CurrentAlbumOrRaise().PageCount(); }
+    int32_t DefPageNumber() override { return document::CurrentAlbumOrRaise().DefPageNumber(); }
+    void LetDefPageNumber(int32_t page) override { document::CurrentAlbumOrRaise().LetDefPageNumber(page); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -45,6 +58,10 @@ int main(int argc, char** argv) {
     };
     // The first album asks for its opening page when the command line says so.
     mainwin::MainWindowHooks().RedirectPage = [] { modError::RedirectPage(); };
+    modError::Redirects().CurrentAlbum = []() -> modError::RedirectAlbum* {
+        static OpenAlbum open;
+        return document::CurrentAlbum ? &open : nullptr;
+    };
     mainwin::MainWindowHooks().ShowPreview = [] { printing::frmPreview::DoIt(); };
 
     modMain::Main();
