@@ -55,4 +55,13 @@ void MakePlainTextLabel(QLabel* label, const QFont& font, const QColor& ink) {
     label->setPalette(pal);
 }
 
+QLabel* NewPlainTextLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment,
+                          const QColor& ink) {
+    auto* label = new QLabel(parent);
+    MakePlainTextLabel(label, font, ink);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setText(text);
+    return label;
+}
+
 }  // namespace controls

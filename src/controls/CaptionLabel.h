@@ -10,6 +10,7 @@
 
 class QLabel;
 class QColor;
+class QWidget;
 
 namespace controls {
 
@@ -24,5 +25,8 @@ Qt::Alignment ToQtAlignment(int32_t value);
 QFont ArialFont(double points);
 // A label that shows its text as typed, in the colour, on a transparent background.
 void MakePlainTextLabel(QLabel* label, const QFont& font, const QColor& ink);
+// A new such label on the parent, with the text, aligned as asked and centred vertically.
+QLabel* NewPlainTextLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment,
+                          const QColor& ink);
 
 }  // namespace controls

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/BorderlessWindow.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Globals.h"
 #include "src/core/Traced.h"
@@ -24,23 +25,13 @@ QPointer<SplashWindow>& TheWindow() {
 }
 
 QFont ArialBold(double points) {
-    QFont font(gdi::MapFaceName(QStringLiteral("Arial")));
-    font.setPointSizeF(points);
+    QFont font = controls::ArialFont(points);
     font.setBold(true);
     return font;
 }
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setAutoFillBackground(false);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    label->setText(text);
-    return label;
+    return controls::NewPlainTextLabel(parent, text, font, alignment, Qt::black);
 }
 
 }  // namespace

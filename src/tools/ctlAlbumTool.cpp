@@ -14,6 +14,7 @@
 #include "platform/ui/ListSink.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PlainText.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/controls/SkinnedDialog.h"
 #include "src/controls/clsPushButton.h"
 #include "src/controls/ctlPushButtonColor.h"
@@ -43,12 +44,8 @@ QFont Arial(double points, bool bold = false) {
 }
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setText(text);
-    return label;
+    return controls::NewPlainTextLabel(parent, text, font, alignment,
+                                       parent->palette().color(QPalette::WindowText));
 }
 
 QCheckBox* NewCheckBox(QWidget* parent, int left, int top) {

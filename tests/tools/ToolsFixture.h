@@ -195,7 +195,7 @@ protected:
 private:
     static void WriteHelpPages() {
         QDir().mkpath(ui::HelpFolder());
-        QFile map(ui::HelpFolder() + QStringLiteral("/map.tsv"));
+        QFile map(ui::HelpFile());
         ASSERT_TRUE(map.open(QIODevice::WriteOnly));
         for (int context : {201, 702, 401, 301, 951, 501, 601}) {
             map.write(QStringLiteral("%1\ttopic%1.html\n").arg(context).toUtf8());
