@@ -3,11 +3,13 @@
 
 #include <QApplication>
 
+#include "src/utilities/frmCD.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    RegisterCDTools();
     modTYUtilities::U_Main();
     return app.exec();
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Where the pictures of a CD bundle lie. A bundle database stores each copied picture with the
+// folder one blank and its own file name; that blank means the folder holding the bundle
+// database, wherever the bundle now stands (a CD, another disk, a folder of the program). Any
+// tool that reads albums out of a bundle database points their pictures there.
+
+#include <QString>
+
+namespace modTYUtilities {
+
+// The folder that the pictures of the bundle database at bundleDatabasePath get as their Path
+// when the album is copied out of it: the bundle database's folder, relative to the program
+// folder when it lies inside it (letter case respected), else absolute. Empty for an empty path.
+QString BundlePictureFolder(const QString& bundleDatabasePath);
+
+// True when the file name taken from a database may be joined to a folder: not empty, no "/",
+// "\" or ":", not "." or "..", no control characters. Blanks around the name do not count.
+bool IsPlainFileName(const QString& fileName);
+
+}  // namespace modTYUtilities
