@@ -161,9 +161,10 @@ void frmCD::RemoveUnfinishedBundles(const QString& cdFolder) {
          dir.entryList({QStringLiteral("TYPA_CD_*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString folder = dir.filePath(name);
         const QString database = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
-        if (QFileInfo(folder).isSymLink() || !QFileInfo::exists(WorkingName(database)) ||
-            QFileInfo::exists(database))
-            continue;
+        if (QFileInfo(folder).isSymLink()) continue;
+        // A run stopped before it copied anything left an empty folder.
+        if (dir.rmdir(name)) continue;
+        if (!QFileInfo::exists(WorkingName(database)) || QFileInfo::exists(database)) continue;
         PlainNoteA(QStringLiteral("Removing unfinished bundle ") + folder);
         QDir(folder).removeRecursively();
     }

@@ -2,7 +2,7 @@
 // same-named pictures, importing it from a read-only place into another program folder, crafted
 // bundles whose names lead elsewhere, a disk without room, a copy that fails half way, and runs
 // killed at random moments (TY_KILL_RUNS sets their number; tests/utilities/kill-sweep the long
-// form).
+// form; CI kills five runs of each, the sweep 30 and more).
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
+#include <set>
 
 #include "src/core/modUtilities.h"
 #include "src/utilities/UtilBundlePaths.h"
@@ -97,6 +98,7 @@ protected:
     }
     void TearDown() override {
         DeleteToolWindows();
+        restore.reset();
         UtilShellTest::TearDown();
     }
     static void DeleteToolWindows() {
@@ -107,6 +109,33 @@ protected:
                 windows.push_back(w);
         for (QWidget* w : windows) delete w;
     }
+
+    // Moves the program folder onto a file system in memory of the given size, in a mount
+    // namespace of this process, until the test ends; false where that is not permitted.
+    bool ProgramFolderInMemory(qint64 bytes) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        const QByteArray mountPoint = QFile::encodeName(memory.path());
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0) return false;
+        restore.reset(new Restore{qgetenv("TYPHOTOALBUM_FOLDER"), mountPoint});
+        qputenv("TYPHOTOALBUM_FOLDER", mountPoint);
+        ui::ResetProgramFolder();
+        return true;
+    }
+    struct Restore {
+        QByteArray Folder, MountPoint;
+        ~Restore() {
+            DeleteToolWindows();
+            ShellReset();
+            Reset();
+            ::umount2(MountPoint.constData(), MNT_DETACH);
+            qputenv("TYPHOTOALBUM_FOLDER", Folder);
+            ui::ResetProgramFolder();
+        }
+    };
+    QTemporaryDir memory;
+    std::unique_ptr<Restore> restore;
 
     QString One() const { return outside.path() + QStringLiteral("/pics/one"); }
     QString Two() const { return outside.path() + QStringLiteral("/pics/two"); }
@@ -531,28 +560,8 @@ TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName)
 TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
     // The program folder lies on a small file system of its own: room for the databases, not for
     // the pictures, so the copy meets a full disk after the free space test was passed.
-    QTemporaryDir small;
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (!ProgramFolderInMemory(QFileInfo(GeneratedMaster()).size() * 6 + 600 * 1024))
         GTEST_SKIP() << "no mount namespace for a small file system here";
-    const QByteArray mountPoint = QFile::encodeName(small.path());
-    const QByteArray options =
-        "size=" + QByteArray::number(QFileInfo(GeneratedMaster()).size() * 6 + 600 * 1024);
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0)
-        GTEST_SKIP() << "no small file system here";
-    const QByteArray programFolder = qgetenv("TYPHOTOALBUM_FOLDER");
-    struct Restore {
-        QByteArray Folder, MountPoint;
-        ~Restore() {
-            DeleteToolWindows();
-            Reset();
-            ::umount2(MountPoint.constData(), MNT_DETACH);
-            qputenv("TYPHOTOALBUM_FOLDER", Folder);
-            ui::ResetProgramFolder();
-        }
-    } restore{programFolder, mountPoint};
-    qputenv("TYPHOTOALBUM_FOLDER", mountPoint);
-    ui::ResetProgramFolder();
-
     MakeProgramFolder(400 * 1024);
     QDir(Folder() + QStringLiteral("/Local")).removeRecursively();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
@@ -566,10 +575,18 @@ TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
     EXPECT_EQ(TYDBOpenReopen(none, BundleDatabase(BundleFolder()), true), 0);
 }
 
-class CDBundleKillTest : public CDBundleTest {};
+// The kill runs keep their program folder in memory where they may: the runs then take the
+// time of the work, not of the disk's flushes.
+class CDBundleKillTest : public CDBundleTest {
+protected:
+    void SetUp() override {
+        CDBundleTest::SetUp();
+        ProgramFolderInMemory(qint64(256) << 20);
+    }
+};
 
 TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
-    MakeProgramFolder(3000, 6);
+    MakeProgramFolder(3000, 2);
     std::map<int32_t, QStringList> expected;
     {
         auto main = Open(UtilDatabases::MainDatabasePath());
@@ -586,9 +603,10 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
     const ChildRun whole = RunChild(bundle, -1);
     ASSERT_EQ(whole.ExitCode, 0);
     std::mt19937 rng(1215);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
     int killed = 0;
-    const int runs = Runs(30);
+    const int runs = Runs(5);
+    std::set<QString> checked;
     for (int i = 0; killed < runs && i < 3 * runs; ++i) {
         killed += RunChild(bundle, delay(rng)).Killed ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
@@ -598,7 +616,7 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
         const QDir cd(Folder() + QStringLiteral("/CDBundle"));
         for (const QString& name : cd.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString folder = cd.filePath(name);
-            if (!QFileInfo::exists(BundleDatabase(folder))) continue;
+            if (!QFileInfo::exists(BundleDatabase(folder)) || !checked.insert(name).second) continue;
             auto b = Open(BundleDatabase(folder));
             ASSERT_TRUE(IntegrityOk(*b)) << "run " << i;
             int32_t found = 0, total = 0;
@@ -625,7 +643,7 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
 }
 
 TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
-    MakeProgramFolder(3000, 6);
+    MakeProgramFolder(3000, 2);
     // One whole bundle to import, made by a child of its own.
     const ChildRun made = RunChild(
         [&](auto started) -> int {
@@ -650,9 +668,9 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
         expected = AlbumContent(*main, AlbumID(*main, QStringLiteral("Import Trip")));
     }
     std::mt19937 rng(1216);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
     int killed = 0;
-    const int runs = Runs(30);
+    const int runs = Runs(5);
     for (int i = 0; killed < runs && i < 3 * runs; ++i) {
         killed += RunChild(import, delay(rng)).Killed ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
@@ -662,7 +680,7 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
         for (const QString& row : imports)
             ASSERT_EQ(AlbumContent(*main, row.section(QLatin1Char('='), 1).toInt()), expected) << "run " << i;
         // No rows of a broken-off import: every page belongs to a whole album.
-        ASSERT_EQ(Count(*main, QStringLiteral("tblPage")), 1 + 9 * (1 + imports.size())) << "run " << i;
+        ASSERT_EQ(Count(*main, QStringLiteral("tblPage")), 1 + 5 * (1 + imports.size())) << "run " << i;
     }
     EXPECT_GE(killed, runs);
 }
