@@ -64,27 +64,30 @@ void MakeProgramFolder(const QString& folder, const QStringList& pictures, const
     auto db =
         dao::Database::Open(folder + QStringLiteral("/TYPhotoAlbum.mdb"), true, false, dao::DatabaseKey());
     db->BeginTrans();
-    UtilSql::Query(*db, "INSERT INTO tblAlbum (Name, DefPageNumber, IsDeleted) VALUES ('Bench album', 1, 0)")
-        .Run();
-    const int64_t album = sqlite3_last_insert_rowid(db->Handle());
-    UtilSql::Query page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
-    UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, 1)");
-    UtilSql::Query image(*db, "INSERT INTO tblSourceImage (Name, FileName, Path) VALUES (?1, ?1, ?2)");
-    UtilSql::Query clip(*db, "INSERT INTO tblImageClip (PageElementID, SourceImageID) VALUES (?1, ?2)");
-    int64_t pageID = 0;
-    for (qsizetype i = 0; i < pictures.size(); ++i) {
-        if (i % 10 == 0) {
-            page.Bind(1, album).Bind(2, int64_t(i / 10 + 1)).Run();
-            page.Reset();
-            pageID = sqlite3_last_insert_rowid(db->Handle());
+    {
+        UtilSql::Query(*db,
+                       "INSERT INTO tblAlbum (Name, DefPageNumber, IsDeleted) VALUES ('Bench album', 1, 0)")
+            .Run();
+        const int64_t album = sqlite3_last_insert_rowid(db->Handle());
+        UtilSql::Query page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
+        UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, 1)");
+        UtilSql::Query image(*db, "INSERT INTO tblSourceImage (Name, FileName, Path) VALUES (?1, ?1, ?2)");
+        UtilSql::Query clip(*db, "INSERT INTO tblImageClip (PageElementID, SourceImageID) VALUES (?1, ?2)");
+        int64_t pageID = 0;
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            if (i % 10 == 0) {
+                page.Bind(1, album).Bind(2, int64_t(i / 10 + 1)).Run();
+                page.Reset();
+                pageID = sqlite3_last_insert_rowid(db->Handle());
+            }
+            element.Bind(1, pageID).Bind(2, int64_t(i % 10 + 1)).Run();
+            element.Reset();
+            const int64_t el = sqlite3_last_insert_rowid(db->Handle());
+            image.Bind(1, pictures[i]).Bind(2, pictureFolder).Run();
+            image.Reset();
+            clip.Bind(1, el).Bind(2, sqlite3_last_insert_rowid(db->Handle())).Run();
+            clip.Reset();
         }
-        element.Bind(1, pageID).Bind(2, int64_t(i % 10 + 1)).Run();
-        element.Reset();
-        const int64_t el = sqlite3_last_insert_rowid(db->Handle());
-        image.Bind(1, pictures[i]).Bind(2, pictureFolder).Run();
-        image.Reset();
-        clip.Bind(1, el).Bind(2, sqlite3_last_insert_rowid(db->Handle())).Run();
-        clip.Reset();
     }
     db->CommitTrans();
     db->Close();
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmCD")) bundle = dynamic_cast<frmCD*>(w);
     if (!bundle) Fail(QStringLiteral("no Create CD Bundle window"));
+    bundle->cboSourceAlbum->setCurrentIndex(bundle->cboSourceAlbum->findText(QStringLiteral("Bench album")));
 
     const QString cdFolder = program + QStringLiteral("/CDBundle");
     const QString cpFolder = work.path() + QStringLiteral("/cp");

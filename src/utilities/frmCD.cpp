@@ -249,21 +249,11 @@ void frmCD::Bundle() {
 
     // The user may stop when there is nothing to copy or pictures are missing.
     if (total == 0) {
-        if (ui::MsgBox(QStringLiteral("There are no image files to bundle.") + CRLF + CRLF +
-                           QStringLiteral("Press Cancel to Abort"),
-                       ui::vbOKCancel, kTitle) == ui::vbCancel) {
-            PlainNoteA(QStringLiteral("Abort Selected"));
+        if (Aborts(QStringLiteral("There are no image files to bundle.") + CRLF + CRLF +
+                   QStringLiteral("Press Cancel to Abort")))
             return;
-        }
     } else if (found < total) {
-        if (ui::MsgBox(QStringLiteral("There are ") + QString::number(total - found) +
-                           QStringLiteral(" missing image files.") + CRLF + CRLF +
-                           QStringLiteral("Press OK to Continue") + CRLF + CRLF +
-                           QStringLiteral("Press Cancel to Abort"),
-                       ui::vbOKCancel, kTitle) == ui::vbCancel) {
-            PlainNoteA(QStringLiteral("Abort Selected"));
-            return;
-        }
+        if (MissingFilesAbort(total - found)) return;
     } else {
         PlainNoteA(QStringLiteral("Finshed Validation, Starting to Bundle"));
     }

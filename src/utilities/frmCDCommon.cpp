@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/ui/MessageService.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
@@ -131,6 +132,20 @@ void frmCDCommon::GoodNoteA(const QString& text) { modTYUtilities::GoodNoteA(*th
 void frmCDCommon::PlainNoteA(const QString& text) { modTYUtilities::PlainNoteA(*this, text); }
 void frmCDCommon::BadNote(const QString& text) { modTYUtilities::BadNote(*this, text); }
 void frmCDCommon::BadNoteA(const QString& text) { modTYUtilities::BadNoteA(*this, text); }
+
+bool frmCDCommon::Aborts(const QString& question) {
+    if (ui::MsgBox(question, ui::vbOKCancel, QStringLiteral("TYUtilities")) != ui::vbCancel) return false;
+    PlainNoteA(QStringLiteral("Abort Selected"));
+    return true;
+}
+
+bool frmCDCommon::MissingFilesAbort(int32_t missing) {
+    const QString CRLF = QStringLiteral("\r\n");
+    return Aborts(QStringLiteral("There are ") + QString::number(missing) +
+                  QStringLiteral(" missing image files.") + CRLF + CRLF +
+                  QStringLiteral("Press OK to Continue") + CRLF + CRLF +
+                  QStringLiteral("Press Cancel to Abort"));
+}
 
 void frmCDCommon::StartRun(std::initializer_list<QWidget*> disabled) {
     busy_ = true;

@@ -63,6 +63,12 @@ protected:
     // The start and end of a run: hourglass, the given controls disabled, the counter hidden.
     void StartRun(std::initializer_list<QWidget*> disabled);
     void EndRun(std::initializer_list<QWidget*> enabled);
+    // Asks, with OK and Cancel, whether the run goes on: "There are ", the number, " missing image
+    // files." and the two choices; a Cancel notes "Abort Selected" and gives true.
+    bool MissingFilesAbort(int32_t missing);
+    // The same question for a text of the run's own.
+    bool Aborts(const QString& question);
+
     // Called when the program ends during a run: what the run made half is taken away.
     virtual void AbandonRun() {}
     // Called as the window is left (not while the program ends).

@@ -161,22 +161,12 @@ void frmCDIn::Import() {
     FilesLine(total, found);
 
     if (total == 0) {
-        if (ui::MsgBox(QStringLiteral("There are no image files to UnBundle.") + CRLF + CRLF +
-                           QStringLiteral("Press OK to Continue") + CRLF + CRLF +
-                           QStringLiteral("Press Cancel to Abort"),
-                       ui::vbOKCancel, kTitle) == ui::vbCancel) {
-            PlainNoteA(QStringLiteral("Abort Selected"));
+        if (Aborts(QStringLiteral("There are no image files to UnBundle.") + CRLF + CRLF +
+                   QStringLiteral("Press OK to Continue") + CRLF + CRLF +
+                   QStringLiteral("Press Cancel to Abort")))
             return;
-        }
-    } else if (found < total) {
-        if (ui::MsgBox(QStringLiteral("There are ") + QString::number(total - found) +
-                           QStringLiteral(" missing image files.") + CRLF + CRLF +
-                           QStringLiteral("Press OK to Continue") + CRLF + CRLF +
-                           QStringLiteral("Press Cancel to Abort"),
-                       ui::vbOKCancel, kTitle) == ui::vbCancel) {
-            PlainNoteA(QStringLiteral("Abort Selected"));
-            return;
-        }
+    } else if (found < total && MissingFilesAbort(total - found)) {
+        return;
     }
     GoodNote(QStringLiteral("Finshed Validation, Starting to UnBundle"));
     QStringList refused;

@@ -607,7 +607,7 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
     int killed = 0;
     const int runs = Runs(5);
     std::set<QString> checked;
-    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+    for (int i = 0; killed < runs && i < 10 * runs; ++i) {
         killed += RunChild(bundle, delay(rng)).Killed ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
         ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
@@ -671,7 +671,7 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
     std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
     int killed = 0;
     const int runs = Runs(5);
-    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+    for (int i = 0; killed < runs && i < 10 * runs; ++i) {
         killed += RunChild(import, delay(rng)).Killed ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
         ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
