@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "src/utilities/UtilCopyTools.h"
+#include "src/utilities/frmCD.h"
 #include "src/utilities/frmDiagnostics.h"
 #include "src/utilities/frmPictureLocations.h"
 #include "src/utilities/frmSettings.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     modTYUtilities::RegisterCopyTools();
+    RegisterCDTools();
     RegisterfrmPictureLocations();
     RegisterfrmDiagnostics();
     RegisterfrmSettings();

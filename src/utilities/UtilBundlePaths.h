@@ -1,14 +1,20 @@
 #pragma once
-// Where the pictures of an album copied out of a database resolve. In an album bundle database a
-// picture stored with a blank folder lies in the bundle's own folder, so an album copied out of a
-// bundle must take that folder with it; any other database keeps the folders as stored.
+// Where the pictures of a CD bundle lie. A bundle database stores each copied picture with the
+// folder one blank and its own file name; that blank means the folder holding the bundle
+// database, wherever the bundle now stands (a CD, another disk, a folder of the program). Any
+// tool that reads albums out of a bundle database points their pictures there.
 
 #include <QString>
 
-namespace UtilBundlePaths {
+namespace modTYUtilities {
 
-// The picture folder that the copy engine gives every copied picture for an album copied out of
-// the database file at that path; empty keeps each picture's stored folder.
-QString PictureFolderForCopy(const QString& sourceDatabasePath);
+// The folder that the pictures of the bundle database at bundleDatabasePath get as their Path
+// when the album is copied out of it: the bundle database's folder, relative to the program
+// folder when it lies inside it (letter case respected), else absolute. Empty for an empty path.
+QString BundlePictureFolder(const QString& bundleDatabasePath);
 
-}  // namespace UtilBundlePaths
+// True when the file name taken from a database may be joined to a folder: not empty, no "/",
+// "\" or ":", not "." or "..", no control characters. Blanks around the name do not count.
+bool IsPlainFileName(const QString& fileName);
+
+}  // namespace modTYUtilities

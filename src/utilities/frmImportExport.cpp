@@ -39,6 +39,12 @@ bool NeverADestination(const QString& path) {
            path.contains(QStringLiteral("TYPA_CD_"));
 }
 
+// The picture folder an album copied out of the file takes: a bundle's pictures lie beside its
+// database; any other file keeps each picture's stored folder (empty).
+QString SourcePictureFolder(const QString& path) {
+    return path.contains(QStringLiteral("TYPA_CD_")) ? modTYUtilities::BundlePictureFolder(path) : QString();
+}
+
 // The tables an album copy reads; the frames are missing from files made before them.
 bool IsAlbumDatabase(dao::Database& db) {
     for (const char* table : {"tblUniqueInfo", "tblAlbum", "tblPage", "tblPageElement", "tblImageClip",
@@ -221,9 +227,8 @@ void frmImportExport::CopyChosenAlbum() {
     // The window's own references keep both files open to the end of the copy.
     const DatabaseRef source = source_, destination = destination_;
     int32_t newAlbumID = 0;
-    const QString name =
-        TYCopyAlbum(*this, cboSourceAlbum->currentData().toInt(), *source, *destination, newAlbumID,
-                    UtilBundlePaths::PictureFolderForCopy(txtSourceMDB->text()), QString(), false);
+    const QString name = TYCopyAlbum(*this, cboSourceAlbum->currentData().toInt(), *source, *destination,
+                                     newAlbumID, SourcePictureFolder(txtSourceMDB->text()), QString(), false);
     txtDestinationAlbum->setText(name);
     // Nothing copied: the engine's own note says why.
     if (name.isEmpty()) return;

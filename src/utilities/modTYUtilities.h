@@ -140,7 +140,10 @@ void GetAlbumColor(dao::Database& database, int32_t albumID, int32_t& red, int32
 // the main file; on any failure the main file stays. The main database is open again on every
 // way out of the routine that closed it.
 void MyCompactDatabase(ToolWindow& window);
-// The free space test of the compacting (tests replace it); empty restores GetFreeSpaceinKB.
+// The free space test of the compacting and the CD bundles (tests replace it); empty restores
+// GetFreeSpaceinKB.
 void SetFreeSpaceFunction(std::function<int64_t(const QString& drive)> fn);
+// The free space in KB those tests compare with: the replaced function's, else GetFreeSpaceinKB.
+int64_t TestedFreeSpaceinKB(const QString& drive);
 
 }  // namespace modTYUtilities

@@ -71,6 +71,10 @@ void CheckIntegrity(const QString& path) {
 
 void SetFreeSpaceFunction(std::function<int64_t(const QString& drive)> fn) { FreeSpace() = std::move(fn); }
 
+int64_t TestedFreeSpaceinKB(const QString& drive) {
+    return FreeSpace() ? FreeSpace()(drive) : GetFreeSpaceinKB(drive);
+}
+
 namespace {
 
 void CompactSteps(ToolWindow& window, QString& remembered) {
@@ -97,7 +101,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
                            QStringLiteral(" compact and repair cannot proceed."));
             return;
         }
-        const int64_t free = FreeSpace() ? FreeSpace()(drive) : GetFreeSpaceinKB(drive);
+        const int64_t free = TestedFreeSpaceinKB(drive);
         if (4 * DatabaseSizeKB(mainPath) >= free) {
             window.BadNote(drive + QStringLiteral(" does not have enough free space to run Compaction."));
             return;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "src/core/Traced.h"
+#include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
 
@@ -312,6 +313,9 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors)
         }
         q.Reset();
     }
+    // Pictures pointed into a folder of their own (a bundle's) join their names to it: a name that
+    // is not a plain file name could lead out of that folder and is repaired like a lost row.
+    if (found && !c.PicturePath.isEmpty() && !IsPlainFileName(fileName)) found = false;
     if (!found) {
         if (errors) ++*errors;
         const QDateTime now = Now();
@@ -326,9 +330,11 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors)
 
     Query& look = c.Q("image.dst", false, [] {
         return QByteArray(
-            "SELECT \"ID\" FROM \"tblSourceImage\" WHERE \"Path\" = ?1 AND \"FileName\" = ?2 ORDER BY \"ID\" "
-            "LIMIT 1");
+            "SELECT \"ID\" FROM \"tblSourceImage\" WHERE \"Path\" = ?1 AND \"FileName\" = ?2 AND \"Path\" = "
+            "?1 "
+            "COLLATE BINARY AND \"FileName\" = ?2 COLLATE BINARY ORDER BY \"ID\" LIMIT 1");
     });
+    // Folder and file name are matched with letter case respected: a.jpg and A.jpg are two files.
     look.Bind(1, path).Bind(2, fileName);
     int32_t id = -1;
     if (look.Next()) id = int32_t(look.Int(0));

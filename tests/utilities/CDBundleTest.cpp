@@ -1,0 +1,706 @@
+// The CD bundle tools: the picture passes, making a bundle of an album with shared, missing and
+// same-named pictures, importing it from a read-only place into another program folder, crafted
+// bundles whose names lead elsewhere, a disk without room, a copy that fails half way, and runs
+// killed at random moments (TY_KILL_RUNS sets their number; tests/utilities/kill-sweep the long
+// form; CI kills five runs of each, the sweep 30 and more).
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+#include <set>
+
+#include "src/core/modUtilities.h"
+#include "src/utilities/UtilBundlePaths.h"
+#include "src/utilities/frmCD.h"
+#include "src/utilities/frmCDIn.h"
+#include "src/utilities/modTYUtilitiesBundle.h"
+#include "tests/utilities/ChildRun.h"
+#include "tests/utilities/ShellFixture.h"
+
+using namespace modTYUtilities;
+
+namespace {
+
+const QString kBundleName = QStringLiteral("TYPA_CD_2004_03_Mar_15_0001");
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Each picture's bytes tell which one it is.
+QByteArray PictureBytes(const QString& folder, const QString& file, int size = 3000) {
+    QByteArray b = ("\xff\xd8 picture " + folder + QLatin1Char('/') + file + QLatin1Char(' ')).toUtf8();
+    while (b.size() < size) b += b;
+    return b.left(size);
+}
+
+QStringList Entries(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+template <class W>
+W* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name)) return dynamic_cast<W*>(w);
+    return nullptr;
+}
+
+void Click(QWidget& top, QWidget& button) {
+    QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, button.mapTo(&top, button.rect().center()));
+}
+
+int Runs(int fallback) {
+    const int n = qEnvironmentVariableIntValue("TY_KILL_RUNS");
+    return n > 0 ? n : fallback;
+}
+
+}  // namespace
+
+class CDBundleTest : public UtilShellTest {
+protected:
+    // One picture of the test album: its stored folder and file name, and whether its file exists.
+    struct Picture {
+        QString Folder;
+        QString File;
+        bool Exists = true;
+    };
+
+    QTemporaryDir outside;  // pictures and bundles outside the program folder
+    std::vector<Picture> pictures;
+
+    void SetUp() override {
+        UtilShellTest::SetUp();
+        DeleteToolWindows();
+    }
+    void TearDown() override {
+        DeleteToolWindows();
+        restore.reset();
+        UtilShellTest::TearDown();
+    }
+    static void DeleteToolWindows() {
+        // A window takes its own popups along: find both windows before deleting either.
+        std::vector<QWidget*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmCD") || w->objectName() == QLatin1String("frmCDIn"))
+                windows.push_back(w);
+        for (QWidget* w : windows) delete w;
+    }
+
+    // Moves the program folder onto a file system in memory of the given size, in a mount
+    // namespace of this process, until the test ends; false where that is not permitted.
+    bool ProgramFolderInMemory(qint64 bytes) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        const QByteArray mountPoint = QFile::encodeName(memory.path());
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0) return false;
+        restore.reset(new Restore{qgetenv("TYPHOTOALBUM_FOLDER"), mountPoint});
+        qputenv("TYPHOTOALBUM_FOLDER", mountPoint);
+        ui::ResetProgramFolder();
+        return true;
+    }
+    struct Restore {
+        QByteArray Folder, MountPoint;
+        ~Restore() {
+            DeleteToolWindows();
+            ShellReset();
+            Reset();
+            ::umount2(MountPoint.constData(), MNT_DETACH);
+            qputenv("TYPHOTOALBUM_FOLDER", Folder);
+            ui::ResetProgramFolder();
+        }
+    };
+    QTemporaryDir memory;
+    std::unique_ptr<Restore> restore;
+
+    QString One() const { return outside.path() + QStringLiteral("/pics/one"); }
+    QString Two() const { return outside.path() + QStringLiteral("/pics/two"); }
+
+    // The program folder with the master and a main database holding "Other" and "Trip": A.jpg and
+    // a.jpg of one folder, p.jpg of two folders, s.jpg on two pages, gone.jpg missing, and r.jpg in a
+    // folder stored relative to the program folder. pictureSize sets the size of each file.
+    int32_t MakeProgramFolder(int pictureSize = 3000, int extraPages = 0) {
+        PutMaster();
+        CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+        pictures = {{One(), QStringLiteral("A.jpg")},
+                    {One(), QStringLiteral("a.jpg")},
+                    {One(), QStringLiteral("s.jpg")},
+                    {One(), QStringLiteral("p.jpg")},
+                    {Two(), QStringLiteral("p.jpg")},
+                    {One(), QStringLiteral("gone.jpg"), false},
+                    {QStringLiteral("Local"), QStringLiteral("r.jpg")}};
+        for (const Picture& p : pictures)
+            if (p.Exists)
+                WriteFile(modUtilities::PictureFullPath(p.Folder, p.File),
+                          PictureBytes(p.Folder, p.File, pictureSize));
+        auto db = Open(UtilDatabases::MainDatabasePath());
+        Filler f(*db);
+        f.Album(QStringLiteral("Other"), 1, 1);
+        const int32_t trip =
+            f.Add(QStringLiteral("tblAlbum"),
+                  {{"Name", QStringLiteral("Trip")}, {"DefPageNumber", 2}, {"IsDeleted", false}});
+        const auto page = [&](int ordinal, std::vector<int> which) {
+            const int32_t id = f.Add(QStringLiteral("tblPage"), {{"AlbumID", trip}, {"Ordinal", ordinal}});
+            int z = 0;
+            for (int i : which) {
+                const int32_t el =
+                    f.Add(QStringLiteral("tblPageElement"), {{"PageID", id}, {"ZOrder", ++z}, {"ElType", 1}});
+                const int32_t clip =
+                    f.Add(QStringLiteral("tblImageClip"),
+                          {{"PageElementID", el},
+                           {"SourceImageID", f.Image(pictures[size_t(i)].Folder, pictures[size_t(i)].File)}});
+                f.Add(QStringLiteral("tblImageFrame"), {{"ImageClipID", clip}, {"Red", 9}});
+            }
+            const int32_t el =
+                f.Add(QStringLiteral("tblPageElement"), {{"PageID", id}, {"ZOrder", ++z}, {"ElType", 2}});
+            const int32_t cap =
+                f.Add(QStringLiteral("tblCaption"),
+                      {{"PageElementID", el}, {"Text", QStringLiteral("page %1").arg(ordinal)}});
+            f.Add(QStringLiteral("tblCaptionExtra"), {{"CaptionID", cap}, {"Alignment", 1}});
+        };
+        page(1, {0, 1, 2});
+        page(2, {3, 4, 2, 5});
+        page(3, {6});
+        for (int i = 0; i < extraPages; ++i) page(4 + i, {0, 1, 3, 4, 6});
+        f.Close();
+        return trip;
+    }
+
+    // A forked child shows no window: it has none of the painting threads of its parent.
+    static void OffScreen(QWidget& w) { w.hide(); }
+
+    // Starts the utilities on the program folder and opens the bundle window on the album.
+    frmCD& OpenBundleWindow(const QString& album, bool onScreen = true) {
+        RegisterCDTools();
+        EXPECT_FALSE(Ends([] { U_Main(); }));
+        ButtonBar()->cmdCD_Click();
+        frmCD* cd = TopLevel<frmCD>("frmCD");
+        EXPECT_NE(cd, nullptr);
+        if (!onScreen) OffScreen(*cd);
+        cd->cboSourceAlbum->setCurrentIndex(cd->cboSourceAlbum->findText(album));
+        return *cd;
+    }
+
+    // Starts the utilities on the program folder and finds the bundle database with the importer.
+    frmCDIn& OpenImporter(const QString& bundleDatabase, bool onScreen = true) {
+        RegisterCDTools();
+        EXPECT_FALSE(Ends([] { U_Main(); }));
+        ButtonBar()->cmdIn_Click();
+        frmCDIn* in = TopLevel<frmCDIn>("frmCDIn");
+        EXPECT_NE(in, nullptr);
+        if (!onScreen) OffScreen(*in);
+        SetPickFileFunction([bundleDatabase](const QString&, const QString&) { return bundleDatabase; });
+        in->pbuFindSourceMDB_Click();
+        return *in;
+    }
+
+    static QString BundleFolder() { return Folder() + QStringLiteral("/CDBundle/") + kBundleName; }
+    static QString BundleDatabase(const QString& folder) {
+        return folder + QLatin1Char('/') + QFileInfo(folder).fileName() + QStringLiteral(".mdb");
+    }
+    static QString Out(QWidget& w) {
+        return w.findChild<QPlainTextEdit*>(QStringLiteral("txtOut"))->toPlainText();
+    }
+
+    // The picture rows of an album: "folder|file" as stored, trimmed.
+    static QStringList AlbumPictures(dao::Database& db, int32_t albumID) {
+        QStringList out;
+        UtilSql::Query q(
+            db,
+            "SELECT DISTINCT s.Path, s.FileName FROM tblSourceImage s JOIN tblImageClip c ON c.SourceImageID "
+            "= s.ID JOIN tblPageElement e ON c.PageElementID = e.ID JOIN tblPage p ON e.PageID = p.ID "
+            "WHERE p.AlbumID = ?1 ORDER BY s.ID");
+        q.Bind(1, int64_t(albumID));
+        while (q.Next()) out << q.Text(0).trimmed() + QLatin1Char('|') + q.Text(1).trimmed();
+        return out;
+    }
+    static int32_t AlbumID(dao::Database& db, const QString& name) {
+        UtilSql::Query q(db, "SELECT ID FROM tblAlbum WHERE Name = ?1");
+        q.Bind(1, name);
+        return q.Next() ? int32_t(q.Int(0)) : 0;
+    }
+    static QStringList WithoutImages(QStringList content) {
+        content.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("  image ")); });
+        return content;
+    }
+    static bool IntegrityOk(dao::Database& db) {
+        UtilSql::Query q(db, "PRAGMA integrity_check");
+        return q.Next() && q.Text(0) == QLatin1String("ok");
+    }
+};
+
+TEST_F(CDBundleTest, FileNamesAndBundleFoldersFollowTheSafeRules) {
+    struct NameCase {
+        const char* Name;
+        bool Plain;
+    } names[] = {{"a.jpg", true},        {"  a b.jpg ", true}, {"0001-a.jpg", true}, {"", false},
+                 {"   ", false},         {".", false},         {"..", false},        {"../x.jpg", false},
+                 {"sub/x.jpg", false},   {"/etc/x", false},    {"c:x.jpg", false},   {"a\\b.jpg", false},
+                 {"bad\x01.jpg", false}, {"tab\t.jpg", false}, {"..a.jpg", true}};
+    for (const NameCase& c : names)
+        EXPECT_EQ(IsPlainFileName(QString::fromLatin1(c.Name)), c.Plain) << '"' << c.Name << '"';
+
+    const QString program = Folder();
+    struct FolderCase {
+        QString Database;
+        QString Folder;
+    } folders[] = {
+        {program + QStringLiteral("/CDBundle/") + kBundleName + QLatin1Char('/') + kBundleName +
+             QStringLiteral(".mdb"),
+         QStringLiteral("CDBundle/") + kBundleName},
+        {QStringLiteral("/media/cdrom/") + kBundleName + QStringLiteral("/x.mdb"),
+         QStringLiteral("/media/cdrom/") + kBundleName},
+        {QStringLiteral("/x.mdb"), QStringLiteral("/")},
+        {program + QStringLiteral("/x.mdb"), program},
+        {program.toUpper() + QStringLiteral("/b/x.mdb"), program.toUpper() + QStringLiteral("/b")},
+        {program + QStringLiteral("/../elsewhere/x.mdb"),
+         QFileInfo(program).path() + QStringLiteral("/elsewhere")},
+        {QString(), QString()},
+    };
+    for (const FolderCase& c : folders)
+        EXPECT_EQ(BundlePictureFolder(c.Database), c.Folder) << c.Database.toStdString();
+}
+
+TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPlaceIntoAnotherProgramFolder) {
+    MakeProgramFolder();
+    std::map<QString, QStringList> expectedContent;
+    int32_t trip = 0;
+    {
+        auto main = Open(UtilDatabases::MainDatabasePath());
+        trip = AlbumID(*main, QStringLiteral("Trip"));
+        expectedContent[QStringLiteral("Trip")] = AlbumContent(*main, trip);
+    }
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cd));
+    Click(cd, *cd.cmdBundle);
+
+    // One picture is missing: the user is asked and goes on.
+    ASSERT_EQ(Texts().size(), 1u) << Out(cd).toStdString();
+    EXPECT_EQ(
+        Texts()[0],
+        QStringLiteral(
+            "There are 1 missing image files.\r\n\r\nPress OK to Continue\r\n\r\nPress Cancel to Abort"));
+    const QString out = Out(cd);
+    EXPECT_TRUE(out.contains(QStringLiteral("Missing File: ") + One() + QStringLiteral("/gone.jpg")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Final Stats"))) << out.toStdString();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("Files=7       Good Files=6       Approximate Disk Space Used in KB ")));
+    EXPECT_FALSE(cd.Busy());
+    EXPECT_TRUE(cd.pbuExit->isEnabled());
+    EXPECT_TRUE(cd.lblPump->isHidden());
+
+    // A.jpg and a.jpg, and the two p.jpg, each keep a file of their own even on a case-blind disk;
+    // the shared picture is copied once; nothing is left of the validation pass.
+    const QString bundle = BundleFolder();
+    EXPECT_EQ(cd.txtDestinationMDB->text(), BundleDatabase(bundle));
+    EXPECT_EQ(cd.txtDestinationAlbum->text(), QStringLiteral("Trip"));
+    EXPECT_EQ(Entries(bundle),
+              (QStringList{QStringLiteral("0001-a.jpg"), QStringLiteral("0001-p.jpg"),
+                           QStringLiteral("A.jpg"), QStringLiteral("TYPA_CD_2004_03_Mar_15_0001.mdb"),
+                           QStringLiteral("p.jpg"), QStringLiteral("r.jpg"), QStringLiteral("s.jpg")}));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/SavedDB/CDValidationAndTest.mdb")));
+    {
+        auto b = Open(BundleDatabase(bundle));
+        const int32_t copied = GetLastAlbumID(*b);
+        EXPECT_EQ(Rows(*b, QStringLiteral("SELECT ID, IsDeleted FROM tblAlbum ORDER BY ID")),
+                  (QStringList{QStringLiteral("ID=1|IsDeleted=-1"),
+                               QStringLiteral("ID=%1|IsDeleted=0").arg(copied)}));
+        // Every row of the album came along; only its pictures' folders and names differ.
+        EXPECT_EQ(WithoutImages(AlbumContent(*b, copied)),
+                  WithoutImages(expectedContent[QStringLiteral("Trip")]));
+        const QStringList rows = AlbumPictures(*b, copied);
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("|A.jpg"), QStringLiteral("|0001-a.jpg"),
+                                     QStringLiteral("|s.jpg"), QStringLiteral("|p.jpg"),
+                                     QStringLiteral("|0001-p.jpg"), One() + QStringLiteral("|gone.jpg"),
+                                     QStringLiteral("|r.jpg")}));
+        // Each copy holds its own picture's bytes.
+        const QStringList copies = {QStringLiteral("A.jpg"),      QStringLiteral("0001-a.jpg"),
+                                    QStringLiteral("s.jpg"),      QStringLiteral("p.jpg"),
+                                    QStringLiteral("0001-p.jpg"), QString(),
+                                    QStringLiteral("r.jpg")};
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            if (pictures[i].Exists) {
+                EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + copies[qsizetype(i)]),
+                          PictureBytes(pictures[i].Folder, pictures[i].File))
+                    << copies[qsizetype(i)].toStdString();
+            }
+        }
+    }
+
+    // The bundle, copied to a read-only place, goes into the main database of another program folder.
+    const QString place = outside.path() + QStringLiteral("/cd/") + kBundleName;
+    QDir().mkpath(place);
+    for (const QString& name : Entries(bundle))
+        ASSERT_TRUE(QFile::copy(bundle + QLatin1Char('/') + name, place + QLatin1Char('/') + name));
+    QTemporaryDir other;
+    ShellReset();
+    Reset();
+    DeleteToolWindows();
+    const bool root = ::geteuid() == 0;
+    const ChildRun run = RunChild(
+        [&](auto started) -> int {
+            started();
+            if (root) {
+                // Root writes through any file mode: a read-only bind mount makes the place read-only.
+                if (::unshare(CLONE_NEWNS) != 0) return 77;
+                if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+                const QByteArray p = QFile::encodeName(place);
+                if (::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) return 77;
+                if (::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                    return 77;
+            } else {
+                for (const QString& name : Entries(place))
+                    QFile::setPermissions(place + QLatin1Char('/') + name, QFile::ReadOwner);
+                QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
+            }
+            const int probe = ::open(QFile::encodeName(place + QStringLiteral("/probe")).constData(),
+                                     O_WRONLY | O_CREAT, 0600);
+            if (probe >= 0) return 10;
+            qputenv("TYPHOTOALBUM_FOLDER", other.path().toUtf8());
+            ui::ResetProgramFolder();
+            PutMaster();
+            CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+            frmCDIn& in = OpenImporter(BundleDatabase(place), false);
+            if (!DBIsOpen(in.BundleDatabase()) || in.cboSourceAlbum->currentText() != QStringLiteral("Trip"))
+                return 11;
+            in.cmdBundle_Click();
+            if (!Out(in).endsWith(QStringLiteral("Changed current Album to Import Trip\nDone"))) return 12;
+            if (DBIsOpen(in.BundleDatabase())) return 13;
+            auto& main = *UtilDatabases::MainDatabase();
+            const int32_t imported = AlbumID(main, QStringLiteral("Import Trip"));
+            if (imported <= 0 || GetLastAlbumID(main) != imported) return 14;
+            // Every picture points into the bundle, where every copied one is found with its bytes.
+            const QStringList rows = AlbumPictures(main, imported);
+            if (rows.size() != 7) return 15;
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                const QString folder = rows[qsizetype(i)].section(QLatin1Char('|'), 0, 0);
+                const QString file = rows[qsizetype(i)].section(QLatin1Char('|'), 1);
+                if (folder != place) return 16;
+                const QByteArray bytes = ReadFile(modUtilities::PictureFullPath(folder, file));
+                if (pictures[i].Exists ? bytes != PictureBytes(pictures[i].Folder, pictures[i].File)
+                                       : !bytes.isEmpty())
+                    return 17;
+            }
+            return 0;
+        },
+        -1);
+    if (run.ExitCode == 77) GTEST_SKIP() << "no read-only bind mount here";
+    EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST_F(CDBundleTest, PicturesWhoseNamesLeadOutOfTheBundleAreNeverWrittenThere) {
+    // A database whose picture names would lead out of the bundle folder, or into a link there.
+    const QString source = outside.path() + QStringLiteral("/src/deep");
+    const QString bundle = outside.path() + QStringLiteral("/out/bundle");
+    QDir().mkpath(bundle);
+    const QString target = outside.path() + QStringLiteral("/out/target.jpg");
+    WriteFile(target, "keep me");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(bundle + QStringLiteral("/l.jpg")).constData()),
+              0);
+    WriteFile(source + QStringLiteral("/l.jpg"), PictureBytes(source, QStringLiteral("l.jpg")));
+    WriteFile(source + QStringLiteral("/ok.jpg"), PictureBytes(source, QStringLiteral("ok.jpg")));
+    WriteFile(outside.path() + QStringLiteral("/src/up.jpg"), "up");
+    WriteFile(source + QStringLiteral("/sub/x.jpg"), "sub");
+    auto db = Open(CopyOfMaster(QStringLiteral("work.mdb")));
+    {
+        Filler f(*db);
+        for (const char* name : {"../up.jpg", "sub/x.jpg", "..", "c:ok.jpg", "ok.jpg", "l.jpg"})
+            f.Image(source, QString::fromLatin1(name));
+        f.Image(QString(), outside.path() + QStringLiteral("/src/up.jpg"));
+    }
+    const QStringList before = Entries(outside.path() + QStringLiteral("/out"));
+
+    RecordingWindow window;
+    int32_t KB = -1, found = -1, total = -1;
+    EXPECT_FALSE(AdjustDBPaths(window, *db, bundle, KB, found, total));
+    EXPECT_EQ(total, 7);
+    EXPECT_EQ(found, 2);
+    // Nothing was written beside the bundle folder or through its link.
+    EXPECT_EQ(Entries(outside.path() + QStringLiteral("/out")), before);
+    EXPECT_EQ(ReadFile(target), QByteArray("keep me"));
+    EXPECT_EQ(Entries(bundle),
+              (QStringList{QStringLiteral("0001-l.jpg"), QStringLiteral("l.jpg"), QStringLiteral("ok.jpg")}));
+    EXPECT_EQ(ReadFile(bundle + QStringLiteral("/0001-l.jpg")),
+              PictureBytes(source, QStringLiteral("l.jpg")));
+    for (const char* name : {"../up.jpg", "sub/x.jpg", "..", "c:ok.jpg"})
+        EXPECT_TRUE(window.Has(QStringLiteral("badA:") + QString::fromLatin1(name) +
+                               QStringLiteral("  <<Missed File>> not a plain file name")))
+            << name << '\n'
+            << window.Notes.join(QLatin1Char('\n')).toStdString();
+    // Only the copied pictures were pointed at the bundle.
+    EXPECT_EQ(
+        Rows(*db, QStringLiteral("SELECT FileName FROM tblSourceImage WHERE Path = ' ' ORDER BY FileName")),
+        (QStringList{QStringLiteral("FileName=0001-l.jpg"), QStringLiteral("FileName=ok.jpg")}));
+}
+
+TEST_F(CDBundleTest, ACraftedBundleIsReportedAndNoImportedPictureLeadsOutOfIt) {
+    PutMaster();
+    CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+    const QString bundle = outside.path() + QStringLiteral("/cd/a/") + kBundleName;
+    QDir().mkpath(bundle);
+    WriteFile(outside.path() + QStringLiteral("/cd/x.jpg"), "outside");
+    WriteFile(bundle + QStringLiteral("/ok.jpg"), "inside");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path() + QStringLiteral("/cd/x.jpg")).constData(),
+                        QFile::encodeName(bundle + QStringLiteral("/link.jpg")).constData()),
+              0);
+    const QString database = BundleDatabase(bundle);
+    ASSERT_TRUE(QFile::copy(GeneratedMaster(), database));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList crafted = {QStringLiteral("../../x.jpg"), outside.path() + QStringLiteral("/cd/x.jpg"),
+                                 QStringLiteral("C:x.jpg")};
+    {
+        auto db = Open(database);
+        Filler f(*db);
+        const int32_t album =
+            f.Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Crafted")}, {"IsDeleted", false}});
+        const int32_t page = f.Add(QStringLiteral("tblPage"), {{"AlbumID", album}, {"Ordinal", 1}});
+        int z = 0;
+        for (const QString& name :
+             crafted + QStringList{QStringLiteral("ok.jpg"), QStringLiteral("link.jpg")}) {
+            const int32_t el =
+                f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", ++z}, {"ElType", 1}});
+            f.Add(QStringLiteral("tblImageClip"),
+                  {{"PageElementID", el}, {"SourceImageID", f.Image(QStringLiteral(" "), name)}});
+        }
+        f.Close();
+        ChangeIsDeleted(*db, 1, true);
+        ChangeLastAlbumID(*db, album);
+        int32_t found = 0, total = 0;
+        QStringList refused;
+        EXPECT_FALSE(CheckCDPaths(*db, bundle, found, total, &refused));
+        EXPECT_EQ(total, 5);
+        EXPECT_EQ(found, 1);  // ok.jpg; the link leads elsewhere
+        EXPECT_EQ(refused, crafted);
+    }
+
+    frmCDIn& in = OpenImporter(database);
+    ASSERT_TRUE(DBIsOpen(in.BundleDatabase()));
+    in.cmdBundle_Click();
+    EXPECT_EQ(
+        Texts(),
+        QStringList{QStringLiteral(
+            "There are 4 missing image files.\r\n\r\nPress OK to Continue\r\n\r\nPress Cancel to Abort")});
+    const QString out = Out(in);
+    for (const QString& name : crafted)
+        EXPECT_TRUE(out.contains(QStringLiteral("Not a plain file name, it will not be used: ") + name))
+            << out.toStdString();
+    auto& main = *UtilDatabases::MainDatabase();
+    const int32_t imported = AlbumID(main, QStringLiteral("Import Crafted"));
+    ASSERT_GT(imported, 0) << out.toStdString();
+    // Every picture of the imported album is a plain name in the bundle folder, or a repaired row
+    // that names no file at all.
+    const QStringList rows = AlbumPictures(main, imported);
+    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    for (const QString& row : rows) {
+        const QString folder = row.section(QLatin1Char('|'), 0, 0), file = row.section(QLatin1Char('|'), 1);
+        EXPECT_TRUE(IsPlainFileName(file)) << row.toStdString();
+        EXPECT_TRUE(folder == bundle || (folder.isEmpty() && file.startsWith(QStringLiteral("Record_"))))
+            << row.toStdString();
+    }
+    EXPECT_EQ(ReadFile(outside.path() + QStringLiteral("/cd/x.jpg")), QByteArray("outside"));
+}
+
+TEST_F(CDBundleTest, ADiskWithoutRoomForThePicturesIsRefusedBeforeAnythingIsCopied) {
+    MakeProgramFolder();
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    // Room for the validation's databases, not for the pictures.
+    SetFreeSpaceFunction([](const QString&) { return int64_t(10); });
+    cd.cmdBundle_Click();
+    const QString out = Out(cd);
+    EXPECT_TRUE(out.endsWith(QStringLiteral(" does not have enough free space to make the CD Bundle.")))
+        << out.toStdString();
+    EXPECT_EQ(Entries(Folder() + QStringLiteral("/CDBundle")), QStringList());
+    EXPECT_FALSE(cd.Busy());
+    EXPECT_TRUE(cd.cboSourceAlbum->isEnabled());
+}
+
+TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName) {
+    MakeProgramFolder();
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    messages.QueueAnswer(ui::vbCancel);
+    cd.cmdBundle_Click();
+    EXPECT_TRUE(Out(cd).endsWith(QStringLiteral("Abort Selected")));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/CDBundle")));
+    cd.cmdBundle_Click();
+    cd.cmdBundle_Click();
+    EXPECT_TRUE(QFileInfo::exists(
+        BundleDatabase(Folder() + QStringLiteral("/CDBundle/TYPA_CD_2004_03_Mar_15_0002"))));
+    // Choosing an album again clears what the last run showed.
+    cd.cboSourceAlbum->setCurrentIndex(cd.cboSourceAlbum->findText(QStringLiteral("Other")));
+    EXPECT_TRUE(cd.txtDestinationMDB->text().isEmpty());
+    EXPECT_TRUE(cd.txtOut->isHidden());
+}
+
+TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
+    // The program folder lies on a small file system of its own: room for the databases, not for
+    // the pictures, so the copy meets a full disk after the free space test was passed.
+    if (!ProgramFolderInMemory(QFileInfo(GeneratedMaster()).size() * 6 + 600 * 1024))
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+    MakeProgramFolder(400 * 1024);
+    QDir(Folder() + QStringLiteral("/Local")).removeRecursively();
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    SetFreeSpaceFunction([](const QString&) { return int64_t(1) << 40; });
+    ASSERT_TRUE(cd.isVisible());
+    EXPECT_TRUE(Ends([&] { cd.cmdBundle_Click(); }));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Disk full"))) << Log().toStdString();
+    // The run removed what it had made; the importer finds no bundle.
+    EXPECT_EQ(Entries(Folder() + QStringLiteral("/CDBundle")), QStringList());
+    DatabaseRef none;
+    EXPECT_EQ(TYDBOpenReopen(none, BundleDatabase(BundleFolder()), true), 0);
+}
+
+// The kill runs keep their program folder in memory where they may: the runs then take the
+// time of the work, not of the disk's flushes.
+class CDBundleKillTest : public CDBundleTest {
+protected:
+    void SetUp() override {
+        CDBundleTest::SetUp();
+        ProgramFolderInMemory(qint64(256) << 20);
+    }
+};
+
+TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
+    MakeProgramFolder(3000, 2);
+    std::map<int32_t, QStringList> expected;
+    {
+        auto main = Open(UtilDatabases::MainDatabasePath());
+        for (const QString& row : Rows(*main, QStringLiteral("SELECT ID FROM tblAlbum")))
+            expected[row.section(QLatin1Char('='), 1).toInt()] =
+                AlbumContent(*main, row.section(QLatin1Char('='), 1).toInt());
+    }
+    const auto bundle = [&](auto started) -> int {
+        frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"), false);
+        started();
+        cd.cmdBundle_Click();
+        return Out(cd).contains(QStringLiteral("Final Stats")) ? 0 : 3;
+    };
+    const ChildRun whole = RunChild(bundle, -1);
+    ASSERT_EQ(whole.ExitCode, 0);
+    std::mt19937 rng(1215);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
+    int killed = 0;
+    const int runs = Runs(5);
+    std::set<QString> checked;
+    for (int i = 0; killed < runs && i < 10 * runs; ++i) {
+        killed += RunChild(bundle, delay(rng)).Killed ? 1 : 0;
+        auto main = Open(UtilDatabases::MainDatabasePath());
+        ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
+        for (const auto& [id, content] : expected) ASSERT_EQ(AlbumContent(*main, id), content) << "run " << i;
+        // Every bundle under its name is whole: all six pictures beside it, its album complete.
+        const QDir cd(Folder() + QStringLiteral("/CDBundle"));
+        for (const QString& name : cd.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = cd.filePath(name);
+            if (!QFileInfo::exists(BundleDatabase(folder)) || !checked.insert(name).second) continue;
+            auto b = Open(BundleDatabase(folder));
+            ASSERT_TRUE(IntegrityOk(*b)) << "run " << i;
+            int32_t found = 0, total = 0;
+            CheckCDPaths(*b, folder, found, total);
+            ASSERT_EQ(found, 6) << "run " << i << ' ' << name.toStdString();
+            ASSERT_EQ(WithoutImages(AlbumContent(*b, GetLastAlbumID(*b))),
+                      WithoutImages(expected[AlbumID(*main, QStringLiteral("Trip"))]))
+                << "run " << i;
+        }
+    }
+    EXPECT_GE(killed, runs);
+    // The next run clears what killed runs left unfinished, and its bundle imports.
+    const QDir cd(Folder() + QStringLiteral("/CDBundle"));
+    ASSERT_EQ(RunChild(bundle, -1).ExitCode, 0);
+    QStringList whole2;
+    for (const QString& name : cd.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        EXPECT_TRUE(QFileInfo::exists(BundleDatabase(cd.filePath(name)))) << name.toStdString();
+        whole2 << name;
+    }
+    ASSERT_FALSE(whole2.isEmpty());
+    frmCDIn& in = OpenImporter(BundleDatabase(cd.filePath(whole2.last())));
+    in.cmdBundle_Click();
+    EXPECT_TRUE(Out(in).endsWith(QStringLiteral("Done"))) << Out(in).toStdString();
+}
+
+TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
+    MakeProgramFolder(3000, 2);
+    // One whole bundle to import, made by a child of its own.
+    const ChildRun made = RunChild(
+        [&](auto started) -> int {
+            frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"), false);
+            started();
+            cd.cmdBundle_Click();
+            return Out(cd).contains(QStringLiteral("Final Stats")) ? 0 : 3;
+        },
+        -1);
+    ASSERT_EQ(made.ExitCode, 0);
+    const auto import = [&](auto started) -> int {
+        frmCDIn& in = OpenImporter(BundleDatabase(BundleFolder()), false);
+        started();
+        in.cmdBundle_Click();
+        return Out(in).endsWith(QStringLiteral("Done")) ? 0 : 3;
+    };
+    const ChildRun whole = RunChild(import, -1);
+    ASSERT_EQ(whole.ExitCode, 0);
+    QStringList expected;
+    {
+        auto main = Open(UtilDatabases::MainDatabasePath());
+        expected = AlbumContent(*main, AlbumID(*main, QStringLiteral("Import Trip")));
+    }
+    std::mt19937 rng(1216);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
+    int killed = 0;
+    const int runs = Runs(5);
+    for (int i = 0; killed < runs && i < 10 * runs; ++i) {
+        killed += RunChild(import, delay(rng)).Killed ? 1 : 0;
+        auto main = Open(UtilDatabases::MainDatabasePath());
+        ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
+        const QStringList imports =
+            Rows(*main, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Import Trip' ORDER BY ID"));
+        for (const QString& row : imports)
+            ASSERT_EQ(AlbumContent(*main, row.section(QLatin1Char('='), 1).toInt()), expected) << "run " << i;
+        // No rows of a broken-off import: every page belongs to a whole album.
+        ASSERT_EQ(Count(*main, QStringLiteral("tblPage")), 1 + 5 * (1 + imports.size())) << "run " << i;
+    }
+    EXPECT_GE(killed, runs);
+}
+
+// Pictures of the two windows after a run, for people to look at: written only when
+// TY_SCREENSHOT_DIR names a folder (docs/screenshots/utilities-cd-bundle.png and
+// utilities-cd-importer.png were made so).
+TEST_F(CDBundleTest, ScreenshotsOfBothWindows) {
+    const QString shots = qEnvironmentVariable("TY_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "TY_SCREENSHOT_DIR is not set";
+    MakeProgramFolder();
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    cd.cmdBundle_Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cd));
+    EXPECT_TRUE(cd.grab().save(shots + QStringLiteral("/utilities-cd-bundle.png")));
+    DeleteToolWindows();
+    ShellReset();
+    Reset();
+    frmCDIn& in = OpenImporter(BundleDatabase(BundleFolder()));
+    in.cmdBundle_Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&in));
+    EXPECT_TRUE(in.grab().save(shots + QStringLiteral("/utilities-cd-importer.png")));
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Work run in a forked child of the test process, for runs that are killed at random moments or
+// that need a mount namespace of their own.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+// Runs work in a forked child, which writes one byte when its timed part begins. killAfter < 0:
+// the child runs to the end. Returns the microseconds from that byte to the child's end or kill.
+struct ChildRun {
+    bool Killed = false;
+    int ExitCode = -1;
+    int64_t Micros = 0;
+};
+template <class Work>
+ChildRun RunChild(Work&& work, int64_t killAfterMicros) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        int code = 1;
+        try {
+            code = work([&] {
+                const char b = 'x';
+                (void)!::write(pipeFds[1], &b, 1);
+            });
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    ::close(pipeFds[1]);
+    char b = 0;
+    const bool started = ::read(pipeFds[0], &b, 1) == 1;
+    ::close(pipeFds[0]);
+    const auto t0 = std::chrono::steady_clock::now();
+    ChildRun run;
+    if (started && killAfterMicros >= 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros));
+        run.Killed = ::kill(pid, SIGKILL) == 0;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.Micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    if (WIFEXITED(status)) {
+        run.ExitCode = WEXITSTATUS(status);
+        run.Killed = false;
+    } else {
+        run.Killed = run.Killed && WIFSIGNALED(status);
+    }
+    return run;
+}
