@@ -24,8 +24,10 @@
 
 #include "src/core/modUtilities.h"
 #include "src/utilities/UtilBundlePaths.h"
+#include "src/utilities/UtilCopyTools.h"
 #include "src/utilities/frmCD.h"
 #include "src/utilities/frmCDIn.h"
+#include "src/utilities/frmImportExport.h"
 #include "src/utilities/modTYUtilitiesBundle.h"
 #include "tests/utilities/ChildRun.h"
 #include "tests/utilities/ShellFixture.h"
@@ -411,6 +413,88 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
         -1);
     if (run.ExitCode == 77) GTEST_SKIP() << "no read-only bind mount here";
     EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST_F(CDBundleTest, AnAlbumCopiedOutOfABundleFindsItsPicturesBesideItAndOneOfAPlainFileKeepsItsFolders) {
+    MakeProgramFolder();
+    // A plain album database whose pictures lie in their own folders.
+    const QString plain = CopyOfMaster(QStringLiteral("Plain.mdb"));
+    {
+        auto db = Open(plain);
+        Filler f(*db);
+        const int32_t album =
+            f.Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Beach")}, {"IsDeleted", false}});
+        const int32_t page = f.Add(QStringLiteral("tblPage"), {{"AlbumID", album}, {"Ordinal", 1}});
+        int z = 0;
+        for (size_t i : {size_t(0), size_t(4)}) {
+            const int32_t el =
+                f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", ++z}, {"ElType", 1}});
+            f.Add(QStringLiteral("tblImageClip"),
+                  {{"PageElementID", el}, {"SourceImageID", f.Image(pictures[i].Folder, pictures[i].File)}});
+        }
+    }
+    RegisterCopyTools();
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    cd.cmdBundle_Click();
+    ASSERT_TRUE(Out(cd).contains(QStringLiteral("Final Stats"))) << Out(cd).toStdString();
+    cd.close();
+    ASSERT_TRUE(ButtonBar()->isVisible());
+    // The same bundle where it was made (a folder relative to the program folder) and copied
+    // to a place of its own elsewhere.
+    const QString made = BundleDatabase(BundleFolder());
+    const QString place = outside.path() + QStringLiteral("/cd/") + kBundleName;
+    QDir().mkpath(place);
+    for (const QString& name : Entries(BundleFolder()))
+        ASSERT_TRUE(QFile::copy(BundleFolder() + QLatin1Char('/') + name, place + QLatin1Char('/') + name));
+
+    Click(*ButtonBar(), *ButtonBar()->pbuImportExport);
+    auto* w = TopLevel<frmImportExport>("frmImportExport");
+    ASSERT_NE(w, nullptr);
+    // Which picture each bundle file holds.
+    const std::map<QString, size_t> copies = {
+        {QStringLiteral("A.jpg"), 0}, {QStringLiteral("0001-a.jpg"), 1}, {QStringLiteral("s.jpg"), 2},
+        {QStringLiteral("p.jpg"), 3}, {QStringLiteral("0001-p.jpg"), 4}, {QStringLiteral("r.jpg"), 6}};
+    const auto copyFrom = [&](const QString& source, const QString& album) -> int32_t {
+        messages.Clear();
+        QStringList answers{source, UtilDatabases::MainDatabasePath()};
+        SetPickFileFunction([&answers](const QString&, const QString&) { return answers.takeFirst(); });
+        Click(*w, *w->pbuFindSourceMDB);
+        EXPECT_EQ(w->txtSourceMDB->text(), source);
+        w->cboSourceAlbum->setCurrentIndex(w->cboSourceAlbum->findText(album));
+        Click(*w, *w->pbuFindDestinationMDB);
+        Click(*w, *w->pbuDoIt);
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QLatin1Char('\n')).toStdString();
+        UtilSql::Query q(*UtilDatabases::MainDatabase(), "SELECT MAX(ID) FROM tblAlbum");
+        return q.Next() && !w->txtDestinationAlbum->text().isEmpty() ? int32_t(q.Int(0)) : 0;
+    };
+    for (const QString& bundle : {made, BundleDatabase(place)}) {
+        const int32_t copied = copyFrom(bundle, QStringLiteral("Trip"));
+        ASSERT_GT(copied, 0) << Out(*w).toStdString();
+        const QStringList rows = AlbumPictures(*UtilDatabases::MainDatabase(), copied);
+        ASSERT_EQ(rows.size(), 7) << rows.join(QLatin1Char('\n')).toStdString();
+        for (const QString& row : rows) {
+            const QString folder = row.section(QLatin1Char('|'), 0, 0),
+                          file = row.section(QLatin1Char('|'), 1);
+            const QByteArray bytes = ReadFile(modUtilities::PictureFullPath(folder, file));
+            // Every picture is looked for beside the bundle; the one never bundled is found nowhere.
+            EXPECT_EQ(folder, BundlePictureFolder(bundle)) << row.toStdString();
+            if (file == QStringLiteral("gone.jpg")) {
+                EXPECT_TRUE(bytes.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(copies.count(file)) << row.toStdString();
+            const Picture& p = pictures[copies.at(file)];
+            EXPECT_EQ(bytes, PictureBytes(p.Folder, p.File)) << row.toStdString();
+        }
+    }
+
+    const int32_t beach = copyFrom(plain, QStringLiteral("Beach"));
+    ASSERT_GT(beach, 0) << Out(*w).toStdString();
+    EXPECT_EQ(AlbumPictures(*UtilDatabases::MainDatabase(), beach),
+              (QStringList{One() + QStringLiteral("|A.jpg"), Two() + QStringLiteral("|p.jpg")}));
+    for (size_t i : {size_t(0), size_t(4)})
+        EXPECT_EQ(ReadFile(modUtilities::PictureFullPath(pictures[i].Folder, pictures[i].File)),
+                  PictureBytes(pictures[i].Folder, pictures[i].File));
 }
 
 TEST_F(CDBundleTest, PicturesWhoseNamesLeadOutOfTheBundleAreNeverWrittenThere) {
