@@ -1,20 +1,17 @@
 #include "src/mainwin/frmMain.h"
 
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
+#include "platform/common/ProcessClock.h"
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/BorderlessWindow.h"
@@ -661,25 +658,6 @@ void frmMain::RenderOnce() {
     ReportPaintPass();
 }
 
-namespace {
-
-// Milliseconds since this process started, from the kernel's start time of the process (10 ms
-// steps); -1 when it cannot be read.
-double MillisecondsSinceProcessStart() {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 20) return -1;
-    const double ticks = fields[19].toDouble();  // the 22nd field: start time in clock ticks
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - ticks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
-}
-
-}  // namespace
-
 void frmMain::ReportPaintPass() {
     // TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, for
     // the start-up benchmark and the tests that drive the program under a real X server.
@@ -690,7 +668,7 @@ void frmMain::ReportPaintPass() {
         stderr,
         "TYPhotoAlbum painted page %d pass %d at %.1f ms after start, epoch ms %lld; canvas %d %d %d %d; "
         "scale %.6f %.6f; tabs %d %d %d %d tab %d\n",
-        int(objCurrentPage->Ordinal()), int(renderPasses_), MillisecondsSinceProcessStart(),
+        int(objCurrentPage->Ordinal()), int(renderPasses_), common::MillisecondsSinceProcessStart(),
         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), c.x(), c.y(), c.width(), c.height(),
         objCurrentSize->ScrPixPerPrnTwipX(), objCurrentSize->ScrPixPerPrnTwipY(), t.x(), t.y(), t.width(),
         t.height(), int(SSPage->TabWidthPix()));
