@@ -1,8 +1,9 @@
 // A whole page of eight 24-megapixel photos drawn on the main canvas, against djpeg.
 //
-// page_bench WORKDIR MASTERDB [RUNS] [REPAINTS]: writes eight photo-like 6000 x 4000 JPEGs in
-// WORKDIR and an album database copied from MASTERDB with one portrait Letter page holding a
-// picture clip of each, two across and four down. Then, RUNS times (5 by default), alternately:
+// page_bench WORKDIR MASTERDB [RUNS] [REPAINTS] [PAGES]: writes eight photo-like 6000 x 4000 JPEGs
+// in WORKDIR and an album database (WORKDIR/TYPhotoAlbum.mdb, kept) copied from MASTERDB with
+// PAGES (1 by default) portrait Letter pages, each holding a picture clip of each photo, two
+// across and four down; the first page is measured. Then, RUNS times (5 by default), alternately:
 // djpeg decodes the eight files one after the other; for information, the program's own readers
 // decode them fully, and reduced as the clips load them, on one thread and on four (what
 // loading a page's pictures side by side would cost); and the page is drawn cold, as the main window shows a
@@ -104,14 +105,16 @@ bool WritePhotos(const std::vector<std::string>& paths) {
     return ok;
 }
 
-// One portrait page: the photos two across and four down, each 3.6 inches wide, centred in its
+// Portrait pages alike: the photos two across and four down, each 3.6 inches wide, centred in its
 // cell of the printable area.
-int32_t MakeAlbum(const std::vector<std::string>& names, const std::string& dir) {
+int32_t MakeAlbum(const std::vector<std::string>& names, const std::string& dir, int pages) {
     const int32_t album = tblAlbum::tblAlbumCreate(QStringLiteral("Bench Album"));
-    const int32_t page = tblPage::tblPageCreate(album, 1, true);
     const double cellW = kPrintW / 2, cellH = kPrintH / 4;
     const double width = 3.6 * 1440, height = width * kPhotoH / kPhotoW;
-    for (int i = 0; i < kPhotos; ++i) {
+    int32_t page = 0;
+    for (int n = 0; n < pages * kPhotos; ++n) {
+        if (n % kPhotos == 0) page = tblPage::tblPageCreate(album, n / kPhotos + 1, true);
+        const int i = n % kPhotos;
         const int col = i % 2, row = i / 2;
         const int32_t element = tblPageElement::tblPageElementCreate(page, i + 1, 1);
         const int32_t source = tblSourceImage::tblSourceImageCreate(QString::fromStdString(names[size_t(i)]),
@@ -248,7 +251,7 @@ bool AllDrawn(const QImage& canvas) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: page_bench WORKDIR MASTERDB [RUNS] [REPAINTS]\n");
+        std::fprintf(stderr, "usage: page_bench WORKDIR MASTERDB [RUNS] [REPAINTS] [PAGES]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -256,6 +259,7 @@ int main(int argc, char** argv) {
     const QString master = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const int repaints = argc > 4 ? std::max(20, std::atoi(argv[4])) : 30;
+    const int pages = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
 
     std::printf("Making %d photo-like %dx%d JPEGs...\n", kPhotos, kPhotoW, kPhotoH);
     std::fflush(stdout);
@@ -303,7 +307,8 @@ int main(int argc, char** argv) {
     s.TwipsPerThis = [] { return 1440.0; };
     document::InstallPageClipServices();
 
-    const int32_t albumID = MakeAlbum(names, dir);
+    const int32_t albumID = MakeAlbum(names, dir, pages);
+    std::printf("album %d\n", int(albumID));
 
     std::vector<double> djpeg, decode, cold, reduced1, reduced4;
     std::vector<Steps> steps;

@@ -15,6 +15,7 @@ PictureBox::PictureBox(QWidget* parent, QColor backColor) : QWidget(parent), bac
 PictureBox::~PictureBox() = default;
 
 gdi::HDC PictureBox::hDC() {
+    Reallocate(size());
     if (!dc_) dc_ = gdi::DeviceContext::ForImage(&image_);
     return dc_.get();
 }
@@ -42,11 +43,15 @@ void PictureBox::SetPicture(const QImage& picture) {
 }
 
 void PictureBox::PaintPicture(const QImage& picture, int x, int y) {
+    Reallocate(size());
     QPainter p(&image_);
     p.drawImage(x, y, picture);
 }
 
-void PictureBox::Cls() { image_.fill(backColor_); }
+void PictureBox::Cls() {
+    Reallocate(size());
+    image_.fill(backColor_);
+}
 
 void PictureBox::SetBackColor(const QColor& color) { backColor_ = color; }
 

@@ -16,9 +16,14 @@ public:
     explicit PictureBox(QWidget* parent = nullptr, QColor backColor = Qt::white);
     ~PictureBox() override;
 
-    // The device context on the image; valid until the box is resized or destroyed.
+    // The device context on the image; valid until the box is resized or destroyed. The image
+    // takes the box's size first: a hidden box gets its resize event only when shown, and what
+    // is drawn before must land on an image of the size set.
     gdi::HDC hDC();
-    QImage& Image() { return image_; }
+    QImage& Image() {
+        Reallocate(size());
+        return image_;
+    }
     const QImage& Image() const { return image_; }
 
     // Replaces the whole image by a copy of the picture and takes its size.

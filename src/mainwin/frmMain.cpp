@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
+#include <cstdio>
 
+#include "platform/common/ProcessClock.h"
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/BorderlessWindow.h"
@@ -657,6 +659,24 @@ void frmMain::RenderOnce() {
     DrawPrintAreaBox();
     lblLocked->raise();
     picCanvas->Refresh();
+    ReportPaintPass();
+}
+
+void frmMain::ReportPaintPass() {
+    // TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, for
+    // the start-up benchmark and the tests that drive the program under a real X server.
+    static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
+    if (!report || !objCurrentPage) return;
+    const QRect c = picCanvas->geometry(), t = SSPage->geometry();
+    std::fprintf(
+        stderr,
+        "TYPhotoAlbum painted page %d pass %d at %.1f ms after start, epoch ms %lld; canvas %d %d %d %d; "
+        "scale %.6f %.6f; tabs %d %d %d %d tab %d\n",
+        int(objCurrentPage->Ordinal()), int(renderPasses_), common::MillisecondsSinceProcessStart(),
+        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), c.x(), c.y(), c.width(), c.height(),
+        objCurrentSize->ScrPixPerPrnTwipX(), objCurrentSize->ScrPixPerPrnTwipY(), t.x(), t.y(), t.width(),
+        t.height(), int(SSPage->TabWidthPix()));
+    std::fflush(stderr);
 }
 
 void frmMain::DrawPageBackground() {

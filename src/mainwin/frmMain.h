@@ -153,6 +153,7 @@ private:
     void DrawPrintAreaBox();
     void RenderLoop();
     void RenderOnce();
+    void ReportPaintPass();
     void SizeTabStrip();
     void SetTabCountForWidth();
     void TabStripLeftClick();

@@ -150,6 +150,22 @@ TEST(PictureBox, DeviceContextDrawsIntoThePersistentImage) {
     EXPECT_EQ(box.Image().pixel(55, 45), qRgb(0, 255, 0));
 }
 
+TEST(PictureBox, HiddenBoxDrawsAtTheSizeSetBeforeItIsShown) {
+    // A window draws its canvas while still hidden; the drawing must be whole when it shows.
+    QWidget window;
+    auto* box = new ui::PictureBox(&window, Qt::white);
+    box->setGeometry(0, 0, 300, 200);
+    box->Cls();
+    gdi::HBRUSH red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+    gdi::FillRect(box->hDC(), gdi::RECT{250, 150, 300, 200}, red);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(box->Image().size(), QSize(300, 200));
+    EXPECT_EQ(box->Image().pixel(299, 199), qRgb(255, 0, 0));
+    EXPECT_EQ(QColor(box->grab().toImage().pixel(260, 160)), QColor(255, 0, 0));
+}
+
 TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {
     ui::Timer timer(nullptr, 0, false);
     int ticks = 0;

@@ -1,0 +1,102 @@
+// The album database and screen checks of the tests that run the real program under Xvfb.
+//
+//   ty_startup_album_db prepare DB ALBUM_ID PAGE [WINDOW_BIG]
+//       makes the album the one the program opens (on that default page), and sets the window
+//       size setting when given (0 small, 1 big)
+//   ty_startup_album_db page DB ALBUM_ID
+//       prints the album's default page
+//   ty_startup_album_db compare SCREEN.png X Y EXPECTED.png
+//       compares the part of the screen picture at X,Y of the expected picture's size with it, by
+//       the tests' tolerance rule; exit 0 when it matches
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <cstdio>
+#include <memory>
+
+#include "GoldenImage.h"
+#include "platform/dao/Dao.h"
+
+namespace {
+
+int Fail(const char* what, const QString& detail = QString()) {
+    std::fprintf(stderr, "ty_startup_album_db: %s %s\n", what, qPrintable(detail));
+    return 2;
+}
+
+bool ToInt(const QString& text, int& out) {
+    bool ok = false;
+    out = text.toInt(&ok);
+    return ok;
+}
+
+// Runs one statement with whole-number parameters; false when it fails or changes no row.
+bool Update(sqlite3* db, const char* sql, std::initializer_list<int> values) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+    int i = 1;
+    for (int v : values) sqlite3_bind_int(st, i++, v);
+    const bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) > 0;
+    sqlite3_finalize(st);
+    return ok;
+}
+
+int Prepare(const QStringList& a) {
+    int album = 0, page = 0, big = -1;
+    if (a.size() < 3 || !ToInt(a[1], album) || !ToInt(a[2], page) || (a.size() > 3 && !ToInt(a[3], big)))
+        return Fail("prepare DB ALBUM_ID PAGE [WINDOW_BIG]");
+    auto d = dao::Database::Open(a[0], true, false, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3* db = d->Handle();
+    bool ok = Update(db, "UPDATE tblUniqueInfo SET LastAlbumID = ?", {album}) &&
+              Update(db, "UPDATE tblAlbum SET DefPageNumber = ? WHERE ID = ?", {page, album});
+    if (ok && big >= 0) ok = Update(db, "UPDATE tblUniqueInfo SET WindowBig = ?", {big});
+    d->Close();
+    return ok ? 0 : Fail("cannot write the settings of", a[0]);
+}
+
+int Page(const QStringList& a) {
+    int album = 0;
+    if (a.size() != 2 || !ToInt(a[1], album)) return Fail("page DB ALBUM_ID");
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3_stmt* st = nullptr;
+    int page = -1;
+    if (sqlite3_prepare_v2(d->Handle(), "SELECT DefPageNumber FROM tblAlbum WHERE ID = ?", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(st, 1, album);
+        if (sqlite3_step(st) == SQLITE_ROW) page = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    d->Close();
+    if (page < 0) return Fail("no such album in", a[0]);
+    std::printf("%d\n", page);
+    return 0;
+}
+
+int Compare(const QStringList& a) {
+    int x = 0, y = 0;
+    if (a.size() != 4 || !ToInt(a[1], x) || !ToInt(a[2], y))
+        return Fail("compare SCREEN.png X Y EXPECTED.png");
+    const QImage screen(a[0]), expected(a[3]);
+    if (screen.isNull() || expected.isNull()) return Fail("cannot read the pictures");
+    const QImage part = screen.copy(x, y, expected.width(), expected.height());
+    const golden::ImageDifference diff = golden::CompareImages(part, expected);
+    std::printf("size %s, worst channel %d, %.4f%% of the pixels over the tolerance\n",
+                diff.SameSize ? "same" : "differs", diff.WorstChannel, diff.OverFraction() * 100.0);
+    return diff.SameSize && diff.OverFraction() <= golden::kAllowedFraction ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return Fail("prepare|page|compare ...");
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("prepare")) return Prepare(args);
+    if (command == QLatin1String("page")) return Page(args);
+    if (command == QLatin1String("compare")) return Compare(args);
+    return Fail("unknown command", command);
+}
