@@ -24,6 +24,12 @@ struct Hooks {
     std::function<void()> ShowPreview;
     // The start-up: asks on which page the first album opens when the command line asks for it.
     std::function<void()> RedirectPage;
+    // The tool window: turns to the picture or the caption panel; true also brings it to the front.
+    std::function<void(bool blnBringToTop)> ToPictureTab;
+    std::function<void(bool blnBringToTop)> ToCaptionTab;
+    // The picture panel: crops the picture it is bound to so that none of it lies outside the
+    // printable area.
+    std::function<void()> CropToPrintable;
 };
 
 Hooks& MainWindowHooks();

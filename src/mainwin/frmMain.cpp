@@ -22,6 +22,8 @@
 #include "platform/ui/PlainText.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "src/controls/CaptionLabel.h"
+#include "src/controls/clsPopupMenu.h"
+#include "src/controls/clsPopupStyle.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/controls/frmImage.h"
 #include "src/controls/frmLoading.h"
@@ -286,6 +288,7 @@ void frmMain::Form_Load() {
         lblLocked->move(picCanvas->pos());
 
         CalcSizesFromPrinter();
+        SetPopups();
 
         SizerClickerIndex = -1;
 
@@ -792,7 +795,10 @@ void frmMain::SSPage_MouseDown(int button, int, float x, float y) {
 void frmMain::SSPage_MouseUp(int, int, float, float) {
     Traced(QStringLiteral("frmMain.SSPage_MouseUp"), [&] {
         if (lngTabIndex >= SSPage->Tabs()) return;
-        if (lngTabButton == ui::vbLeftButton) TabStripLeftClick();
+        if (lngTabButton == ui::vbLeftButton)
+            TabStripLeftClick();
+        else if (lngTabButton == ui::vbRightButton)
+            TabStripRightClick();
     });
 }
 

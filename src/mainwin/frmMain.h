@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@
 
 class QLabel;
 class clsPage;
+class clsPageElement;
+class clsPopupMenu;
+class clsPopupStyle;
 class ctlPushButton;
 namespace ui {
 class ClickLabel;
@@ -135,6 +139,43 @@ public:
     void SSPage_MouseMove(int button, int shift, float x, float y);
     void SSPage_MouseUp(int button, int shift, float x, float y);
 
+    // ---- Popup menus and property reports ----
+    // The four menus of the page window and the style they share, built by the load.
+    std::unique_ptr<clsPopupStyle> objPopupStyle;
+    std::unique_ptr<clsPopupMenu> objCanvasPopup, objTabStripPopup, objCaptionPopup, objPicturePopup;
+    // Open the menus at the last right-button mouse-down: on the bare canvas, on a tab of the
+    // strip, on a caption's or a picture's clicker.
+    void CanvasRightClick();
+    void TabStripRightClick();
+    void CaptionRightClick();
+    void PictureRightClick();
+    // The menus' choices, by the chosen item's text.
+    void objCanvasPopup_ItemClick(const QString& ItemText);
+    void objTabStripPopup_ItemClick(const QString& ItemText);
+    void objCaptionPopup_ItemClick(const QString& ItemText);
+    void objPicturePopup_ItemClick(const QString& ItemText);
+    // Where the last mouse-downs were: on the bare canvas, and on a clicker with its index
+    // (canvas pixels). The element menus act on the element of lngHitClickerIndex.
+    int32_t lngCanvasXPix = 0;
+    int32_t lngCanvasYPix = 0;
+    int32_t lngClickerXPix = 0;
+    int32_t lngClickerYPix = 0;
+    int32_t lngHitClickerIndex = 0;
+    // The commands the menus reach that other parts of the window provide; an empty one does
+    // nothing.
+    struct PopupCommandLinks {
+        std::function<void()> PageSelectAll;
+        std::function<void()> CaptionsToTop;
+        std::function<void(int32_t ordinal, int32_t count)> AddNewPages;
+        std::function<void()> DeleteCurrentPage;
+        std::function<void()> DeleteBlankPages;
+        std::function<void(int32_t xPix, int32_t yPix)> CommonDialogAddPictures;
+        std::function<void(const QString& text, int32_t xPix, int32_t yPix)> AddCaption;
+        std::function<void(int32_t xPix, int32_t yPix)> Add5Captions;
+        std::function<void()> CommonDialogChangeImage;
+    };
+    PopupCommandLinks PopupCommands;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -161,6 +202,22 @@ private:
     void FreeAllClickers();
     // The progress message of a step: the saved message, a line break and the step's text.
     void ShowStep(const QString& saved, const QString& text);
+
+    // ---- Popup menus and property reports ----
+    void SetPopups();
+    // The screen point of a menu opened for a canvas point.
+    QPoint CanvasMenuPoint(int32_t xPix, int32_t yPix) const;
+    // The element the last right-button mouse-down on a clicker hit.
+    clsPageElement& RightClickedElement() const;
+    // The caption and picture menus' shared choices; false when the text is none of them.
+    bool ElementItemClick(const QString& ItemText, bool& repaint);
+    void DuplicatePageElement();
+    void DeleteRightClickedElement();
+    void PageProperties(int32_t lngPageOrdinal);
+    void CaptionProperties();
+    void PictureProperties();
+    QString strAddPageBeforeItem, strAddPageAfterItem, strDeletePageItem;
+    QString strCaptionBackgroundItem, strPictureBackgroundItem;
 
     clsPage* objCurrentPage = nullptr;
     const clsWindowSize* objCurrentSize = nullptr;

@@ -375,6 +375,12 @@ frmTools& LoadToolWindow() {
     hooks.NotifyAlbumChange = [] {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
     };
+    hooks.ToPictureTab = [](bool blnBringToTop) {
+        if (Instance()) Instance()->ToPictureTab(blnBringToTop);
+    };
+    hooks.ToCaptionTab = [](bool blnBringToTop) {
+        if (Instance()) Instance()->ToCaptionTab(blnBringToTop);
+    };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
 }
@@ -387,6 +393,7 @@ void UnloadToolWindow() {
     Instance() = nullptr;
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
+    hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

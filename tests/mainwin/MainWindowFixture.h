@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "controls/PopupMenuFixture.h"
 #include "controls/SkinnedButtonFixture.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -21,6 +22,7 @@
 #include "src/controls/frmProgress.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
+#include "src/document/PageHost.h"
 #include "src/document/clsAlbum.h"
 #include "src/document/clsPage.h"
 #include "src/mainwin/MainWindow.h"
@@ -48,6 +50,7 @@ inline void WriteWindowPictures() {
     TitleBarPicture().save(buttons::GraphicsFolder() + QStringLiteral("/PictureWindowTitleBar.png"), "PNG");
     for (const char* root : {"OtherHelp", "OtherMinimize", "OtherClose"})
         buttons::WriteFaces(QLatin1String(root), 12, 11);
+    popup_fixture::WriteMenuPictures();
 }
 
 // The fixture database, made once per test program from the master database.
@@ -56,6 +59,12 @@ inline const pagerender::FixtureDatabase& Fixture() {
     static const pagerender::FixtureDatabase db =
         pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
     return db;
+}
+
+// New pictures start 2880 twips wide (the start-up installs the program's rule, which reads the
+// printer's picture size limits).
+inline void UseFixedFirstPictureWidth() {
+    document::PageHost().Page.FirstRenderWidth = [](int32_t, int32_t) { return 2880.0; };
 }
 
 }  // namespace mainwin_fixture

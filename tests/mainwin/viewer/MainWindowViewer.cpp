@@ -1,9 +1,12 @@
 // Opens the fixture album in the main window, in a temporary program folder that borrows the
-// build's skin pictures.
+// build's skin pictures. With --menu canvas, --menu picture or --menu caption it also opens that
+// popup menu (its second item highlighted); with --report page it shows the page report; --shot
+// then writes the window with the menu over it, or the report's box.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -11,7 +14,12 @@
 #include "pagerender/PageRenderSupport.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/SkinnedButtons.h"
+#include "src/controls/clsPopupMenu.h"
+#include "src/controls/frmPopupMenu.h"
 #include "src/controls/frmProgress.h"
+#include "src/document/clsPage.h"
+#include "src/document/clsPageElement.h"
+#include "src/mainwin/Clickers.h"
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/frmMain.h"
 #include "src/settings/clsUniqueInfo.h"
@@ -25,9 +33,13 @@ int main(int argc, char** argv) {
     ui::ResetProgramFolder();
     QApplication app(argc, argv);
 
-    QString shot;
+    QString shot, menuKind, report;
     int page = 1;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--menu"))
+            menuKind = QString::fromLocal8Bit(argv[i + 1]);
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--report"))
+            report = QString::fromLocal8Bit(argv[i + 1]);
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--shot"))
             shot = QString::fromLocal8Bit(argv[i + 1]);
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--page"))
@@ -44,10 +56,58 @@ int main(int argc, char** argv) {
         mainwin::LoadMainWindow();
         mainwin::MainWindow().SetPagePlus(page);
         mainwin::ShowMainWindow();
+        mainwin::frmMain& w = mainwin::MainWindow();
+        clsPopupMenu* menu = nullptr;
+        QTimer::singleShot(200, [&] {
+            clsPage& current = *w.CurrentPage();
+            // The topmost element of the kind asked for, right-clicked near its top-left corner.
+            const auto hit = [&](bool picture) {
+                for (int32_t z = current.PageElementCount(); z >= 1; --z) {
+                    clsPageElement* e = current.PageElementByZOrder(z);
+                    if (e->IsPicture() != picture) continue;
+                    w.lngHitClickerIndex = e->ClickerIndex();
+                    const QRect r = w.lblClicker(e->ClickerIndex())->geometry();
+                    w.lngClickerXPix = r.x() + 20;
+                    w.lngClickerYPix = r.y() + 20;
+                    return true;
+                }
+                return false;
+            };
+            if (menuKind == QStringLiteral("canvas")) {
+                w.lngCanvasXPix = w.picCanvas->width() / 3;
+                w.lngCanvasYPix = w.picCanvas->height() / 2;
+                w.CanvasRightClick();
+                menu = w.objCanvasPopup.get();
+            } else if (menuKind == QStringLiteral("picture") && hit(true)) {
+                w.PictureRightClick();
+                menu = w.objPicturePopup.get();
+            } else if (menuKind == QStringLiteral("caption") && hit(false)) {
+                w.CaptionRightClick();
+                menu = w.objCaptionPopup.get();
+            }
+            if (menu) menu->SelectItem(2);
+            if (report == QStringLiteral("page")) {
+                // The box is modal: it is grabbed from inside its own loop.
+                QTimer::singleShot(300, [&] {
+                    if (QWidget* box = QApplication::activeModalWidget()) {
+                        if (!shot.isEmpty()) box->grab().save(shot);
+                        box->close();
+                    }
+                });
+                w.objCanvasPopup_ItemClick(QStringLiteral("Page Properties..."));
+                if (!shot.isEmpty()) app.quit();
+            }
+        });
         int result = 0;
-        if (!shot.isEmpty()) {
-            QTimer::singleShot(300, [&] {
-                if (!mainwin::MainWindow().grab().save(shot)) {
+        if (!shot.isEmpty() && report.isEmpty()) {
+            QTimer::singleShot(600, [&] {
+                QImage picture = w.grab().toImage();
+                if (menu) {
+                    // The menu over the window, where it lies on the screen.
+                    QPainter p(&picture);
+                    p.drawPixmap(w.mapFromGlobal(menu->MyForm().pos()), menu->MyForm().grab());
+                }
+                if (!picture.save(shot)) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(shot));
                     result = 1;
                 }

@@ -1,0 +1,310 @@
+// The page window's four popup menus: built at load with their items, opened at the point that
+// was right-clicked (inside the work area), the texts that change before they show, and what
+// their items do to the page, through the real document objects of a fixture album.
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "src/controls/clsPopupItem.h"
+#include "src/controls/clsPopupMenu.h"
+#include "src/controls/clsPopupStyle.h"
+#include "src/controls/frmPopupMenu.h"
+#include "src/controls/modUtilitiesText.h"
+#include "src/document/clsCaption.h"
+#include "src/document/clsImageClip.h"
+#include "src/document/clsPageElement.h"
+
+namespace {
+
+QStringList Items(const clsPopupMenu& menu) {
+    QStringList texts;
+    for (int32_t i = 1; i <= menu.ItemCount(); ++i) texts << menu.Item(i).Text();
+    return texts;
+}
+
+class PopupsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(30, 160, 60));
+        picturePath = pictures.path() + QStringLiteral("/green.png");
+        picture.save(picturePath, "PNG");
+        mainwin_fixture::UseFixedFirstPictureWidth();
+    }
+
+    // Loads the window on a new album of that many pages and records the menus' commands.
+    mainwin::frmMain& LoadAlbum(int32_t pages = 3) {
+        mainwin::frmMain& w = Load(MakeAlbum(QStringLiteral("Popups"), pages));
+        mainwin::frmMain::PopupCommandLinks& c = w.PopupCommands;
+        c.PageSelectAll = [this] { calls << QStringLiteral("PageSelectAll"); };
+        c.CaptionsToTop = [this] { calls << QStringLiteral("CaptionsToTop"); };
+        c.AddNewPages = [this](int32_t o, int32_t n) {
+            calls << QStringLiteral("AddNewPages %1 %2").arg(o).arg(n);
+        };
+        c.DeleteCurrentPage = [this] { calls << QStringLiteral("DeleteCurrentPage"); };
+        c.DeleteBlankPages = [this] { calls << QStringLiteral("DeleteBlankPages"); };
+        c.CommonDialogAddPictures = [this](int32_t x, int32_t y) {
+            calls << QStringLiteral("CommonDialogAddPictures %1 %2").arg(x).arg(y);
+        };
+        c.AddCaption = [this, &w](const QString& text, int32_t x, int32_t y) {
+            calls << QStringLiteral("AddCaption %1 %2 %3").arg(text).arg(x).arg(y);
+            w.CurrentPage()->AddPageElement(2, 2000, 2000, QString(), text);
+        };
+        c.Add5Captions = [this](int32_t x, int32_t y) {
+            calls << QStringLiteral("Add5Captions %1 %2").arg(x).arg(y);
+        };
+        c.CommonDialogChangeImage = [this] { calls << QStringLiteral("CommonDialogChangeImage"); };
+        mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+        hooks.ToPictureTab = [this](bool top) { calls << QStringLiteral("ToPictureTab %1").arg(top); };
+        hooks.ToCaptionTab = [this](bool top) { calls << QStringLiteral("ToCaptionTab %1").arg(top); };
+        hooks.CropToPrintable = [this] { calls << QStringLiteral("CropToPrintable"); };
+        return w;
+    }
+
+    clsPageElement& AddPicture(mainwin::frmMain& w, float x = 1000, float y = 1000) {
+        clsPage& page = *w.CurrentPage();
+        page.AddPageElement(1, x, y, picturePath, QString());
+        return *page.PageElementByZOrder(page.PageElementCount());
+    }
+    clsPageElement& AddCaption(mainwin::frmMain& w, const QString& text, float x = 1440, float y = 1440) {
+        clsPage& page = *w.CurrentPage();
+        page.AddPageElement(2, x, y, QString(), text);
+        return *page.PageElementByZOrder(page.PageElementCount());
+    }
+
+    // The right click on an element as the clicker's mouse-down records it.
+    static void RightClicked(mainwin::frmMain& w, const clsPageElement& element, QPoint at = {30, 40}) {
+        w.lngHitClickerIndex = element.ClickerIndex();
+        w.lngClickerXPix = at.x();
+        w.lngClickerYPix = at.y();
+    }
+
+    static void Choose(clsPopupMenu& menu, const QString& text) {
+        for (int32_t i = 1; i <= menu.ItemCount(); ++i) {
+            if (menu.Item(i).Text() != text) continue;
+            QTest::mouseClick(menu.MyForm().windowHandle(), Qt::LeftButton, {},
+                              menu.Item(i).MyLabel()->geometry().center());
+            return;
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+    }
+
+    QTemporaryDir pictures;
+    QString picturePath;
+    QStringList calls;
+};
+
+TEST_F(PopupsTest, LoadBuildsTheFourMenusWithTheirItemsAndLetsTheSkinGo) {
+    mainwin::frmMain& w = LoadAlbum();
+    const QString sel = QStringLiteral("Select All Items"),
+                  bottom = QStringLiteral("Send To Bottom of Layer");
+    const QStringList adds = {QStringLiteral("Add Picture..."), QStringLiteral("Add Caption"),
+                              QStringLiteral("Add 5 Captions")};
+    EXPECT_EQ(Items(*w.objCanvasPopup), QStringList() << adds << QString() << sel
+                                                      << QStringLiteral("Bring Captions To Top")
+                                                      << QStringLiteral("Bring All Items To Foreground")
+                                                      << QStringLiteral("Page Properties..."));
+    EXPECT_EQ(Items(*w.objTabStripPopup),
+              (QStringList{QStringLiteral("Add a Page before the Current Page (3333)"),
+                           QStringLiteral("Add a Page after the Current Page (3333)"),
+                           QStringLiteral("Delete the Current Page (3333)"),
+                           QStringLiteral("Delete Blank Pages")}));
+    EXPECT_EQ(Items(*w.objCaptionPopup),
+              QStringList() << QStringLiteral("Edit Caption") << QStringLiteral("Duplicate Caption")
+                            << QStringLiteral("Delete Caption") << QString() << adds << QString() << sel
+                            << QStringLiteral("Put Caption In Background   ") << bottom
+                            << QStringLiteral("Caption Properties..."));
+    EXPECT_EQ(Items(*w.objPicturePopup),
+              QStringList() << QStringLiteral("Edit Picture") << QStringLiteral("Duplicate Picture")
+                            << QStringLiteral("Delete Picture") << QStringLiteral("Snip Picture")
+                            << QStringLiteral("Change Picture Source...") << QString() << adds << QString()
+                            << sel << QStringLiteral("Put Picture In Background   ") << bottom
+                            << QStringLiteral("Picture Properties..."));
+    // 13 + 8 x 14 + 17: the page window's style.
+    EXPECT_EQ(w.objCanvasPopup->MenuHeight(), 142);
+    EXPECT_EQ(w.objPicturePopup->MenuHeight(), 13 + 14 * 14 + 17);
+    // Every menu is laid out, skinned, before the style lets its pictures go.
+    EXPECT_TRUE(w.objPopupStyle->UseGraphics());
+    EXPECT_EQ(w.objPopupStyle->BackgroundImage(), nullptr);
+    for (clsPopupMenu* menu : {w.objCanvasPopup.get(), w.objTabStripPopup.get(), w.objCaptionPopup.get(),
+                               w.objPicturePopup.get()}) {
+        EXPECT_EQ(menu->MyStyle(), w.objPopupStyle.get());
+        EXPECT_TRUE(menu->Item(1).HasHighlightStrip());
+        EXPECT_FALSE(menu->MyForm().isVisible());
+    }
+}
+
+TEST_F(PopupsTest, TabRightClickShowsThePageNumberAndInsertsAfterTheCurrentPage) {
+    mainwin::frmMain& w = LoadAlbum(14);
+    w.SetPagePlus(12);
+    const QPoint tab = TabCentre(w, 4);
+    ClickAt(w, tab, Qt::RightButton);
+    clsPopupMenu& menu = *w.objTabStripPopup;
+    ASSERT_TRUE(menu.MyForm().isVisible());
+    EXPECT_EQ(Items(menu), (QStringList{QStringLiteral("Add a Page before the Current Page (12)"),
+                                        QStringLiteral("Add a Page after the Current Page (12)"),
+                                        QStringLiteral("Delete the Current Page (12)"),
+                                        QStringLiteral("Delete Blank Pages")}));
+    // At the pointer: the mouse-down point of the strip on the screen.
+    EXPECT_EQ(menu.MyForm().pos(), w.mapToGlobal(tab));
+    EXPECT_EQ(w.CurrentPage()->Ordinal(), 12) << "a right click goes to no page";
+
+    Choose(menu, QStringLiteral("Add a Page after the Current Page (12)"));
+    EXPECT_FALSE(menu.MyForm().isVisible());
+    struct Case {
+        const char* item;
+        const char* call;
+    } cases[] = {
+        {"Add a Page before the Current Page (12)", "AddNewPages 12 1"},
+        {"Delete the Current Page (12)", "DeleteCurrentPage"},
+        {"Delete Blank Pages", "DeleteBlankPages"},
+        {"Add a Page before the Current Page (3333)", nullptr},
+        {"delete blank pages", nullptr},
+    };
+    for (const Case& c : cases) w.objTabStripPopup_ItemClick(QLatin1String(c.item));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("AddNewPages 13 1"), QStringLiteral("AddNewPages 12 1"),
+                                  QStringLiteral("DeleteCurrentPage"), QStringLiteral("DeleteBlankPages")}));
+
+    // On another page the same items carry its number.
+    w.SetPagePlus(2);
+    ClickAt(w, TabCentre(w, 3), Qt::RightButton);
+    EXPECT_EQ(menu.Item(3).Text(), QStringLiteral("Delete the Current Page (2)"));
+}
+
+TEST_F(PopupsTest, MenusOpenAtTheRightClickedCanvasPointInsideTheWorkArea) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPopupMenu& menu = *w.objCanvasPopup;
+    w.lngCanvasXPix = 25;
+    w.lngCanvasYPix = 60;
+    w.CanvasRightClick();
+    EXPECT_TRUE(menu.MyForm().isVisible());
+    EXPECT_EQ(menu.MyForm().pos(), w.picCanvas->mapToGlobal(QPoint(25, 60)));
+    menu.MyForm().hide();
+
+    // Near the work area's bottom-right corner it moves up onto the edge and opens to the left.
+    const QPoint corner = w.picCanvas->mapToGlobal(QPoint(25, 60));
+    SetWorkArea(QRect(0, 0, corner.x() + 10, corner.y() + 10));
+    modUtilities::GetWorkArea();
+    w.CanvasRightClick();
+    EXPECT_EQ(menu.MyForm().pos(),
+              QPoint(corner.x() - menu.MenuWidth(), corner.y() + 10 - menu.MenuHeight()));
+}
+
+TEST_F(PopupsTest, BackgroundItemTellsWhereTheElementLiesAndMovesIt) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPageElement& caption = AddCaption(w, QStringLiteral("Hello"));
+    clsPopupMenu& menu = *w.objCaptionPopup;
+    caption.LetBackgroundFlag(true);
+    RightClicked(w, caption);
+    w.CaptionRightClick();
+    EXPECT_EQ(menu.Item(10).Text(), QStringLiteral("Put Caption In Foreground"));
+    EXPECT_EQ(menu.MyForm().pos(), w.picCanvas->mapToGlobal(QPoint(30, 40)));
+    const int32_t passes = w.RenderPassCount();
+    Choose(menu, QStringLiteral("Put Caption In Foreground"));
+    EXPECT_FALSE(caption.BackgroundFlag());
+    EXPECT_GT(w.RenderPassCount(), passes);
+
+    w.CaptionRightClick();
+    EXPECT_EQ(menu.Item(10).Text(), QStringLiteral("Put Caption In Background "));
+    Choose(menu, QStringLiteral("Put Caption In Background "));
+    EXPECT_TRUE(caption.BackgroundFlag());
+
+    clsPageElement& picture = AddPicture(w);
+    RightClicked(w, picture);
+    w.PictureRightClick();
+    EXPECT_EQ(w.objPicturePopup->Item(12).Text(), QStringLiteral("Put Picture In Background "));
+    w.objPicturePopup_ItemClick(QStringLiteral("Put Picture In Background "));
+    EXPECT_TRUE(picture.BackgroundFlag());
+}
+
+TEST_F(PopupsTest, DuplicateLeavesTheCopyAloneSelectedOnTopAndDeleteAsksNothing) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPage& page = *w.CurrentPage();
+    clsPageElement& picture = AddPicture(w, 1500, 2500);
+    AddCaption(w, QStringLiteral("Over it"));
+    const int32_t pictureID = picture.ID();
+    RightClicked(w, picture);
+    page.SelectAll();
+    w.objPicturePopup_ItemClick(QStringLiteral("Duplicate Picture"));
+    ASSERT_EQ(page.PageElementCount(), 3);
+    clsPageElement& copy = *page.PageElementByZOrder(3);
+    EXPECT_NE(copy.ID(), pictureID);
+    EXPECT_TRUE(copy.IsPicture());
+    EXPECT_EQ(page.CountSelected(), 1);
+    EXPECT_TRUE(copy.IsSelected());
+
+    clsPageElement& caption = *page.PageElementByZOrder(2);
+    RightClicked(w, caption);
+    w.objCaptionPopup_ItemClick(QStringLiteral("Delete Caption"));
+    EXPECT_EQ(page.PageElementCount(), 2);
+    EXPECT_TRUE(messages.Shown().empty());
+    for (int32_t z = 1; z <= 2; ++z) EXPECT_TRUE(page.PageElementByZOrder(z)->IsPicture());
+
+    // Send To Bottom of Layer puts the right-clicked element under the others.
+    RightClicked(w, *page.PageElementByZOrder(2));
+    const int32_t topID = page.PageElementByZOrder(2)->ID();
+    w.objPicturePopup_ItemClick(QStringLiteral("Send To Bottom of Layer"));
+    EXPECT_EQ(page.PageElementByZOrder(1)->ID(), topID);
+}
+
+TEST_F(PopupsTest, AddingItemsUseTheRightClickedPointAndSelectTheNewest) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPage& page = *w.CurrentPage();
+    Settings::UniqueInfo->LetAutoTab(true);
+    w.lngCanvasXPix = 11;
+    w.lngCanvasYPix = 22;
+    w.objCanvasPopup_ItemClick(QStringLiteral("Add Caption"));
+    ASSERT_EQ(page.PageElementCount(), 1);
+    EXPECT_TRUE(page.PageElementByZOrder(1)->IsSelected());
+    w.objCanvasPopup_ItemClick(QStringLiteral("Add Picture..."));
+    w.objCanvasPopup_ItemClick(QStringLiteral("Add 5 Captions"));
+    Settings::UniqueInfo->LetAutoTab(false);
+
+    clsPageElement& picture = AddPicture(w);
+    RightClicked(w, picture, {70, 80});
+    w.objPicturePopup_ItemClick(QStringLiteral("Add Caption"));
+    EXPECT_EQ(page.CountSelected(), 1);
+    EXPECT_TRUE(page.PageElementByZOrder(page.PageElementCount())->IsSelected());
+    w.objPicturePopup_ItemClick(QStringLiteral("Add Picture..."));
+    w.objPicturePopup_ItemClick(QStringLiteral("Edit Picture"));
+    w.objPicturePopup_ItemClick(QStringLiteral("Snip Picture"));
+    w.objPicturePopup_ItemClick(QStringLiteral("Change Picture Source..."));
+    w.objCaptionPopup_ItemClick(QStringLiteral("Edit Caption"));
+    w.objCanvasPopup_ItemClick(QStringLiteral("Bring Captions To Top"));
+    EXPECT_EQ(calls,
+              (QStringList{QStringLiteral("AddCaption New Caption 11 22"), QStringLiteral("ToCaptionTab 0"),
+                           QStringLiteral("CommonDialogAddPictures 11 22"), QStringLiteral("ToPictureTab 0"),
+                           QStringLiteral("Add5Captions 11 22"), QStringLiteral("ToCaptionTab 0"),
+                           QStringLiteral("AddCaption New Caption 70 80"),
+                           QStringLiteral("CommonDialogAddPictures 70 80"), QStringLiteral("ToPictureTab 1"),
+                           QStringLiteral("CropToPrintable"), QStringLiteral("CommonDialogChangeImage"),
+                           QStringLiteral("ToCaptionTab 1"), QStringLiteral("CaptionsToTop")}));
+}
+
+TEST_F(PopupsTest, SelectAllAndReportsDoNotRepaintAndUnknownTextsDoNothing) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPage& page = *w.CurrentPage();
+    clsPageElement& picture = AddPicture(w);
+    picture.LetBackgroundFlag(true);
+    RightClicked(w, picture);
+    const int32_t passes = w.RenderPassCount();
+    w.objCanvasPopup_ItemClick(QStringLiteral("Select All Items"));
+    w.objCanvasPopup_ItemClick(QStringLiteral("Page Properties..."));
+    w.objCanvasPopup_ItemClick(QStringLiteral("add caption"));
+    w.objPicturePopup_ItemClick(QStringLiteral("Put Picture In Background   "));
+    w.objPicturePopup_ItemClick(QString());
+    EXPECT_EQ(w.RenderPassCount(), passes);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("PageSelectAll")});
+    EXPECT_EQ(messages.Shown().size(), 1u) << "the page report";
+    EXPECT_EQ(page.PageElementCount(), 1);
+    EXPECT_TRUE(picture.BackgroundFlag());
+
+    w.objCanvasPopup_ItemClick(QStringLiteral("Bring All Items To Foreground"));
+    EXPECT_FALSE(picture.BackgroundFlag());
+    EXPECT_GT(w.RenderPassCount(), passes);
+}
+
+}  // namespace
