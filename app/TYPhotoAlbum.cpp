@@ -16,6 +16,7 @@
 #include "src/startup/modMainStartup.h"
 #include "src/startup/modRedirect.h"
 #include "src/tools/ctlAlbumTool.h"
+#include "src/tools/ctlAlignTool.h"
 #include "src/tools/frmTools.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     hooks.SelectUsablePrinter = modPrinting::SelectUsablePrinter;
     hooks.LoadMainWindow = mainwin::LoadMainWindow;
     hooks.ShowMainWindow = mainwin::ShowMainWindow;
+    tools::RegisterAlignPanel();
     hooks.LoadToolWindow = [] { tools::LoadToolWindow(); };
     hooks.ShowToolWindow = [] {
         if (tools::frmTools* window = tools::ToolWindow()) {

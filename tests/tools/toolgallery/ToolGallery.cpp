@@ -16,6 +16,7 @@
 #include "src/document/clsAlbum.h"
 #include "src/document/clsPage.h"
 #include "src/tools/MainWindowLink.h"
+#include "src/tools/ctlAlignTool.h"
 #include "src/tools/frmTools.h"
 
 namespace {
@@ -59,15 +60,18 @@ int main(int argc, char** argv) {
         modUtilities::InitUtilities();
         GalleryMainWindow main;
         tools::SetMainWindowLink(&main);
+        tools::RegisterAlignPanel();
         tools::frmTools& window = tools::LoadToolWindow();
-        const std::pair<tools::ToolTab, const char*> panels[] = {{tools::ttAlbum, "album"},
-                                                                 {tools::ttPage, "page"}};
+        const std::pair<tools::ToolTab, const char*> panels[] = {
+            {tools::ttAlbum, "album"}, {tools::ttPage, "page"}, {tools::ttAlign, "align"}};
         int written = 0;
         for (const auto& [tab, name] : panels) {
             if (tab == tools::ttAlbum)
                 window.ToAlbumTab(true);
-            else
+            else if (tab == tools::ttPage)
                 window.ToPageTab(true);
+            else
+                window.ToAlignTab(true);
             Settle();
             if (shots.isEmpty()) continue;
             QDir().mkpath(shots);
