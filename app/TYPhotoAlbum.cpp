@@ -16,6 +16,8 @@
 #include "src/startup/modMainStartup.h"
 #include "src/startup/modRedirect.h"
 #include "src/tools/ctlAlbumTool.h"
+#include "src/tools/ctlCaptionTool.h"
+#include "src/tools/ctlFXTool.h"
 #include "src/tools/frmTools.h"
 
 namespace {
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
     hooks.SelectUsablePrinter = modPrinting::SelectUsablePrinter;
     hooks.LoadMainWindow = mainwin::LoadMainWindow;
     hooks.ShowMainWindow = mainwin::ShowMainWindow;
+    tools::SetPanelFactory(tools::ttCaption,
+                           [](QWidget* window) { return new tools::ctlCaptionTool(window); });
+    tools::SetPanelFactory(tools::ttFX, [](QWidget* window) { return new tools::ctlFXTool(window); });
     hooks.LoadToolWindow = [] { tools::LoadToolWindow(); };
     hooks.ShowToolWindow = [] {
         if (tools::frmTools* window = tools::ToolWindow()) {
