@@ -1,7 +1,7 @@
 #pragma once
 // What the main window calls of the windows above it that load after it: the tool window's page,
-// printing and album panels, the print preview, and the start-up's page question. Each owner fills in its
-// members when it loads; an empty member does nothing. One program-wide instance, reached through
+// printing, album and caption panels, the print preview, and the start-up's page question. Each owner fills
+// in its members when it loads; an empty member does nothing. One program-wide instance, reached through
 // MainWindowHooks(); it lives for the whole run.
 
 #include <functional>
@@ -20,6 +20,10 @@ struct Hooks {
     std::function<void()> ResetWindowPositions;
     // The album panel: shows the current album's name, page count, background and annotations.
     std::function<void()> NotifyAlbumChange;
+    // The caption panel: unbinds it when the selection no longer holds its caption.
+    std::function<void()> ClearCaption;
+    // The caption panel: brings every caption of the current page above the other elements.
+    std::function<void()> ToTop;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
     // The start-up: asks on which page the first album opens when the command line asks for it.

@@ -40,6 +40,11 @@ public:
     void ShowPreview() override {
         if (Loaded() && mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
     }
+    int32_t DefCaptionLeft() override { return Loaded() ? Main().DefCaptionLeft() : 0; }
+    int32_t DefCaptionTop() override { return Loaded() ? Main().DefCaptionTop() : 0; }
+    void ScreenFontRecalcRequest() override {
+        if (Loaded()) Main().ScreenFontRecalcRequest();
+    }
     QWidget* Window() override { return Loaded() ? &Main() : nullptr; }
     controls::AppWindow* AppWindow() override { return Loaded() ? Main().AppWindowEntry() : nullptr; }
 

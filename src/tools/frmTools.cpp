@@ -30,7 +30,10 @@
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
+#include "src/tools/ctlCaptionTool.h"
+#include "src/tools/ctlFXTool.h"
 #include "src/tools/ctlPageTool.h"
+#include "src/tools/frmFormatSave.h"
 
 namespace tools {
 
@@ -182,6 +185,11 @@ void frmTools::ShowMe() {
     show();
     raise();
 }
+
+ctlCaptionTool* frmTools::psfrmCaptionTool() const {
+    return dynamic_cast<ctlCaptionTool*>(panels_[ttCaption]);
+}
+ctlFXTool* frmTools::psfrmFXTool() const { return dynamic_cast<ctlFXTool*>(panels_[ttFX]); }
 
 void frmTools::ToAlbumTab(bool blnBringToTop) { ToTab(ttAlbum, blnBringToTop); }
 void frmTools::ToPageTab(bool blnBringToTop) { ToTab(ttPage, blnBringToTop); }
@@ -360,10 +368,32 @@ frmTools& LoadToolWindow() {
     auto check = [] {
         if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
     };
-    panels.SetImageClip = [check](clsImageClip*, bool) { check(); };
-    panels.ClearImageClip = check;
-    panels.SetCaption = [check](clsCaption*) { check(); };
-    panels.ClearCaption = check;
+    // The picture panel passes its bindings on to the effects panel; while no picture panel is
+    // hosted, the effects panel follows the page's picture itself.
+    auto effects = []() -> ctlFXTool* {
+        return Instance() && !Instance()->Panel(ttPicture) ? Instance()->psfrmFXTool() : nullptr;
+    };
+    panels.SetImageClip = [check, effects](clsImageClip* clip, bool) {
+        if (ctlFXTool* fx = effects()) fx->SetImageClip(clip);
+        check();
+    };
+    panels.ClearImageClip = [check, effects] {
+        if (ctlFXTool* fx = effects()) fx->ClearImageClip();
+        check();
+    };
+    // The caption panel tells the page panel itself when its binding changes.
+    panels.SetCaption = [check](clsCaption* caption) {
+        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
+            panel->SetCaption(caption);
+        else
+            check();
+    };
+    panels.ClearCaption = [check] {
+        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
+            panel->ClearCaption();
+        else
+            check();
+    };
     // What the main window calls of the album and page panels.
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = [] {
@@ -381,6 +411,12 @@ frmTools& LoadToolWindow() {
     hooks.ToCaptionTab = [](bool blnBringToTop) {
         if (Instance()) Instance()->ToCaptionTab(blnBringToTop);
     };
+    hooks.ClearCaption = [] {
+        if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ClearCaption();
+    };
+    hooks.ToTop = [] {
+        if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ToTop();
+    };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
 }
@@ -391,9 +427,10 @@ void UnloadToolWindow() {
     // Notes typed and not yet saved go to their album before the window goes.
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
+    frmFormatSave::Unload();
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
-    hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
+    hooks.ToPictureTab = hooks.ToCaptionTab = hooks.ClearCaption = hooks.ToTop = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;
