@@ -430,7 +430,8 @@ void UnloadToolWindow() {
     frmFormatSave::Unload();
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
-    hooks.ToPictureTab = hooks.ToCaptionTab = hooks.ClearCaption = hooks.ToTop = nullptr;
+    hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
+    hooks.ClearCaption = hooks.ToTop = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;
