@@ -4,7 +4,11 @@
 // members when it loads; an empty member does nothing. One program-wide instance, reached through
 // MainWindowHooks(); it lives for the whole run.
 
+#include <QString>
 #include <functional>
+
+class clsImageClip;
+class clsCaption;
 
 namespace mainwin {
 
@@ -24,6 +28,23 @@ struct Hooks {
     std::function<void()> ShowPreview;
     // The start-up: asks on which page the first album opens when the command line asks for it.
     std::function<void()> RedirectPage;
+
+    // The picture panel (with the effects panel): binds the clip (again when forced) or shows
+    // the empty panel. The main window attaches or removes its sizer itself.
+    std::function<void(clsImageClip* anImageClip, bool blnForceRender)> SetImageClip;
+    std::function<void()> ClearImageClip;
+    // The picture panel: gives the clip it is bound to that width (printer twips), rebuilds its
+    // viewing image, repaints the page and shows the new size. Empty: the main window sets the
+    // width of the picture its sizer frames and repaints.
+    std::function<void(double dblTwips)> ExternalSetWidth;
+    // The caption panel: binds the caption or shows the empty panel.
+    std::function<void(clsCaption* aCaption)> SetCaption;
+    std::function<void()> ClearCaption;
+    // The tool window: the name of the tab shown ("Album", "Page", "Picture", "Caption", "Align",
+    // "FX" or "Printing"), and turning to the picture or caption tab.
+    std::function<QString()> CurrentTab;
+    std::function<void(bool blnBringToTop)> ToPictureTab;
+    std::function<void(bool blnBringToTop)> ToCaptionTab;
 };
 
 Hooks& MainWindowHooks();

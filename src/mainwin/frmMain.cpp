@@ -41,6 +41,7 @@
 #include "src/mainwin/Clickers.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/mainwin/PageTabStrip.h"
+#include "src/mainwin/clsTYSizer.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
 
@@ -149,6 +150,7 @@ frmMain::frmMain() {
     blnClickerInUse.push_back(false);
 
     appWindow_ = new controls::WidgetAppWindow(this, true);
+    BuildMouseControls();
 }
 
 frmMain::~frmMain() = default;
@@ -230,6 +232,7 @@ void frmMain::InstallServices() {
     Printer::Windows().SetMainWindowEnabled = [this](bool enabled) { LetEnabled(enabled); };
     controls::ProgressWindow().SetOperationWindows(this, nullptr);
     controls::ImageWindow().SetWindows(appWindow_, nullptr);
+    InstallPanelServices();
 }
 
 void frmMain::Form_Load() {
@@ -287,11 +290,12 @@ void frmMain::Form_Load() {
 
         CalcSizesFromPrinter();
 
-        SizerClickerIndex = -1;
+        BuildSizer();
 
         frmLoading::SetProgressMsg(QStringLiteral("Current Album"));
         SwitchToAlbum(UniqueInfo().LastAlbumID());
 
+        SetSelectOption();
         blnFormLoading = false;
     });
 }
@@ -658,6 +662,7 @@ void frmMain::RenderOnce() {
     objCurrentPage->RenderToViewingWindow();
     DrawPrintAreaBox();
     lblLocked->raise();
+    PlaceSizerAfterRepaint();
     picCanvas->Refresh();
     ReportPaintPass();
 }
@@ -871,6 +876,7 @@ int32_t frmMain::AllocClicker() {
             outline->hide();
             selectorShapes_.push_back(outline);
             index = lngClickerCount;
+            WireClicker(index, label);
         }
         ClickerLabel* label = clickerLabels_[size_t(index)];
         label->show();

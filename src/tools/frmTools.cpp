@@ -338,6 +338,14 @@ void frmTools::keyPressEvent(QKeyEvent* e) {
 
 frmTools* ToolWindow() { return Instance(); }
 
+namespace {
+// The panel binding that was installed before the tool window loaded; put back at its unload.
+document::PanelServices& PanelsBeforeToolWindow() {
+    static document::PanelServices before;
+    return before;
+}
+}  // namespace
+
 frmTools& LoadToolWindow() {
     if (Instance()) return *Instance();
     // The program's main window, unless another link (a test's) is installed.
@@ -356,14 +364,29 @@ frmTools& LoadToolWindow() {
     controls::ImageWindow().SetWindows(frmMain().AppWindow(), appWindow);
     // The pages bind the picture and caption panels to the selection; the page panel follows
     // the selection through them.
+    // Whoever bound the panels before (the main window, with its sizer) keeps doing so.
     document::PanelServices& panels = document::PageHost().Panels;
+    PanelsBeforeToolWindow() = panels;
+    const document::PanelServices before = panels;
     auto check = [] {
         if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
     };
-    panels.SetImageClip = [check](clsImageClip*, bool) { check(); };
-    panels.ClearImageClip = check;
-    panels.SetCaption = [check](clsCaption*) { check(); };
-    panels.ClearCaption = check;
+    panels.SetImageClip = [check, before](clsImageClip* clip, bool force) {
+        before.SetImageClip(clip, force);
+        check();
+    };
+    panels.ClearImageClip = [check, before] {
+        before.ClearImageClip();
+        check();
+    };
+    panels.SetCaption = [check, before](clsCaption* caption) {
+        before.SetCaption(caption);
+        check();
+    };
+    panels.ClearCaption = [check, before] {
+        before.ClearCaption();
+        check();
+    };
     // What the main window calls of the album and page panels.
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = [] {
@@ -374,6 +397,13 @@ frmTools& LoadToolWindow() {
     };
     hooks.NotifyAlbumChange = [] {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
+    };
+    hooks.CurrentTab = [] { return Instance() ? Instance()->CurrentTab() : QString(); };
+    hooks.ToPictureTab = [](bool bringToTop) {
+        if (Instance()) Instance()->ToPictureTab(bringToTop);
+    };
+    hooks.ToCaptionTab = [](bool bringToTop) {
+        if (Instance()) Instance()->ToCaptionTab(bringToTop);
     };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
@@ -387,6 +417,9 @@ void UnloadToolWindow() {
     Instance() = nullptr;
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
+    hooks.CurrentTab = nullptr;
+    document::PageHost().Panels = PanelsBeforeToolWindow();
+    hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;
