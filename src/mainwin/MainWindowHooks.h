@@ -4,7 +4,11 @@
 // in its members when it loads; an empty member does nothing. One program-wide instance, reached through
 // MainWindowHooks(); it lives for the whole run.
 
+#include <QString>
 #include <functional>
+
+class clsImageClip;
+class clsCaption;
 
 namespace mainwin {
 
@@ -34,6 +38,20 @@ struct Hooks {
     // The picture panel: crops the picture it is bound to so that none of it lies outside the
     // printable area.
     std::function<void()> CropToPrintable;
+
+    // The picture panel (with the effects panel): binds the clip (again when forced) or shows
+    // the empty panel. The main window attaches or removes its sizer itself.
+    std::function<void(clsImageClip* anImageClip, bool blnForceRender)> SetImageClip;
+    std::function<void()> ClearImageClip;
+    // The picture panel: gives the clip it is bound to that width (printer twips), rebuilds its
+    // viewing image, repaints the page and shows the new size. Empty: the main window sets the
+    // width of the picture its sizer frames and repaints.
+    std::function<void(double dblTwips)> ExternalSetWidth;
+    // The caption panel: binds the caption (ClearCaption above shows the empty panel).
+    std::function<void(clsCaption* aCaption)> SetCaption;
+    // The tool window: the name of the tab shown ("Album", "Page", "Picture", "Caption", "Align",
+    // "FX" or "Printing").
+    std::function<QString()> CurrentTab;
 };
 
 Hooks& MainWindowHooks();

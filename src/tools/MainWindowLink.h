@@ -43,6 +43,9 @@ public:
     virtual void PageUnSelectAll() {}
     virtual void PageSelectPictures() {}
     virtual void PageSelectCaptions() {}
+    // The main window's sizer: frames the picture of that clicker, or goes away.
+    virtual void SetSizerToImage(int32_t /*clickerIndex*/) {}
+    virtual void RemoveSizer() {}
     // The keyboard actions that act on the page: Delete and the full-screen preview (F12).
     virtual void DeleteSelected() {}
     virtual void ShowPreview() {}
@@ -70,9 +73,9 @@ void SetMainWindowLink(MainWindowLink* link);
 // True while a link is installed.
 bool MainWindowLinked();
 // The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
-// page, lock and album commands go to it. Its editing commands (inserting, deleting and moving
-// pages' elements, adding captions and moving them to the top, the selection commands, Delete
-// and the preview) are not part of the main window yet and do nothing through this link.
+// page, lock and album commands, moving the selected elements to another page, the selection
+// commands, the sizer and the preview go to it. Inserting and deleting pages and deleting the
+// selection do nothing through this link.
 MainWindowLink& ProgramMainWindow();
 
 }  // namespace tools

@@ -346,6 +346,14 @@ void frmTools::keyPressEvent(QKeyEvent* e) {
 
 frmTools* ToolWindow() { return Instance(); }
 
+namespace {
+// The panel binding that was installed before the tool window loaded; put back at its unload.
+document::PanelServices& PanelsBeforeToolWindow() {
+    static document::PanelServices before;
+    return before;
+}
+}  // namespace
+
 frmTools& LoadToolWindow() {
     if (Instance()) return *Instance();
     // The program's main window, unless another link (a test's) is installed.
@@ -362,9 +370,25 @@ frmTools& LoadToolWindow() {
     controls::ProgressWindow().SetOperationWindows(frmMain().Window(), window);
     auto* appWindow = new controls::WidgetAppWindow(window, false);
     controls::ImageWindow().SetWindows(frmMain().AppWindow(), appWindow);
-    // The pages bind the picture and caption panels to the selection; the page panel follows
-    // the selection through them.
+    // The pages bind the picture and caption panels to the selection, and the page panel follows
+    // the selection through them. The main window passes the page's bindings on through its hooks
+    // (framing the picture with its sizer); without a main window they reach the hooks directly.
     document::PanelServices& panels = document::PageHost().Panels;
+    PanelsBeforeToolWindow() = panels;
+    if (!mainwin::MainWindowLoaded()) {
+        panels.SetImageClip = [](clsImageClip* clip, bool force) {
+            if (const auto& bind = mainwin::MainWindowHooks().SetImageClip) bind(clip, force);
+        };
+        panels.ClearImageClip = [] {
+            if (const auto& clear = mainwin::MainWindowHooks().ClearImageClip) clear();
+        };
+        panels.SetCaption = [](clsCaption* caption) {
+            if (const auto& bind = mainwin::MainWindowHooks().SetCaption) bind(caption);
+        };
+        panels.ClearCaption = [] {
+            if (const auto& clear = mainwin::MainWindowHooks().ClearCaption) clear();
+        };
+    }
     auto check = [] {
         if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
     };
@@ -373,29 +397,29 @@ frmTools& LoadToolWindow() {
     auto effects = []() -> ctlFXTool* {
         return Instance() && !Instance()->Panel(ttPicture) ? Instance()->psfrmFXTool() : nullptr;
     };
-    panels.SetImageClip = [check, effects](clsImageClip* clip, bool) {
+    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.SetImageClip = [check, effects](clsImageClip* clip, bool) {
         if (ctlFXTool* fx = effects()) fx->SetImageClip(clip);
         check();
     };
-    panels.ClearImageClip = [check, effects] {
+    hooks.ClearImageClip = [check, effects] {
         if (ctlFXTool* fx = effects()) fx->ClearImageClip();
         check();
     };
     // The caption panel tells the page panel itself when its binding changes.
-    panels.SetCaption = [check](clsCaption* caption) {
+    hooks.SetCaption = [check](clsCaption* caption) {
         if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
             panel->SetCaption(caption);
         else
             check();
     };
-    panels.ClearCaption = [check] {
+    hooks.ClearCaption = [check] {
         if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
             panel->ClearCaption();
         else
             check();
     };
     // What the main window calls of the album and page panels.
-    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = [] {
         if (Instance()) Instance()->psfrmPageTool()->SetPage();
     };
@@ -405,14 +429,12 @@ frmTools& LoadToolWindow() {
     hooks.NotifyAlbumChange = [] {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
     };
+    hooks.CurrentTab = [] { return Instance() ? Instance()->CurrentTab() : QString(); };
     hooks.ToPictureTab = [](bool blnBringToTop) {
         if (Instance()) Instance()->ToPictureTab(blnBringToTop);
     };
     hooks.ToCaptionTab = [](bool blnBringToTop) {
         if (Instance()) Instance()->ToCaptionTab(blnBringToTop);
-    };
-    hooks.ClearCaption = [] {
-        if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ClearCaption();
     };
     hooks.ToTop = [] {
         if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ToTop();
@@ -430,8 +452,12 @@ void UnloadToolWindow() {
     frmFormatSave::Unload();
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
+    hooks.SetImageClip = nullptr;
+    hooks.ClearImageClip = hooks.ClearCaption = hooks.ToTop = nullptr;
+    hooks.SetCaption = nullptr;
+    hooks.CurrentTab = nullptr;
+    document::PageHost().Panels = PanelsBeforeToolWindow();
     hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
-    hooks.ClearCaption = hooks.ToTop = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;
