@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
 
     QString shot;
     int page = 1;
+    bool sizer = false;
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--sizer")) sizer = true;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--shot"))
             shot = QString::fromLocal8Bit(argv[i + 1]);
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
         mainwin::LoadMainWindow();
         mainwin::MainWindow().SetPagePlus(page);
         mainwin::ShowMainWindow();
+        // The page's pictures selected: the sizer frames the topmost.
+        if (sizer) mainwin::MainWindow().PageSelectPictures();
         int result = 0;
         if (!shot.isEmpty()) {
             QTimer::singleShot(300, [&] {
