@@ -132,15 +132,18 @@ int main(int argc, char** argv) {
         QPoint at = start;
         const QRect canvas = w.picCanvas->geometry();
         for (int i = 1; i <= moves; ++i) {
-            // A curve over the page, within the canvas.
-            at = start + QPoint(int(std::lround(0.3 * canvas.width() * std::sin(i * 0.031))),
-                                int(std::lround(0.35 * canvas.height() * std::sin(i * 0.017))));
+            // A curve over the page, within the canvas; every move goes somewhere new.
+            QPoint next =
+                canvas.center() + QPoint(int(std::lround(0.35 * canvas.width() * std::sin(i * 0.031))),
+                                         int(std::lround(0.4 * canvas.height() * std::sin(i * 0.017))));
+            if (next == at) next.rx() += 1;
+            at = next;
             const int before = counter.paints;
             QMouseEvent move(QEvent::MouseMove, QPointF(at), window->mapToGlobal(QPointF(at)), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             t0 = Clock::now();
             QApplication::sendEvent(window, &move);
-            const auto deadline = Clock::now() + std::chrono::seconds(1);
+            const auto deadline = Clock::now() + std::chrono::milliseconds(500);
             do {
                 QCoreApplication::processEvents();
             } while (counter.paints == before && Clock::now() < deadline);

@@ -36,6 +36,36 @@ Qt::CursorShape PointerFor(clsTYSizer::Handle h) {
     }
 }
 
+// Which edges a handle moves.
+bool MovesTop(clsTYSizer::Handle h) {
+    return h == clsTYSizer::GrabTop || h == clsTYSizer::GrabTopLeft || h == clsTYSizer::GrabTopRight;
+}
+bool MovesBottom(clsTYSizer::Handle h) {
+    return h == clsTYSizer::GrabBottom || h == clsTYSizer::GrabBottomLeft || h == clsTYSizer::GrabBottomRight;
+}
+bool MovesLeft(clsTYSizer::Handle h) {
+    return h == clsTYSizer::GrabLeft || h == clsTYSizer::GrabTopLeft || h == clsTYSizer::GrabBottomLeft;
+}
+bool MovesRight(clsTYSizer::Handle h) {
+    return h == clsTYSizer::GrabRight || h == clsTYSizer::GrabTopRight || h == clsTYSizer::GrabBottomRight;
+}
+
+// The top or left edge to p: the opposite edge stays, the side at least m.
+void MoveLowEdge(int32_t p, int32_t start, int32_t size, int32_t m, int32_t& newStart, int32_t& newSize) {
+    newStart = p;
+    newSize = start + size - p;
+    if (newSize < m) {
+        newSize = m;
+        newStart = start + size - m;
+    }
+}
+
+// The bottom or right edge to p: the start stays, the side at least m.
+void MoveHighEdge(int32_t p, int32_t start, int32_t m, int32_t& newSize) {
+    newSize = p - start;
+    if (newSize < m) newSize = m;
+}
+
 }  // namespace
 
 void clsTYSizer::SetControls(SizerHost& host, QWidget* picPassed, ui::Timer* timerPassed) {
@@ -49,6 +79,12 @@ void clsTYSizer::SetControls(SizerHost& host, QWidget* picPassed, ui::Timer* tim
     dragSurface_ = host.lblDragSurface();
     dragSurface_->hide();
     dragSurface_->move(0, 0);
+    // A press on the surface means the held handle lost the pointer (another window took it
+    // before the release): the resize ends there, so the surface never stays over the box.
+    dragSurface_->MouseDown = [this](int, int, float x, float y) {
+        if (grabbed_ < 0) return;
+        Drop(Confined(QPoint(R(x), R(y))));
+    };
 
     ui::ClickLabel* labels[HandleCount] = {
         host.lblGrabTop(),     host.lblGrabBottom(),   host.lblGrabLeft(),       host.lblGrabRight(),
@@ -172,12 +208,8 @@ void clsTYSizer::Grab(Handle h, int button, float x, float y) {
     dragSurface_->raise();
     ui::ClickLabel* label = grabLabels_[h];
     const QPoint pointer(R(double(label->x()) + x), R(double(label->y()) + y));
-    const bool left = h == GrabLeft || h == GrabTopLeft || h == GrabBottomLeft;
-    const bool right = h == GrabRight || h == GrabTopRight || h == GrabBottomRight;
-    const bool top = h == GrabTop || h == GrabTopLeft || h == GrabTopRight;
-    const bool bottom = h == GrabBottom || h == GrabBottomLeft || h == GrabBottomRight;
-    const int32_t edgeX = left ? left_ : right ? left_ + width_ : pointer.x();
-    const int32_t edgeY = top ? top_ : bottom ? top_ + height_ : pointer.y();
+    const int32_t edgeX = MovesLeft(h) ? left_ : MovesRight(h) ? left_ + width_ : pointer.x();
+    const int32_t edgeY = MovesTop(h) ? top_ : MovesBottom(h) ? top_ + height_ : pointer.y();
     grabOffset_ = QPoint(edgeX, edgeY) - pointer;
     label->raise();
     // The held label shrinks to nothing under the pointer: it shows no outline and keeps
@@ -190,11 +222,14 @@ void clsTYSizer::Grab(Handle h, int button, float x, float y) {
 
 QPoint clsTYSizer::BoxPixel(Handle h, float x, float y) const {
     const ui::ClickLabel* label = grabLabels_[h];
+    return Confined(QPoint(R(double(label->x()) + x), R(double(label->y()) + y)));
+}
+
+QPoint clsTYSizer::Confined(QPoint pointer) const {
     // The edge stays inside the box less a one-pixel border, as a confined cursor would.
-    const int32_t px = R(double(label->x()) + x) + grabOffset_.x();
-    const int32_t py = R(double(label->y()) + y) + grabOffset_.y();
-    return QPoint(std::clamp(px, 1, std::max(1, picPassed_->width() - 2)),
-                  std::clamp(py, 1, std::max(1, picPassed_->height() - 2)));
+    const QPoint p = pointer + grabOffset_;
+    return QPoint(std::clamp(p.x(), 1, std::max(1, picPassed_->width() - 2)),
+                  std::clamp(p.y(), 1, std::max(1, picPassed_->height() - 2)));
 }
 
 void clsTYSizer::DragOver(QPoint p) { ApplyMove(Handle(grabbed_), p.x(), p.y()); }
@@ -214,38 +249,16 @@ void clsTYSizer::Drop(QPoint p) {
 void clsTYSizer::ApplyMove(Handle h, int32_t px, int32_t py) {
     const int32_t L = left_, T = top_, W = width_, H = height_, m = minSide_;
     int32_t nl = L, nt = T, nw = W, nh = H;
-    const bool movesTop = h == GrabTop || h == GrabTopLeft || h == GrabTopRight;
-    const bool movesBottom = h == GrabBottom || h == GrabBottomLeft || h == GrabBottomRight;
-    const bool movesLeft = h == GrabLeft || h == GrabTopLeft || h == GrabBottomLeft;
-    const bool movesRight = h == GrabRight || h == GrabTopRight || h == GrabBottomRight;
+    const bool movesTop = MovesTop(h), movesBottom = MovesBottom(h);
+    const bool movesLeft = MovesLeft(h), movesRight = MovesRight(h);
     const bool yChanges = (movesTop && py != T) || (movesBottom && py != T + H);
     const bool xChanges = (movesLeft && px != L) || (movesRight && px != L + W);
     if (!yChanges && !xChanges) return;
 
-    if (movesTop && py != T) {
-        nt = py;
-        nh = T + H - py;
-        if (nh < m) {
-            nh = m;
-            nt = T + H - m;
-        }
-    }
-    if (movesBottom && py != T + H) {
-        nh = py - T;
-        if (nh < m) nh = m;
-    }
-    if (movesLeft && px != L) {
-        nl = px;
-        nw = L + W - px;
-        if (nw < m) {
-            nw = m;
-            nl = L + W - m;
-        }
-    }
-    if (movesRight && px != L + W) {
-        nw = px - L;
-        if (nw < m) nw = m;
-    }
+    if (movesTop && py != T) MoveLowEdge(py, T, H, m, nt, nh);
+    if (movesBottom && py != T + H) MoveHighEdge(py, T, m, nh);
+    if (movesLeft && px != L) MoveLowEdge(px, L, W, m, nl, nw);
+    if (movesRight && px != L + W) MoveHighEdge(px, L, m, nw);
 
     const double a = aspectRatio_;
     if (keepAR_ && a > 0) {

@@ -113,6 +113,8 @@ private:
     void Drop(QPoint boxPixel);
     // The pointer's box pixel for a position relative to a grab label, clamped to the box.
     QPoint BoxPixel(Handle h, float x, float y) const;
+    // The held edge's box pixel for a pointer box pixel: moved by the grab offset, clamped.
+    QPoint Confined(QPoint pointer) const;
     void ApplyMove(Handle h, int32_t px, int32_t py);
     void TimerClipCursor_Timer();
     void Place(int shape, double left, double top, double width, double height);

@@ -152,6 +152,8 @@ void frmMain::BuildMouseControls() {
 
     canvasMouse_ = new CanvasMouse(*this, picCanvas);
     picCanvas->installEventFilter(canvasMouse_);
+    // The canvas hears of the pointer moving over it also with no button held.
+    picCanvas->setMouseTracking(true);
 }
 
 void frmMain::WireClicker(int32_t index, ClickerLabel* label) {
@@ -202,6 +204,9 @@ bool frmMain::IsCtrlDown() const { return (intClickerShift & ui::vbCtrlMask) != 
 void frmMain::lblClicker_MouseDown(int32_t index, int button, int shift, float x, float y) {
     Traced(QStringLiteral("frmMain.lblClicker_MouseDown"), [&] {
         if (blnRenderInProgress) return;
+        // A drag whose release never came (another window took the pointer) ends here.
+        dragIndex_ = 0;
+        dragOutline_->hide();
         lngClickerButton = button;
         intClickerShift = shift;
         const ClickerLabel* label = lblClicker(index);

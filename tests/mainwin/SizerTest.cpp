@@ -321,6 +321,20 @@ TEST_F(SizerTest, AReleaseOutsideTheWindowEndsAtTheClampedPoint) {
     EXPECT_FALSE(host.lblDragSurface()->isVisible());
 }
 
+TEST_F(SizerTest, APressOnTheSurfaceEndsAResizeWhoseReleaseWasLost) {
+    Show(kThumbnail, QRect(100, 50, 200, 100));
+    PressHandle(clsTYSizer::GrabRight);
+    MoveHeld(At(QPoint(250, 80)));
+    // Another window took the pointer; the next press lands on the surface over the box.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(260, 90), host.box->mapToGlobal(QPointF(260, 90)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host.lblDragSurface(), &press);
+    EXPECT_FALSE(sizer.Grabbing());
+    EXPECT_FALSE(host.lblDragSurface()->isVisible());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0], QRect(100, 50, 160, 100));
+}
+
 TEST_F(SizerTest, TheConfinementStartsAtTheFirstTickAndEndsAtTheRelease) {
     modUtilities::CursorClipping = false;
     Show(kCanvas, QRect(100, 50, 200, 100));

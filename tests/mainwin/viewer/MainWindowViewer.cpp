@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
 
     QString shot, menuKind, report;
     int page = 1;
+    bool sizer = false;
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--sizer")) sizer = true;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--menu"))
             menuKind = QString::fromLocal8Bit(argv[i + 1]);
@@ -56,6 +59,8 @@ int main(int argc, char** argv) {
         mainwin::LoadMainWindow();
         mainwin::MainWindow().SetPagePlus(page);
         mainwin::ShowMainWindow();
+        // The page's pictures selected: the sizer frames the topmost.
+        if (sizer) mainwin::MainWindow().PageSelectPictures();
         mainwin::frmMain& w = mainwin::MainWindow();
         clsPopupMenu* menu = nullptr;
         QTimer::singleShot(200, [&] {
