@@ -12,6 +12,7 @@
 #include "src/controls/clsPopupStyle.h"
 #include "src/controls/frmPopupMenu.h"
 #include "src/controls/modUtilitiesText.h"
+#include "src/document/PageHost.h"
 #include "src/document/clsCaption.h"
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPageElement.h"
@@ -305,6 +306,27 @@ TEST_F(PopupsTest, SelectAllAndReportsDoNotRepaintAndUnknownTextsDoNothing) {
     w.objCanvasPopup_ItemClick(QStringLiteral("Bring All Items To Foreground"));
     EXPECT_FALSE(picture.BackgroundFlag());
     EXPECT_GT(w.RenderPassCount(), passes);
+}
+
+TEST_F(PopupsTest, SnipPictureCropsThePictureTheMenuWasOpenedFor) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPage& page = *w.CurrentPage();
+    clsPageElement& first = AddPicture(w, 1000, 1000);
+    clsPageElement& second = AddPicture(w, 3000, 3000);
+    // The picture panel is bound to the first picture; the right click selects the second alone.
+    const clsImageClip* bound = first.ImageClip();
+    const document::PanelServices panels = document::PageHost().Panels;
+    document::PageHost().Panels.SetImageClip = [&](clsImageClip* clip, bool) { bound = clip; };
+    document::PageHost().Panels.ClearImageClip = [&] { bound = nullptr; };
+    const clsImageClip* cropped = nullptr;
+    mainwin::MainWindowHooks().CropToPrintable = [&] { cropped = bound; };
+    page.UnSelectAll();
+    second.SelectIt();
+    RightClicked(w, second);
+    w.objPicturePopup_ItemClick(QStringLiteral("Snip Picture"));
+    EXPECT_EQ(cropped, second.ImageClip());
+    document::PageHost().Panels = panels;
+    mainwin::MainWindowHooks().CropToPrintable = nullptr;
 }
 
 }  // namespace
