@@ -7,7 +7,8 @@
 // drawn off screen 3000 pixels wide and written as a JPEG of quality 75); the page drawn on the
 // canvas cold as the main window shows it; and cjpeg at quality 75 on a PPM of the saved page.
 //
-// Prints the medians and ends with "worst ratio R": the save over the cold canvas draw plus cjpeg.
+// Prints the medians (with djpeg's full decode of the eight photos for reference) and ends with
+// "worst ratio R": the save over the cold canvas draw plus cjpeg.
 
 #include <QFile>
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
 
     const QString saved = QString::fromStdString(dir + "/page.jpg");
     const std::string ppm = dir + "/page.ppm";
-    std::vector<double> save, cold, cjpeg;
+    std::vector<double> save, cold, cjpeg, djpeg;
     QSize savedSize;
     try {
         for (int r = 0; r < runs; ++r) {
@@ -95,6 +96,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
             cjpeg.push_back(c);
+
+            // For reference: the full decodes alone that a page drawn at this size needs.
+            double d = 0;
+            for (const auto& p : paths) {
+                const double one = bench::SpawnSeconds({"djpeg", "-outfile", "/dev/null", p});
+                if (one < 0) {
+                    std::fprintf(stderr, "djpeg failed on %s\n", p.c_str());
+                    return 1;
+                }
+                d += one;
+            }
+            djpeg.push_back(d);
         }
     } catch (const ProgramError& e) {
         std::fprintf(stderr, "the page failed: %s\n", e.Description.toLocal8Bit().constData());
@@ -109,6 +122,7 @@ int main(int argc, char** argv) {
     std::printf("%-56s %10.1f\n", "page saved as a 3000-pixel-wide JPEG (load, draw, write)", ms(save));
     std::printf("%-56s %10.1f\n", "cold page draw on the canvas", ms(cold));
     std::printf("%-56s %10.1f\n", "cjpeg of the saved page's picture", ms(cjpeg));
+    std::printf("%-56s %10.1f\n", "djpeg full decode of the 8 photos (for reference)", ms(djpeg));
     std::printf("\nruns %d, saved page %dx%d, JPEG quality %d\n", runs, savedSize.width(), savedSize.height(),
                 kQuality);
     std::printf("\nworst ratio %.2f\n", bench::Median(save) / (bench::Median(cold) + bench::Median(cjpeg)));
