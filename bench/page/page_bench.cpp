@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/PageBenchAlbum.h"
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
 #include "platform/gdi/Gdi.h"
@@ -67,16 +68,11 @@ bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& ou
 
 namespace {
 
+using namespace bench::page;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
-
-constexpr int kPhotos = 8, kPhotoW = 6000, kPhotoH = 4000;
-// Letter paper, quarter-inch margins, in twips; the canvas shows the whole paper width.
-constexpr double kPaperW = 8.5 * 1440, kMargin = 360, kPrintW = 8 * 1440, kPrintH = 10.5 * 1440;
-constexpr int kCanvasW = 1000, kCanvasH = 1300;
-constexpr double kPixPerTwip = kCanvasW / kPaperW;
 
 // Where the time of one cold draw goes, summed over the page's elements.
 struct Steps {
@@ -87,70 +83,6 @@ struct Steps {
                refresh;
     }
 };
-
-void OpenCursors(dao::Database& d) { AlbumTables::InitAll(d); }
-
-// The eight photos, each with content of its own, written four at a time.
-bool WritePhotos(const std::vector<std::string>& paths) {
-    std::atomic<int> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < 4; ++t)
-        workers.emplace_back([&] {
-            for (int i = next++; i < int(paths.size()); i = next++)
-                if (!bench::WriteJpeg(paths[size_t(i)], bench::Photo(kPhotoW, kPhotoH, i), kPhotoW, kPhotoH))
-                    ok = false;
-        });
-    for (auto& w : workers) w.join();
-    return ok;
-}
-
-// Portrait pages alike: the photos two across and four down, each 3.6 inches wide, centred in its
-// cell of the printable area.
-int32_t MakeAlbum(const std::vector<std::string>& names, const std::string& dir, int pages) {
-    const int32_t album = tblAlbum::tblAlbumCreate(QStringLiteral("Bench Album"));
-    const double cellW = kPrintW / 2, cellH = kPrintH / 4;
-    const double width = 3.6 * 1440, height = width * kPhotoH / kPhotoW;
-    int32_t page = 0;
-    for (int n = 0; n < pages * kPhotos; ++n) {
-        if (n % kPhotos == 0) page = tblPage::tblPageCreate(album, n / kPhotos + 1, true);
-        const int i = n % kPhotos;
-        const int col = i % 2, row = i / 2;
-        const int32_t element = tblPageElement::tblPageElementCreate(page, i + 1, 1);
-        const int32_t source = tblSourceImage::tblSourceImageCreate(QString::fromStdString(names[size_t(i)]),
-                                                                    QString::fromStdString(dir));
-        using namespace tblImageClip;
-        tblImageClipCreate(element);
-        tblImageClipPutSourceImageID(source);
-        tblImageClipPutRenderLeft(kMargin + col * cellW + (cellW - width) / 2);
-        tblImageClipPutRenderTop(kMargin + row * cellH + (cellH - height) / 2);
-        tblImageClipPutRenderWidth(width);
-        tblImageClipPutCropTop(0);
-        tblImageClipPutCropLeft(0);
-        tblImageClipPutCropWidth(kPhotoW);
-        tblImageClipPutCropHeight(kPhotoH);
-    }
-    return album;
-}
-
-clsPage& LoadPage(int32_t albumID) {
-    document::CurrentAlbum = std::make_unique<clsAlbum>();
-    document::CurrentAlbum->Load(albumID);
-    return *document::CurrentAlbum->PageByOrdinal(1);
-}
-
-// The main window's repaint: the page background over the whole canvas, then the page.
-void FillBackground(clsPage& page) {
-    page.SetBgColor();
-    modShapes::TYDrawShape(0, document::DocumentHost().Main.CanvasDC(), 0, 0, kCanvasW, kCanvasH,
-                           page.BgColor(), 1, true);
-}
-
-// Leaves the page as the main window leaves it: clickers back in the pool, pictures released.
-void ClosePage(clsPage& page) {
-    page.RemoveClickers();
-    document::CurrentAlbum.reset();
-}
 
 // The same draw as the page's own, one step at a time with a timer around each.
 Steps StepwiseColdDraw(int32_t albumID) {
@@ -261,51 +193,21 @@ int main(int argc, char** argv) {
     const int repaints = argc > 4 ? std::max(20, std::atoi(argv[4])) : 30;
     const int pages = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
 
-    std::printf("Making %d photo-like %dx%d JPEGs...\n", kPhotos, kPhotoW, kPhotoH);
-    std::fflush(stdout);
     std::vector<std::string> names, paths;
-    for (int i = 0; i < kPhotos; ++i) {
-        names.push_back("photo" + std::to_string(i + 1) + ".jpg");
-        paths.push_back(dir + "/" + names.back());
-    }
-    if (!WritePhotos(paths)) {
-        std::fprintf(stderr, "could not write the photos\n");
-        return 1;
-    }
+    if (!MakePhotos(dir, names, paths)) return 1;
 
     auto database = bench::OpenWorkDatabase(dir, master);
     if (!database) return 1;
     OpenCursors(*database);
 
-    // The main window's canvas at a usual window size, showing the whole paper width.
-    QImage canvas(kCanvasW, kCanvasH, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    const auto canvasDC = gdi::DeviceContext::ForImage(&canvas);
-    int refreshes = 0;
-    // The windows' services stand in for the main window, the progress window and the preview.
+    // The main window's canvas; the windows' services stand in for the main window, the
+    // progress window and the preview.
     document::ResetDocumentHost();
     document::ResetPageHost();
-    auto& main = document::DocumentHost().Main;
-    main.CanvasDC = [&] { return canvasDC.get(); };
-    main.CanvasRefresh = [&] { ++refreshes; };
-    main.PixPerPrnTwipX = [] { return kPixPerTwip; };
-    main.PixPerPrnTwipY = [] { return kPixPerTwip; };
-
-    document::PageHost().Page.Database = [&] { return database.get(); };
-    Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
-    Settings::UniqueInfo->Load(1);
-    Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
-    ResetClipServices();
-    ImageClipServices& s = ClipServices();
-    s.MinWidthTwips = [] { return 500.0; };
-    s.MaxDimensionTwips = [] { return 16560.0; };
-    s.PrintWidth = [](bool p) { return p ? kPrintW : kPrintH; };
-    s.LeftMargin = [](bool) { return kMargin; };
-    s.TopMargin = [](bool) { return kMargin; };
-    s.PrinterPixPerTwipX = [](bool) { return 600.0 / 1440.0; };
-    s.PrinterPixPerTwipY = [](bool) { return 600.0 / 1440.0; };
-    s.TwipsPerThis = [] { return 1440.0; };
-    document::InstallPageClipServices();
+    MainCanvas main;
+    QImage& canvas = main.image;
+    const int& refreshes = main.refreshes;
+    SetUpPageDocument(*database);
 
     const int32_t albumID = MakeAlbum(names, dir, pages);
     std::printf("album %d\n", int(albumID));
@@ -339,17 +241,14 @@ int main(int argc, char** argv) {
 
             canvas.fill(Qt::white);
             t0 = Clock::now();
-            clsPage& page = LoadPage(albumID);
-            page.InstallClickers();
-            FillBackground(page);
-            page.RenderToViewingWindow();
+            ColdDraw(albumID);
             cold.push_back(Seconds(t0));
             if (!AllDrawn(canvas)) {
                 std::fprintf(stderr, "the page was not drawn\n");
                 return 1;
             }
             coldSum = Checksum(canvas);
-            ClosePage(page);
+            ClosePage(*document::CurrentAlbum->PageByOrdinal(1));
 
             canvas.fill(Qt::white);
             steps.push_back(StepwiseColdDraw(albumID));

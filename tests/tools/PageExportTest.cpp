@@ -2,13 +2,17 @@
 // extension rule, the JPEG quality and image size dialogs, the remembered choices, the refusals
 // and the file written.
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QComboBox>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <cstring>
 
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
@@ -275,6 +279,80 @@ TEST_F(PageExportTest, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDialog) {
         EXPECT_FALSE(QFileInfo::exists(target));
     }
     QFile::setPermissions(Out("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// What ImageMagick's identify reads in a file: "format width height" and, for a JPEG, its quality.
+QString Identify(const QString& path) {
+    QProcess identify;
+    identify.start(QStringLiteral("identify"),
+                   {QStringLiteral("-format"), QStringLiteral("%m %w %h %Q\\n"), path});
+    if (!identify.waitForFinished(30000) || identify.exitCode() != 0) return QString();
+    return QString::fromUtf8(identify.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed();
+}
+
+TEST_F(PageExportTest, EveryTypeIsWrittenAtTheChosenWidthAndTheJpegAtTheChosenQuality) {
+    if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty())
+        GTEST_SKIP() << "identify (ImageMagick) is not installed";
+    // 200 pixels wide for a printable area of 8 by 10.5 inches: 262.5 rounds to 262.
+    const struct {
+        int32_t filterIndex;
+        const char* file;
+        const char* identified;  // null: a metafile, which identify does not read here
+    } cases[] = {
+        {1, "p.jpg", "JPEG 200 262 90"}, {2, "p.bmp", "BMP3 200 262"}, {3, "p.png", "PNG 200 262"},
+        {4, "p.psd", "PSD 200 262"},     {5, "p.tif", "TIFF 200 262"}, {6, "p.pcx", "PCX 200 262"},
+        {7, "p.tga", "TGA 200 262"},     {8, "p.wmf", nullptr},        {9, "p.emf", nullptr},
+    };
+    for (const auto& c : cases) {
+        dialogs.QueueSave(ui::SaveChoice{Out("p"), c.filterIndex});
+        std::deque<Step> steps;
+        if (c.filterIndex == 1)
+            steps.push_back([](QDialog& w) {
+                TypeInto(w, dynamic_cast<frmJpeg&>(w).txtQuality, QStringLiteral("90"));
+                Key(w, Qt::Key_Return);
+            });
+        steps.push_back([](QDialog& w) {
+            TypeInto(w, dynamic_cast<frmResolution&>(w).txtWidth, QStringLiteral("200"));
+            Key(w, Qt::Key_Return);
+        });
+        OnEachShowing(std::move(steps));
+        Save();
+        EXPECT_EQ(StepsLeft(), 0u) << c.file;
+        ASSERT_TRUE(QFileInfo::exists(Out(c.file))) << c.file;
+        if (c.identified) {
+            QString seen = Identify(Out(c.file));
+            if (c.filterIndex != 1) seen = seen.section(QLatin1Char(' '), 0, 2);
+            EXPECT_EQ(seen, QLatin1String(c.identified)) << c.file;
+        } else {
+            // The metafile holds the page as one device-independent bitmap of the size chosen: its
+            // header is 40 bytes long and gives the width, then the height (negative top-down).
+            QFile file(Out(c.file));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const qsizetype at = bytes.indexOf(QByteArray("\x28\0\0\0\xC8\0\0\0", 8));
+            ASSERT_GE(at, 0) << c.file << ": no bitmap 200 pixels wide";
+            int32_t height = 0;
+            std::memcpy(&height, bytes.constData() + at + 8, 4);
+            EXPECT_EQ(std::abs(height), 262) << c.file;
+        }
+    }
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(PageExportTest, AReadOnlyFileSystemIsRefusedEvenForRoot) {
+    // File modes do not hold root back; a read-only mount does.
+    QDir().mkpath(Out("ro"));
+    const QByteArray target = QFile::encodeName(Out("ro"));
+    if (::mount("tmpfs", target.constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "no read-only mount here (it needs root)";
+    dialogs.QueueSave(ui::SaveChoice{Out("ro") + QStringLiteral("/p.jpg"), 1});
+    Save();
+    ::umount2(target.constData(), MNT_DETACH);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Text,
+              QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
+                             "which is not writable. Try a different Drive letter."));
+    EXPECT_EQ(PagePanel()->lngLastJpegQuality, -1);  // refused before any dialog
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 //       size setting when given (0 small, 1 big)
 //   ty_startup_album_db page DB ALBUM_ID
 //       prints the album's default page
+//   ty_startup_album_db album DB NAME
+//       prints the ID of the album of that name that is not deleted and its number of pages
+//   ty_startup_album_db lefts DB ALBUM_ID PAGE
+//       prints the left edge of each picture's matting on that page of the album (twips, one line
+//       each, bottom first)
 //   ty_startup_album_db compare SCREEN.png X Y EXPECTED.png
 //       compares the part of the screen picture at X,Y of the expected picture's size with it, by
 //       the tests' tolerance rule; exit 0 when it matches
@@ -75,6 +80,57 @@ int Page(const QStringList& a) {
     return 0;
 }
 
+int Album(const QStringList& a) {
+    if (a.size() != 2) return Fail("album DB NAME");
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3_stmt* st = nullptr;
+    int album = -1, pages = 0;
+    if (sqlite3_prepare_v2(
+            d->Handle(),
+            "SELECT a.ID, (SELECT COUNT(*) FROM tblPage p WHERE p.AlbumID = a.ID) FROM tblAlbum a "
+            "WHERE a.Name = ? AND a.IsDeleted = 0",
+            -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray name = a[1].toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            album = sqlite3_column_int(st, 0);
+            pages = sqlite3_column_int(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    d->Close();
+    if (album < 0) return Fail("no such album in", a[0]);
+    std::printf("%d %d\n", album, pages);
+    return 0;
+}
+
+int Lefts(const QStringList& a) {
+    int album = 0, page = 0;
+    if (a.size() != 3 || !ToInt(a[1], album) || !ToInt(a[2], page)) return Fail("lefts DB ALBUM_ID PAGE");
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3_stmt* st = nullptr;
+    int count = 0;
+    if (sqlite3_prepare_v2(
+            d->Handle(),
+            "SELECT c.RenderLeft - COALESCE(f.Thickness, 0) FROM tblImageClip c "
+            "JOIN tblPageElement e ON e.ID = c.PageElementID JOIN tblPage p ON p.ID = e.PageID "
+            "LEFT JOIN tblImageFrame f ON f.ImageClipID = c.ID "
+            "WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ElType = 1 ORDER BY e.ZOrder",
+            -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(st, 1, album);
+        sqlite3_bind_int(st, 2, page);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::printf("%.2f\n", sqlite3_column_double(st, 0));
+            ++count;
+        }
+        sqlite3_finalize(st);
+    }
+    d->Close();
+    return count > 0 ? 0 : Fail("no pictures on that page in", a[0]);
+}
+
 int Compare(const QStringList& a) {
     int x = 0, y = 0;
     if (a.size() != 4 || !ToInt(a[1], x) || !ToInt(a[2], y))
@@ -93,10 +149,12 @@ int Compare(const QStringList& a) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return Fail("prepare|page|compare ...");
+    if (args.isEmpty()) return Fail("prepare|page|album|lefts|compare ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
+    if (command == QLatin1String("album")) return Album(args);
+    if (command == QLatin1String("lefts")) return Lefts(args);
     if (command == QLatin1String("compare")) return Compare(args);
     return Fail("unknown command", command);
 }
