@@ -405,9 +405,9 @@ frmTools& LoadToolWindow() {
     hooks.NotifyAlbumChange = [] {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
     };
-    hooks.ClearCaption = [] {
-        if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ClearCaption();
-    };
+    // The selection's panels are unbound the way the pages unbind them.
+    hooks.ClearImageClip = [] { document::PageHost().Panels.ClearImageClip(); };
+    hooks.ClearCaption = [] { document::PageHost().Panels.ClearCaption(); };
     hooks.ToTop = [] {
         if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ToTop();
     };

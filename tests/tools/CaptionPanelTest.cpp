@@ -8,6 +8,7 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/ctlPushButtonText.h"
 #include "src/controls/frmFormatLoad.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/settings/clsCaptionStyle.h"
 #include "src/settings/clsCaptionStyleFixed.h"
 #include "src/tools/ctlCaptionTool.h"
@@ -62,8 +63,9 @@ protected:
 };
 
 TEST_F(CaptionPanelTest, BuildsUnboundWithOnlyTheNewAndTopButtonsEnabled) {
+    ASSERT_NE(Panel()->theCaption(), nullptr);  // the caption tab selected the page's only caption
     CurrentPage().UnSelectAll();
-    document::PageHost().Panels.ClearCaption();
+    mainwin::MainWindowHooks().ClearCaption();  // as the main window clears the selection
     EXPECT_EQ(Panel()->theCaption(), nullptr);
     EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
     EXPECT_FALSE(Panel()->txtCaption->isEnabled());
