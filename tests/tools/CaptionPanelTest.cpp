@@ -263,6 +263,14 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
 }
 
 TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
+    // When the main window adds nothing, the selection and the binding stay as they were.
+    main.refuseAdding = true;
+    clsCaption* bound = Panel()->theCaption();
+    ClickPainted(Panel()->lbl1NewClick);
+    EXPECT_EQ(Panel()->theCaption(), bound);
+    EXPECT_TRUE(Element(2)->IsSelected());
+    main.refuseAdding = false;
+
     CurrentPage().UnSelectAll();
     document::PageHost().Panels.ClearCaption();
     const int32_t before = CurrentPage().PageElementCount();
