@@ -6,9 +6,9 @@
 // first page, loaded as a page shown on the canvas is (the decoded picture kept). Then, RUNS
 // times (7 by default), alternately: the clip's own pipeline (processed image dropped, viewing
 // image rebuilt), and a brightness change on the effects panel's scroll bar up to the end of
-// the render it starts (its 50 ms gathering of changes, the clip's images rebuilt, the whole page
-// repainted on the canvas). Prints the medians and ends with "worst ratio R", ours over the
-// pipeline's.
+// the render it starts (its 50 ms gathering of changes, then the render: the clip's images
+// rebuilt and the whole page repainted on the canvas). Prints the medians and the ratio with the
+// gathering wait, and ends with "worst ratio R": the render's time over the pipeline's.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "pagerender/PageRenderSupport.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modCallStack.h"
+#include "src/document/PageHost.h"
 #include "src/document/clsAlbum.h"
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
@@ -47,7 +49,8 @@ public:
         : session_(session), page_(page) {}
     clsPage* CurrentPage() override { return &page_; }
     void RenderPage() override {
-        canvas = session_.RenderCanvas(page_);
+        // The page stays loaded, as the page shown on the canvas is.
+        canvas = session_.RenderCanvas(page_, true);
         ++repaints;
     }
     QImage canvas;
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
         if (!session.LoadAlbum(fixture.AlbumID, error)) throw std::runtime_error(error.toStdString());
         clsPage* page = session.Page(1, error);
         if (!page) throw std::runtime_error(error.toStdString());
+        // The photo 4 inches wide on the page, as the main window's adding would place it.
+        document::PageHost().Page.FirstRenderWidth = [](int32_t, int32_t) { return 5760.0; };
         page->AddPageElement(1, 2000, 2000, QString::fromStdString(jpg), QString());
         clsImageClip& clip = *page->PageElementByZOrder(page->PageElementCount())->ImageClip();
         CanvasMainWindow main(session, *page);
@@ -99,7 +104,16 @@ int main(int argc, char** argv) {
         panel.PseudoFormLoad();
         panel.SetImageClip(&clip);
 
-        std::vector<double> ours, pipeline;
+        // The tick's start splits a change's time into the wait that gathers changes and the
+        // render's own work.
+        Clock::time_point tickStart;
+        const std::function<void()> tick = panel.TimerRender->OnTimer;
+        panel.TimerRender->OnTimer = [&] {
+            tickStart = Clock::now();
+            tick();
+        };
+
+        std::vector<double> ours, work, pipeline;
         for (int i = 0; i < runs; ++i) {
             auto t0 = Clock::now();
             clip.CreateProcessedImage();
@@ -112,6 +126,7 @@ int main(int argc, char** argv) {
             while (panel.RenderCount() == renders)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             ours.push_back(Seconds(t0));
+            work.push_back(Seconds(tickStart));
             if (clip.Brightness() != (i % 2 == 0 ? 10 + i : -10 - i))
                 throw std::runtime_error("brightness not stored");
         }
@@ -119,9 +134,13 @@ int main(int argc, char** argv) {
         std::printf("\n%-58s %10s\n", "step (median of runs)", "ms");
         std::printf("%-58s %10.1f\n", "clip pipeline: processed and viewing image", ms(pipeline));
         std::printf("%-58s %10.1f\n", "panel: brightness change to the repainted page", ms(ours));
-        std::printf("%-58s %10.1f\n", "  of which the 50 ms gathering of changes", 50.0);
+        std::printf("%-58s %10.1f\n", "  render: images rebuilt and the whole page repainted", ms(work));
+        std::printf("%-58s %10.1f\n", "  before it: the 50 ms gathering of changes", ms(ours) - ms(work));
         std::printf("page repaints %d\n", main.repaints);
-        std::printf("\nworst ratio %.2f\n", bench::Median(ours) / bench::Median(pipeline));
+        std::printf("ratio with the gathering wait %.2f\n", bench::Median(ours) / bench::Median(pipeline));
+        // The wait is the panel's fixed interval for gathering a burst of changes into one
+        // render, not work; the bar is on the render itself.
+        std::printf("\nworst ratio %.2f\n", bench::Median(work) / bench::Median(pipeline));
         tools::SetMainWindowLink(nullptr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,8 +1,8 @@
 #pragma once
 // What the main window calls of the windows above it that load after it: the tool window's page,
-// printing, album and caption panels, the print preview, and the start-up's page question. Each owner fills
-// in its members when it loads; an empty member does nothing. One program-wide instance, reached through
-// MainWindowHooks(); it lives for the whole run.
+// printing, album, picture and caption panels, the print preview, and the start-up's page question. Each
+// owner fills in its members when it loads; an empty member does nothing. One program-wide instance, reached
+// through MainWindowHooks(); it lives for the whole run.
 
 #include <QString>
 #include <functional>
@@ -24,6 +24,9 @@ struct Hooks {
     std::function<void()> ResetWindowPositions;
     // The album panel: shows the current album's name, page count, background and annotations.
     std::function<void()> NotifyAlbumChange;
+    // The picture panel (and through it the effects panel): unbinds it when the selection no
+    // longer holds its picture.
+    std::function<void()> ClearImageClip;
     // The caption panel: unbinds it when the selection no longer holds its caption.
     std::function<void()> ClearCaption;
     // The caption panel: brings every caption of the current page above the other elements.

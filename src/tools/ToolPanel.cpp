@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/SkinnedDialog.h"
 #include "src/controls/clsColorEdit.h"
 #include "src/controls/clsPushButton.h"
 #include "src/controls/ctlTYImage.h"
+#include "src/controls/frmBigNumIn.h"
 #include "src/controls/modUtilitiesPictures.h"
 
 namespace tools {
@@ -95,15 +97,22 @@ bool ToolPanel::EditColor(int16_t& red, int16_t& green, int16_t& blue) {
     return true;
 }
 
-QString ToolPanel::TraceName(const char* member) const {
-    return instanceName_ + QLatin1Char('.') + QLatin1String(member);
+std::optional<double> ToolPanel::AskLength(bool (controls::frmBigNumIn::*entry)(double, double),
+                                           double currentTwips, double maxTwips, double twipsPerUnit) {
+    double typed = 0;
+    {
+        controls::frmBigNumIn dialog;
+        if (!(dialog.*entry)(currentTwips / twipsPerUnit, maxTwips / twipsPerUnit)) return std::nullopt;
+        typed = dialog.DoubleEntered();
+    }
+    return std::clamp(typed * twipsPerUnit, 0.0, maxTwips);
 }
 
 QLabel* ToolPanel::NewPrompt(QWidget* parent, const QString& text, int left, int top) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(controls::DialogFont());
-    label->setStyleSheet(QStringLiteral("QLabel { color: black; }"));
+    label->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
     label->setText(text);
     label->adjustSize();
     label->move(left, top);
@@ -114,6 +123,10 @@ ui::ClickLabel* ToolPanel::NewCatcher(QWidget* parent, const char* toolTip) {
     auto* catcher = new ui::ClickLabel(parent);
     if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
     return catcher;
+}
+
+QString ToolPanel::TraceName(const char* member) const {
+    return instanceName_ + QLatin1Char('.') + QLatin1String(member);
 }
 
 std::shared_ptr<clsPushButton> ToolPanel::NewPaintedButton(ui::ClickLabel* catcher, int32_t top, int32_t left,

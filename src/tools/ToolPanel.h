@@ -15,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/PictureBox.h"
 #include "src/controls/SkinnedPushButton.h"
@@ -23,6 +24,12 @@
 class QLabel;
 class clsPushButton;
 class ctlTYImage;
+namespace controls {
+class frmBigNumIn;
+}
+namespace ui {
+class ClickLabel;
+}
 
 namespace tools {
 
@@ -86,12 +93,27 @@ protected:
     void HandFocusToTitleBar(QWidget* control);
     // Runs the colour editor from the colour given; true, with the colour chosen in it, on OK.
     static bool EditColor(int16_t& red, int16_t& green, int16_t& blue);
+    // Asks for a length in the display unit with the decimal-number dialog's entry, showing the
+    // current length and the largest one; the answer in twips held to 0 .. maxTwips, or nothing
+    // when the user cancelled.
+    static std::optional<double> AskLength(bool (controls::frmBigNumIn::*entry)(double, double),
+                                           double currentTwips, double maxTwips, double twipsPerUnit);
+    // A prompt: black plain text in the dialogs' Arial 9 on the panel, sized to its text.
+    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
+    // A click catcher for a painted button, with its tooltip (none for null).
+    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
+    // Makes a painted button of the class (plain, radio or two-state) on this panel: bound to
+    // its catcher, its faces loaded at its place, its Click given to the handler.
+    template <class Button>
+    void MakePainted(std::shared_ptr<Button>& button, ui::ClickLabel* catcher, int32_t left, int32_t top,
+                     const char* face, std::function<void()> click) {
+        button = std::make_shared<Button>();
+        button->SetControls(catcher, this);
+        button->ButtonSetup(top, left, QLatin1String(face), QStringLiteral("png"));
+        button->Click = std::move(click);
+    }
     // The trace name of a member: the instance name, a point and the member's name.
     QString TraceName(const char* member) const;
-    // A prompt label in the panels' Arial 9 black on no background, sized to its text.
-    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
-    // A painted button's empty click-catcher with its tooltip (none when null).
-    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
     // A painted button on this panel bound to the catcher, set up at top, left with the face root
     // (extension "png"); its Click calls click.
     std::shared_ptr<clsPushButton> NewPaintedButton(ui::ClickLabel* catcher, int32_t top, int32_t left,

@@ -33,23 +33,6 @@ namespace tools {
 
 namespace {
 
-QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::DialogFont());
-    label->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
-    label->setText(text);
-    label->adjustSize();
-    label->move(left, top);
-    return label;
-}
-
-ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip) {
-    auto* catcher = new ui::ClickLabel(parent);
-    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
-    return catcher;
-}
-
 clsUnit& Unit() {
     if (!document::CurrentUnit) RaiseObjectNotSet(QStringLiteral("psfrmCaptionTool"));
     return *document::CurrentUnit;
@@ -149,16 +132,9 @@ void ctlCaptionTool::PseudoFormLoad() {
         alignFace_ = std::make_unique<clsButtonFace>();
         alignFace_->Load(QStringLiteral("CaptionAlign"));
 
-        auto makePlain = [this](std::shared_ptr<clsPushButton>& button, ui::ClickLabel* catcher, int32_t left,
-                                int32_t top, const char* face, void (ctlCaptionTool::*click)()) {
-            button = std::make_shared<clsPushButton>();
-            button->SetControls(catcher, this);
-            button->ButtonSetup(top, left, QLatin1String(face), QStringLiteral("png"));
-            button->Click = [this, click] { (this->*click)(); };
-        };
-        makePlain(pbu1New_, lbl1NewClick, 62, 62, "CaptionAdd1", &ctlCaptionTool::pbu1New_Click);
-        makePlain(pbu5New_, lbl5NewClick, 156, 62, "CaptionAdd5", &ctlCaptionTool::pbu5New_Click);
-        makePlain(pbuToTop_, lblToTopClick, 250, 62, "CaptionTop", &ctlCaptionTool::pbuToTop_Click);
+        MakePainted(pbu1New_, lbl1NewClick, 62, 62, "CaptionAdd1", [this] { pbu1New_Click(); });
+        MakePainted(pbu5New_, lbl5NewClick, 156, 62, "CaptionAdd5", [this] { pbu5New_Click(); });
+        MakePainted(pbuToTop_, lblToTopClick, 250, 62, "CaptionTop", [this] { pbuToTop_Click(); });
 
         txtCaption->setGeometry(16, 94, 368, 157);
         QObject::connect(txtCaption, &QTextEdit::textChanged, this,
@@ -204,16 +180,16 @@ void ctlCaptionTool::PseudoFormLoad() {
         pbutMargin_->ButtonSetup(457, 156, QStringLiteral("CaptionSetMargin"), QStringLiteral("png"),
                                  QStringLiteral("0,25 in."), 5);
         pbutMargin_->Click = [this] { pbutMargin_Click(); };
-        makePlain(pbuMarginUp_, lblMarginUpClick, 245, 457, "CaptionMarginUp",
-                  &ctlCaptionTool::pbuMarginUp_Click);
-        makePlain(pbuMarginDown_, lblMarginDownClick, 245, 470, "CaptionMarginDown",
-                  &ctlCaptionTool::pbuMarginDown_Click);
-        makePlain(pbuSaveFormat_, lblSaveFormatClick, 62, 498, "CaptionSave",
-                  &ctlCaptionTool::pbuSaveFormat_Click);
-        makePlain(pbuLoadFormat_, lblLoadFormatClick, 156, 498, "CaptionLoad",
-                  &ctlCaptionTool::pbuLoadFormat_Click);
-        makePlain(pbuMakeDefault_, lblMakeDefaultClick, 250, 498, "CaptionDefault",
-                  &ctlCaptionTool::pbuMakeDefault_Click);
+        MakePainted(pbuMarginUp_, lblMarginUpClick, 245, 457, "CaptionMarginUp",
+                    [this] { pbuMarginUp_Click(); });
+        MakePainted(pbuMarginDown_, lblMarginDownClick, 245, 470, "CaptionMarginDown",
+                    [this] { pbuMarginDown_Click(); });
+        MakePainted(pbuSaveFormat_, lblSaveFormatClick, 62, 498, "CaptionSave",
+                    [this] { pbuSaveFormat_Click(); });
+        MakePainted(pbuLoadFormat_, lblLoadFormatClick, 156, 498, "CaptionLoad",
+                    [this] { pbuLoadFormat_Click(); });
+        MakePainted(pbuMakeDefault_, lblMakeDefaultClick, 250, 498, "CaptionDefault",
+                    [this] { pbuMakeDefault_Click(); });
         DisableAll();
     });
 }
@@ -471,18 +447,10 @@ void ctlCaptionTool::pbuMarginDown_Click() {
 void ctlCaptionTool::pbutMargin_Click() {
     Traced(TraceName("pbutMargin_Click"), [&] {
         if (!objCaption) return;
-        const double t = Unit().TwipsPerThis();
-        double v = 0;
-        {
-            controls::frmBigNumIn dialog;
-            if (!dialog.EnterMargin(objCaption->Margin() / t, dblMarginMax / t)) return;
-            v = dialog.DoubleEntered();
-        }
-        double m = v * t;
-        if (m < 0) m = 0;
-        if (m > dblMarginMax) m = dblMarginMax;
-        if (m == objCaption->Margin()) return;
-        objCaption->LetMargin(m);
+        const std::optional<double> m = AskLength(&controls::frmBigNumIn::EnterMargin, objCaption->Margin(),
+                                                  dblMarginMax, Unit().TwipsPerThis());
+        if (!m || *m == objCaption->Margin()) return;
+        objCaption->LetMargin(*m);
         ShowMargin();
         Render();
     });
@@ -492,24 +460,32 @@ void ctlCaptionTool::pbutMargin_Click() {
 
 void ctlCaptionTool::pbu1New_Click() {
     Traced(TraceName("pbu1New_Click"), [&] {
+        const int32_t before = ElementCount();
         frmMain().AddCaption(QStringLiteral("New Caption"), frmMain().DefCaptionLeft(),
                              frmMain().DefCaptionTop());
-        SelectNewestCaption();
+        SelectNewestCaption(before);
     });
 }
 
 void ctlCaptionTool::pbu5New_Click() {
     Traced(TraceName("pbu5New_Click"), [&] {
+        const int32_t before = ElementCount();
         frmMain().Add5Captions(frmMain().DefCaptionLeft(), frmMain().DefCaptionTop());
-        SelectNewestCaption();
+        SelectNewestCaption(before);
     });
 }
 
-void ctlCaptionTool::SelectNewestCaption() {
+int32_t ctlCaptionTool::ElementCount() {
     clsPage* page = frmMain().CurrentPage();
-    if (!page) return;
+    return page ? page->PageElementCount() : 0;
+}
+
+void ctlCaptionTool::SelectNewestCaption(int32_t elementsBefore) {
+    clsPage* page = frmMain().CurrentPage();
+    // Nothing was added (the main window refused it): the selection stays as it is.
+    if (!page || page->PageElementCount() <= elementsBefore) return;
     page->UnSelectAll();
-    if (page->PageElementCount() > 0) page->PageElementByZOrder(page->PageElementCount())->SelectIt();
+    page->PageElementByZOrder(page->PageElementCount())->SelectIt();
     Render();
     page->RefreshCaptionTab();
 }

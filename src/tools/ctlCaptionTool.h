@@ -111,7 +111,8 @@ private:
     void pbu5New_Click();
     // After new captions: only the topmost element selected, the page repainted and the panel
     // bound to it.
-    void SelectNewestCaption();
+    void SelectNewestCaption(int32_t elementsBefore);
+    static int32_t ElementCount();
     void pbuToTop_Click();
     void pbuSaveFormat_Click();
     void pbuLoadFormat_Click();

@@ -32,23 +32,6 @@ namespace {
 constexpr int kRenderInterval = 50;
 const QRect kCoverRect(10, 113, 364, 303);
 
-QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::DialogFont());
-    label->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
-    label->setText(text);
-    label->adjustSize();
-    label->move(left, top);
-    return label;
-}
-
-ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip) {
-    auto* catcher = new ui::ClickLabel(parent);
-    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
-    return catcher;
-}
-
 QLabel* NewCaption(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -138,77 +121,58 @@ void ctlFXTool::PseudoFormLoad() {
                                 5);
             button->Click = [this, click] { (this->*click)(); };
         };
-        auto makePlain = [this](std::shared_ptr<clsPushButton>& button, ui::ClickLabel* catcher, int32_t left,
-                                int32_t top, const char* face, void (ctlFXTool::*click)()) {
-            button = std::make_shared<clsPushButton>();
-            button->SetControls(catcher, this);
-            button->ButtonSetup(top, left, QLatin1String(face), QStringLiteral("png"));
-            button->Click = [this, click] { (this->*click)(); };
-        };
-        auto makeRadio = [this](std::shared_ptr<clsPushButtonRadio>& button, ui::ClickLabel* catcher,
-                                int32_t left, int32_t top, const char* face, std::function<void()> click) {
-            button = std::make_shared<clsPushButtonRadio>();
-            button->SetControls(catcher, this);
-            button->ButtonSetup(top, left, QLatin1String(face), QStringLiteral("png"));
-            button->Click = std::move(click);
-        };
-        auto makeToggle = [this](std::shared_ptr<clsPushButtonBiState>& button, ui::ClickLabel* catcher,
-                                 int32_t left, int32_t top, const char* face, void (ctlFXTool::*click)()) {
-            button = std::make_shared<clsPushButtonBiState>();
-            button->SetControls(catcher, this);
-            button->ButtonSetup(top, left, QLatin1String(face), QStringLiteral("png"));
-            button->Click = [this, click] { (this->*click)(); };
-        };
 
         makeText(pbutMatting_, lblMattingClick, lblMattingText, 124, 119, "FXSetMattingWidth",
                  "0 (no matting)", &ctlFXTool::pbutMatting_Click);
-        makePlain(pbuMattingUp_, lblMattingUpClick, 213, 119, "FXMattingUp", &ctlFXTool::pbuMattingUp_Click);
-        makePlain(pbuMattingDown_, lblMattingDownClick, 213, 132, "FXMattingDown",
-                  &ctlFXTool::pbuMattingDown_Click);
+        MakePainted(pbuMattingUp_, lblMattingUpClick, 213, 119, "FXMattingUp",
+                    [this] { pbuMattingUp_Click(); });
+        MakePainted(pbuMattingDown_, lblMattingDownClick, 213, 132, "FXMattingDown",
+                    [this] { pbuMattingDown_Click(); });
         cpbucMattingColor->ButtonSetup(114, 239, QStringLiteral("FXSetMattingColor"), QStringLiteral("png"),
                                        int32_t(gdi::RGB(0, 0, 0)), 8, 8, 34, 19, true);
         HandFocusToTitleBar(cpbucMattingColor);
         cpbucMattingColor->Click = [this] { cpbucMattingColor_Click(); };
 
         lblRotationPrompt = NewPrompt(this, QStringLiteral("Rotation:"), 58, 176);
-        makeRadio(pburRotation0_, lblRotation0Click, 112, 164, "Fx0", [this] { pburRotation_Click(0); });
-        makeRadio(pburRotation90_, lblRotation90Click, 157, 164, "Fx90", [this] { pburRotation_Click(1); });
-        makeRadio(pburRotation180_, lblRotation180Click, 202, 164, "Fx180",
-                  [this] { pburRotation_Click(2); });
-        makeRadio(pburRotation270_, lblRotation270Click, 247, 164, "Fx270",
-                  [this] { pburRotation_Click(3); });
+        MakePainted(pburRotation0_, lblRotation0Click, 112, 164, "Fx0", [this] { pburRotation_Click(0); });
+        MakePainted(pburRotation90_, lblRotation90Click, 157, 164, "Fx90", [this] { pburRotation_Click(1); });
+        MakePainted(pburRotation180_, lblRotation180Click, 202, 164, "Fx180",
+                    [this] { pburRotation_Click(2); });
+        MakePainted(pburRotation270_, lblRotation270Click, 247, 164, "Fx270",
+                    [this] { pburRotation_Click(3); });
         pburRotation0_->LetPressed(true);
 
         lblFlipPrompt = NewPrompt(this, QStringLiteral("Flip:"), 82, 228);
-        makeToggle(pbubFlipHorz_, lblFlipHorzClick, 110, 224, "FXFlipHorizontal",
-                   &ctlFXTool::pbubFlipHorz_Click);
-        makeToggle(pbubFlipVert_, lblFlipVertClick, 202, 224, "FXFlipVertical",
-                   &ctlFXTool::pbubFlipVert_Click);
+        MakePainted(pbubFlipHorz_, lblFlipHorzClick, 110, 224, "FXFlipHorizontal",
+                    [this] { pbubFlipHorz_Click(); });
+        MakePainted(pbubFlipVert_, lblFlipVertClick, 202, 224, "FXFlipVertical",
+                    [this] { pbubFlipVert_Click(); });
 
         lblBrightnessPrompt = NewPrompt(this, QStringLiteral("Brightness:"), 13, 272);
         makeText(pbutBrightness_, lblBrightnessClick, lblBrightnessText, 80, 268, "FXBrightness", "no change",
                  &ctlFXTool::pbutBrightness_Click);
         HScrollBrightness->setGeometry(127, 273, 200, 16);
-        makePlain(pbuBrightnessReset_, lblBrightnessResetClick, 330, 268, "FXResetBrightness",
-                  &ctlFXTool::pbuBrightnessReset_Click);
+        MakePainted(pbuBrightnessReset_, lblBrightnessResetClick, 330, 268, "FXResetBrightness",
+                    [this] { pbuBrightnessReset_Click(); });
 
         lblContrastPrompt = NewPrompt(this, QStringLiteral("Contrast:"), 26, 301);
         makeText(pbutContrast_, lblContrastClick, lblContrastText, 80, 297, "FXContrast", "no change",
                  &ctlFXTool::pbutContrast_Click);
         HScrollContrast->setGeometry(127, 301, 200, 16);
-        makePlain(pbuContrastReset_, lblContrastResetClick, 330, 297, "FXResetContrast",
-                  &ctlFXTool::pbuContrastReset_Click);
+        MakePainted(pbuContrastReset_, lblContrastResetClick, 330, 297, "FXResetContrast",
+                    [this] { pbuContrastReset_Click(); });
 
-        makeRadio(pburBlur_, lblBlurClick, 21, 328, "FXBlur", [this] { pburBlur_Click(); });
-        makeRadio(pburSharpen_, lblSharpenClick, 21, 353, "FXSharpen", [this] { pburSharpen_Click(); });
+        MakePainted(pburBlur_, lblBlurClick, 21, 328, "FXBlur", [this] { pburBlur_Click(); });
+        MakePainted(pburSharpen_, lblSharpenClick, 21, 353, "FXSharpen", [this] { pburSharpen_Click(); });
         pburBlur_->LetPressed(true);
         makeText(pbutBlurSharpen_, lblBlurSharpenClick, lblBlurSharpenText, 80, 342, "FXSetBlurSharpen",
                  "no change", &ctlFXTool::pbutBlurSharpen_Click);
         HScrollBlurSharp->setGeometry(127, 346, 200, 16);
-        makePlain(pbuBlurSharpReset_, lblBlurSharpResetClick, 330, 341, "FXResetBlurSharpen",
-                  &ctlFXTool::pbuBlurSharpReset_Click);
-        makePlain(pbuGreyScale_, lblGreyScaleClick, 156, 391, "FXGreyScale", &ctlFXTool::pbuGreyScale_Click);
-        makePlain(pbuColor_, lblColorClick, 156, 391, "FXColor", &ctlFXTool::pbuColor_Click);
+        MakePainted(pbuBlurSharpReset_, lblBlurSharpResetClick, 330, 341, "FXResetBlurSharpen",
+                    [this] { pbuBlurSharpReset_Click(); });
+        MakePainted(pbuGreyScale_, lblGreyScaleClick, 156, 391, "FXGreyScale",
+                    [this] { pbuGreyScale_Click(); });
+        MakePainted(pbuColor_, lblColorClick, 156, 391, "FXColor", [this] { pbuColor_Click(); });
 
         const struct {
             QScrollBar* bar;
@@ -767,18 +731,11 @@ void ctlFXTool::pbuMattingDown_Click() {
 void ctlFXTool::pbutMatting_Click() {
     Traced(TraceName("pbutMatting_Click"), [&] {
         if (!objImageClip) return;
-        const double tpu = Unit().TwipsPerThis();
-        double v = 0;
-        {
-            controls::frmBigNumIn dialog;
-            if (!dialog.EnterMatting(objImageClip->FrameThickness() / tpu, dblMattingMax / tpu)) return;
-            v = dialog.DoubleEntered();
-        }
-        double t = v * tpu;
-        if (t < 0) t = 0;
-        if (t > dblMattingMax) t = dblMattingMax;
-        if (t == objImageClip->FrameThickness()) return;
-        objImageClip->LetFrameThickness(t);
+        const std::optional<double> t =
+            AskLength(&controls::frmBigNumIn::EnterMatting, objImageClip->FrameThickness(), dblMattingMax,
+                      Unit().TwipsPerThis());
+        if (!t || *t == objImageClip->FrameThickness()) return;
+        objImageClip->LetFrameThickness(*t);
         MattingChanged();
     });
 }

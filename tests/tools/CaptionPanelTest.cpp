@@ -8,6 +8,7 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/ctlPushButtonText.h"
 #include "src/controls/frmFormatLoad.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/settings/clsCaptionStyle.h"
 #include "src/settings/clsCaptionStyleFixed.h"
 #include "src/tools/ctlCaptionTool.h"
@@ -62,8 +63,9 @@ protected:
 };
 
 TEST_F(CaptionPanelTest, BuildsUnboundWithOnlyTheNewAndTopButtonsEnabled) {
+    ASSERT_NE(Panel()->theCaption(), nullptr);  // the caption tab selected the page's only caption
     CurrentPage().UnSelectAll();
-    document::PageHost().Panels.ClearCaption();
+    mainwin::MainWindowHooks().ClearCaption();  // as the main window clears the selection
     EXPECT_EQ(Panel()->theCaption(), nullptr);
     EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
     EXPECT_FALSE(Panel()->txtCaption->isEnabled());
@@ -261,6 +263,14 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
 }
 
 TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
+    // When the main window adds nothing, the selection and the binding stay as they were.
+    main.refuseAdding = true;
+    clsCaption* bound = Panel()->theCaption();
+    ClickPainted(Panel()->lbl1NewClick);
+    EXPECT_EQ(Panel()->theCaption(), bound);
+    EXPECT_TRUE(Element(2)->IsSelected());
+    main.refuseAdding = false;
+
     CurrentPage().UnSelectAll();
     document::PageHost().Panels.ClearCaption();
     const int32_t before = CurrentPage().PageElementCount();

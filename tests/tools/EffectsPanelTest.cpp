@@ -6,6 +6,7 @@
 
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButtonColor.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/tools/ctlFXTool.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(EffectsPanelTest, BuildsUnboundUnderACoverMadeOnce) {
     EXPECT_TRUE(Fx()->HScrollBrightness->isEnabled());
     EXPECT_TRUE(Fx()->cpbucMattingColor->Enabled());
     CurrentPage().UnSelectAll();
-    CurrentPage().RefreshPictureTab();
+    mainwin::MainWindowHooks().ClearImageClip();  // as the main window clears the selection
     EXPECT_EQ(Fx()->BoundClip(), nullptr);
     EXPECT_TRUE(Fx()->CoverShown());
     EXPECT_EQ(Fx()->CoverMadeCount(), 1);

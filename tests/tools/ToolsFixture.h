@@ -38,6 +38,7 @@ public:
     std::vector<QString> calls;
     int32_t currentOrdinal = 1;
     bool goToNewPageSeen = false;
+    bool refuseAdding = false;  // the main window adds no caption (as a locked page would)
 
     clsPage* CurrentPage() override {
         if (!document::CurrentAlbum || document::CurrentAlbum->PageCount() < 1) return nullptr;
@@ -116,6 +117,7 @@ public:
     // The captions are added where the canvas position puts them at 15 twips per pixel.
     void AddCaption(const QString& text, int32_t left, int32_t top) override {
         calls.push_back(QStringLiteral("AddCaption %1 %2 %3").arg(text).arg(left).arg(top));
+        if (refuseAdding) return;
         CurrentPage()->AddPageElement(2, float(left * 15), float(top * 15), QString(), text);
     }
     void Add5Captions(int32_t left, int32_t top) override {
