@@ -11,6 +11,7 @@
 #include "src/document/clsAlbum.h"
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/MainWindowHooks.h"
+#include "src/printing/ctlPrintTool.h"
 #include "src/printing/frmPreview.h"
 #include "src/printing/modPrinting.h"
 #include "src/startup/modMainStartup.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     tools::SetPanelFactory(tools::ttCaption,
                            [](QWidget* window) { return new tools::ctlCaptionTool(window); });
     tools::SetPanelFactory(tools::ttFX, [](QWidget* window) { return new tools::ctlFXTool(window); });
+    // The tool window's printing panel, which also places both windows.
+    printing::InstallPrintingPanel();
     hooks.LoadToolWindow = [] { tools::LoadToolWindow(); };
     hooks.ShowToolWindow = [] {
         if (tools::frmTools* window = tools::ToolWindow()) {

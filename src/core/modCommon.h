@@ -30,4 +30,12 @@ QString PictureFileFilterText();
 QString DeletedNameStamp(const QString& name);
 QString DeletedNameStamp(const QString& name, const QDateTime& when);
 
+// The help file (the "help" folder of the program files, "TYHelpV1.chm"), set at start-up.
+void SetHelpFile();
+QString HelpFile();
+// Opens the help file's table of contents, or tells that the help file is missing.
+void ShowHelpContents();
+// The message of a missing help file.
+void HelpFileNotFound(const QString& path);
+
 }  // namespace modCommon

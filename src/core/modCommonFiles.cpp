@@ -1,4 +1,4 @@
-// The common file routines, rounding and the deleted album's name (modCommon), the path and
+// The common file routines, rounding, the deleted album's name and the help file (modCommon), the path and
 // text routines (modUtilities), the file dialog's result (modDialog) and the decimal format of
 // the sizes the main window shows (modMain).
 
@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "platform/common/ProgramError.h"
+#include "platform/ui/HelpService.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
@@ -128,6 +130,30 @@ QString DeletedNameStamp(const QString& name, const QDateTime& when) {
         text.truncate(text.at(kNameSize - 1).isHighSurrogate() ? kNameSize - 1 : kNameSize);
     }
     return text;
+}
+
+namespace {
+QString& HelpFilePath() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+void SetHelpFile() { HelpFilePath() = ui::HelpFile(); }
+
+QString HelpFile() { return HelpFilePath().isEmpty() ? ui::HelpFile() : HelpFilePath(); }
+
+void ShowHelpContents() {
+    const QString path = HelpFile();
+    if (FileExists(path))
+        ui::ShowHelpContents();
+    else
+        HelpFileNotFound(path);
+}
+
+void HelpFileNotFound(const QString& path) {
+    ui::MsgBox(QStringLiteral("Help File '") + path + QStringLiteral("' not found."),
+               ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
 }
 
 }  // namespace modCommon

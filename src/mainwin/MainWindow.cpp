@@ -50,8 +50,7 @@ void LoadMainWindow() {
     Window()->Form_Load();
 }
 
-void ShowMainWindow() {
-    frmMain& window = MainWindow();
+void PlaceWindows(frmMain& window) {
     if (MainWindowHooks().ResetWindowPositions) {
         MainWindowHooks().ResetWindowPositions();
     } else {
@@ -59,6 +58,11 @@ void ShowMainWindow() {
         const gdi::RECT area = modUtilities::WorkArea;
         window.move(area.right - window.width(), area.top);
     }
+}
+
+void ShowMainWindow() {
+    frmMain& window = MainWindow();
+    PlaceWindows(window);
     window.show();
 }
 

@@ -10,8 +10,10 @@ class frmMain;
 // Makes and loads the main window (it stays hidden); the splash window shows the load's steps.
 // Does nothing when it is loaded already.
 void LoadMainWindow();
-// Shows the loaded main window. Where no tool window places the two windows, the main window
-// goes to the work area's top, its right edge on the work area's right edge.
+// Places the main window: through the printing panel's placement of both windows where it is
+// installed, else at the work area's top, its right edge on the work area's right edge.
+void PlaceWindows(frmMain& window);
+// Places and shows the loaded main window.
 void ShowMainWindow();
 // Writes the page shown into its album, lets go of the album and destroys the window; errors
 // are ignored. Does nothing when the window is not loaded.

@@ -41,6 +41,7 @@
 #include "src/document/clsPageElement.h"
 #include "src/imaging/modShapes.h"
 #include "src/mainwin/Clickers.h"
+#include "src/mainwin/MainWindow.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/mainwin/PageTabStrip.h"
 #include "src/mainwin/clsTYSizer.h"
@@ -540,6 +541,9 @@ void frmMain::SetScreenPage(int32_t lngPageOrdinal) {
         if (chosen != objCurrentSize) {
             objCurrentSize = chosen;
             LayOutWindow();
+            // A window that grew (a landscape page) would reach past the work area's right edge
+            // where it stood: both windows take their places again for the new size.
+            if (!blnFormLoading) PlaceWindows(*this);
         }
         if (objCurrentPage->Locked())
             LockPage();

@@ -87,6 +87,15 @@ bool SetCurrentPrinter(int32_t installedIndex) {
     return true;
 }
 
+void ChooseCurrentPrinter(const QString& deviceName) {
+    for (const typrint::PrinterEntry& p : InstalledPrinters())
+        if (p.DeviceName == deviceName) {
+            MakeCurrent(p);
+            return;
+        }
+    MakeCurrent({deviceName, QString(), false});
+}
+
 QString PageLine() { return S().pageLine; }
 QString StatusLine() { return S().statusLine; }
 

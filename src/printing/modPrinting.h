@@ -63,9 +63,13 @@ const std::vector<PrinterListEntry>& PrinterList();
 // The current printer: device name and driver name.
 QString CurrentDeviceName();
 QString CurrentDriverName();
-// Makes the installed printer at that index of InstalledPrinters() current (the printing
-// panel's choice); false when there is no printer at that index.
+// Makes the installed printer at that index of InstalledPrinters() current; false when there is
+// no printer at that index.
 bool SetCurrentPrinter(int32_t installedIndex);
+// Makes the installed printer with that device name current (the printing panel's choice). A
+// printer removed from the system since the list was shown stays current by its name alone, so
+// that readying it fails and the fall-back passes it over.
+void ChooseCurrentPrinter(const QString& deviceName);
 // The progress text's two lines.
 QString PageLine();
 QString StatusLine();

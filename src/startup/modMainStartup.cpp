@@ -58,11 +58,6 @@ QString MissingLibraryText(const QString& searched, const QString& named) {
            QStringLiteral("This program can not be started.");
 }
 
-QString& HelpFilePath() {
-    static QString path;
-    return path;
-}
-
 }  // namespace
 
 namespace modMain {
@@ -253,22 +248,5 @@ void CheckPrevInstance() {
 }
 
 void ChangeToAppPath() { QDir::setCurrent(ui::ProgramFolder()); }
-
-void SetHelpFile() { HelpFilePath() = ui::HelpFile(); }
-
-QString HelpFile() { return HelpFilePath().isEmpty() ? ui::HelpFile() : HelpFilePath(); }
-
-void ShowHelpContents() {
-    const QString path = HelpFile();
-    if (FileExists(path))
-        ui::ShowHelpContents();
-    else
-        HelpFileNotFound(path);
-}
-
-void HelpFileNotFound(const QString& path) {
-    ui::MsgBox(QStringLiteral("Help File '") + path + QStringLiteral("' not found."),
-               ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
-}
 
 }  // namespace modCommon

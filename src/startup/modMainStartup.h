@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "src/core/modCommon.h"
+
 namespace modMain {
 
 // What the start-up calls of the windows and modules above it. An empty hook does nothing.
@@ -75,12 +77,5 @@ namespace modCommon {
 void CheckPrevInstance();
 // Makes the program folder the current folder.
 void ChangeToAppPath();
-// The help file (the "help" folder of the program files, "TYHelpV1.chm"), set at start-up.
-void SetHelpFile();
-QString HelpFile();
-// Opens the help file's table of contents, or tells that the help file is missing.
-void ShowHelpContents();
-// The message of a missing help file.
-void HelpFileNotFound(const QString& path);
 
 }  // namespace modCommon

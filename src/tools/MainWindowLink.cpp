@@ -25,6 +25,9 @@ public:
     void SetPagePlus(int32_t ordinal) override {
         if (Loaded()) Main().SetPagePlus(ordinal);
     }
+    void CalcSizesFromPrinter() override {
+        if (Loaded()) Main().CalcSizesFromPrinter();
+    }
     void SwitchToAlbum(int32_t albumID) override {
         if (Loaded()) Main().SwitchToAlbum(albumID);
     }

@@ -26,6 +26,10 @@ public:
     virtual void RenderPage() {}
     // Shows the page at the ordinal (clamped to the album's pages) and tells the page panel.
     virtual void SetPagePlus(int32_t /*ordinal*/) {}
+    // Rebuilds the window's size variants from the work area and the current printer's paper.
+    virtual void CalcSizesFromPrinter() {}
+    // Applies the selection settings: the colour-cycle timer and the selection colour.
+    virtual void SetSelectOption() {}
     // Makes the album with the ID the open album and shows its default page.
     virtual void SwitchToAlbum(int32_t /*albumID*/) {}
     // Shows the open album's name in the main window's title.
@@ -73,9 +77,9 @@ void SetMainWindowLink(MainWindowLink* link);
 // True while a link is installed.
 bool MainWindowLinked();
 // The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
-// page, lock and album commands, moving the selected elements to another page, the selection
-// commands, the sizer and the preview go to it. Inserting and deleting pages and deleting the
-// selection do nothing through this link.
+// page, lock, album and printer-geometry commands, moving the selected elements to another page,
+// the selection commands, the sizer and the preview go to it. Inserting and deleting pages and
+// deleting the selection do nothing through this link.
 MainWindowLink& ProgramMainWindow();
 
 }  // namespace tools

@@ -94,11 +94,25 @@ TEST_F(MainWindowTest, TheWindowPlacesItselfAtTheWorkAreasTopRightWithoutAToolWi
     mainwin::frmMain& w = Load();
     EXPECT_EQ(w.pos(), QPoint(1024 - w.width(), 20));
 
+    // A landscape page widens the window: it is placed again and stays within the work area.
+    ASSERT_FALSE(Album().PageByOrdinal(3)->IsPortrait());
+    w.SetPagePlus(3);
+    EXPECT_EQ(w.pos(), QPoint(1024 - w.width(), 20));
+    w.SetPagePlus(1);
+    EXPECT_EQ(w.pos(), QPoint(1024 - w.width(), 20));
+
     mainwin::UnloadMainWindow();
     int placed = 0;
     mainwin::MainWindowHooks().ResetWindowPositions = [&] { ++placed; };
-    Load();
+    mainwin::frmMain& again = Load();
     EXPECT_EQ(placed, 1);
+    // Placed again on every change of the window's size, and only then.
+    again.SetPagePlus(2);
+    EXPECT_EQ(placed, 1);
+    again.SetPagePlus(3);
+    EXPECT_EQ(placed, 2);
+    again.SetPagePlus(1);
+    EXPECT_EQ(placed, 3);
 }
 
 }  // namespace

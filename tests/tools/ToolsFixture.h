@@ -25,6 +25,7 @@
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/document/clsPageElement.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ctlAlbumTool.h"
 #include "src/tools/ctlPageTool.h"
@@ -55,8 +56,15 @@ public:
         if (clsPage* page = CurrentPage()) page->RemoveClickers();
         currentOrdinal = std::clamp(ordinal, 1, document::CurrentAlbum->PageCount());
         CurrentPage()->InstallClickers();
+        // The printing panel's range follows the page shown, as the main window tells it.
+        if (mainwin::MainWindowHooks().CurrentPageOnly) mainwin::MainWindowHooks().CurrentPageOnly();
         PagePanel()->SetPage();
     }
+    void CalcSizesFromPrinter() override { calls.push_back(QStringLiteral("CalcSizesFromPrinter")); }
+    void SetSelectOption() override { calls.push_back(QStringLiteral("SetSelectOption")); }
+    // The main window's place and size, where a test gives it one.
+    QWidget* window = nullptr;
+    QWidget* Window() override { return window; }
     void SwitchToAlbum(int32_t albumID) override {
         calls.push_back(QStringLiteral("SwitchToAlbum %1").arg(albumID));
         if (clsPage* page = CurrentPage()) page->RemoveClickers();

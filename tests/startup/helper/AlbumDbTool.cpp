@@ -10,6 +10,9 @@
 //   ty_startup_album_db lefts DB ALBUM_ID PAGE
 //       prints the left edge of each picture's matting on that page of the album (twips, one line
 //       each, bottom first)
+//   ty_startup_album_db setting DB FIELD
+//       prints a print setting of the settings row (PrinterName, SavePrnSettings, UnitID,
+//       WindowBig or VirtualPrintRender)
 //   ty_startup_album_db compare SCREEN.png X Y EXPECTED.png
 //       compares the part of the screen picture at X,Y of the expected picture's size with it, by
 //       the tests' tolerance rule; exit 0 when it matches
@@ -131,6 +134,32 @@ int Lefts(const QStringList& a) {
     return count > 0 ? 0 : Fail("no pictures on that page in", a[0]);
 }
 
+int Setting(const QStringList& a) {
+    static const QStringList kFields = {QStringLiteral("PrinterName"), QStringLiteral("SavePrnSettings"),
+                                        QStringLiteral("UnitID"), QStringLiteral("WindowBig"),
+                                        QStringLiteral("VirtualPrintRender")};
+    // Only the names of the list reach the statement.
+    if (a.size() != 2 || !kFields.contains(a[1]))
+        return Fail("setting DB FIELD, FIELD one of", kFields.join(' '));
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT " + a[1].toLatin1() + " FROM tblUniqueInfo WHERE ID = 1";
+    QString value;
+    bool found = false;
+    if (sqlite3_prepare_v2(d->Handle(), sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            found = true;
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    d->Close();
+    if (!found) return Fail("no settings row in", a[0]);
+    std::printf("%s\n", qPrintable(value));
+    return 0;
+}
+
 int Compare(const QStringList& a) {
     int x = 0, y = 0;
     if (a.size() != 4 || !ToInt(a[1], x) || !ToInt(a[2], y))
@@ -149,12 +178,13 @@ int Compare(const QStringList& a) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return Fail("prepare|page|album|lefts|compare ...");
+    if (args.isEmpty()) return Fail("prepare|page|album|lefts|setting|compare ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
     if (command == QLatin1String("album")) return Album(args);
     if (command == QLatin1String("lefts")) return Lefts(args);
+    if (command == QLatin1String("setting")) return Setting(args);
     if (command == QLatin1String("compare")) return Compare(args);
     return Fail("unknown command", command);
 }
