@@ -1,8 +1,8 @@
 #pragma once
 // What the main window calls of the windows above it that load after it: the tool window's page,
-// printing and album panels, the print preview, and the start-up's page question. Each owner fills in its
-// members when it loads; an empty member does nothing. One program-wide instance, reached through
-// MainWindowHooks(); it lives for the whole run.
+// picture, printing and album panels, the print preview, and the start-up's page question. Each
+// owner fills in its members when it loads; an empty member does nothing. One program-wide
+// instance, reached through MainWindowHooks(); it lives for the whole run.
 
 #include <functional>
 
@@ -22,6 +22,11 @@ struct Hooks {
     std::function<void()> NotifyAlbumChange;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
+    // The picture panel: lets go of the picture it shows; sets the width (printer twips) of that
+    // picture after the canvas sizer changed it; cuts it to the printable area.
+    std::function<void()> ClearImageClip;
+    std::function<void(double dblNewWidthInTwips)> ExternalSetWidth;
+    std::function<void()> CropToPrintable;
     // The start-up: asks on which page the first album opens when the command line asks for it.
     std::function<void()> RedirectPage;
 };

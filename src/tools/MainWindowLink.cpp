@@ -40,6 +40,7 @@ public:
     void ShowPreview() override {
         if (Loaded() && mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
     }
+    const clsWindowSize* CurrentSize() override { return Loaded() ? Main().CurrentSize() : nullptr; }
     QWidget* Window() override { return Loaded() ? &Main() : nullptr; }
     controls::AppWindow* AppWindow() override { return Loaded() ? Main().AppWindowEntry() : nullptr; }
 

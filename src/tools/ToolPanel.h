@@ -19,6 +19,7 @@
 #include "src/core/Traced.h"
 
 class ctlTYImage;
+class clsImageClip;
 
 namespace tools {
 
@@ -58,6 +59,10 @@ public:
     virtual void PseudoFormUnLoad() {}
     // The caption panel's move of every caption to the top of the page (Ctrl+T).
     virtual void ToTop() {}
+    // The picture and effects panels: bind to a picture clip of the current page (force: bind
+    // anew even when the clip is the one bound), or to none.
+    virtual void SetImageClip(clsImageClip* /*anImageClip*/, bool /*blnForceRender*/) {}
+    virtual void ClearImageClip() {}
 
     const QString& InstanceName() const { return instanceName_; }
     ctlTYImage* tyiTitleBar = nullptr;

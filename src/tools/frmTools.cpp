@@ -31,6 +31,7 @@
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
 #include "src/tools/ctlPageTool.h"
+#include "src/tools/ctlPictureTool.h"
 
 namespace tools {
 
@@ -130,6 +131,7 @@ void frmTools::Form_Load() {
         panels_[ttPage] = page_;
         for (int k = ttPicture; k < kToolTabs; ++k)
             if (Factories()[size_t(k)]) panels_[size_t(k)] = Factories()[size_t(k)](this);
+        if (!panels_[ttPicture]) panels_[ttPicture] = picture_ = new ctlPictureTool(this);
         for (ToolPanel* panel : panels_)
             if (panel) panel->setGeometry(0, 0, kWidth, kHeight);
 
@@ -360,8 +362,21 @@ frmTools& LoadToolWindow() {
     auto check = [] {
         if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
     };
-    panels.SetImageClip = [check](clsImageClip*, bool) { check(); };
-    panels.ClearImageClip = check;
+    // The picture panel follows the selected picture (and the page panel through it).
+    panels.SetImageClip = [check](clsImageClip* clip, bool force) {
+        ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr;
+        if (picture)
+            picture->SetImageClip(clip, force);
+        else
+            check();
+    };
+    panels.ClearImageClip = [check] {
+        ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr;
+        if (picture)
+            picture->ClearImageClip();
+        else
+            check();
+    };
     panels.SetCaption = [check](clsCaption*) { check(); };
     panels.ClearCaption = check;
     // What the main window calls of the album and page panels.
@@ -375,6 +390,16 @@ frmTools& LoadToolWindow() {
     hooks.NotifyAlbumChange = [] {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
     };
+    hooks.ClearImageClip = [] {
+        if (Instance() && Instance()->Panel(ttPicture)) Instance()->Panel(ttPicture)->ClearImageClip();
+    };
+    hooks.ExternalSetWidth = [](double dblNewWidthInTwips) {
+        if (Instance() && Instance()->psfrmPictureTool())
+            Instance()->psfrmPictureTool()->ExternalSetWidth(dblNewWidthInTwips);
+    };
+    hooks.CropToPrintable = [] {
+        if (Instance() && Instance()->psfrmPictureTool()) Instance()->psfrmPictureTool()->CropToPrintable();
+    };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
 }
@@ -386,7 +411,9 @@ void UnloadToolWindow() {
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-    hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
+    hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = hooks.ClearImageClip =
+        hooks.CropToPrintable = nullptr;
+    hooks.ExternalSetWidth = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

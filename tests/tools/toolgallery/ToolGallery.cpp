@@ -14,7 +14,9 @@
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modCallStack.h"
 #include "src/document/clsAlbum.h"
+#include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
+#include "src/document/clsPageElement.h"
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/frmTools.h"
 
@@ -60,14 +62,31 @@ int main(int argc, char** argv) {
         GalleryMainWindow main;
         tools::SetMainWindowLink(&main);
         tools::frmTools& window = tools::LoadToolWindow();
-        const std::pair<tools::ToolTab, const char*> panels[] = {{tools::ttAlbum, "album"},
-                                                                 {tools::ttPage, "page"}};
+        // The picture panel shows the first page's first picture, cropped and in a shape.
+        if (clsPage* page = main.CurrentPage()) {
+            session.RenderCanvas(*page, true);
+            for (int32_t z = 1; z <= page->PageElementCount(); ++z) {
+                clsPageElement* element = page->PageElementByZOrder(z);
+                if (!element->IsPicture()) continue;
+                clsImageClip* clip = element->ImageClip();
+                const int32_t w = clip->SourcePixelsWide(), h = clip->SourcePixelsHigh();
+                clip->AdjustCropping(w / 6, h / 8, w * 2 / 3, h * 3 / 4);
+                clip->LetShapeNumber(1);
+                element->SelectIt();
+                break;
+            }
+            page->RefreshPictureTab();
+        }
+        const std::pair<tools::ToolTab, const char*> panels[] = {
+            {tools::ttAlbum, "album"}, {tools::ttPage, "page"}, {tools::ttPicture, "picture"}};
         int written = 0;
         for (const auto& [tab, name] : panels) {
             if (tab == tools::ttAlbum)
                 window.ToAlbumTab(true);
-            else
+            else if (tab == tools::ttPage)
                 window.ToPageTab(true);
+            else
+                window.ToPictureTab(true);
             Settle();
             if (shots.isEmpty()) continue;
             QDir().mkpath(shots);
