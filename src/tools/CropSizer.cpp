@@ -5,31 +5,10 @@
 #include <algorithm>
 
 #include "src/core/modCommon.h"
+#include "src/mainwin/Clickers.h"
 #include "src/tools/ToolPanel.h"
 
 namespace tools {
-
-class CropSizer::OutlineWidget : public QWidget {
-public:
-    explicit OutlineWidget(CropSizer& sizer, QWidget* parent) : QWidget(parent), sizer_(sizer) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const int t = std::max(1, sizer_.thickness_);
-        for (int k = 0; k < t; ++k) {
-            p.setPen(sizer_.color_);
-            p.drawRect(k, k, width() - 1 - 2 * k, height() - 1 - 2 * k);
-        }
-    }
-
-private:
-    CropSizer& sizer_;
-};
 
 class CropSizer::HandleWidget : public QWidget {
 public:
@@ -72,7 +51,8 @@ private:
 };
 
 CropSizer::CropSizer(QWidget* box) : box_(box) {
-    outline_ = new OutlineWidget(*this, box);
+    outline_ = new mainwin::SelectorShape(box);
+    outline_->hide();
     for (int h = 0; h < kHandles; ++h) handles_[size_t(h)] = new HandleWidget(*this, Handle(h), box);
 }
 
@@ -83,6 +63,7 @@ QWidget* CropSizer::Grabber(Handle h) const { return handles_[size_t(h)]; }
 void CropSizer::SetShapeParams(int32_t thickness, int32_t handleBorder, int32_t handleSize, int32_t minSide,
                                bool keepAspect) {
     thickness_ = thickness;
+    outline_->LetBorderWidth(std::max(1, thickness));
     handleSide_ = handleSize - handleBorder / 2;
     handleOffset_ = handleSide_ / 2;
     minSide_ = minSide;
@@ -91,7 +72,7 @@ void CropSizer::SetShapeParams(int32_t thickness, int32_t handleBorder, int32_t 
 
 void CropSizer::LetColor(QColor color) {
     color_ = color;
-    outline_->update();
+    outline_->LetBorderColor(color);
     for (HandleWidget* h : handles_) h->update();
 }
 

@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace mainwin {
+class SelectorShape;
+}
+
 namespace tools {
 
 class CropSizer {
@@ -54,14 +58,13 @@ public:
 
 private:
     class HandleWidget;
-    class OutlineWidget;
     void HandlePress(Handle h, QPoint boxPoint);
     void HandleMove(QPoint boxPoint);
     void HandleRelease(QPoint boxPoint);
     void ShowRect(const QRect& r);
 
     QWidget* box_;
-    OutlineWidget* outline_ = nullptr;
+    mainwin::SelectorShape* outline_ = nullptr;
     std::array<HandleWidget*, kHandles> handles_{};
     QRect rect_;
     QRect dragRect_;

@@ -1,5 +1,6 @@
 #include "src/tools/ToolPanel.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -91,6 +92,27 @@ bool ToolPanel::EditColor(int16_t& red, int16_t& green, int16_t& blue) {
     green = int16_t(editor.Green());
     blue = int16_t(editor.Blue());
     return true;
+}
+
+QLabel* ToolPanel::NewPrompt(QWidget* parent, const QString& text, int left, int top) {
+    return NewPrompt(parent, text, left, top, controls::DialogFont());
+}
+
+QLabel* ToolPanel::NewPrompt(QWidget* parent, const QString& text, int left, int top, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("QLabel { color: black; }"));
+    label->setText(text);
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+ui::ClickLabel* ToolPanel::NewCatcher(QWidget* parent, const char* toolTip) {
+    auto* catcher = new ui::ClickLabel(parent);
+    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
+    return catcher;
 }
 
 QString ToolPanel::TraceName(const char* member) const {

@@ -18,6 +18,8 @@
 #include "src/controls/SkinnedPushButton.h"
 #include "src/core/Traced.h"
 
+class QFont;
+class QLabel;
 class ctlTYImage;
 class clsImageClip;
 
@@ -81,6 +83,12 @@ protected:
     void HandFocusToTitleBar(QWidget* control);
     // Runs the colour editor from the colour given; true, with the colour chosen in it, on OK.
     static bool EditColor(int16_t& red, int16_t& green, int16_t& blue);
+    // A prompt label in the panel's black text, Arial 9 unless said otherwise, showing the text as
+    // it stands, sized to it and placed at left, top.
+    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
+    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top, const QFont& font);
+    // A painted button's click catcher with its tooltip (none when null).
+    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
     // The trace name of a member: the instance name, a point and the member's name.
     QString TraceName(const char* member) const;
 

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/SkinnedDialog.h"
@@ -21,6 +20,7 @@
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
+#include "src/mainwin/Clickers.h"
 #include "src/mainwin/clsWindowSize.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/tools/MainWindowLink.h"
@@ -33,23 +33,6 @@ namespace tools {
 namespace {
 constexpr int32_t kBlack = int32_t(gdi::RGB(0, 0, 0));
 constexpr int32_t kGrey = int32_t(gdi::RGB(127, 127, 127));
-
-QLabel* NewLabel(QWidget* parent, const QString& text, int left, int top, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
-    label->setText(text);
-    label->adjustSize();
-    label->move(left, top);
-    return label;
-}
-
-ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip) {
-    auto* catcher = new ui::ClickLabel(parent);
-    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
-    return catcher;
-}
 
 QLabel* NewCaption(QWidget* parent) {
     auto* caption = new QLabel(parent);
@@ -64,6 +47,15 @@ clsUniqueInfo& Settings() {
     return *Settings::UniqueInfo;
 }
 
+// A rectangle outline over the thumbnail that lets the mouse through, hidden.
+mainwin::SelectorShape* NewOutline(QWidget* parent, QColor color, int thickness) {
+    auto* outline = new mainwin::SelectorShape(parent);
+    outline->LetBorderColor(color);
+    outline->LetBorderWidth(thickness);
+    outline->hide();
+    return outline;
+}
+
 // The effects panel, when the tool window hosts one.
 ToolPanel* EffectsPanel() {
     frmTools* window = ToolWindow();
@@ -75,24 +67,6 @@ void CheckPageSelected() {
         if (window->psfrmPageTool()) window->psfrmPageTool()->CheckSelected();
 }
 }  // namespace
-
-OutlineBox::OutlineBox(QWidget* parent, QColor color, int thickness)
-    : QWidget(parent), color_(color), thickness_(thickness) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    hide();
-}
-
-void OutlineBox::SetColor(QColor color) {
-    color_ = color;
-    update();
-}
-
-void OutlineBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(color_);
-    for (int k = 0; k < thickness_; ++k) p.drawRect(k, k, width() - 1 - 2 * k, height() - 1 - 2 * k);
-}
 
 ctlPictureTool::ctlPictureTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmPictureTool"), QColor(192, 255, 192)) {
@@ -136,11 +110,11 @@ ctlPictureTool::ctlPictureTool(QWidget* parent)
     pbxImage->hide();
     pbxImage->installEventFilter(this);
     pbxImage->setMouseTracking(true);
-    shpCropper = new OutlineBox(pbxImage, QColor(255, 255, 0), 2);
+    shpCropper = NewOutline(pbxImage, QColor(255, 255, 0), 2);
     lblDragRect = new QWidget(pbxImage);
     lblDragRect->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblDragRect->hide();
-    dragOutline_ = new OutlineBox(pbxImage, Qt::black, 1);
+    dragOutline_ = NewOutline(pbxImage, Qt::black, 1);
     objCropSizer = std::make_unique<CropSizer>(pbxImage);
     objCropSizer->ReSizeDone = [this](int32_t l, int32_t t, int32_t w, int32_t h) {
         objCropSizer_ReSizeDone(l, t, w, h);
@@ -174,7 +148,7 @@ void ctlPictureTool::PseudoFormLoad() {
         cMuM->PseudoFormLoad();
         HandFocusToTitleBar(cMuM);
         const QFont small = controls::DialogFont();
-        lblSelectPrompt = NewLabel(this, QStringLiteral("Select..."), 318 + 14, 76 - 15, small);
+        lblSelectPrompt = NewPrompt(this, QStringLiteral("Select..."), 318 + 14, 76 - 15, small);
 
         cpbuAdd->ButtonSetup(59, 156, QStringLiteral("PictureAdd"), QStringLiteral("png"));
         cpbuAdd->Click = [this] { cpbuAdd_Click(); };
@@ -183,7 +157,7 @@ void ctlPictureTool::PseudoFormLoad() {
         QFont info = small;
         info.setPointSizeF(11.25);
         info.setBold(true);
-        lblPictureInfo = NewLabel(this, QStringLiteral("PictureFilename.jpg (X X y)"), 15, 87, info);
+        lblPictureInfo = NewPrompt(this, QStringLiteral("PictureFilename.jpg (X X y)"), 15, 87, info);
         lblPictureInfo->setFixedWidth(318 - 15 - 3);
 
         auto plain = [this](std::shared_ptr<clsPushButton>& button, ui::ClickLabel* catcher, int32_t top,
@@ -202,7 +176,7 @@ void ctlPictureTool::PseudoFormLoad() {
             button->Click = std::move(click);
         };
 
-        lblWidthPrompt = NewLabel(this, QStringLiteral("Width:"), 16, 114, small);
+        lblWidthPrompt = NewPrompt(this, QStringLiteral("Width:"), 16, 114, small);
         plain(pbuWidthUpBig_, lblWidthUpBigClick, 109, 51, "OtherLittleBigUp",
               [this] { StepWidth(dblBigStep, "pbuWidthUpBig_Click"); });
         plain(pbuWidthDownBig_, lblWidthDownBigClick, 122, 51, "OtherLittleBigDown",
@@ -213,9 +187,9 @@ void ctlPictureTool::PseudoFormLoad() {
               [this] { StepWidth(-dblLittleStep, "pbuWidthDownLittle_Click"); });
         text(pbutWidth_, lblWidthClick, lblWidthText, 109, 79, "PictureWidth", QStringLiteral("3.45"),
              [this] { pbutWidth_Click(); });
-        lblWidthUnit = NewLabel(this, QString(), 119, 114, small);
+        lblWidthUnit = NewPrompt(this, QString(), 119, 114, small);
 
-        lblHeightPrompt = NewLabel(this, QStringLiteral("Height:"), 170, 114, small);
+        lblHeightPrompt = NewPrompt(this, QStringLiteral("Height:"), 170, 114, small);
         plain(pbuHeightUpBig_, lblHeightUpBigClick, 109, 210, "OtherLittleBigUp",
               [this] { StepHeight(dblBigStep, "pbuHeightUpBig_Click"); });
         plain(pbuHeightDownBig_, lblHeightDownBigClick, 122, 210, "OtherLittleBigDown",
@@ -226,7 +200,7 @@ void ctlPictureTool::PseudoFormLoad() {
               [this] { StepHeight(-dblLittleStep, "pbuHeightDownLittle_Click"); });
         text(pbutHeight_, lblHeightClick, lblHeightText, 109, 238, "PictureHeight", QStringLiteral("33.88"),
              [this] { pbutHeight_Click(); });
-        lblHeightUnit = NewLabel(this, QString(), 279, 114, small);
+        lblHeightUnit = NewPrompt(this, QString(), 279, 114, small);
 
         objPickerBackground = std::make_unique<clsByteArrayImage>();
         objPickerBackground->Load(QStringLiteral("ShapesDialog.jpg"));
@@ -251,14 +225,14 @@ void ctlPictureTool::PseudoFormLoad() {
         if (lngCropIncrement != Settings().CropAdjustPixels())
             Settings().LetCropAdjustPixels(lngCropIncrement);
 
-        lblJumpPrompt = NewLabel(this, QStringLiteral("Adjust cropping by increments of:"), 68, 477, small);
+        lblJumpPrompt = NewPrompt(this, QStringLiteral("Adjust cropping by increments of:"), 68, 477, small);
         text(pbutJump_, lblJumpClick, lblJumpText, 472, 251, "PictureCroppingSetIncrement",
              QString::number(lngCropIncrement), [this] { pbutJump_Click(); });
         plain(pbuJumpUp_, lblJumpUpClick, 472, 282, "PictureCroppingIncrementUp",
               [this] { pbuJumpUp_Click(); });
         plain(pbuJumpDown_, lblJumpDownClick, 485, 282, "PictureCroppingIncrementDown",
               [this] { pbuJumpDown_Click(); });
-        lblJumpPrompt2 = NewLabel(this, QStringLiteral("pixels"), 298, 477, small);
+        lblJumpPrompt2 = NewPrompt(this, QStringLiteral("pixels"), 298, 477, small);
 
         auto edgePicture = [this](const char* file, int left, int top) {
             ImgX image;
@@ -294,7 +268,7 @@ void ctlPictureTool::PseudoFormLoad() {
               [this] { pbuCropToPrintable_Click(); });
 
         lngOutlineColor = int32_t(gdi::RGB(255, 255, 0));
-        shpCropper->SetColor(QColor(255, 255, 0));
+        shpCropper->LetBorderColor(QColor(255, 255, 0));
         objCropSizer->SetShapeParams(2, 1, 8, 24, false);
         objCropSizer->LetColor(QColor(255, 255, 0));
 

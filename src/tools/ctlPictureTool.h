@@ -37,25 +37,13 @@ class ctlPushButtonShape;
 namespace ui {
 class ClickLabel;
 }
+namespace mainwin {
+class SelectorShape;
+}
 
 namespace tools {
 
 class ctlMarkUnMark;
-
-// A frame drawn as a rectangle outline in one colour, letting the mouse through: the rubber band
-// and the outline of the crop rectangle while it is moved.
-class OutlineBox : public QWidget {
-public:
-    OutlineBox(QWidget* parent, QColor color, int thickness);
-    void SetColor(QColor color);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QColor color_;
-    int thickness_;
-};
 
 class ctlPictureTool : public ToolPanel, public controls::ShapePickClient {
 public:
@@ -262,9 +250,9 @@ private:
         pbuUnCrop_, pbuCropToPrintable_;
     std::shared_ptr<clsPushButtonText> pbutWidth_, pbutHeight_, pbutMoreShapes_, pbutJump_;
 
-    OutlineBox* shpCropper = nullptr;
+    mainwin::SelectorShape* shpCropper = nullptr;  // the rubber band
     QWidget* lblDragRect = nullptr;
-    OutlineBox* dragOutline_ = nullptr;
+    mainwin::SelectorShape* dragOutline_ = nullptr;  // the crop rectangle's outline while it is moved
     QTimer TimerDragRect;
     std::unique_ptr<CropSizer> objCropSizer;
 };

@@ -21,6 +21,7 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
+#include "src/mainwin/Clickers.h"
 #include "src/mainwin/clsWindowSize.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
