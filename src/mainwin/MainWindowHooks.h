@@ -33,6 +33,11 @@ struct Hooks {
     std::function<void()> ToTop;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
+    // The picture panel: lets go of the picture it shows; sets the width (printer twips) of that
+    // picture after the canvas sizer changed it; cuts it to the printable area.
+    std::function<void()> ClearImageClip;
+    std::function<void(double dblNewWidthInTwips)> ExternalSetWidth;
+    std::function<void()> CropToPrintable;
     // The start-up: asks on which page the first album opens when the command line asks for it.
     std::function<void()> RedirectPage;
     // The tool window: turns to the picture or the caption panel; true also brings it to the front.

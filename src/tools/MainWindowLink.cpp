@@ -69,6 +69,7 @@ public:
     void ScreenFontRecalcRequest() override {
         if (Loaded()) Main().ScreenFontRecalcRequest();
     }
+    const clsWindowSize* CurrentSize() override { return Loaded() ? Main().CurrentSize() : nullptr; }
     QWidget* Window() override { return Loaded() ? &Main() : nullptr; }
     controls::AppWindow* AppWindow() override { return Loaded() ? Main().AppWindowEntry() : nullptr; }
 

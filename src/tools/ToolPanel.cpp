@@ -109,9 +109,13 @@ std::optional<double> ToolPanel::AskLength(bool (controls::frmBigNumIn::*entry)(
 }
 
 QLabel* ToolPanel::NewPrompt(QWidget* parent, const QString& text, int left, int top) {
+    return NewPrompt(parent, text, left, top, controls::DialogFont());
+}
+
+QLabel* ToolPanel::NewPrompt(QWidget* parent, const QString& text, int left, int top, const QFont& font) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::DialogFont());
+    label->setFont(font);
     label->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
     label->setText(text);
     label->adjustSize();

@@ -30,6 +30,8 @@ class frmBigNumIn;
 namespace ui {
 class ClickLabel;
 }
+class QFont;
+class clsImageClip;
 
 namespace tools {
 
@@ -75,6 +77,10 @@ public:
     virtual void SynWidest() {}
     virtual void SynShortest() {}
     virtual void SynThinnest() {}
+    // The picture and effects panels: bind to a picture clip of the current page (force: bind
+    // anew even when the clip is the one bound), or to none.
+    virtual void SetImageClip(clsImageClip* /*anImageClip*/, bool /*blnForceRender*/) {}
+    virtual void ClearImageClip() {}
 
     const QString& InstanceName() const { return instanceName_; }
     ctlTYImage* tyiTitleBar = nullptr;
@@ -98,10 +104,6 @@ protected:
     // when the user cancelled.
     static std::optional<double> AskLength(bool (controls::frmBigNumIn::*entry)(double, double),
                                            double currentTwips, double maxTwips, double twipsPerUnit);
-    // A prompt: black plain text in the dialogs' Arial 9 on the panel, sized to its text.
-    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
-    // A click catcher for a painted button, with its tooltip (none for null).
-    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
     // Makes a painted button of the class (plain, radio or two-state) on this panel: bound to
     // its catcher, its faces loaded at its place, its Click given to the handler.
     template <class Button>
@@ -112,6 +114,12 @@ protected:
         button->ButtonSetup(top, left, QLatin1String(face), QStringLiteral("png"));
         button->Click = std::move(click);
     }
+    // A prompt label in the panel's black text, Arial 9 unless said otherwise, showing the text as
+    // it stands, sized to it and placed at left, top.
+    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
+    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top, const QFont& font);
+    // A painted button's click catcher with its tooltip (none when null).
+    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
     // The trace name of a member: the instance name, a point and the member's name.
     QString TraceName(const char* member) const;
     // A painted button on this panel bound to the catcher, set up at top, left with the face root

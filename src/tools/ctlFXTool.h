@@ -43,8 +43,9 @@ public:
     // Binds the panel to the clip and shows its settings; the picture panel passes every binding
     // on to here.
     void SetImageClip(clsImageClip* clip);
+    void SetImageClip(clsImageClip* clip, bool /*blnForceRender*/) override { SetImageClip(clip); }
     // Unbinds the panel and shows its greyed-out cover.
-    void ClearImageClip();
+    void ClearImageClip() override;
     // The matting step and maximum for the current unit.
     void SetupUnits() override;
 

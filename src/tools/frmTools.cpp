@@ -33,6 +33,7 @@
 #include "src/tools/ctlCaptionTool.h"
 #include "src/tools/ctlFXTool.h"
 #include "src/tools/ctlPageTool.h"
+#include "src/tools/ctlPictureTool.h"
 #include "src/tools/frmFormatSave.h"
 
 namespace tools {
@@ -133,6 +134,7 @@ void frmTools::Form_Load() {
         panels_[ttPage] = page_;
         for (int k = ttPicture; k < kToolTabs; ++k)
             if (Factories()[size_t(k)]) panels_[size_t(k)] = Factories()[size_t(k)](this);
+        if (!panels_[ttPicture]) panels_[ttPicture] = picture_ = new ctlPictureTool(this);
         for (ToolPanel* panel : panels_)
             if (panel) panel->setGeometry(0, 0, kWidth, kHeight);
 
@@ -398,11 +400,20 @@ frmTools& LoadToolWindow() {
         return Instance() && !Instance()->Panel(ttPicture) ? Instance()->psfrmFXTool() : nullptr;
     };
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-    hooks.SetImageClip = [check, effects](clsImageClip* clip, bool) {
+    // The picture panel follows the selected picture and tells the effects and page panels.
+    hooks.SetImageClip = [check, effects](clsImageClip* clip, bool force) {
+        if (ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr) {
+            picture->SetImageClip(clip, force);
+            return;
+        }
         if (ctlFXTool* fx = effects()) fx->SetImageClip(clip);
         check();
     };
     hooks.ClearImageClip = [check, effects] {
+        if (ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr) {
+            picture->ClearImageClip();
+            return;
+        }
         if (ctlFXTool* fx = effects()) fx->ClearImageClip();
         check();
     };
@@ -439,6 +450,13 @@ frmTools& LoadToolWindow() {
     hooks.ToTop = [] {
         if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ToTop();
     };
+    hooks.ExternalSetWidth = [](double dblNewWidthInTwips) {
+        if (Instance() && Instance()->psfrmPictureTool())
+            Instance()->psfrmPictureTool()->ExternalSetWidth(dblNewWidthInTwips);
+    };
+    hooks.CropToPrintable = [] {
+        if (Instance() && Instance()->psfrmPictureTool()) Instance()->psfrmPictureTool()->CropToPrintable();
+    };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
 }
@@ -458,6 +476,8 @@ void UnloadToolWindow() {
     hooks.CurrentTab = nullptr;
     document::PageHost().Panels = PanelsBeforeToolWindow();
     hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
+    hooks.ExternalSetWidth = nullptr;
+    hooks.CropToPrintable = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

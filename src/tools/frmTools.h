@@ -6,8 +6,9 @@
 // passes the program's keyboard shortcuts typed in it to the same actions as the main window.
 //
 // Loaded once by the start-up (LoadToolWindow) after the main window, and unloaded by the
-// shut-down. The album and page panels are built here; a panel made elsewhere is hosted through
-// its slot's factory (SetPanelFactory) before the window loads. A slot without a panel stays
+// shut-down. The album, page and picture panels are built here; a panel made elsewhere is hosted
+// through its slot's factory (SetPanelFactory) before the window loads (a factory given for the
+// picture slot replaces the window's own picture panel). A slot without a panel stays
 // empty: its icon, key and tab member do nothing.
 
 #include <QPoint>
@@ -32,6 +33,7 @@ class ctlAlbumTool;
 class ctlPageTool;
 class ctlCaptionTool;
 class ctlFXTool;
+class ctlPictureTool;
 
 // The tabs, left to right.
 enum ToolTab : int { ttAlbum = 0, ttPage, ttPicture, ttCaption, ttAlign, ttFX, ttPrinting, kToolTabs };
@@ -75,6 +77,8 @@ public:
     // The caption and effects panels; null while their slots hold no such panel.
     ctlCaptionTool* psfrmCaptionTool() const;
     ctlFXTool* psfrmFXTool() const;
+    // The window's own picture panel; null while its slot hosts another panel.
+    ctlPictureTool* psfrmPictureTool() const { return picture_; }
     // The panel of a slot; null while the slot is empty.
     ToolPanel* Panel(ToolTab tab) const { return panels_[size_t(tab)]; }
 
@@ -107,6 +111,7 @@ private:
     std::array<ToolPanel*, kToolTabs> panels_{};
     ctlAlbumTool* album_ = nullptr;
     ctlPageTool* page_ = nullptr;
+    ctlPictureTool* picture_ = nullptr;
     controls::WidgetAppWindow* appWindow_ = nullptr;
 };
 

@@ -129,6 +129,7 @@ TEST_F(PagePanelTest, GoToPageClampsTheNumberAndSkipsThePageShown) {
 
 TEST_F(PagePanelTest, MoveToPageMovesTheSelectionAndShowsTheTargetPage) {
     CurrentPage().PageElementByZOrder(2)->SelectIt();
+    PagePanel()->CheckSelected();  // as the main window's selection does
     OnEachShowing({AnswerPage("1"), AnswerPage("3")});
     ClickPainted(PagePanel()->lblMoveToPageClick);  // the page shown: nothing
     EXPECT_TRUE(main.calls.empty());
@@ -197,6 +198,7 @@ TEST_F(PagePanelTest, SelectedElementsGoIntoTheBackgroundAndComeBackOnTop) {
     clsPageElement* top = page.PageElementByZOrder(3);
     const int32_t topID = top->ID();
     top->SelectIt();
+    PagePanel()->CheckSelected();
     ClickPainted(PagePanel()->lblToBackgroundClick);
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("RenderPage")});
     EXPECT_TRUE(page.PageElementByID(topID)->BackgroundFlag());

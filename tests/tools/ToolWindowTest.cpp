@@ -129,8 +129,12 @@ TEST_F(ToolWindowTest, IconsAndFunctionKeysSwitchTabsAndTheHelpTopicFollows) {
     Key(Qt::Key_F3);
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
 
+    Key(Qt::Key_F4);
+    EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Picture"));
+    EXPECT_EQ(Tools()->HelpContextID(), 401);
+    Key(Qt::Key_F3);
     // The slots without a panel: their icons and keys change nothing.
-    for (Qt::Key key : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8}) {
+    for (Qt::Key key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8}) {
         Key(key);
         EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
     }

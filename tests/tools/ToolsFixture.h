@@ -121,6 +121,18 @@ public:
         document::PageHost().Panels.ClearImageClip();
         CurrentPage()->RefreshCaptionTab();
     }
+    // The picture panel's calls: the canvas sizer, the adding of pictures and the window's
+    // geometry (null until a test gives one).
+    const clsWindowSize* windowSize = nullptr;
+    const clsWindowSize* CurrentSize() override { return windowSize; }
+    std::vector<QString> sizerCalls;
+    void SetSizerToImage(int32_t index) override {
+        sizerCalls.push_back(QStringLiteral("SetSizerToImage %1").arg(index));
+    }
+    void RemoveSizer() override { sizerCalls.push_back(QStringLiteral("RemoveSizer")); }
+    void CommonDialogAddPictures(int32_t x, int32_t y) override {
+        calls.push_back(QStringLiteral("CommonDialogAddPictures %1 %2").arg(x).arg(y));
+    }
     void DeleteSelected() override { calls.push_back(QStringLiteral("DeleteSelected")); }
     // The captions are added where the canvas position puts them at 15 twips per pixel.
     void AddCaption(const QString& text, int32_t left, int32_t top) override {

@@ -70,11 +70,24 @@ int main(int argc, char** argv) {
         tools::SetPanelFactory(tools::ttFX, [](QWidget* w) { return new tools::ctlFXTool(w); });
         tools::RegisterAlignPanel();
         tools::frmTools& window = tools::LoadToolWindow();
-        const std::pair<tools::ToolTab, const char*> panels[] = {{tools::ttAlbum, "album"},
-                                                                 {tools::ttPage, "page"},
-                                                                 {tools::ttCaption, "caption"},
-                                                                 {tools::ttAlign, "align"},
-                                                                 {tools::ttFX, "effects"}};
+        // The picture panel shows the first page's first picture, cropped and in a shape.
+        if (clsPage* page = main.CurrentPage()) {
+            session.RenderCanvas(*page, true);
+            for (int32_t z = 1; z <= page->PageElementCount(); ++z) {
+                clsPageElement* element = page->PageElementByZOrder(z);
+                if (!element->IsPicture()) continue;
+                clsImageClip* clip = element->ImageClip();
+                const int32_t w = clip->SourcePixelsWide(), h = clip->SourcePixelsHigh();
+                clip->AdjustCropping(w / 6, h / 8, w * 2 / 3, h * 3 / 4);
+                clip->LetShapeNumber(1);
+                element->SelectIt();
+                break;
+            }
+            page->RefreshPictureTab();
+        }
+        const std::pair<tools::ToolTab, const char*> panels[] = {
+            {tools::ttAlbum, "album"},     {tools::ttPage, "page"},   {tools::ttPicture, "picture"},
+            {tools::ttCaption, "caption"}, {tools::ttAlign, "align"}, {tools::ttFX, "effects"}};
         // The caption and effects panels show the first caption and the first picture of the page
         // whose file can be read.
         clsPage* page = main.CurrentPage();
@@ -96,6 +109,9 @@ int main(int argc, char** argv) {
                     break;
                 case tools::ttPage:
                     window.ToPageTab(true);
+                    break;
+                case tools::ttPicture:
+                    window.ToPictureTab(true);
                     break;
                 case tools::ttCaption:
                     window.ToCaptionTab(true);
