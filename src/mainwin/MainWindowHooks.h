@@ -33,24 +33,18 @@ struct Hooks {
     std::function<void()> ToTop;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
-    // The picture panel: lets go of the picture it shows; sets the width (printer twips) of that
-    // picture after the canvas sizer changed it; cuts it to the printable area.
-    std::function<void()> ClearImageClip;
-    std::function<void(double dblNewWidthInTwips)> ExternalSetWidth;
-    std::function<void()> CropToPrintable;
     // The start-up: asks on which page the first album opens when the command line asks for it.
     std::function<void()> RedirectPage;
     // The tool window: turns to the picture or the caption panel; true also brings it to the front.
     std::function<void(bool blnBringToTop)> ToPictureTab;
     std::function<void(bool blnBringToTop)> ToCaptionTab;
+
+    // The picture panel (with the effects panel): binds the clip (again when forced); ClearImageClip
+    // above shows the empty panel. The main window attaches or removes its sizer itself.
+    std::function<void(clsImageClip* anImageClip, bool blnForceRender)> SetImageClip;
     // The picture panel: crops the picture it is bound to so that none of it lies outside the
     // printable area.
     std::function<void()> CropToPrintable;
-
-    // The picture panel (with the effects panel): binds the clip (again when forced) or shows
-    // the empty panel. The main window attaches or removes its sizer itself.
-    std::function<void(clsImageClip* anImageClip, bool blnForceRender)> SetImageClip;
-    std::function<void()> ClearImageClip;
     // The picture panel: gives the clip it is bound to that width (printer twips), rebuilds its
     // viewing image, repaints the page and shows the new size. Empty: the main window sets the
     // width of the picture its sizer frames and repaints.
