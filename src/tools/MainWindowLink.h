@@ -68,9 +68,6 @@ public:
     virtual void ScreenFontRecalcRequest() {}
     // The geometry of the window for the current page (null when none is shown).
     virtual const clsWindowSize* CurrentSize() { return nullptr; }
-    // Places the canvas sizer over the clicker with the index; takes it away.
-    virtual void SetSizerToImage(int32_t /*clickerIndex*/) {}
-    virtual void RemoveSizer() {}
     // Asks for picture files and adds them to the current page, the first at the canvas point.
     virtual void CommonDialogAddPictures(int32_t /*lngXPix*/, int32_t /*lngYPix*/) {}
     // The main window itself and its view from the hidden application window (null when none).
