@@ -34,22 +34,6 @@ namespace printing {
 
 namespace {
 
-QLabel* NewPrompt(QWidget* parent, const QString& text) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::DialogFont());
-    label->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
-    label->setText(text);
-    label->adjustSize();
-    return label;
-}
-
-ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip = nullptr) {
-    auto* catcher = new ui::ClickLabel(parent);
-    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
-    return catcher;
-}
-
 QCheckBox* NewCheckBox(QWidget* parent) {
     auto* box = new QCheckBox(parent);
     box->resize(13, 13);
@@ -151,7 +135,7 @@ void ctlPrintTool::PseudoFormLoad() {
             b->Click = [this, click] { (this->*click)(); };
         };
         auto prompt = [this](QLabel*& label, const char* text, int top, int left) {
-            label = NewPrompt(this, QLatin1String(text));
+            label = NewPrompt(this, QLatin1String(text), 0, 0);
             label->move(left, top);
         };
 
@@ -217,7 +201,7 @@ void ctlPrintTool::PseudoFormLoad() {
         };
         for (const Option& o : options) {
             o.box->move(104, o.top);
-            o.prompt = NewPrompt(this, QLatin1String(o.text));
+            o.prompt = NewPrompt(this, QLatin1String(o.text), 0, 0);
             o.prompt->move(120, o.top - 1);
             QObject::connect(o.box, &QCheckBox::toggled, this, [this, click = o.click] { (this->*click)(); });
         }

@@ -119,7 +119,7 @@ protected:
     static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
     static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top, const QFont& font);
     // A painted button's click catcher with its tooltip (none when null).
-    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
+    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip = nullptr);
     // The trace name of a member: the instance name, a point and the member's name.
     QString TraceName(const char* member) const;
     // A painted button on this panel bound to the catcher, set up at top, left with the face root
