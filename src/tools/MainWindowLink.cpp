@@ -55,6 +55,9 @@ public:
     void PageSelectCaptions() override {
         if (Loaded()) Main().PageSelectCaptions();
     }
+    void SetSelectOption() override {
+        if (Loaded()) Main().SetSelectOption();
+    }
     void SetSizerToImage(int32_t clickerIndex) override {
         if (Loaded()) Main().SetSizerToImage(clickerIndex);
     }
