@@ -16,6 +16,9 @@
 #include "src/startup/modMainStartup.h"
 #include "src/startup/modRedirect.h"
 #include "src/tools/ctlAlbumTool.h"
+#include "src/tools/ctlAlignTool.h"
+#include "src/tools/ctlCaptionTool.h"
+#include "src/tools/ctlFXTool.h"
 #include "src/tools/frmTools.h"
 
 namespace {
@@ -45,6 +48,10 @@ int main(int argc, char** argv) {
     hooks.SelectUsablePrinter = modPrinting::SelectUsablePrinter;
     hooks.LoadMainWindow = mainwin::LoadMainWindow;
     hooks.ShowMainWindow = mainwin::ShowMainWindow;
+    tools::RegisterAlignPanel();
+    tools::SetPanelFactory(tools::ttCaption,
+                           [](QWidget* window) { return new tools::ctlCaptionTool(window); });
+    tools::SetPanelFactory(tools::ttFX, [](QWidget* window) { return new tools::ctlFXTool(window); });
     hooks.LoadToolWindow = [] { tools::LoadToolWindow(); };
     hooks.ShowToolWindow = [] {
         if (tools::frmTools* window = tools::ToolWindow()) {

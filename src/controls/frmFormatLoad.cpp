@@ -40,24 +40,18 @@ std::unique_ptr<frmFormatLoad>& Instance() {
     return instance;
 }
 
-// The list box as the table module fills it: names shown as plain text, the ID as item data.
-class ListWidgetSink : public ui::ListSink {
-public:
-    explicit ListWidgetSink(QListWidget* list) : list_(list) {}
-    void Clear() override { list_->clear(); }
-    int AddItem(const QString& text) override {
-        list_->addItem(text);
-        return list_->count() - 1;
-    }
-    void SetItemData(int index, int32_t data) override {
-        list_->item(index)->setData(Qt::UserRole, int(data));
-    }
-
-private:
-    QListWidget* list_;
-};
-
 }  // namespace
+
+void ListWidgetSink::Clear() { list_->clear(); }
+
+int ListWidgetSink::AddItem(const QString& text) {
+    list_->addItem(text);
+    return list_->count() - 1;
+}
+
+void ListWidgetSink::SetItemData(int index, int32_t data) {
+    list_->item(index)->setData(Qt::UserRole, int(data));
+}
 
 QImage frmFormatLoad::SampleFace() {
     QImage face(kSampleWidth, kSampleHeight, QImage::Format_RGB32);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "platform/ui/ListSink.h"
 #include "src/controls/SkinnedDialog.h"
 
 class QLabel;
@@ -17,6 +18,19 @@ class PictureBox;
 }
 
 namespace controls {
+
+// A list box as a table module fills it: names shown as plain text, each row's ID as the entry's
+// item data (Qt::UserRole).
+class ListWidgetSink : public ui::ListSink {
+public:
+    explicit ListWidgetSink(QListWidget* list) : list_(list) {}
+    void Clear() override;
+    int AddItem(const QString& text) override;
+    void SetItemData(int index, int32_t data) override;
+
+private:
+    QListWidget* list_;
+};
 
 // The confirmation asked before a saved format is deleted: the confirmation dialog's question,
 // which tests may replace.

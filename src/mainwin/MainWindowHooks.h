@@ -1,10 +1,14 @@
 #pragma once
 // What the main window calls of the windows above it that load after it: the tool window's page,
-// printing and album panels, the print preview, and the start-up's page question. Each owner fills in its
-// members when it loads; an empty member does nothing. One program-wide instance, reached through
+// printing, album and caption panels, the print preview, and the start-up's page question. Each owner fills
+// in its members when it loads; an empty member does nothing. One program-wide instance, reached through
 // MainWindowHooks(); it lives for the whole run.
 
+#include <QString>
 #include <functional>
+
+class clsImageClip;
+class clsCaption;
 
 namespace mainwin {
 
@@ -20,6 +24,10 @@ struct Hooks {
     std::function<void()> ResetWindowPositions;
     // The album panel: shows the current album's name, page count, background and annotations.
     std::function<void()> NotifyAlbumChange;
+    // The caption panel: unbinds it when the selection no longer holds its caption.
+    std::function<void()> ClearCaption;
+    // The caption panel: brings every caption of the current page above the other elements.
+    std::function<void()> ToTop;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
     // The start-up: asks on which page the first album opens when the command line asks for it.
@@ -30,6 +38,20 @@ struct Hooks {
     // The picture panel: crops the picture it is bound to so that none of it lies outside the
     // printable area.
     std::function<void()> CropToPrintable;
+
+    // The picture panel (with the effects panel): binds the clip (again when forced) or shows
+    // the empty panel. The main window attaches or removes its sizer itself.
+    std::function<void(clsImageClip* anImageClip, bool blnForceRender)> SetImageClip;
+    std::function<void()> ClearImageClip;
+    // The picture panel: gives the clip it is bound to that width (printer twips), rebuilds its
+    // viewing image, repaints the page and shows the new size. Empty: the main window sets the
+    // width of the picture its sizer frames and repaints.
+    std::function<void(double dblTwips)> ExternalSetWidth;
+    // The caption panel: binds the caption (ClearCaption above shows the empty panel).
+    std::function<void(clsCaption* aCaption)> SetCaption;
+    // The tool window: the name of the tab shown ("Album", "Page", "Picture", "Caption", "Align",
+    // "FX" or "Printing").
+    std::function<QString()> CurrentTab;
 };
 
 Hooks& MainWindowHooks();

@@ -43,6 +43,7 @@
 #include "src/mainwin/Clickers.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/mainwin/PageTabStrip.h"
+#include "src/mainwin/clsTYSizer.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
 
@@ -151,6 +152,7 @@ frmMain::frmMain() {
     blnClickerInUse.push_back(false);
 
     appWindow_ = new controls::WidgetAppWindow(this, true);
+    BuildMouseControls();
 }
 
 frmMain::~frmMain() = default;
@@ -232,6 +234,7 @@ void frmMain::InstallServices() {
     Printer::Windows().SetMainWindowEnabled = [this](bool enabled) { LetEnabled(enabled); };
     controls::ProgressWindow().SetOperationWindows(this, nullptr);
     controls::ImageWindow().SetWindows(appWindow_, nullptr);
+    InstallPanelServices();
 }
 
 void frmMain::Form_Load() {
@@ -290,11 +293,12 @@ void frmMain::Form_Load() {
         CalcSizesFromPrinter();
         SetPopups();
 
-        SizerClickerIndex = -1;
+        BuildSizer();
 
         frmLoading::SetProgressMsg(QStringLiteral("Current Album"));
         SwitchToAlbum(UniqueInfo().LastAlbumID());
 
+        SetSelectOption();
         blnFormLoading = false;
     });
 }
@@ -661,6 +665,7 @@ void frmMain::RenderOnce() {
     objCurrentPage->RenderToViewingWindow();
     DrawPrintAreaBox();
     lblLocked->raise();
+    PlaceSizerAfterRepaint();
     picCanvas->Refresh();
     ReportPaintPass();
 }
@@ -877,6 +882,7 @@ int32_t frmMain::AllocClicker() {
             outline->hide();
             selectorShapes_.push_back(outline);
             index = lngClickerCount;
+            WireClicker(index, label);
         }
         ClickerLabel* label = clickerLabels_[size_t(index)];
         label->show();

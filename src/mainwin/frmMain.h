@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@ class ctlPushButton;
 namespace ui {
 class ClickLabel;
 class PictureBox;
+class Timer;
 class WindowDragger;
 }  // namespace ui
 namespace controls {
@@ -38,6 +40,10 @@ namespace mainwin {
 class PageTabStrip;
 class ClickerLabel;
 class SelectorShape;
+class clsTYSizer;
+class SizerHost;
+class DropLine;
+class DragOutline;
 
 class frmMain : public QWidget {
 public:
@@ -176,6 +182,71 @@ public:
     };
     PopupCommandLinks PopupCommands;
 
+    // ---- The mouse on the page: clickers, selection, element drag and drop, the sizer ----
+    // The selection commands of the keyboard and the tool panels' selection buttons.
+    void PageUnSelectAll();
+    void PageSelectPictures();
+    void PageSelectCaptions();
+    void PageSelectAll();
+    // Applies the selection colour and the pulse setting to the outlines and the sizer.
+    void SetSelectOption();
+    // Moves the selected elements of the page shown to the page at the ordinal (clamped to the
+    // album), within the target's picture limit; neither repaints nor updates the panels.
+    void MoveSelectedToPage(int32_t lngTargetPageOrdinal);
+    // Adds the dropped picture files at the canvas point (pixels).
+    void DragDropAddPictures(const QStringList& files, int32_t x, int32_t y);
+
+    // The sizer's host members and the sizer on the canvas.
+    SelectorShape* NextShape();
+    void RemoveSizer();
+    void SetSizerToImage(int32_t lngClickerIndex);
+    clsTYSizer* objImageSizer() const { return imageSizer_.get(); }
+    int32_t SizerIndex() const { return SizerClickerIndex; }
+
+    // The left click on the bare canvas (the right clicks open the menus above).
+    void CanvasLeftClick();
+
+    // Handlers of the clickers, the canvas, the pulse timer and the drops (x and y: pixels
+    // relative to the control; tab strip: twips).
+    void lblClicker_MouseDown(int32_t index, int button, int shift, float x, float y);
+    void lblClicker_Click(int32_t index);
+    void picCanvas_MouseDown(int button, int shift, float x, float y);
+    void picCanvas_Click();
+    void picCanvas_MouseMove();
+    void TimerColorCycle_Timer();
+    void picCanvas_DragDrop(int32_t sourceIndex, float x, float y);
+    void lblClicker_DragDrop(int32_t index, int32_t sourceIndex, float x, float y);
+    void SSPage_DragDrop(int32_t sourceIndex, float x, float y);
+    void picCanvas_OLEDragDrop(const QStringList& files, float x, float y);
+    void lblClicker_OLEDragDrop(int32_t index, const QStringList& files, float x, float y);
+    void objImageSizer_ReSizeDone(int32_t lngNewLeft, int32_t lngNewTop, int32_t lngNewWidth,
+                                  int32_t lngNewHeight);
+
+    // The last mouse-down on a clicker and on the bare canvas, the last element drop, the pulse.
+    int32_t ClickerButton() const { return lngClickerButton; }
+    int32_t HitClickerIndex() const { return lngHitClickerIndex; }
+    QPoint ClickerPix() const { return QPoint(lngClickerXPix, lngClickerYPix); }
+    QPoint DropPix() const { return QPoint(lngDropXPix, lngDropYPix); }
+    int32_t CanvasButton() const { return lngCanvasButton; }
+    QPoint CanvasPix() const { return QPoint(lngCanvasXPix, lngCanvasYPix); }
+    int32_t PulseLevel() const { return pulseLevel_; }
+    // The clicker held by a left press, 0 when none.
+    int32_t DraggedClicker() const { return dragIndex_; }
+
+    ui::Timer* TimerColorCycle = nullptr;
+    ui::Timer* TimerSizer = nullptr;
+    ui::ClickLabel* lblDragSurface = nullptr;
+    ui::ClickLabel* lblGrabTop = nullptr;
+    ui::ClickLabel* lblGrabBottom = nullptr;
+    ui::ClickLabel* lblGrabLeft = nullptr;
+    ui::ClickLabel* lblGrabRight = nullptr;
+    ui::ClickLabel* lblGrabTopLeft = nullptr;
+    ui::ClickLabel* lblGrabTopRight = nullptr;
+    ui::ClickLabel* lblGrabBottomLeft = nullptr;
+    ui::ClickLabel* lblGrabBottomRight = nullptr;
+    DropLine* LineDrop = nullptr;
+    // ---- end of the mouse on the page ----
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -248,6 +319,38 @@ private:
     int32_t renderPasses_ = 0;
     QPoint canvasPrintPos_;  // where the next line printed on the canvas goes
     int32_t helpContextID_ = 1;
+
+    // ---- The mouse on the page (frmMainSelection.cpp, frmMainDrag.cpp, frmMainSizer.cpp) ----
+    void BuildMouseControls();
+    // The page's binding of the picture and caption panels, through the main window's hooks.
+    void InstallPanelServices();
+    void WireClicker(int32_t index, ClickerLabel* label);
+    void BuildSizer();
+    void PlaceSizer();
+    void PlaceSizerAfterRepaint();
+    void DropPageElement();
+    bool IsShiftDown() const;
+    bool IsCtrlDown() const;
+    // The ends of a clicker's drag: the pointer followed, the release dropped where it is.
+    void ClickerDragMove(QPointF globalPos);
+    void ClickerDragEnd(QPointF globalPos);
+    // Sets the width of the framed picture where no picture panel takes the sizer's width.
+    void SetFramedPictureWidth(double twips);
+    int32_t intClickerShift = 0;
+    int32_t lngClickerButton = 0;
+    int32_t lngDropXPix = 0, lngDropYPix = 0;
+    int32_t lngCanvasButton = 0;
+    int32_t pulseLevel_ = 0;
+    bool pulseFalling_ = false;
+    int32_t UtilityShapeCount = 0;
+    std::vector<SelectorShape*> shpUtility;  // slot 0 the hidden template
+    std::unique_ptr<clsTYSizer> imageSizer_;
+    std::unique_ptr<SizerHost> sizerHost_;
+    int32_t dragIndex_ = 0;
+    QPointF dragPressGlobal_;
+    DragOutline* dragOutline_ = nullptr;
+    QObject* canvasMouse_ = nullptr;
+    // ---- end of the mouse on the page ----
 };
 
 }  // namespace mainwin

@@ -37,8 +37,34 @@ public:
     void UnlockPage() override {
         if (Loaded()) Main().UnlockPage();
     }
+    void MoveSelectedToPage(int32_t ordinal) override {
+        if (Loaded()) Main().MoveSelectedToPage(ordinal);
+    }
+    void PageSelectAll() override {
+        if (Loaded()) Main().PageSelectAll();
+    }
+    void PageUnSelectAll() override {
+        if (Loaded()) Main().PageUnSelectAll();
+    }
+    void PageSelectPictures() override {
+        if (Loaded()) Main().PageSelectPictures();
+    }
+    void PageSelectCaptions() override {
+        if (Loaded()) Main().PageSelectCaptions();
+    }
+    void SetSizerToImage(int32_t clickerIndex) override {
+        if (Loaded()) Main().SetSizerToImage(clickerIndex);
+    }
+    void RemoveSizer() override {
+        if (Loaded()) Main().RemoveSizer();
+    }
     void ShowPreview() override {
         if (Loaded() && mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
+    }
+    int32_t DefCaptionLeft() override { return Loaded() ? Main().DefCaptionLeft() : 0; }
+    int32_t DefCaptionTop() override { return Loaded() ? Main().DefCaptionTop() : 0; }
+    void ScreenFontRecalcRequest() override {
+        if (Loaded()) Main().ScreenFontRecalcRequest();
     }
     QWidget* Window() override { return Loaded() ? &Main() : nullptr; }
     controls::AppWindow* AppWindow() override { return Loaded() ? Main().AppWindowEntry() : nullptr; }

@@ -5,6 +5,7 @@
 // exists) every command does nothing and there is no current page. Tests install a double that
 // records the calls and works on the real document objects.
 
+#include <QString>
 #include <cstdint>
 
 class QWidget;
@@ -42,9 +43,24 @@ public:
     virtual void PageUnSelectAll() {}
     virtual void PageSelectPictures() {}
     virtual void PageSelectCaptions() {}
+    // The main window's sizer: frames the picture of that clicker, or goes away.
+    virtual void SetSizerToImage(int32_t /*clickerIndex*/) {}
+    virtual void RemoveSizer() {}
     // The keyboard actions that act on the page: Delete and the full-screen preview (F12).
     virtual void DeleteSelected() {}
     virtual void ShowPreview() {}
+    // Adds a caption with the text at the position (canvas pixels) on top of the current page's
+    // elements, unselected.
+    virtual void AddCaption(const QString& /*text*/, int32_t /*left*/, int32_t /*top*/) {}
+    // Adds the five captions "New Caption 1" to "New Caption 5" downwards from the position.
+    virtual void Add5Captions(int32_t /*left*/, int32_t /*top*/) {}
+    // Restacks the current page with its foreground captions above every other element.
+    virtual void CaptionsToTop() {}
+    // The default caption position of the current window size, canvas pixels.
+    virtual int32_t DefCaptionLeft() { return 0; }
+    virtual int32_t DefCaptionTop() { return 0; }
+    // Captions recompute their screen fonts at the next repaint.
+    virtual void ScreenFontRecalcRequest() {}
     // The main window itself and its view from the hidden application window (null when none).
     virtual QWidget* Window() { return nullptr; }
     virtual controls::AppWindow* AppWindow() { return nullptr; }
@@ -57,9 +73,9 @@ void SetMainWindowLink(MainWindowLink* link);
 // True while a link is installed.
 bool MainWindowLinked();
 // The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
-// page, lock and album commands go to it. Its editing commands (inserting, deleting and moving
-// pages' elements, the selection commands, Delete and the preview) are not part of the main
-// window yet and do nothing through this link.
+// page, lock and album commands, moving the selected elements to another page, the selection
+// commands, the sizer and the preview go to it. Inserting and deleting pages and deleting the
+// selection do nothing through this link.
 MainWindowLink& ProgramMainWindow();
 
 }  // namespace tools

@@ -1,11 +1,13 @@
 #include "src/tools/ToolPanel.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWindow>
 
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/SkinnedDialog.h"
 #include "src/controls/clsColorEdit.h"
+#include "src/controls/clsPushButton.h"
 #include "src/controls/ctlTYImage.h"
 #include "src/controls/modUtilitiesPictures.h"
 
@@ -95,6 +97,33 @@ bool ToolPanel::EditColor(int16_t& red, int16_t& green, int16_t& blue) {
 
 QString ToolPanel::TraceName(const char* member) const {
     return instanceName_ + QLatin1Char('.') + QLatin1String(member);
+}
+
+QLabel* ToolPanel::NewPrompt(QWidget* parent, const QString& text, int left, int top) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(controls::DialogFont());
+    label->setStyleSheet(QStringLiteral("QLabel { color: black; }"));
+    label->setText(text);
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+ui::ClickLabel* ToolPanel::NewCatcher(QWidget* parent, const char* toolTip) {
+    auto* catcher = new ui::ClickLabel(parent);
+    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
+    return catcher;
+}
+
+std::shared_ptr<clsPushButton> ToolPanel::NewPaintedButton(ui::ClickLabel* catcher, int32_t top, int32_t left,
+                                                           const QString& faceRoot,
+                                                           std::function<void()> click) {
+    auto button = std::make_shared<clsPushButton>();
+    button->SetControls(catcher, this);
+    button->ButtonSetup(top, left, faceRoot, QStringLiteral("png"));
+    button->Click = std::move(click);
+    return button;
 }
 
 bool ToolPanel::eventFilter(QObject* watched, QEvent* event) {

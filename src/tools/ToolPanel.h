@@ -13,11 +13,15 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "platform/ui/PictureBox.h"
 #include "src/controls/SkinnedPushButton.h"
 #include "src/core/Traced.h"
 
+class QLabel;
+class clsPushButton;
 class ctlTYImage;
 
 namespace tools {
@@ -58,6 +62,12 @@ public:
     virtual void PseudoFormUnLoad() {}
     // The caption panel's move of every caption to the top of the page (Ctrl+T).
     virtual void ToTop() {}
+    // The picture panel's size syncs: every selected picture as tall as the tallest, as wide as
+    // the widest, as short as the shortest or as narrow as the narrowest of them.
+    virtual void SynTallest() {}
+    virtual void SynWidest() {}
+    virtual void SynShortest() {}
+    virtual void SynThinnest() {}
 
     const QString& InstanceName() const { return instanceName_; }
     ctlTYImage* tyiTitleBar = nullptr;
@@ -78,6 +88,14 @@ protected:
     static bool EditColor(int16_t& red, int16_t& green, int16_t& blue);
     // The trace name of a member: the instance name, a point and the member's name.
     QString TraceName(const char* member) const;
+    // A prompt label in the panels' Arial 9 black on no background, sized to its text.
+    static QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top);
+    // A painted button's empty click-catcher with its tooltip (none when null).
+    static ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip);
+    // A painted button on this panel bound to the catcher, set up at top, left with the face root
+    // (extension "png"); its Click calls click.
+    std::shared_ptr<clsPushButton> NewPaintedButton(ui::ClickLabel* catcher, int32_t top, int32_t left,
+                                                    const QString& faceRoot, std::function<void()> click);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -24,23 +24,6 @@
 namespace tools {
 
 namespace {
-QLabel* NewPrompt(QWidget* parent, const QString& text, int left, int top) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::DialogFont());
-    label->setStyleSheet(QStringLiteral("QLabel { color: black; }"));
-    label->setText(text);
-    label->adjustSize();
-    label->move(left, top);
-    return label;
-}
-
-ui::ClickLabel* NewCatcher(QWidget* parent, const char* toolTip) {
-    auto* catcher = new ui::ClickLabel(parent);
-    if (toolTip) catcher->setToolTip(QLatin1String(toolTip));
-    return catcher;
-}
-
 clsUniqueInfo& Settings() {
     if (!Settings::UniqueInfo) RaiseObjectNotSet(QStringLiteral("psfrmPageTool"));
     return *Settings::UniqueInfo;

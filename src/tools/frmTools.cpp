@@ -30,7 +30,10 @@
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
+#include "src/tools/ctlCaptionTool.h"
+#include "src/tools/ctlFXTool.h"
 #include "src/tools/ctlPageTool.h"
+#include "src/tools/frmFormatSave.h"
 
 namespace tools {
 
@@ -182,6 +185,11 @@ void frmTools::ShowMe() {
     show();
     raise();
 }
+
+ctlCaptionTool* frmTools::psfrmCaptionTool() const {
+    return dynamic_cast<ctlCaptionTool*>(panels_[ttCaption]);
+}
+ctlFXTool* frmTools::psfrmFXTool() const { return dynamic_cast<ctlFXTool*>(panels_[ttFX]); }
 
 void frmTools::ToAlbumTab(bool blnBringToTop) { ToTab(ttAlbum, blnBringToTop); }
 void frmTools::ToPageTab(bool blnBringToTop) { ToTab(ttPage, blnBringToTop); }
@@ -338,6 +346,14 @@ void frmTools::keyPressEvent(QKeyEvent* e) {
 
 frmTools* ToolWindow() { return Instance(); }
 
+namespace {
+// The panel binding that was installed before the tool window loaded; put back at its unload.
+document::PanelServices& PanelsBeforeToolWindow() {
+    static document::PanelServices before;
+    return before;
+}
+}  // namespace
+
 frmTools& LoadToolWindow() {
     if (Instance()) return *Instance();
     // The program's main window, unless another link (a test's) is installed.
@@ -354,18 +370,56 @@ frmTools& LoadToolWindow() {
     controls::ProgressWindow().SetOperationWindows(frmMain().Window(), window);
     auto* appWindow = new controls::WidgetAppWindow(window, false);
     controls::ImageWindow().SetWindows(frmMain().AppWindow(), appWindow);
-    // The pages bind the picture and caption panels to the selection; the page panel follows
-    // the selection through them.
+    // The pages bind the picture and caption panels to the selection, and the page panel follows
+    // the selection through them. The main window passes the page's bindings on through its hooks
+    // (framing the picture with its sizer); without a main window they reach the hooks directly.
     document::PanelServices& panels = document::PageHost().Panels;
+    PanelsBeforeToolWindow() = panels;
+    if (!mainwin::MainWindowLoaded()) {
+        panels.SetImageClip = [](clsImageClip* clip, bool force) {
+            if (const auto& bind = mainwin::MainWindowHooks().SetImageClip) bind(clip, force);
+        };
+        panels.ClearImageClip = [] {
+            if (const auto& clear = mainwin::MainWindowHooks().ClearImageClip) clear();
+        };
+        panels.SetCaption = [](clsCaption* caption) {
+            if (const auto& bind = mainwin::MainWindowHooks().SetCaption) bind(caption);
+        };
+        panels.ClearCaption = [] {
+            if (const auto& clear = mainwin::MainWindowHooks().ClearCaption) clear();
+        };
+    }
     auto check = [] {
         if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
     };
-    panels.SetImageClip = [check](clsImageClip*, bool) { check(); };
-    panels.ClearImageClip = check;
-    panels.SetCaption = [check](clsCaption*) { check(); };
-    panels.ClearCaption = check;
-    // What the main window calls of the album and page panels.
+    // The picture panel passes its bindings on to the effects panel; while no picture panel is
+    // hosted, the effects panel follows the page's picture itself.
+    auto effects = []() -> ctlFXTool* {
+        return Instance() && !Instance()->Panel(ttPicture) ? Instance()->psfrmFXTool() : nullptr;
+    };
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.SetImageClip = [check, effects](clsImageClip* clip, bool) {
+        if (ctlFXTool* fx = effects()) fx->SetImageClip(clip);
+        check();
+    };
+    hooks.ClearImageClip = [check, effects] {
+        if (ctlFXTool* fx = effects()) fx->ClearImageClip();
+        check();
+    };
+    // The caption panel tells the page panel itself when its binding changes.
+    hooks.SetCaption = [check](clsCaption* caption) {
+        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
+            panel->SetCaption(caption);
+        else
+            check();
+    };
+    hooks.ClearCaption = [check] {
+        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
+            panel->ClearCaption();
+        else
+            check();
+    };
+    // What the main window calls of the album and page panels.
     hooks.SetPage = [] {
         if (Instance()) Instance()->psfrmPageTool()->SetPage();
     };
@@ -375,11 +429,15 @@ frmTools& LoadToolWindow() {
     hooks.NotifyAlbumChange = [] {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
     };
+    hooks.CurrentTab = [] { return Instance() ? Instance()->CurrentTab() : QString(); };
     hooks.ToPictureTab = [](bool blnBringToTop) {
         if (Instance()) Instance()->ToPictureTab(blnBringToTop);
     };
     hooks.ToCaptionTab = [](bool blnBringToTop) {
         if (Instance()) Instance()->ToCaptionTab(blnBringToTop);
+    };
+    hooks.ToTop = [] {
+        if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ToTop();
     };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
@@ -391,8 +449,14 @@ void UnloadToolWindow() {
     // Notes typed and not yet saved go to their album before the window goes.
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
+    frmFormatSave::Unload();
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
+    hooks.SetImageClip = nullptr;
+    hooks.ClearImageClip = hooks.ClearCaption = hooks.ToTop = nullptr;
+    hooks.SetCaption = nullptr;
+    hooks.CurrentTab = nullptr;
+    document::PageHost().Panels = PanelsBeforeToolWindow();
     hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);

@@ -30,6 +30,8 @@ namespace tools {
 class ToolPanel;
 class ctlAlbumTool;
 class ctlPageTool;
+class ctlCaptionTool;
+class ctlFXTool;
 
 // The tabs, left to right.
 enum ToolTab : int { ttAlbum = 0, ttPage, ttPicture, ttCaption, ttAlign, ttFX, ttPrinting, kToolTabs };
@@ -70,6 +72,9 @@ public:
 
     ctlAlbumTool* psfrmAlbumTool() const { return album_; }
     ctlPageTool* psfrmPageTool() const { return page_; }
+    // The caption and effects panels; null while their slots hold no such panel.
+    ctlCaptionTool* psfrmCaptionTool() const;
+    ctlFXTool* psfrmFXTool() const;
     // The panel of a slot; null while the slot is empty.
     ToolPanel* Panel(ToolTab tab) const { return panels_[size_t(tab)]; }
 

@@ -113,6 +113,24 @@ public:
         CurrentPage()->RefreshCaptionTab();
     }
     void DeleteSelected() override { calls.push_back(QStringLiteral("DeleteSelected")); }
+    // The captions are added where the canvas position puts them at 15 twips per pixel.
+    void AddCaption(const QString& text, int32_t left, int32_t top) override {
+        calls.push_back(QStringLiteral("AddCaption %1 %2 %3").arg(text).arg(left).arg(top));
+        CurrentPage()->AddPageElement(2, float(left * 15), float(top * 15), QString(), text);
+    }
+    void Add5Captions(int32_t left, int32_t top) override {
+        calls.push_back(QStringLiteral("Add5Captions %1 %2").arg(left).arg(top));
+        for (int n = 1; n <= 5; ++n)
+            CurrentPage()->AddPageElement(2, float(left * 15), float((top + 20 * n) * 15), QString(),
+                                          QStringLiteral("New Caption %1").arg(n));
+    }
+    void CaptionsToTop() override {
+        calls.push_back(QStringLiteral("CaptionsToTop"));
+        CurrentPage()->CaptionsToTop();
+    }
+    int32_t DefCaptionLeft() override { return 40; }
+    int32_t DefCaptionTop() override { return 30; }
+    void ScreenFontRecalcRequest() override { calls.push_back(QStringLiteral("ScreenFontRecalcRequest")); }
     void ShowPreview() override { calls.push_back(QStringLiteral("ShowPreview")); }
 
     static tools::ctlPageTool* PagePanel() { return tools::ToolWindow()->psfrmPageTool(); }

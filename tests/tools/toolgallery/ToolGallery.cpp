@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,8 +15,14 @@
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modCallStack.h"
 #include "src/document/clsAlbum.h"
+#include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
+#include "src/document/clsPageElement.h"
 #include "src/tools/MainWindowLink.h"
+#include "src/tools/ctlAlignTool.h"
+#include "src/tools/ctlCaptionTool.h"
+#include "src/tools/ctlFXTool.h"
+#include "src/tools/frmFormatSave.h"
 #include "src/tools/frmTools.h"
 
 namespace {
@@ -59,15 +66,47 @@ int main(int argc, char** argv) {
         modUtilities::InitUtilities();
         GalleryMainWindow main;
         tools::SetMainWindowLink(&main);
+        tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new tools::ctlCaptionTool(w); });
+        tools::SetPanelFactory(tools::ttFX, [](QWidget* w) { return new tools::ctlFXTool(w); });
+        tools::RegisterAlignPanel();
         tools::frmTools& window = tools::LoadToolWindow();
         const std::pair<tools::ToolTab, const char*> panels[] = {{tools::ttAlbum, "album"},
-                                                                 {tools::ttPage, "page"}};
+                                                                 {tools::ttPage, "page"},
+                                                                 {tools::ttCaption, "caption"},
+                                                                 {tools::ttAlign, "align"},
+                                                                 {tools::ttFX, "effects"}};
+        // The caption and effects panels show the first caption and the first picture of the page
+        // whose file can be read.
+        clsPage* page = main.CurrentPage();
+        for (int32_t z = 1; page && z <= page->PageElementCount(); ++z) {
+            clsPageElement* element = page->PageElementByZOrder(z);
+            if (element->IsCaption() && !window.psfrmCaptionTool()->theCaption())
+                window.psfrmCaptionTool()->SetCaption(element->Caption());
+            if (element->IsPicture() && !window.psfrmFXTool()->BoundClip()) {
+                element->ImageClip()->LoadImage();
+                if (element->ImageClip()->SourceImageUsable())
+                    window.psfrmFXTool()->SetImageClip(element->ImageClip());
+            }
+        }
         int written = 0;
         for (const auto& [tab, name] : panels) {
-            if (tab == tools::ttAlbum)
-                window.ToAlbumTab(true);
-            else
-                window.ToPageTab(true);
+            switch (tab) {
+                case tools::ttAlbum:
+                    window.ToAlbumTab(true);
+                    break;
+                case tools::ttPage:
+                    window.ToPageTab(true);
+                    break;
+                case tools::ttCaption:
+                    window.ToCaptionTab(true);
+                    break;
+                case tools::ttAlign:
+                    window.ToAlignTab(true);
+                    break;
+                default:
+                    window.ToFXTab(true);
+                    break;
+            }
             Settle();
             if (shots.isEmpty()) continue;
             QDir().mkpath(shots);
@@ -93,6 +132,13 @@ int main(int argc, char** argv) {
             QObject::connect(&app, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
             loop.exec();
         } else {
+            // The caption panel's save-format dialog, with a name being typed.
+            tools::frmFormatSave dialog;
+            dialog.TxtFormatName->setText(QStringLiteral("Holiday titles"));
+            dialog.show();
+            Settle();
+            if (!dialog.grab().save(QDir(shots).filePath(QStringLiteral("dialog-format-save.png")))) return 1;
+            ++written;
             std::printf("%d panel pictures written\n", written);
         }
         tools::UnloadToolWindow();

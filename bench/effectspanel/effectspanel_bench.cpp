@@ -1,0 +1,131 @@
+// The effects panel's render of a brightness change on a 24-megapixel photo, against the clip's
+// own viewing-image pipeline.
+//
+// effectspanel_bench WORKDIR MASTERDB [RUNS]: writes a photo-like 6000 x 4000 JPEG in WORKDIR,
+// makes the page-render fixture album from MASTERDB and puts a picture clip of the photo on its
+// first page, loaded as a page shown on the canvas is (the decoded picture kept). Then, RUNS
+// times (7 by default), alternately: the clip's own pipeline (processed image dropped, viewing
+// image rebuilt), and a brightness change on the effects panel's scroll bar up to the end of
+// the render it starts (its 50 ms gathering of changes, the clip's images rebuilt, the whole page
+// repainted on the canvas). Prints the medians and ends with "worst ratio R", ours over the
+// pipeline's.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "pagerender/PageRenderSupport.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/core/modCallStack.h"
+#include "src/document/clsAlbum.h"
+#include "src/document/clsImageClip.h"
+#include "src/document/clsPage.h"
+#include "src/document/clsPageElement.h"
+#include "src/tools/MainWindowLink.h"
+#include "src/tools/ctlFXTool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The main window as the panel sees it: its repaint draws the whole page on the session's canvas.
+class CanvasMainWindow : public tools::MainWindowLink {
+public:
+    CanvasMainWindow(pagerender::PageRenderSession& session, clsPage& page)
+        : session_(session), page_(page) {}
+    clsPage* CurrentPage() override { return &page_; }
+    void RenderPage() override {
+        canvas = session_.RenderCanvas(page_);
+        ++repaints;
+    }
+    QImage canvas;
+    int repaints = 0;
+
+private:
+    pagerender::PageRenderSession& session_;
+    clsPage& page_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: effectspanel_bench WORKDIR MASTERDB [RUNS]\n");
+        return 2;
+    }
+    modCallStack::ResetCallStack();
+    QApplication app(argc, argv);
+    const std::string dir = argv[1];
+    const QString master = QString::fromLocal8Bit(argv[2]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    const int W = 6000, H = 4000;
+    try {
+        std::printf("Making a %dx%d photo-like JPEG...\n", W, H);
+        std::fflush(stdout);
+        const std::string jpg = dir + "/photo.jpg";
+        if (!bench::WriteJpeg(jpg, bench::Photo(W, H), W, H))
+            throw std::runtime_error("could not write the photo");
+
+        const pagerender::FixtureDatabase fixture =
+            pagerender::MakeFixtureDatabase(master, QString::fromStdString(dir) + QStringLiteral("/album"));
+        pagerender::PageRenderSession session(fixture.DatabasePath);
+        QString error;
+        if (!session.LoadAlbum(fixture.AlbumID, error)) throw std::runtime_error(error.toStdString());
+        clsPage* page = session.Page(1, error);
+        if (!page) throw std::runtime_error(error.toStdString());
+        page->AddPageElement(1, 2000, 2000, QString::fromStdString(jpg), QString());
+        clsImageClip& clip = *page->PageElementByZOrder(page->PageElementCount())->ImageClip();
+        CanvasMainWindow main(session, *page);
+        tools::SetMainWindowLink(&main);
+        main.RenderPage();  // loads every picture of the page, as the page shown is
+        if (!clip.SourceImageUsable() || !clip.SourceImageIsLoaded())
+            throw std::runtime_error("the photo's clip is not usable");
+
+        modUtilities::InitUtilities();
+        tools::ctlFXTool panel;
+        panel.resize(400, 570);
+        panel.PseudoFormLoad();
+        panel.SetImageClip(&clip);
+
+        std::vector<double> ours, pipeline;
+        for (int i = 0; i < runs; ++i) {
+            auto t0 = Clock::now();
+            clip.CreateProcessedImage();
+            clip.CreateViewingImage();
+            pipeline.push_back(Seconds(t0));
+
+            const int renders = panel.RenderCount();
+            t0 = Clock::now();
+            panel.HScrollBrightness->setValue(i % 2 == 0 ? 10 + i : -10 - i);
+            while (panel.RenderCount() == renders)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            ours.push_back(Seconds(t0));
+            if (clip.Brightness() != (i % 2 == 0 ? 10 + i : -10 - i))
+                throw std::runtime_error("brightness not stored");
+        }
+        const auto ms = [](const std::vector<double>& v) { return bench::Median(v) * 1000; };
+        std::printf("\n%-58s %10s\n", "step (median of runs)", "ms");
+        std::printf("%-58s %10.1f\n", "clip pipeline: processed and viewing image", ms(pipeline));
+        std::printf("%-58s %10.1f\n", "panel: brightness change to the repainted page", ms(ours));
+        std::printf("%-58s %10.1f\n", "  of which the 50 ms gathering of changes", 50.0);
+        std::printf("page repaints %d\n", main.repaints);
+        std::printf("\nworst ratio %.2f\n", bench::Median(ours) / bench::Median(pipeline));
+        tools::SetMainWindowLink(nullptr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

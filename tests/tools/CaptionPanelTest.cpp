@@ -1,0 +1,365 @@
+// The caption panel on the real album database: binding and what it shows, the typed text with its
+// delayed repaint, every format control with its write-through, new captions, captions to the
+// top, and the saved and default formats.
+
+#include <QTextEdit>
+
+#include "ToolsFixture.h"
+#include "src/controls/ctlPushButtonColor.h"
+#include "src/controls/ctlPushButtonText.h"
+#include "src/controls/frmFormatLoad.h"
+#include "src/settings/clsCaptionStyle.h"
+#include "src/settings/clsCaptionStyleFixed.h"
+#include "src/tools/ctlCaptionTool.h"
+#include "src/tools/frmFormatSave.h"
+
+namespace {
+
+using tools::ctlCaptionTool;
+
+class CaptionPanelTest : public ToolWindowTest {
+protected:
+    void SetUp() override {
+        tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new ctlCaptionTool(w); });
+        ToolWindowTest::SetUp();
+        Key(Qt::Key_F5);  // the page's only caption is selected and bound
+        main.calls.clear();
+    }
+    void TearDown() override {
+        tools::frmFormatSave::Unload();
+        controls::frmFormatLoad::Unload();
+        controls::ResetConfirmDeleteFormat();
+        ToolWindowTest::TearDown();
+        tools::SetPanelFactory(tools::ttCaption, {});
+    }
+
+    static ctlCaptionTool* Panel() { return Tools()->psfrmCaptionTool(); }
+    clsPageElement* Element(int32_t z) { return CurrentPage().PageElementByZOrder(z); }
+    clsCaption& Caption() { return *Element(2)->Caption(); }
+    void BindCaption() {
+        document::PageHost().Panels.ClearCaption();
+        CurrentPage().UnSelectAll();
+        Element(2)->SelectIt();
+        CurrentPage().RefreshCaptionTab();
+        ASSERT_EQ(Panel()->theCaption(), &Caption());
+        main.calls.clear();
+    }
+    std::unique_ptr<clsCaption> Stored(const clsCaption& caption) {
+        auto stored = std::make_unique<clsCaption>();
+        stored->Load(caption.ID(), &CurrentPage());
+        return stored;
+    }
+    int Calls(const char* name) const { return int(std::count(main.calls.begin(), main.calls.end(), name)); }
+    static Step Answer(const char* typed) {
+        return [typed](QDialog& w) {
+            if (!typed) return Key(w, Qt::Key_Escape);
+            // The box shows the value it had; what is typed replaces it.
+            FocusBox(w)->selectAll();
+            Type(w, QLatin1String(typed));
+            Key(w, Qt::Key_Return);
+        };
+    }
+};
+
+TEST_F(CaptionPanelTest, BuildsUnboundWithOnlyTheNewAndTopButtonsEnabled) {
+    CurrentPage().UnSelectAll();
+    document::PageHost().Panels.ClearCaption();
+    EXPECT_EQ(Panel()->theCaption(), nullptr);
+    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
+    EXPECT_FALSE(Panel()->txtCaption->isEnabled());
+    EXPECT_FALSE(Panel()->FormatButtonsEnabled());
+    EXPECT_FALSE(Panel()->chkInvis->isChecked());
+    EXPECT_FALSE(Panel()->cpbucColor->Enabled());
+    EXPECT_TRUE(Panel()->lbl1NewClick->isEnabled());
+    EXPECT_TRUE(Panel()->lbl5NewClick->isEnabled());
+    EXPECT_TRUE(Panel()->lblToTopClick->isEnabled());
+    EXPECT_EQ(Panel()->txtCaption->geometry(), QRect(16, 94, 368, 157));
+}
+
+TEST_F(CaptionPanelTest, BindingShowsTheCaptionAndItsFormat) {
+    clsCaption& caption = Caption();
+    caption.LetText(QStringLiteral("first line\r\nsecond <b>line</b>"));
+    caption.LetFontBold(true);
+    caption.LetFontSize(12);
+    caption.LetFgRed(200);
+    caption.LetBgTransparent(true);
+    caption.LetMargin(360);
+    caption.LetAlignment(3);
+    BindCaption();
+    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("first line\nsecond <b>line</b>"));
+    EXPECT_EQ(Panel()->txtCaption->document()->defaultTextOption().alignment(), Qt::AlignRight);
+    EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Arial Bold 12 pt"));
+    EXPECT_TRUE(Panel()->txtCaption->font().bold());
+    EXPECT_TRUE(Panel()->chkInvis->isChecked());
+    EXPECT_FALSE(Panel()->cpbucBackColor->SwatchVisible());
+    EXPECT_EQ(Panel()->cpbucColor->SwatchColor(),
+              int32_t(gdi::RGB(200, caption.FgGreen(), caption.FgBlue())));
+    EXPECT_EQ(Panel()->MarginText(), QStringLiteral("0.25 ") + document::CurrentUnit->Abbreviation() + ".");
+    EXPECT_TRUE(Panel()->FormatButtonsEnabled());
+    EXPECT_TRUE(main.calls.empty());
+
+    // The same caption again refills nothing; clearing keeps the last font and margin texts.
+    Panel()->txtCaption->document()->setPlainText(QStringLiteral("x"));  // no write: under its own change
+    Panel()->SetCaption(&caption);
+    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("x"));
+    Panel()->ClearCaption();
+    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
+    EXPECT_FALSE(Panel()->txtCaption->font().bold());
+    EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Arial Bold 12 pt"));
+    EXPECT_FALSE(Panel()->chkInvis->isChecked());
+}
+
+TEST_F(CaptionPanelTest, TypingStoresEveryKeystrokeAndRepaintsOnceAfterThePause) {
+    BindCaption();
+    Panel()->txtCaption->selectAll();
+    ClickOn(Panel()->txtCaption);
+    Panel()->txtCaption->selectAll();
+    // Keys typed in the text box are the box's: Delete, Ctrl+A and the letters reach no action.
+    for (const char c : {'H', 'e', 'l', 'l', 'o'}) QTest::keyClick(Window(), c);
+    QTest::keyClick(Window(), Qt::Key_Return);
+    QTest::keyClick(Window(), 'x');
+    QTest::keyClick(Window(), Qt::Key_Backspace);
+    EXPECT_EQ(Stored(Caption())->Text(), QStringLiteral("Hello\r\n"));
+    EXPECT_EQ(Calls("RenderPage"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Calls("RenderPage") > 0; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(Calls("RenderPage"), 1);
+    EXPECT_EQ(Calls("DeleteSelected"), 0);
+
+    // Pasted tabs become blanks, in the caption and in the box.
+    Panel()->txtCaption->insertPlainText(QStringLiteral("a\tb"));
+    EXPECT_EQ(Stored(Caption())->Text(), QStringLiteral("Hello\r\na b"));
+    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("Hello\na b"));
+}
+
+TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
+    BindCaption();
+    ASSERT_EQ(Settings::UniqueInfo->UnitID(), 1);
+    EXPECT_EQ(Panel()->MarginStep(), 72);
+    EXPECT_EQ(Panel()->MarginMax(), 7200);
+    Caption().LetMargin(0);
+    Caption().LetBgTransparent(false);
+    Caption().LetAlignment(1);
+    ui::ScriptedDialogs& scripted = dialogs;
+    struct Case {
+        const char* what;
+        std::function<void(CaptionPanelTest&)> act;
+        std::deque<Step> answers;
+        std::function<bool(const clsCaption&)> stored;
+        int renders;
+    };
+    const Case cases[] = {
+        {"font chosen",
+         [&scripted](CaptionPanelTest&) {
+             scripted.QueueFont(ui::FontChoice{QStringLiteral("Times New Roman"), 100, true, true});
+             ClickOn(Panel()->pbutFont);
+         },
+         {},
+         [](const clsCaption& c) {
+             return c.FontName() == QStringLiteral("Times New Roman") && c.FontSize() == 72 && c.FontBold() &&
+                    c.FontItalic();
+         },
+         1},
+        {"font cancelled",
+         [](CaptionPanelTest&) { ClickOn(Panel()->pbutFont); },
+         {},
+         [](const clsCaption& c) { return c.FontSize() == 72; },
+         0},
+        {"text colour",
+         [&scripted](CaptionPanelTest&) {
+             scripted.QueueColor(gdi::RGB(1, 2, 3));
+             ClickOn(Panel()->cpbucColor);
+         },
+         {},
+         [](const clsCaption& c) { return c.FgRed() == 1 && c.FgGreen() == 2 && c.FgBlue() == 3; },
+         1},
+        {"background colour",
+         [&scripted](CaptionPanelTest&) {
+             scripted.QueueColor(gdi::RGB(4, 5, 6));
+             ClickOn(Panel()->cpbucBackColor);
+         },
+         {},
+         [](const clsCaption& c) { return c.BgRed() == 4 && c.BgGreen() == 5 && c.BgBlue() == 6; },
+         1},
+        {"transparent",
+         [](CaptionPanelTest&) { ClickOn(Panel()->chkInvis); },
+         {},
+         [](const clsCaption& c) { return c.BgTransparent(); },
+         1},
+        {"no background colour while transparent",
+         [&scripted](CaptionPanelTest&) {
+             scripted.QueueColor(gdi::RGB(9, 9, 9));
+             ClickOn(Panel()->cpbucBackColor);
+         },
+         {},
+         [](const clsCaption& c) { return c.BgRed() == 4; },
+         0},
+        {"opaque again",
+         [](CaptionPanelTest&) { ClickOn(Panel()->chkInvis); },
+         {},
+         [](const clsCaption& c) { return !c.BgTransparent(); },
+         1},
+        {"centred",
+         [](CaptionPanelTest&) { ClickOn(Panel()->pbutAlignCenter); },
+         {},
+         [](const clsCaption& c) { return c.Alignment() == 2; },
+         1},
+        {"centred again: nothing",
+         [](CaptionPanelTest&) { ClickOn(Panel()->pbutAlignCenter); },
+         {},
+         [](const clsCaption& c) { return c.Alignment() == 2; },
+         0},
+        {"right",
+         [](CaptionPanelTest&) { ClickOn(Panel()->pbutAlignRight); },
+         {},
+         [](const clsCaption& c) { return c.Alignment() == 3; },
+         1},
+        {"margin down at 0",
+         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginDownClick); },
+         {},
+         [](const clsCaption& c) { return c.Margin() == 0; },
+         1},
+        {"margin up",
+         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginUpClick); },
+         {},
+         [](const clsCaption& c) { return c.Margin() == 72; },
+         1},
+        {"typed margin above the maximum",
+         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginClick); },
+         {Answer("9")},
+         [](const clsCaption& c) { return c.Margin() == 7200; },
+         1},
+        {"margin up at the maximum",
+         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginUpClick); },
+         {},
+         [](const clsCaption& c) { return c.Margin() == 7200; },
+         1},
+        {"typed margin it has",
+         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginClick); },
+         {Answer("5")},
+         [](const clsCaption& c) { return c.Margin() == 7200; },
+         0},
+        {"typed half a unit",
+         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginClick); },
+         {Answer("0.5")},
+         [](const clsCaption& c) { return c.Margin() == 720; },
+         1},
+    };
+    for (const Case& c : cases) {
+        main.calls.clear();
+        OnEachShowing(c.answers);
+        c.act(*this);
+        EXPECT_EQ(StepsLeft(), 0u) << c.what;
+        EXPECT_TRUE(c.stored(*Stored(Caption()))) << c.what;
+        EXPECT_EQ(Calls("RenderPage"), c.renders) << c.what;
+    }
+    EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Times New Roman Bold Italic 72 pt"));
+    EXPECT_EQ(Panel()->MarginText(), QStringLiteral("0.50 ") + document::CurrentUnit->Abbreviation() + ".");
+    EXPECT_TRUE(Panel()->cpbucBackColor->SwatchVisible());
+    EXPECT_EQ(Panel()->cpbucBackColor->SwatchColor(), int32_t(gdi::RGB(4, 5, 6)));
+    EXPECT_EQ(Panel()->txtCaption->document()->defaultTextOption().alignment(), Qt::AlignRight);
+}
+
+TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
+    CurrentPage().UnSelectAll();
+    document::PageHost().Panels.ClearCaption();
+    const int32_t before = CurrentPage().PageElementCount();
+    ClickPainted(Panel()->lbl1NewClick);
+    ASSERT_EQ(CurrentPage().PageElementCount(), before + 1);
+    clsPageElement* added = CurrentPage().PageElementByZOrder(before + 1);
+    EXPECT_EQ(added->Caption()->Text(), QStringLiteral("New Caption"));
+    EXPECT_EQ(Panel()->theCaption(), added->Caption());
+    EXPECT_EQ(CurrentPage().CountSelected(), 1);
+    EXPECT_EQ(main.calls.front(), QStringLiteral("AddCaption New Caption 40 30"));
+
+    ClickPainted(Panel()->lbl5NewClick);
+    ASSERT_EQ(CurrentPage().PageElementCount(), before + 6);
+    clsPageElement* fifth = CurrentPage().PageElementByZOrder(before + 6);
+    EXPECT_EQ(fifth->Caption()->Text(), QStringLiteral("New Caption 5"));
+    EXPECT_EQ(Panel()->theCaption(), fifth->Caption());
+    EXPECT_EQ(CurrentPage().CountSelected(), 1);
+    EXPECT_TRUE(fifth->IsSelected());
+}
+
+TEST_F(CaptionPanelTest, ToTopRestacksAndKeepsTheSameCaptionBound) {
+    // Page 1: picture, caption, picture. Both the caption and a picture are selected.
+    Element(2)->SelectIt();
+    Element(3)->SelectIt();
+    CurrentPage().RefreshCaptionTab();
+    clsCaption* bound = Panel()->theCaption();
+    ASSERT_EQ(bound, &Caption());
+    const int32_t captionID = Element(2)->ID();
+    // Ctrl+T from outside the text box (inside it, the key is the box's).
+    Panel()->tyiTitleBar->setFocus();
+    main.calls.clear();
+    Key(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(CurrentPage().PageElementByZOrder(3)->ID(), captionID);
+    EXPECT_EQ(Panel()->theCaption(), bound);
+    EXPECT_EQ(main.calls,
+              (std::vector<QString>{QStringLiteral("CaptionsToTop"), QStringLiteral("RenderPage")}));
+    EXPECT_EQ(StoredZOrders(CurrentPage().ID()).at(captionID), 3);
+}
+
+TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionEvenAfterCancel) {
+    // A second caption on the page, selected with the first; the first is bound (it is on top).
+    CurrentPage().AddPageElement(2, 1000, 1000, QString(), QStringLiteral("other"));
+    clsCaption& other = *CurrentPage().PageElementByZOrder(4)->Caption();
+    Caption().LetFontName(QStringLiteral("Courier New"));
+    Caption().LetFgBlue(77);
+    CurrentPage().UnSelectAll();
+    CurrentPage().PageElementByZOrder(4)->SelectIt();
+    Element(2)->SelectIt();
+    Panel()->SetCaption(&Caption());
+    main.calls.clear();
+    OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Escape); }});
+    ClickPainted(Panel()->lblLoadFormatClick);
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(Stored(other)->FgBlue(), 77);
+    EXPECT_EQ(Calls("RenderPage"), 1);
+    EXPECT_EQ(Calls("ScreenFontRecalcRequest"), 1);
+
+    // OK with the first saved format: the bound caption takes it, then the other one.
+    clsCaptionStyle style;
+    style.Load(tblCaptionStyle::tblCaptionStyleCreate(QStringLiteral("x")));
+    style.LetFontName(QStringLiteral("Arial"));
+    style.LetFgBlue(5);
+    OnEachShowing({[](QDialog& w) {
+        auto& dialog = dynamic_cast<controls::frmFormatLoad&>(w);
+        for (int row = 0; row < dialog.lbxFormats->count(); ++row)
+            if (dialog.lbxFormats->item(row)->text() == QStringLiteral("x"))
+                dialog.lbxFormats->setCurrentRow(row);
+        Key(w, Qt::Key_Return);
+    }});
+    ClickPainted(Panel()->lblLoadFormatClick);
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_EQ(Stored(Caption())->FgBlue(), 5);
+    EXPECT_EQ(Stored(other)->FgBlue(), 5);
+    EXPECT_EQ(Panel()->cpbucColor->SwatchColor(),
+              int32_t(gdi::RGB(Caption().FgRed(), Caption().FgGreen(), 5)));
+}
+
+TEST_F(CaptionPanelTest, MakeDefaultFormatsTheNextNewCaption) {
+    Caption().LetFontName(QStringLiteral("Courier New"));
+    Caption().LetFontSize(20);
+    Caption().LetBgTransparent(false);
+    Caption().LetBgGreen(99);
+    BindCaption();
+    ClickPainted(Panel()->lblMakeDefaultClick);
+    EXPECT_TRUE(main.calls.empty());
+    for (clsCaptionStyleFixed* fixed : {Album().DefaultFormat(), Settings::UniqueInfo->DefaultFormat()}) {
+        clsCaptionStyleFixed stored;
+        stored.Load(fixed->ID());
+        EXPECT_EQ(stored.FontName(), QStringLiteral("Courier New"));
+        EXPECT_EQ(stored.FontSize(), 20);
+        EXPECT_EQ(stored.BgGreen(), 99);
+    }
+    ClickPainted(Panel()->lbl1NewClick);
+    clsCaption* added = Panel()->theCaption();
+    ASSERT_NE(added, &Caption());
+    EXPECT_EQ(added->FontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(added->FontSize(), 20);
+    EXPECT_EQ(added->BgGreen(), 99);
+}
+
+}  // namespace

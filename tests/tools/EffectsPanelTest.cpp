@@ -1,0 +1,394 @@
+// The effects panel on the real album database: binding and its display, every effect setting
+// through its control with its range and its write-through, the one render a burst of changes
+// shares, the refusals, and the matting copied to the other selected pictures.
+
+#include <QScrollBar>
+
+#include "ToolsFixture.h"
+#include "src/controls/ctlPushButtonColor.h"
+#include "src/tools/ctlFXTool.h"
+
+namespace {
+
+using tools::ctlFXTool;
+
+class EffectsPanelTest : public ToolWindowTest {
+protected:
+    void SetUp() override {
+        tools::SetPanelFactory(tools::ttFX, [](QWidget* w) { return new ctlFXTool(w); });
+        ToolWindowTest::SetUp();
+        for (int32_t z = 1; z <= CurrentPage().PageElementCount(); ++z)
+            if (CurrentPage().PageElementByZOrder(z)->IsPicture())
+                CurrentPage().PageElementByZOrder(z)->ImageClip()->LoadImage();
+        Key(Qt::Key_F7);
+        main.calls.clear();
+        messages.Clear();  // the fixture's tall picture is too small to load, and says so
+    }
+    void TearDown() override {
+        ToolWindowTest::TearDown();
+        tools::SetPanelFactory(tools::ttFX, {});
+    }
+
+    static ctlFXTool* Fx() { return Tools()->psfrmFXTool(); }
+    clsPageElement* Element(int32_t z) { return CurrentPage().PageElementByZOrder(z); }
+    clsImageClip& Clip() { return *Element(1)->ImageClip(); }
+    // Selects the bottom picture alone and lets the page bind it.
+    void BindBottomPicture() {
+        CurrentPage().UnSelectAll();
+        Element(1)->SelectIt();
+        CurrentPage().RefreshPictureTab();
+        ASSERT_EQ(Fx()->BoundClip(), &Clip());
+        main.calls.clear();
+    }
+    // The clip's row as it is stored now.
+    std::unique_ptr<clsImageClip> Stored(const clsImageClip& clip) {
+        auto stored = std::make_unique<clsImageClip>();
+        stored->Load(clip.ID(), &CurrentPage());
+        return stored;
+    }
+    void WaitForRender() {
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Fx()->RenderPending(); }, 5000));
+    }
+    int RenderPageCalls() const {
+        return int(std::count(main.calls.begin(), main.calls.end(), "RenderPage"));
+    }
+    // Answers a number dialog by typing the text and Enter, or Esc when null.
+    static Step Answer(const char* typed) {
+        return [typed](QDialog& w) {
+            if (!typed) return Key(w, Qt::Key_Escape);
+            // The box shows the value it had; what is typed replaces it.
+            FocusBox(w)->selectAll();
+            Type(w, QLatin1String(typed));
+            Key(w, Qt::Key_Return);
+        };
+    }
+};
+
+TEST_F(EffectsPanelTest, BuildsUnboundUnderACoverMadeOnce) {
+    EXPECT_EQ(Fx()->lblPictureInfo->text(), QStringLiteral("No Picture Selected"));
+    EXPECT_TRUE(Fx()->CoverShown());
+    EXPECT_EQ(Fx()->ImgCover->geometry(), QRect(10, 113, 364, 303));
+    EXPECT_FALSE(Fx()->cpbucMattingColor->Enabled());
+    for (QScrollBar* bar : {Fx()->HScrollBrightness, Fx()->HScrollContrast, Fx()->HScrollBlurSharp})
+        EXPECT_FALSE(bar->isEnabled());
+    EXPECT_EQ(Fx()->HScrollBlurSharp->minimum(), 0);
+    EXPECT_EQ(Fx()->HScrollBrightness->minimum(), -100);
+    EXPECT_TRUE(Fx()->RotationPressed(0));
+    EXPECT_TRUE(Fx()->BlurPressed());
+
+    BindBottomPicture();
+    EXPECT_FALSE(Fx()->CoverShown());
+    EXPECT_TRUE(Fx()->HScrollBrightness->isEnabled());
+    EXPECT_TRUE(Fx()->cpbucMattingColor->Enabled());
+    CurrentPage().UnSelectAll();
+    CurrentPage().RefreshPictureTab();
+    EXPECT_EQ(Fx()->BoundClip(), nullptr);
+    EXPECT_TRUE(Fx()->CoverShown());
+    EXPECT_EQ(Fx()->CoverMadeCount(), 1);
+    // A click on the covered rows reaches no button.
+    ClickPainted(Fx()->lblBrightnessResetClick);
+    EXPECT_TRUE(main.calls.empty());
+}
+
+TEST_F(EffectsPanelTest, BindingShowsTheClipsSettingsWithoutWritingThemExceptANeitherBlurNorSharpen) {
+    clsImageClip& clip = Clip();
+    clip.LetBrightness(37);
+    clip.LetContrast(-20.5);
+    clip.LetBSEffect(0);
+    clip.LetBSMagnitude(0);
+    clip.LetMakeGray(true);
+    clip.LetFrameThickness(144);
+    clip.LetFrameRed(10);
+    clip.LetFrameGreen(20);
+    clip.LetFrameBlue(30);
+    BindBottomPicture();
+    EXPECT_EQ(Fx()->lblPictureInfo->text(), QStringLiteral("wide.png (40 X 30)"));
+    EXPECT_EQ(Fx()->BrightnessText(), QStringLiteral("37"));
+    EXPECT_EQ(Fx()->HScrollBrightness->value(), 37);
+    EXPECT_EQ(Fx()->ContrastText(), QStringLiteral("-20.5"));
+    EXPECT_EQ(Fx()->HScrollContrast->value(), -20);  // half to even
+    EXPECT_EQ(Fx()->BlurSharpenText(), QStringLiteral("0%"));
+    EXPECT_TRUE(Fx()->BlurPressed());
+    EXPECT_FALSE(Fx()->SharpenPressed());
+    EXPECT_TRUE(Fx()->ColorShown());
+    EXPECT_FALSE(Fx()->GreyScaleShown());
+    EXPECT_EQ(Fx()->MattingText(), QStringLiteral("0.10 ") + document::CurrentUnit->Abbreviation());
+    EXPECT_EQ(Fx()->cpbucMattingColor->SwatchColor(), int32_t(gdi::RGB(10, 20, 30)));
+    EXPECT_TRUE(Fx()->RotationPressed(0));
+    auto stored = Stored(clip);
+    EXPECT_EQ(stored->BSEffect(), 1);  // shown once, stored as blur of strength 0
+    EXPECT_EQ(stored->Brightness(), 37);
+    EXPECT_EQ(stored->Contrast(), -20.5);
+    EXPECT_TRUE(main.calls.empty());
+
+    // A matting below a ten-thousandth of a twip is no matting; colour back, picture grey no more.
+    clip.LetFrameThickness(0.00005);
+    clip.LetMakeGray(false);
+    clip.LetRotation(2);
+    Fx()->SetImageClip(&clip);
+    EXPECT_EQ(Fx()->MattingText(), QStringLiteral("0 (no matting)"));
+    EXPECT_TRUE(Fx()->GreyScaleShown());
+    EXPECT_FALSE(Fx()->ColorShown());
+    EXPECT_TRUE(Fx()->RotationPressed(2));
+    EXPECT_FALSE(Fx()->RotationPressed(0));
+}
+
+TEST_F(EffectsPanelTest, EverySettingIsWrittenThroughWithinItsRange) {
+    BindBottomPicture();
+    struct Case {
+        const char* what;
+        std::function<void(EffectsPanelTest&)> act;
+        std::deque<Step> answers;
+        std::function<bool(const clsImageClip&)> stored;
+    };
+    const Case cases[] = {
+        {"brightness bar to 37",
+         [](auto&) { Fx()->HScrollBrightness->setValue(37); },
+         {},
+         [](const clsImageClip& c) { return c.Brightness() == 37; }},
+        {"typed brightness 150 gives 100",
+         [](auto&) { ClickPainted(Fx()->lblBrightnessClick); },
+         {Answer("150")},
+         [](const clsImageClip& c) { return c.Brightness() == 100; }},
+        {"brightness reset",
+         [](auto&) { ClickPainted(Fx()->lblBrightnessResetClick); },
+         {},
+         [](const clsImageClip& c) { return c.Brightness() == 0; }},
+        {"contrast bar to -45",
+         [](auto&) { Fx()->HScrollContrast->setValue(-45); },
+         {},
+         [](const clsImageClip& c) { return c.Contrast() == -45; }},
+        {"typed contrast -150 gives -100",
+         [](auto&) { ClickPainted(Fx()->lblContrastClick); },
+         {Answer("-150")},
+         [](const clsImageClip& c) { return c.Contrast() == -100; }},
+        {"contrast reset",
+         [](auto&) { ClickPainted(Fx()->lblContrastResetClick); },
+         {},
+         [](const clsImageClip& c) { return c.Contrast() == 0; }},
+        {"blur bar to 40",
+         [](auto&) { Fx()->HScrollBlurSharp->setValue(40); },
+         {},
+         [](const clsImageClip& c) { return c.BSEffect() == 1 && c.BSMagnitude() == 40; }},
+        {"sharpen starts at 0",
+         [](auto&) { ClickPainted(Fx()->lblSharpenClick); },
+         {},
+         [](const clsImageClip& c) { return c.BSEffect() == 2 && c.BSMagnitude() == 0; }},
+        {"typed sharpen 250 gives 100",
+         [](auto&) { ClickPainted(Fx()->lblBlurSharpenClick); },
+         {Answer("250")},
+         [](const clsImageClip& c) { return c.BSEffect() == 2 && c.BSMagnitude() == 100; }},
+        {"reset gives blur 0 from sharpen",
+         [](auto&) { ClickPainted(Fx()->lblBlurSharpResetClick); },
+         {},
+         [](const clsImageClip& c) { return c.BSEffect() == 1 && c.BSMagnitude() == 0; }},
+        {"black and white",
+         [](auto&) { ClickPainted(Fx()->lblGreyScaleClick); },
+         {},
+         [](const clsImageClip& c) { return c.MakeGray(); }},
+        {"colour back",
+         [](auto&) { ClickPainted(Fx()->lblColorClick); },
+         {},
+         [](const clsImageClip& c) { return !c.MakeGray(); }},
+        {"turned 90 degrees",
+         [](auto&) { ClickPainted(Fx()->lblRotation90Click); },
+         {},
+         [](const clsImageClip& c) { return c.Rotation() == 1; }},
+        {"flipped left to right while turned",
+         [](auto&) { ClickPainted(Fx()->lblFlipHorzClick); },
+         {},
+         [](const clsImageClip& c) { return c.FlipH() && c.Rotation() == 1; }},
+        {"flipped up and down",
+         [](auto&) { ClickPainted(Fx()->lblFlipVertClick); },
+         {},
+         [](const clsImageClip& c) { return c.FlipV(); }},
+    };
+    for (const Case& c : cases) {
+        main.calls.clear();
+        OnEachShowing(c.answers);
+        c.act(*this);
+        EXPECT_EQ(StepsLeft(), 0u) << c.what;
+        WaitForRender();
+        EXPECT_TRUE(c.stored(*Stored(Clip()))) << c.what;
+        EXPECT_EQ(RenderPageCalls(), 1) << c.what;
+        EXPECT_TRUE(Tools()->isEnabled()) << c.what;
+        EXPECT_FALSE(Fx()->CoverShown()) << c.what;
+    }
+    // The panel shows what was stored last.
+    EXPECT_TRUE(Fx()->FlipHorzPressed());
+    EXPECT_TRUE(Fx()->FlipVertPressed());
+    EXPECT_TRUE(Fx()->RotationPressed(1));
+    EXPECT_EQ(Fx()->BlurSharpenText(), QStringLiteral("0%"));
+}
+
+TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
+    BindBottomPicture();
+    Fx()->HScrollBrightness->setValue(20);
+    // A brightness change holds both windows until its render has been drawn.
+    EXPECT_FALSE(Tools()->isEnabled());
+    EXPECT_TRUE(Fx()->RenderPending());
+    Fx()->HScrollContrast->setValue(30);  // ignored: the brightness change is being applied
+    const int before = Fx()->RenderCount();
+    WaitForRender();
+    EXPECT_TRUE(Tools()->isEnabled());
+    ClickPainted(Fx()->lblFlipHorzClick);
+    ClickPainted(Fx()->lblFlipVertClick);
+    Fx()->HScrollBlurSharp->setValue(15);  // a blur change blocks nothing
+    EXPECT_TRUE(Tools()->isEnabled());
+    WaitForRender();
+    EXPECT_EQ(Fx()->RenderCount(), before + 2);
+    EXPECT_EQ(RenderPageCalls(), 2);
+    auto stored = Stored(Clip());
+    EXPECT_EQ(stored->Brightness(), 20);
+    EXPECT_EQ(stored->Contrast(), 0);
+    EXPECT_TRUE(stored->FlipH());
+    EXPECT_TRUE(stored->FlipV());
+    EXPECT_EQ(stored->BSMagnitude(), 15);
+    // The refused contrast change is undone on the panel by the re-binding after the render.
+    EXPECT_EQ(Fx()->HScrollContrast->value(), 0);
+    EXPECT_TRUE(Fx()->HScrollBlurSharp->isEnabled());
+
+    // Grey scale and colour back within one tick: one render, the picture in colour.
+    main.calls.clear();
+    ClickPainted(Fx()->lblGreyScaleClick);
+    ClickPainted(Fx()->lblColorClick);
+    WaitForRender();
+    EXPECT_EQ(RenderPageCalls(), 1);
+    EXPECT_FALSE(Stored(Clip())->MakeGray());
+}
+
+TEST_F(EffectsPanelTest, UnchangedValuesStoreAndRenderNothing) {
+    Clip().LetBrightness(25);
+    BindBottomPicture();
+    OnEachShowing({Answer("25"), Answer(nullptr), Answer("0")});
+    ClickPainted(Fx()->lblBrightnessClick);   // the value shown
+    ClickPainted(Fx()->lblBrightnessClick);   // cancelled
+    ClickPainted(Fx()->lblBlurSharpenClick);  // blur 0 again
+    ClickPainted(Fx()->lblBlurClick);         // already pressed
+    ClickPainted(Fx()->lblRotation0Click);    // already pressed
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_FALSE(Fx()->RenderPending());
+    EXPECT_TRUE(main.calls.empty());
+    EXPECT_EQ(Stored(Clip())->Brightness(), 25);
+}
+
+TEST_F(EffectsPanelTest, AFlippedPictureIsNotTurned) {
+    Clip().LetFlipH(true);
+    BindBottomPicture();
+    ClickPainted(Fx()->lblRotation180Click);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(messages.Shown()[0].Text,
+              QStringLiteral("Only un-flipped Photos may be rotated.\r\n"
+                             "Un-flip this Photo first, if you want to rotate it."));
+    EXPECT_EQ(Stored(Clip())->Rotation(), 0);
+    EXPECT_TRUE(Fx()->RotationPressed(0));  // the clip's own rotation again
+    EXPECT_FALSE(Fx()->RotationPressed(2));
+    EXPECT_TRUE(Tools()->isEnabled());
+    EXPECT_FALSE(Fx()->RenderPending());
+
+    ClickPainted(Fx()->lblFlipHorzClick);  // un-flipped
+    WaitForRender();
+    ClickPainted(Fx()->lblRotation180Click);
+    WaitForRender();
+    EXPECT_EQ(Stored(Clip())->Rotation(), 2);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+}
+
+TEST_F(EffectsPanelTest, AMissingPictureTakesNoPixelChangeButKeepsItsMatting) {
+    // The picture file goes away; the page is shown anew.
+    const QString path = Clip().SourceImage()->FullPath();
+    Clip().UnLoadImage();
+    ASSERT_TRUE(QFile::remove(path));
+    Clip().LoadImage();
+    ASSERT_TRUE(Clip().SourceImageMissing());
+    BindBottomPicture();
+    EXPECT_EQ(Fx()->lblPictureInfo->text(), QStringLiteral("Original Photo File is missing."));
+    const auto actions = {
+        +[] { ClickPainted(Fx()->lblRotation90Click); }, +[] { ClickPainted(Fx()->lblFlipVertClick); },
+        +[] { ClickPainted(Fx()->lblGreyScaleClick); }, +[] { Fx()->HScrollBrightness->setValue(50); },
+        +[] { Fx()->HScrollBlurSharp->setValue(50); }};
+    for (auto act : actions) act();
+    EXPECT_EQ(messages.Shown().size(), 5u);
+    auto stored = Stored(Clip());
+    EXPECT_EQ(stored->Rotation(), 0);
+    EXPECT_FALSE(stored->FlipV());
+    EXPECT_FALSE(stored->MakeGray());
+    EXPECT_EQ(stored->Brightness(), 0);
+    EXPECT_EQ(stored->BSMagnitude(), 0);
+    EXPECT_EQ(Fx()->HScrollBrightness->value(), 0);
+    EXPECT_TRUE(Fx()->RotationPressed(0));
+    EXPECT_FALSE(Fx()->RenderPending());
+    EXPECT_TRUE(Tools()->isEnabled());
+
+    ClickPainted(Fx()->lblMattingUpClick);
+    EXPECT_GT(Stored(Clip())->FrameThickness(), 0);
+}
+
+TEST_F(EffectsPanelTest, MattingStepsAndTypedWidthsStayInRangeAndRepaintThePage) {
+    BindBottomPicture();
+    ASSERT_EQ(Settings::UniqueInfo->UnitID(), 1);
+    EXPECT_EQ(Fx()->MattingStep(), 72);
+    EXPECT_EQ(Fx()->MattingMax(), 7200);
+    ClickPainted(Fx()->lblMattingDownClick);
+    EXPECT_EQ(Stored(Clip())->FrameThickness(), 0);
+    ClickPainted(Fx()->lblMattingUpClick);
+    EXPECT_EQ(Stored(Clip())->FrameThickness(), 72);
+    EXPECT_EQ(Fx()->MattingText(), QStringLiteral("0.05 ") + document::CurrentUnit->Abbreviation());
+    OnEachShowing({Answer("7"), Answer("5"), Answer(nullptr)});
+    ClickPainted(Fx()->lblMattingClick);
+    EXPECT_EQ(Stored(Clip())->FrameThickness(), 7200);
+    ClickPainted(Fx()->lblMattingClick);    // the width it has: nothing
+    ClickPainted(Fx()->lblMattingClick);    // cancelled
+    ClickPainted(Fx()->lblMattingUpClick);  // at the maximum already, still repainted
+    EXPECT_EQ(Stored(Clip())->FrameThickness(), 7200);
+    EXPECT_EQ(RenderPageCalls(), 4);
+    EXPECT_FALSE(Fx()->RenderPending());  // matting needs no render of the picture
+
+    // In centimetres the step is a tenth of a unit and the maximum 13 units; nothing shown changes.
+    Settings::UniqueInfo->LetUnitID(2);
+    Fx()->SetupUnits();
+    EXPECT_EQ(Fx()->MattingStep(), 0.1 * document::CurrentUnit->TwipsPerThis());
+    EXPECT_EQ(Fx()->MattingMax(), 13 * document::CurrentUnit->TwipsPerThis());
+    EXPECT_EQ(Fx()->MattingText(), QStringLiteral("5.00 ") + document::CurrentUnit->Abbreviation());
+}
+
+TEST_F(EffectsPanelTest, MattingGoesToTheOtherSelectedPicturesOnly) {
+    // Page 1 holds picture, caption, picture; the page of another ordinal keeps its own.
+    clsImageClip& other = *Element(3)->ImageClip();
+    clsImageClip& elsewhere = *Album().PageByOrdinal(2)->PageElementByZOrder(1)->ImageClip();
+    for (int32_t z = 1; z <= 3; ++z) Element(z)->SelectIt();
+    CurrentPage().RefreshPictureTab();  // binds the topmost selected picture
+    ASSERT_EQ(Fx()->BoundClip(), &other);
+    dialogs.QueueColor(gdi::RGB(200, 100, 50));
+    ClickOn(Fx()->cpbucMattingColor);
+    ClickPainted(Fx()->lblMattingUpClick);
+    for (clsImageClip* clip : {&other, &Clip()}) {
+        auto stored = Stored(*clip);
+        EXPECT_EQ(stored->FrameThickness(), 72);
+        EXPECT_EQ(gdi::RGB(stored->FrameRed(), stored->FrameGreen(), stored->FrameBlue()),
+                  gdi::RGB(200, 100, 50));
+    }
+    EXPECT_EQ(elsewhere.FrameThickness(), 0);
+    EXPECT_EQ(Fx()->cpbucMattingColor->SwatchColor(), int32_t(gdi::RGB(200, 100, 50)));
+
+    // A cancelled colour dialog changes nothing and repaints nothing.
+    main.calls.clear();
+    ClickOn(Fx()->cpbucMattingColor);
+    EXPECT_TRUE(main.calls.empty());
+}
+
+TEST_F(EffectsPanelTest, TheRenderWorksOnTheClipBoundWhenItComes) {
+    BindBottomPicture();
+    ClickPainted(Fx()->lblFlipHorzClick);
+    // The selection goes away before the tick: the render still repaints and ends the change.
+    CurrentPage().UnSelectAll();
+    CurrentPage().RefreshPictureTab();
+    WaitForRender();
+    EXPECT_EQ(RenderPageCalls(), 1);
+    EXPECT_EQ(Fx()->BoundClip(), nullptr);
+    EXPECT_TRUE(Fx()->CoverShown());
+    EXPECT_TRUE(Stored(Clip())->FlipH());
+}
+
+}  // namespace
