@@ -170,7 +170,6 @@ public:
     // The commands the menus reach that other parts of the window provide; an empty one does
     // nothing.
     struct PopupCommandLinks {
-        std::function<void()> PageSelectAll;
         std::function<void()> CaptionsToTop;
         std::function<void(int32_t ordinal, int32_t count)> AddNewPages;
         std::function<void()> DeleteCurrentPage;

@@ -221,7 +221,7 @@ void frmMain::objCanvasPopup_ItemClick(const QString& ItemText) {
             if (AutoTab()) ToCaptionTab(false);
             repaint = true;
         } else if (ItemText == QStringLiteral("Select All Items")) {
-            if (run.PageSelectAll) run.PageSelectAll();
+            PageSelectAll();
         } else if (ItemText == QStringLiteral("Bring Captions To Top")) {
             if (run.CaptionsToTop) run.CaptionsToTop();
             repaint = true;
@@ -270,7 +270,7 @@ bool frmMain::ElementItemClick(const QString& ItemText, bool& repaint) {
         if (AutoTab()) ToCaptionTab(false);
         repaint = true;
     } else if (ItemText == QStringLiteral("Select All Items")) {
-        if (run.PageSelectAll) run.PageSelectAll();
+        PageSelectAll();
     } else if (ItemText == QStringLiteral("Send To Bottom of Layer")) {
         objCurrentPage->ElementToBotByClickerIndex(lngHitClickerIndex);
         repaint = true;

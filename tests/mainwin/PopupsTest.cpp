@@ -16,6 +16,7 @@
 #include "src/document/clsCaption.h"
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPageElement.h"
+#include "src/mainwin/Clickers.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ protected:
     mainwin::frmMain& LoadAlbum(int32_t pages = 3) {
         mainwin::frmMain& w = Load(MakeAlbum(QStringLiteral("Popups"), pages));
         mainwin::frmMain::PopupCommandLinks& c = w.PopupCommands;
-        c.PageSelectAll = [this] { calls << QStringLiteral("PageSelectAll"); };
         c.CaptionsToTop = [this] { calls << QStringLiteral("CaptionsToTop"); };
         c.AddNewPages = [this](int32_t o, int32_t n) {
             calls << QStringLiteral("AddNewPages %1 %2").arg(o).arg(n);
@@ -298,7 +298,8 @@ TEST_F(PopupsTest, SelectAllAndReportsDoNotRepaintAndUnknownTextsDoNothing) {
     w.objPicturePopup_ItemClick(QStringLiteral("Put Picture In Background   "));
     w.objPicturePopup_ItemClick(QString());
     EXPECT_EQ(w.RenderPassCount(), passes);
-    EXPECT_EQ(calls, QStringList{QStringLiteral("PageSelectAll")});
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(page.CountSelected(), 1) << "Select All Items selected the page's one element";
     EXPECT_EQ(messages.Shown().size(), 1u) << "the page report";
     EXPECT_EQ(page.PageElementCount(), 1);
     EXPECT_TRUE(picture.BackgroundFlag());
@@ -306,6 +307,27 @@ TEST_F(PopupsTest, SelectAllAndReportsDoNotRepaintAndUnknownTextsDoNothing) {
     w.objCanvasPopup_ItemClick(QStringLiteral("Bring All Items To Foreground"));
     EXPECT_FALSE(picture.BackgroundFlag());
     EXPECT_GT(w.RenderPassCount(), passes);
+}
+
+TEST_F(PopupsTest, RightClicksOnAnElementAndOnTheBareCanvasOpenTheirMenusAtThePointer) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPageElement& caption = AddCaption(w, QStringLiteral("Right me"), 2000, 2000);
+    w.RenderPage();
+    const QRect r = w.lblClicker(caption.ClickerIndex())->geometry();
+    const QPoint at = w.picCanvas->pos() + r.topLeft() + QPoint(5, 4);
+    ClickAt(w, at, Qt::RightButton);
+    clsPopupMenu& element = *w.objCaptionPopup;
+    ASSERT_TRUE(element.MyForm().isVisible());
+    EXPECT_EQ(element.MyForm().pos(), w.mapToGlobal(at));
+    EXPECT_EQ(w.HitClickerIndex(), caption.ClickerIndex());
+    EXPECT_EQ(element.Item(10).Text(), QStringLiteral("Put Caption In Background "));
+    element.MyForm().hide();
+
+    const QPoint bare = w.picCanvas->pos() + QPoint(6, 5);
+    ClickAt(w, bare, Qt::RightButton);
+    ASSERT_TRUE(w.objCanvasPopup->MyForm().isVisible());
+    EXPECT_EQ(w.objCanvasPopup->MyForm().pos(), w.mapToGlobal(bare));
+    EXPECT_FALSE(element.MyForm().isVisible());
 }
 
 TEST_F(PopupsTest, SnipPictureCropsThePictureTheMenuWasOpenedFor) {
