@@ -40,17 +40,6 @@ QCheckBox* NewCheckBox(QWidget* parent) {
     return box;
 }
 
-clsUniqueInfo& Settings() {
-    if (!Settings::UniqueInfo) RaiseObjectNotSet(QStringLiteral("psfrmPrintingTool"));
-    return *Settings::UniqueInfo;
-}
-
-clsPage& CurrentPage() {
-    clsPage* page = tools::frmMain().CurrentPage();
-    if (!page) RaiseObjectNotSet(QStringLiteral("psfrmPrintingTool"));
-    return *page;
-}
-
 void ShowToolWindow() {
     if (tools::frmTools* window = tools::ToolWindow()) window->ShowMe();
 }
@@ -58,6 +47,17 @@ void ShowToolWindow() {
 constexpr const char* kPng = "png";
 
 }  // namespace
+
+clsUniqueInfo& ctlPrintTool::Settings() {
+    if (!Settings::UniqueInfo) RaiseObjectNotSet(QStringLiteral("psfrmPrintingTool"));
+    return *Settings::UniqueInfo;
+}
+
+clsPage& ctlPrintTool::CurrentPage() {
+    clsPage* page = tools::frmMain().CurrentPage();
+    if (!page) RaiseObjectNotSet(QStringLiteral("psfrmPrintingTool"));
+    return *page;
+}
 
 ctlPrintTool::ctlPrintTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmPrintingTool"), QColor(255, 255, 255)) {

@@ -20,6 +20,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class clsPage;
+class clsUniqueInfo;
 class clsPushButton;
 class clsPushButtonRadio;
 class clsPushButtonText;
@@ -102,6 +104,10 @@ public:
     QLabel* lblAboutText = nullptr;
 
 private:
+    // The settings object and the page the main window shows; error 91 when there is none.
+    static clsUniqueInfo& Settings();
+    static clsPage& CurrentPage();
+
     // Printer choice, page range and printing.
     void FillPrinterList();
     void SetFromPage(int32_t lngPage);

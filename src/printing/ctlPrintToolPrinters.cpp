@@ -20,17 +20,6 @@ namespace printing {
 
 namespace {
 
-clsUniqueInfo& Settings() {
-    if (!Settings::UniqueInfo) RaiseObjectNotSet(QStringLiteral("psfrmPrintingTool"));
-    return *Settings::UniqueInfo;
-}
-
-clsPage& CurrentPage() {
-    clsPage* page = tools::frmMain().CurrentPage();
-    if (!page) RaiseObjectNotSet(QStringLiteral("psfrmPrintingTool"));
-    return *page;
-}
-
 // A page button's caption as a page number: 0 when it holds no number.
 int32_t PageOf(const clsPushButtonText& button) { return button.TextContent().trimmed().toInt(); }
 

@@ -31,13 +31,7 @@ QString PdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QStringList PdfsIn(const QString& folder) {
-    QStringList files;
-    for (const QString& name :
-         QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
-        files << folder + QLatin1Char('/') + name;
-    return files;
-}
+using printtest::PdfsIn;
 
 const QString kWarning = QStringLiteral(
     "A problem has been detected while printing.\r\n"

@@ -12,6 +12,7 @@
 
 #include "pagerender/PageRenderSupport.h"
 #include "platform/typrint/TYPrint.h"
+#include "printing/PrintingFixture.h"
 #include "printing/PrivateCups.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/controls/frmAbout.h"
@@ -29,13 +30,7 @@ using printing::ctlPrintTool;
 
 const QString kPdf = QString::fromLatin1(typrint::PdfPrinterName);
 
-QStringList PdfsIn(const QString& folder) {
-    QStringList files;
-    for (const QString& name :
-         QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
-        files << folder + QLatin1Char('/') + name;
-    return files;
-}
+using printtest::PdfsIn;
 
 QStringList JobTitles(const QStringList& files) {
     QStringList titles;

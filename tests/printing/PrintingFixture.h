@@ -40,6 +40,15 @@ inline const pagerender::FixtureDatabase& Fixture() {
     return f;
 }
 
+// The PDF files of a folder, oldest first.
+inline QStringList PdfsIn(const QString& folder) {
+    QStringList files;
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
+        files << folder + QLatin1Char('/') + name;
+    return files;
+}
+
 inline const QColor kTileColor(30, 120, 60);
 inline const QColor kTileCorner(20, 30, 110);
 
