@@ -22,6 +22,16 @@ struct Hooks {
     std::function<void()> NotifyAlbumChange;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
+    // The tool window's tab switches (blnBringToTop: also show the tool window and bring it forward).
+    std::function<void(bool blnBringToTop)> ToAlbumTab;
+    std::function<void(bool blnBringToTop)> ToPageTab;
+    std::function<void(bool blnBringToTop)> ToPictureTab;
+    std::function<void(bool blnBringToTop)> ToCaptionTab;
+    std::function<void(bool blnBringToTop)> ToAlignTab;
+    std::function<void(bool blnBringToTop)> ToFXTab;
+    std::function<void(bool blnBringToTop)> ToPrintingTab;
+    // The caption panel: brings the page's captions to the top, repaints and rebinds the panels.
+    std::function<void()> ToTop;
     // The start-up: asks on which page the first album opens when the command line asks for it.
     std::function<void()> RedirectPage;
 };

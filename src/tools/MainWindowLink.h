@@ -5,6 +5,7 @@
 // exists) every command does nothing and there is no current page. Tests install a double that
 // records the calls and works on the real document objects.
 
+#include <QString>
 #include <cstdint>
 
 class QWidget;
@@ -45,6 +46,17 @@ public:
     // The keyboard actions that act on the page: Delete and the full-screen preview (F12).
     virtual void DeleteSelected() {}
     virtual void ShowPreview() {}
+    // Adding pictures through the open-file dialog and new captions, at canvas pixels.
+    virtual void CommonDialogAddPictures(int32_t /*lngXPix*/, int32_t /*lngYPix*/) {}
+    virtual void AddCaption(const QString& /*strText*/, int32_t /*lngLeft*/, int32_t /*lngTop*/) {}
+    virtual void Add5Captions(int32_t /*lngStartX*/, int32_t /*lngStartY*/) {}
+    // Restacks the current page's captions above its other elements (no repaint).
+    virtual void CaptionsToTop() {}
+    // The default canvas positions of new pictures and captions in the window size in use.
+    virtual int32_t DefImageLeft() { return 0; }
+    virtual int32_t DefImageTop() { return 0; }
+    virtual int32_t DefCaptionLeft() { return 0; }
+    virtual int32_t DefCaptionTop() { return 0; }
     // The main window itself and its view from the hidden application window (null when none).
     virtual QWidget* Window() { return nullptr; }
     virtual controls::AppWindow* AppWindow() { return nullptr; }
@@ -57,9 +69,8 @@ void SetMainWindowLink(MainWindowLink* link);
 // True while a link is installed.
 bool MainWindowLinked();
 // The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
-// page, lock and album commands go to it. Its editing commands (inserting, deleting and moving
-// pages' elements, the selection commands, Delete and the preview) are not part of the main
-// window yet and do nothing through this link.
+// page, lock, album, page-command, adding, Delete and preview commands go to it; the others do
+// nothing through this link.
 MainWindowLink& ProgramMainWindow();
 
 }  // namespace tools
