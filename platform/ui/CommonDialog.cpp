@@ -1,4 +1,5 @@
-// The font and colour dialogs: QFontDialog and QColorDialog, or an installed stand-in.
+// The open, save, font and colour dialogs: QFileDialog, QFontDialog and QColorDialog, or an
+// installed stand-in.
 
 #include "platform/ui/CommonDialog.h"
 
@@ -22,6 +23,11 @@ FontDialogFunction& InstalledFont() {
 }
 ColorDialogFunction& InstalledColor() {
     static ColorDialogFunction fn;
+    return fn;
+}
+
+OpenDialogFunction& InstalledOpen() {
+    static OpenDialogFunction fn;
     return fn;
 }
 
@@ -82,6 +88,28 @@ std::optional<SaveChoice> RealSaveDialog(const SaveRequest& request) {
                       int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1)};
 }
 
+// The folder the next open dialog starts in: where the last one ended, as the shared control keeps it.
+QString& LastOpenFolder() {
+    static QString folder;
+    return folder;
+}
+
+std::optional<OpenChoice> RealOpenDialog(const OpenRequest& request) {
+    if (!HaveWidgets()) return std::nullopt;
+    QFileDialog dialog(nullptr, request.Title, LastOpenFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode((request.Flags & cdlOFNAllowMultiselect) ? QFileDialog::ExistingFiles
+                                                                : QFileDialog::ExistingFile);
+    const QStringList filters = NameFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    LastOpenFolder() = dialog.directory().absolutePath();
+    return OpenChoice{dialog.selectedFiles(), int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1)};
+}
+
 [[noreturn]] void Cancelled() {
     throw ProgramError(cdlCancel, QStringLiteral("Cancel was selected."), QStringLiteral("CommonDialog"));
 }
@@ -104,6 +132,13 @@ std::optional<SaveChoice> ShowSaveDialog(const SaveRequest& request) {
 }
 
 void SetSaveDialogFunction(SaveDialogFunction fn) { InstalledSave() = std::move(fn); }
+
+std::optional<OpenChoice> ShowOpenDialog(const OpenRequest& request) {
+    OpenDialogFunction fn = InstalledOpen();
+    return fn ? fn(request) : RealOpenDialog(request);
+}
+
+void SetOpenDialogFunction(OpenDialogFunction fn) { InstalledOpen() = std::move(fn); }
 
 void SetFontDialogFunction(FontDialogFunction fn) { InstalledFont() = std::move(fn); }
 void SetColorDialogFunction(ColorDialogFunction fn) { InstalledColor() = std::move(fn); }
@@ -139,7 +174,39 @@ void CommonDialog::ShowSave() {
     FilterIndex = chosen->FilterIndex;
 }
 
+void CommonDialog::ShowOpen() {
+    const auto chosen = ShowOpenDialog(OpenRequest{DialogTitle, Filter, FilterIndex, Flags});
+    if (!chosen) {
+        if (CancelError) Cancelled();
+        return;
+    }
+    QString result;
+    if (chosen->Files.size() == 1) {
+        result = chosen->Files.first();
+    } else if (chosen->Files.size() > 1) {
+        // The control's form of a multiple selection: the folder, then each name after a NUL.
+        result = QFileInfo(chosen->Files.first()).absolutePath();
+        for (const QString& file : chosen->Files) result += QChar(u'\0') + QFileInfo(file).fileName();
+    }
+    if (MaxFileSize > 0 && result.size() > MaxFileSize) {
+        FileName.clear();
+        throw ProgramError(
+            cdlBufferTooSmall,
+            QStringLiteral("The FileName buffer is too small to store the selected file name(s)."),
+            QStringLiteral("CommonDialog"));
+    }
+    FileName = result;
+    FilterIndex = chosen->FilterIndex;
+}
+
 ScriptedDialogs::ScriptedDialogs() {
+    SetOpenDialogFunction([this](const OpenRequest& request) -> std::optional<OpenChoice> {
+        openRequests_.push_back(request);
+        if (opens_.empty()) return std::nullopt;
+        auto answer = opens_.front();
+        opens_.pop_front();
+        return answer;
+    });
     SetSaveDialogFunction([this](const SaveRequest& request) -> std::optional<SaveChoice> {
         saveRequests_.push_back(request);
         if (saves_.empty()) return std::nullopt;
@@ -164,6 +231,7 @@ ScriptedDialogs::ScriptedDialogs() {
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
+    SetOpenDialogFunction({});
     SetSaveDialogFunction({});
     SetFontDialogFunction({});
     SetColorDialogFunction({});

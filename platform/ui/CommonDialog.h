@@ -1,10 +1,11 @@
 #pragma once
-// The common dialog: the font and colour dialogs of the program, shaped like the Windows
+// The common dialog: the open, save, font and colour dialogs of the program, shaped like the Windows
 // common dialog control (properties set before Show..., read back after). Every dialog goes
 // through one service; tests install the scripted stand-in, which records each request and
 // gives the scripted answer. A cancelled dialog throws error 32755 when CancelError is on.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +27,11 @@ inline constexpr int32_t cdlCCRGBInit = 0x1;
 // explorer style, long names.
 inline constexpr int32_t cdlOFNOverwritePrompt = 0x2, cdlOFNHideReadOnly = 0x4, cdlOFNExplorer = 0x80000,
                          cdlOFNLongNames = 0x200000;
+// Open-file dialog flags: several files at once, the folder and the files must exist.
+inline constexpr int32_t cdlOFNAllowMultiselect = 0x200, cdlOFNPathMustExist = 0x800,
+                         cdlOFNFileMustExist = 0x1000;
+// The error of a selection whose names do not fit in the file-name buffer (MaxFileSize).
+inline constexpr int32_t cdlBufferTooSmall = 20476;
 
 struct FontChoice {
     QString Name;
@@ -49,13 +55,28 @@ struct SaveChoice {
     int32_t FilterIndex = 1;
 };
 
+// An open-file request and its answer: the full paths of the files chosen (one folder).
+struct OpenRequest {
+    QString Title;
+    QString Filter;
+    int32_t FilterIndex = 1;
+    int32_t Flags = 0;
+};
+struct OpenChoice {
+    QStringList Files;
+    int32_t FilterIndex = 1;
+};
+
 // The service: nullopt means the user cancelled.
+using OpenDialogFunction = std::function<std::optional<OpenChoice>(const OpenRequest& request)>;
 using SaveDialogFunction = std::function<std::optional<SaveChoice>(const SaveRequest& request)>;
 using FontDialogFunction = std::function<std::optional<FontChoice>(const FontChoice& initial, int32_t flags)>;
 using ColorDialogFunction = std::function<std::optional<gdi::COLORREF>(gdi::COLORREF initial, int32_t flags)>;
 
 std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags);
 std::optional<SaveChoice> ShowSaveDialog(const SaveRequest& request);
+std::optional<OpenChoice> ShowOpenDialog(const OpenRequest& request);
+void SetOpenDialogFunction(OpenDialogFunction fn);
 void SetSaveDialogFunction(SaveDialogFunction fn);
 std::optional<gdi::COLORREF> ShowColorDialog(gdi::COLORREF initial, int32_t flags);
 // Installs other implementations; empty functions restore the real dialogs.
@@ -84,6 +105,13 @@ public:
     // The save-file dialog started from DialogTitle, Filter, FilterIndex, FileName and Flags;
     // on OK FileName holds the full path chosen and FilterIndex the type chosen.
     void ShowSave();
+    // The open-file dialog started from DialogTitle, Filter, FilterIndex and Flags. On OK
+    // FileName holds the full path of one file; several files chosen with
+    // cdlOFNAllowMultiselect give the folder and then each file name, separated by NUL
+    // characters. A result longer than MaxFileSize characters (when it is above 0) throws
+    // ProgramError cdlBufferTooSmall and leaves FileName empty.
+    void ShowOpen();
+    int32_t MaxFileSize = 0;
 };
 
 // The scripted stand-in: answers from queues (an empty queue answers cancel), records requests.
@@ -105,6 +133,8 @@ public:
     void QueueFont(std::optional<FontChoice> answer) { fonts_.push_back(std::move(answer)); }
     void QueueColor(std::optional<gdi::COLORREF> answer) { colors_.push_back(answer); }
     void QueueSave(std::optional<SaveChoice> answer) { saves_.push_back(std::move(answer)); }
+    void QueueOpen(std::optional<OpenChoice> answer) { opens_.push_back(std::move(answer)); }
+    const std::vector<OpenRequest>& OpenRequests() const { return openRequests_; }
     const std::vector<SaveRequest>& SaveRequests() const { return saveRequests_; }
     const std::vector<FontRequest>& FontRequests() const { return fontRequests_; }
     const std::vector<ColorRequest>& ColorRequests() const { return colorRequests_; }
@@ -116,6 +146,8 @@ private:
     std::vector<ColorRequest> colorRequests_;
     std::deque<std::optional<SaveChoice>> saves_;
     std::vector<SaveRequest> saveRequests_;
+    std::deque<std::optional<OpenChoice>> opens_;
+    std::vector<OpenRequest> openRequests_;
 };
 
 }  // namespace ui

@@ -10,13 +10,13 @@
 #include "src/db/tblImageFrame.h"
 #include "src/db/tblPage.h"
 #include "src/db/tblPageElement.h"
-#include "src/db/tblSourceImage.h"
 #include "src/document/PageHost.h"
 #include "src/document/PageTransaction.h"
 #include "src/document/clsCaption.h"
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
+#include "src/document/clsSourceImage.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Support.h"
 #include "src/settings/CopyCaptionFormat.h"
@@ -134,13 +134,7 @@ clsPageElement* clsPage::AddImageClipTypeElement(int32_t pageElementID, float X,
         QString folder;
         const QString fileName = modUtilities::SplitUpFullPath(fullPath, folder);
         modUtilities::StripAppPath(folder);
-        int32_t sourceID = 0;
-        if (tblSourceImage::tblSourceImageFindByPathName(folder, fileName)) {
-            bool isNull = false;
-            sourceID = tblSourceImage::tblSourceImageGetID(isNull);
-        } else {
-            sourceID = tblSourceImage::tblSourceImageCreate(fileName, folder);
-        }
+        const int32_t sourceID = clsSourceImage::RowIDForFile(folder, fileName);
         int32_t width = 0, height = 0, depth = 0, pages = 0;
         int32_t type = 0;
         {

@@ -104,6 +104,14 @@ void clsSourceImage::FreePicture() { m_PictureBytes = ImgXByteArray{{{0, 0}}, {0
 
 void clsSourceImage::UnLoadImage() { FreePicture(); }
 
+int32_t clsSourceImage::RowIDForFile(const QString& folder, const QString& fileName) {
+    if (tblSourceImage::tblSourceImageFindByPathName(folder, fileName)) {
+        bool isNull = false;
+        return tblSourceImage::tblSourceImageGetID(isNull);
+    }
+    return tblSourceImage::tblSourceImageCreate(fileName, folder);
+}
+
 void clsSourceImage::CheckImageFile(const QString& strPath) {
     Traced(QStringLiteral("clsSourceImage.CheckImageFile"), [&] {
         if (!modCommon::FileExists(strPath)) {

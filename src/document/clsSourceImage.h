@@ -45,6 +45,9 @@ public:
     clsSourceImage& operator=(const clsSourceImage&) = delete;
 
     bool SourceImageUsable() const { return !m_SourceImageMissing && !m_SourceImageUnLoadable; }
+    // The ID of the picture file's row, made when the file has none yet; the folder is the
+    // stored form (relative inside the program folder).
+    static int32_t RowIDForFile(const QString& folder, const QString& fileName);
     void Load(int32_t myID);
     int32_t ID() const { return m_ID; }
     QString FileName() const { return m_FileName; }

@@ -29,15 +29,21 @@ struct Hooks {
     std::function<void()> ClearImageClip;
     // The caption panel: unbinds it when the selection no longer holds its caption.
     std::function<void()> ClearCaption;
-    // The caption panel: brings every caption of the current page above the other elements.
+    // The caption panel: brings every caption of the current page above the other elements,
+    // repaints and rebinds the panels.
     std::function<void()> ToTop;
     // The print preview: shows the current page full screen as it will print.
     std::function<void()> ShowPreview;
-    // The start-up: asks on which page the first album opens when the command line asks for it.
-    std::function<void()> RedirectPage;
-    // The tool window: turns to the picture or the caption panel; true also brings it to the front.
+    // The tool window's tab switches (blnBringToTop: also show the tool window and bring it forward).
+    std::function<void(bool blnBringToTop)> ToAlbumTab;
+    std::function<void(bool blnBringToTop)> ToPageTab;
     std::function<void(bool blnBringToTop)> ToPictureTab;
     std::function<void(bool blnBringToTop)> ToCaptionTab;
+    std::function<void(bool blnBringToTop)> ToAlignTab;
+    std::function<void(bool blnBringToTop)> ToFXTab;
+    std::function<void(bool blnBringToTop)> ToPrintingTab;
+    // The start-up: asks on which page the first album opens when the command line asks for it.
+    std::function<void()> RedirectPage;
 
     // The picture panel (with the effects panel): binds the clip (again when forced); ClearImageClip
     // above shows the empty panel. The main window attaches or removes its sizer itself.

@@ -241,6 +241,7 @@ void frmMain::InstallServices() {
 void frmMain::Form_Load() {
     Traced(QStringLiteral("frmMain.Form_Load"), [&] {
         InstallServices();
+        InstallPageCommands();
         helpContextID_ = 1;
         const QColor face = FromColorRef(gdi::GetSysColor(gdi::COLOR_BTNFACE));
         QPalette strip = SSPage->palette();
@@ -457,7 +458,8 @@ void frmMain::CalcSizesFromPrinter() {
             int32_t H = area.bottom - area.top;
             const int32_t T = PageTopPix();
             int32_t W = RoundToLong(printer.PaperWidth(portrait) / printer.PaperHeight(portrait) * (H - T));
-            const int32_t C = big ? area.right - area.left : area.right - 400;
+            // The small window leaves 400 pixels of the work area's width to the tool window.
+            const int32_t C = big ? area.right - area.left : area.right - area.left - 400;
             if (W > C) {
                 W = C;
                 H = RoundToLong(printer.PaperHeight(portrait) / printer.PaperWidth(portrait) * C) + T;
@@ -818,7 +820,8 @@ void frmMain::SSPage_MouseMove(int, int, float x, float) {
         lngToolTipTab = i;
         const int32_t n = SSPage->Tabs();
         QString tip;
-        if (i >= n)
+        // Left of the first tab or right of the last (the pointer dragged out of the strip): no tab.
+        if (i >= n || i < 0)
             tip = QString();
         else if (i == 0)
             tip = QStringLiteral("Click here to go to the first page.");

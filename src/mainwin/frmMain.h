@@ -20,6 +20,7 @@
 #include "src/mainwin/clsWindowSize.h"
 
 class QLabel;
+class QMimeData;
 class clsPage;
 class clsPageElement;
 class clsPopupMenu;
@@ -245,6 +246,51 @@ public:
     ui::ClickLabel* lblGrabBottomRight = nullptr;
     DropLine* LineDrop = nullptr;
     // ---- end of the mouse on the page ----
+
+    // ---- Page commands, adding pictures and captions, keyboard (frmMainCommands.cpp,
+    // frmMainAdding.cpp) ----
+    // Deletes the page shown after the user confirms; refuses to delete an album's only page.
+    void DeleteCurrentPage();
+    // Deletes every page without elements (all but page 1 when every page is blank), no question.
+    void DeleteBlankPages();
+    // Inserts lngHowMany new blank pages at lngStartOrdinal, one after another.
+    void AddNewPages(int32_t lngStartOrdinal, int32_t lngHowMany);
+    // Deletes the selected elements of the page shown (asks first for two or more when the
+    // settings say so).
+    void DeleteAllSelected();
+    // Restacks the page shown so that its captions lie above everything else; no repaint.
+    void CaptionsToTop();
+    // The click on the locked-page overlay: offers to unlock the page.
+    void lblLocked_Click();
+    // The open-file dialog for pictures, adding each file chosen at the canvas point.
+    void CommonDialogAddPictures(int32_t lngXPix, int32_t lngYPix);
+    // Adds the local files of a drop (other entries are ignored) at the canvas point.
+    void DragDropAddPictures(const QMimeData* data, int32_t x, int32_t y);
+    // Links the popup menus' commands to this window's own.
+    void LinkPopupCommands();
+    // The open-file dialog for another picture behind the clip whose clicker was pressed last.
+    void CommonDialogChangeImage();
+    void ChangePicture(const QString& strPath);
+    // New captions with their top-left corner at a canvas point; neither repaints nor selects.
+    void AddCaption(const QString& strText, int32_t lngLeft, int32_t lngTop);
+    void Add5Captions(int32_t lngStartX, int32_t lngStartY);
+    int32_t MaxPicturesPerPage() const { return lngMaxPicturesPerPage; }
+    // The two key handlers that see every key before the window's controls (the tool window
+    // routes its keys to the same actions).
+    void Form_KeyDown(int32_t KeyCode, int32_t Shift);
+    void Form_KeyPress(int32_t KeyAscii);
+
+private:
+    bool CheckPictureLimit();
+    bool CheckPicturePath(const QString& strPath);
+    void AddPicturesToPage(const std::vector<QString>& paths, int32_t lngCount, int32_t lngXPix,
+                           int32_t lngYPix);
+    bool AddPictureToPage(const QString& strPath, float sngLeft, float sngTop);
+    // Shows the main window again and gives it the activation (the end of a long command).
+    void ActivateAfterOperation();
+    // The locked-page overlay's click and the key preview, set up by the load.
+    void InstallPageCommands();
+    // ---- end of page commands ----
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -64,6 +64,29 @@ public:
     void RemoveSizer() override {
         if (Loaded()) Main().RemoveSizer();
     }
+    void AddNewPages(int32_t ordinal, int32_t count) override {
+        if (Loaded()) Main().AddNewPages(ordinal, count);
+    }
+    void DeleteCurrentPage() override {
+        if (Loaded()) Main().DeleteCurrentPage();
+    }
+    void DeleteSelected() override {
+        if (Loaded()) Main().DeleteAllSelected();
+    }
+    void CommonDialogAddPictures(int32_t x, int32_t y) override {
+        if (Loaded()) Main().CommonDialogAddPictures(x, y);
+    }
+    void AddCaption(const QString& text, int32_t left, int32_t top) override {
+        if (Loaded()) Main().AddCaption(text, left, top);
+    }
+    void Add5Captions(int32_t x, int32_t y) override {
+        if (Loaded()) Main().Add5Captions(x, y);
+    }
+    void CaptionsToTop() override {
+        if (Loaded()) Main().CaptionsToTop();
+    }
+    int32_t DefImageLeft() override { return Loaded() ? Main().DefImageLeft() : 0; }
+    int32_t DefImageTop() override { return Loaded() ? Main().DefImageTop() : 0; }
     void ShowPreview() override {
         if (Loaded() && mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
     }

@@ -70,6 +70,9 @@ public:
     virtual const clsWindowSize* CurrentSize() { return nullptr; }
     // Asks for picture files and adds them to the current page, the first at the canvas point.
     virtual void CommonDialogAddPictures(int32_t /*lngXPix*/, int32_t /*lngYPix*/) {}
+    // The default canvas position of new pictures in the window size in use.
+    virtual int32_t DefImageLeft() { return 0; }
+    virtual int32_t DefImageTop() { return 0; }
     // The main window itself and its view from the hidden application window (null when none).
     virtual QWidget* Window() { return nullptr; }
     virtual controls::AppWindow* AppWindow() { return nullptr; }
@@ -82,9 +85,8 @@ void SetMainWindowLink(MainWindowLink* link);
 // True while a link is installed.
 bool MainWindowLinked();
 // The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
-// page, lock, album and printer-geometry commands, moving the selected elements to another page,
-// the selection commands, the sizer and the preview go to it. Inserting and deleting pages and
-// deleting the selection do nothing through this link.
+// page, lock, album, printer-geometry, page-command, adding, selection, sizer, Delete and
+// preview commands go to it; the others do nothing through this link.
 MainWindowLink& ProgramMainWindow();
 
 }  // namespace tools

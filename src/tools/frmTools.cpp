@@ -1,13 +1,9 @@
 #include "src/tools/frmTools.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextEdit>
 #include <QWindow>
 
 #include "platform/ui/BorderlessWindow.h"
@@ -27,6 +23,7 @@
 #include "src/document/clsPage.h"
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/MainWindowHooks.h"
+#include "src/mainwin/modKeyboard.h"
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
@@ -241,95 +238,33 @@ void frmTools::HideCurrentTab() {
         if (strCurrentTab == TabName(ToolTab(k)) && panels_[size_t(k)]) panels_[size_t(k)]->setVisible(false);
 }
 
-bool frmTools::TextBoxHasFocus() const {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this) return false;
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-           qobject_cast<QTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
-}
-
-namespace {
-// The keyboard actions do nothing while the program is minimised.
-bool ProgramMinimized() { return controls::ImageWindowLoaded() && controls::ImageWindow().AppIsMinimized(); }
-}  // namespace
-
-void frmTools::Form_KeyDown(int key) {
+void frmTools::Form_KeyDown(int32_t KeyCode, int32_t) {
     Traced(QStringLiteral("frmTools.Form_KeyDown"), [&] {
         modUtilities::ReleaseCursorClip();
-        if (ProgramMinimized()) return;
-        switch (key) {
-            case Qt::Key_Delete:
-                frmMain().DeleteSelected();
-                break;
-            case Qt::Key_F2:
-                ToAlbumTab(true);
-                break;
-            case Qt::Key_F3:
-                ToPageTab(true);
-                break;
-            case Qt::Key_F4:
-                ToPictureTab(true);
-                break;
-            case Qt::Key_F5:
-                ToCaptionTab(true);
-                break;
-            case Qt::Key_F6:
-                ToAlignTab(true);
-                break;
-            case Qt::Key_F7:
-                ToFXTab(true);
-                break;
-            case Qt::Key_F8:
-                ToPrintingTab(true);
-                break;
-            case Qt::Key_F12:
-                frmMain().ShowPreview();
-                break;
-            default:
-                break;
-        }
+        modKeyboard::KeyDown(KeyCode);
     });
 }
 
-void frmTools::Form_KeyPress(int character) {
+void frmTools::Form_KeyPress(int32_t KeyAscii) {
     Traced(QStringLiteral("frmTools.Form_KeyPress"), [&] {
         modUtilities::ReleaseCursorClip();
-        if (ProgramMinimized()) return;
-        if (character == 27) frmMain().PageUnSelectAll();
-        if (character == 1) frmMain().PageSelectAll();
-        if (character == 4) frmMain().PageUnSelectAll();
-        if (character == 11) frmMain().PageSelectCaptions();
-        if (character == 16) frmMain().PageSelectPictures();
-        // Moving the captions to the top is the caption panel's: nothing while its slot is empty.
-        if (character == 20 && panels_[ttCaption]) panels_[ttCaption]->ToTop();
+        modKeyboard::KeyPress(KeyAscii);
     });
 }
-
-namespace {
-// The character a key press types, as the window system gives control characters: Esc 27 and
-// Ctrl with a letter 1 to 26; 0 when it types none.
-int TypedCharacter(const QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) return 27;
-    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-        return e->key() - Qt::Key_A + 1;
-    const QString text = e->text();
-    return text.isEmpty() ? 0 : text.at(0).unicode();
-}
-}  // namespace
 
 bool frmTools::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         const bool functionKey = e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35;
         // Keys typed into a text box are the box's; only the function keys act from there.
-        if (!TextBoxHasFocus() || functionKey) {
+        if (!modKeyboard::TextBoxHasFocus(this) || functionKey) {
             if (e->key() == Qt::Key_F1) {
                 // Help is the window's answer to F1; no control takes the key as well.
                 ui::ShowHelpContext(helpContextID_);
                 return true;
             } else {
-                Form_KeyDown(e->key());
-                if (!functionKey) Form_KeyPress(TypedCharacter(e));
+                Form_KeyDown(modKeyboard::KeyCodeOf(e), modKeyboard::ShiftOf(e));
+                if (!functionKey) Form_KeyPress(modKeyboard::CharacterOf(e));
             }
         }
     }
@@ -441,21 +376,32 @@ frmTools& LoadToolWindow() {
         if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
     };
     hooks.CurrentTab = [] { return Instance() ? Instance()->CurrentTab() : QString(); };
-    hooks.ToPictureTab = [](bool blnBringToTop) {
-        if (Instance()) Instance()->ToPictureTab(blnBringToTop);
-    };
-    hooks.ToCaptionTab = [](bool blnBringToTop) {
-        if (Instance()) Instance()->ToCaptionTab(blnBringToTop);
-    };
-    hooks.ToTop = [] {
-        if (Instance() && Instance()->psfrmCaptionTool()) Instance()->psfrmCaptionTool()->ToTop();
-    };
     hooks.ExternalSetWidth = [](double dblNewWidthInTwips) {
         if (Instance() && Instance()->psfrmPictureTool())
             Instance()->psfrmPictureTool()->ExternalSetWidth(dblNewWidthInTwips);
     };
     hooks.CropToPrintable = [] {
         if (Instance() && Instance()->psfrmPictureTool()) Instance()->psfrmPictureTool()->CropToPrintable();
+    };
+    // The keyboard's tab switches.
+    const auto tab = [](void (frmTools::*to)(bool)) {
+        return [to](bool blnBringToTop) {
+            if (Instance()) (Instance()->*to)(blnBringToTop);
+        };
+    };
+    hooks.ToAlbumTab = tab(&frmTools::ToAlbumTab);
+    hooks.ToPageTab = tab(&frmTools::ToPageTab);
+    hooks.ToPictureTab = tab(&frmTools::ToPictureTab);
+    hooks.ToCaptionTab = tab(&frmTools::ToCaptionTab);
+    hooks.ToAlignTab = tab(&frmTools::ToAlignTab);
+    hooks.ToFXTab = tab(&frmTools::ToFXTab);
+    hooks.ToPrintingTab = tab(&frmTools::ToPrintingTab);
+    // Ctrl+T goes to the caption panel where the window hosts one.
+    hooks.ToTop = [] {
+        if (Instance() && Instance()->Panel(ttCaption))
+            Instance()->Panel(ttCaption)->ToTop();
+        else
+            modKeyboard::CaptionsToTopHere();
     };
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
@@ -475,9 +421,11 @@ void UnloadToolWindow() {
     hooks.SetCaption = nullptr;
     hooks.CurrentTab = nullptr;
     document::PageHost().Panels = PanelsBeforeToolWindow();
-    hooks.ToPictureTab = hooks.ToCaptionTab = nullptr;
     hooks.ExternalSetWidth = nullptr;
     hooks.CropToPrintable = nullptr;
+    hooks.ToAlbumTab = hooks.ToPageTab = hooks.ToPictureTab = hooks.ToCaptionTab = hooks.ToAlignTab =
+        hooks.ToFXTab = hooks.ToPrintingTab = nullptr;
+    hooks.ToTop = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

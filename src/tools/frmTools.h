@@ -100,10 +100,9 @@ private:
     void ToTab(ToolTab tab, bool blnBringToTop);
     void HideCurrentTab();
     void ResetWindowPositions();
-    void Form_KeyDown(int key);
-    void Form_KeyPress(int character);
-    // True when a text box of a panel has the keyboard focus.
-    bool TextBoxHasFocus() const;
+    // The key handlers: the program's shortcuts, as in the main window.
+    void Form_KeyDown(int32_t KeyCode, int32_t Shift);
+    void Form_KeyPress(int32_t KeyAscii);
 
     QString strCurrentTab;
     int32_t helpContextID_ = 0;

@@ -128,6 +128,13 @@ TEST_F(MainWindowTest, EachTabHasItsOwnTooltip) {
     }
     EXPECT_EQ(Album().PageByOrdinal(1)->PageTabToolTip(), text.left(20));
     EXPECT_NE(ui::PlainToolTip(text), text);
+
+    // A press on the strip grabs the mouse: the pointer dragged left of the first tab is over no
+    // tab, and the move must not look for a page before the first.
+    for (const float x : {-400.0f, -5000.0f}) {
+        w.SSPage_MouseMove(1, 0, x, 100);
+        EXPECT_EQ(w.SSPage->toolTip(), QString()) << x;
+    }
 }
 
 }  // namespace

@@ -53,6 +53,26 @@ TEST_F(MainWindowTest, TheFourGeometriesFollowTheWorkAreaAndThePaper) {
     }
 }
 
+// A task bar on the left narrows the work area: the small window still leaves 400 pixels of the
+// work area's width to the tool window, so the two never overlap.
+TEST_F(MainWindowTest, TheSmallWindowLeavesRoomForTheToolWindowWhereverTheWorkAreaStarts) {
+    for (const QRect& area : {QRect(0, 0, 1024, 738), QRect(300, 0, 724, 738), QRect(150, 0, 874, 738)}) {
+        SCOPED_TRACE(testing::Message() << "work area from x " << area.x());
+        SetWorkArea(area);
+        mainwin::frmMain& w = Load();
+        w.CalcSizesFromPrinter();
+        for (const bool portrait : {true, false}) {
+            const clsWindowSize* small = w.WindowSizeVariant(false, portrait);
+            const clsWindowSize* big = w.WindowSizeVariant(true, portrait);
+            EXPECT_LE(small->FormWidthPix(), area.width() - 400);
+            EXPECT_LE(big->FormWidthPix(), area.width());
+        }
+        // Where the cap binds, the window takes all of it.
+        EXPECT_EQ(w.WindowSizeVariant(false, false)->FormWidthPix(), std::min(624, area.width() - 400));
+        mainwin::UnloadMainWindow();
+    }
+}
+
 TEST_F(MainWindowTest, TheWindowIsLaidOutOnlyWhenItsGeometryChanges) {
     mainwin::frmMain& w = Load();
     w.CalcSizesFromPrinter();

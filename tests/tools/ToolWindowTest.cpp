@@ -163,31 +163,7 @@ TEST_F(ToolWindowTest, TheTabShownAgainOnlyRaisesTheWindow) {
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Album"));
 }
 
-TEST_F(ToolWindowTest, ShortcutKeysReachThePageActionsButNotFromATextBox) {
-    const struct {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        const char* call;
-    } cases[] = {
-        {Qt::Key_Delete, {}, "DeleteSelected"},
-        {Qt::Key_F12, {}, "ShowPreview"},
-        {Qt::Key_Escape, {}, "PageUnSelectAll"},
-        {Qt::Key_A, Qt::ControlModifier, "PageSelectAll"},
-        {Qt::Key_D, Qt::ControlModifier, "PageUnSelectAll"},
-        {Qt::Key_K, Qt::ControlModifier, "PageSelectCaptions"},
-        {Qt::Key_P, Qt::ControlModifier, "PageSelectPictures"},
-    };
-    AlbumPanel()->FocusToList();
-    for (const auto& c : cases) {
-        main.calls.clear();
-        Key(c.key, c.modifiers);
-        EXPECT_EQ(main.calls, std::vector<QString>{QLatin1String(c.call)}) << c.call;
-    }
-    main.calls.clear();
-    Key(Qt::Key_T, Qt::ControlModifier);  // the captions panel's: its slot is empty
-    Key(Qt::Key_X);
-    EXPECT_TRUE(main.calls.empty());
-
+TEST_F(ToolWindowTest, KeysTypedIntoATextBoxAreTheBoxsOwnButFunctionKeysStillSwitchTabs) {
     // In the notes box every key is the box's own; only the function keys switch tabs.
     AlbumPanel()->txtNotes->setFocus();
     AlbumPanel()->txtNotes->setPlainText(QStringLiteral("ab"));

@@ -60,6 +60,54 @@ TEST(CommonDialog, FontAndColourAcceptedComeBackInTheProperties) {
     EXPECT_EQ(dlg.Color, gdi::RGB(1, 2, 3));
 }
 
+// One file comes back as its full path; several as the folder and each name after a NUL, as the
+// multi-select dialog hands them over; a result longer than the buffer is an error of its own.
+TEST(CommonDialog, OpenGivesOnePathOrTheFolderAndNamesAndRefusesAnOverfullBuffer) {
+    ui::ScriptedDialogs dialogs;
+    ui::CommonDialog dlg;
+    dlg.CancelError = true;
+    dlg.DialogTitle = QStringLiteral("Pick");
+    dlg.Flags = ui::cdlOFNAllowMultiselect;
+    dlg.Filter = QStringLiteral("Pictures |*.png|All Files |*.*");
+    dlg.FilterIndex = 2;
+    dlg.MaxFileSize = 40;
+
+    dialogs.QueueOpen(ui::OpenChoice{{QStringLiteral("/p/a.png")}, 1});
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.FileName, QStringLiteral("/p/a.png"));
+    EXPECT_EQ(dlg.FilterIndex, 1);
+    ASSERT_EQ(dialogs.OpenRequests().size(), 1u);
+    EXPECT_EQ(dialogs.OpenRequests()[0].Title, QStringLiteral("Pick"));
+    EXPECT_EQ(dialogs.OpenRequests()[0].FilterIndex, 2);
+    EXPECT_EQ(dialogs.OpenRequests()[0].Flags, ui::cdlOFNAllowMultiselect);
+
+    dialogs.QueueOpen(ui::OpenChoice{{QStringLiteral("/p/a.png"), QStringLiteral("/p/b.png")}, 1});
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.FileName,
+              QStringLiteral("/p") + QChar(0) + QStringLiteral("a.png") + QChar(0) + QStringLiteral("b.png"));
+
+    dialogs.QueueOpen(ui::OpenChoice{{QStringLiteral("/p/") + QString(40, QLatin1Char('x'))}, 1});
+    try {
+        dlg.ShowOpen();
+        ADD_FAILURE() << "no error for an overfull buffer";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(e.Number, ui::cdlBufferTooSmall);
+    }
+    EXPECT_TRUE(dlg.FileName.isEmpty());
+
+    // Cancelled: error 32755, or nothing at all without CancelError.
+    try {
+        dlg.ShowOpen();
+        ADD_FAILURE() << "no cancel error";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(e.Number, ui::cdlCancel);
+    }
+    dlg.CancelError = false;
+    dlg.FileName = QStringLiteral("kept");
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.FileName, QStringLiteral("kept"));
+}
+
 TEST(InputBox, StandInRecordsAndAnswersThenCancels) {
     ui::ScriptedInputs inputs;
     inputs.QueueAnswer(QStringLiteral("7"));
