@@ -2,8 +2,9 @@
 //
 // page_bench WORKDIR MASTERDB [RUNS] [REPAINTS] [PAGES]: writes eight photo-like 6000 x 4000 JPEGs
 // in WORKDIR and an album database (WORKDIR/TYPhotoAlbum.mdb, kept) copied from MASTERDB with
-// PAGES (1 by default) portrait Letter pages, each holding a picture clip of each photo, two
-// across and four down; the first page is measured. Then, RUNS times (5 by default), alternately:
+// PAGES (1 by default) portrait Letter pages, each holding picture clips of eight photos of its
+// own (so that showing another page decodes its pictures afresh), two across and four down; the
+// first page is measured. Then, RUNS times (5 by default), alternately:
 // djpeg decodes the eight files one after the other; for information, the program's own readers
 // decode them fully, and reduced as the clips load them, on one thread and on four (what
 // loading a page's pictures side by side would cost); and the page is drawn cold, as the main window shows a
@@ -90,7 +91,7 @@ struct Steps {
 
 void OpenCursors(dao::Database& d) { AlbumTables::InitAll(d); }
 
-// The eight photos, each with content of its own, written four at a time.
+// The photos, each with content of its own, written four at a time.
 bool WritePhotos(const std::vector<std::string>& paths) {
     std::atomic<int> next{0};
     std::atomic<bool> ok{true};
@@ -117,7 +118,7 @@ int32_t MakeAlbum(const std::vector<std::string>& names, const std::string& dir,
         const int i = n % kPhotos;
         const int col = i % 2, row = i / 2;
         const int32_t element = tblPageElement::tblPageElementCreate(page, i + 1, 1);
-        const int32_t source = tblSourceImage::tblSourceImageCreate(QString::fromStdString(names[size_t(i)]),
+        const int32_t source = tblSourceImage::tblSourceImageCreate(QString::fromStdString(names[size_t(n)]),
                                                                     QString::fromStdString(dir));
         using namespace tblImageClip;
         tblImageClipCreate(element);
@@ -261,14 +262,16 @@ int main(int argc, char** argv) {
     const int repaints = argc > 4 ? std::max(20, std::atoi(argv[4])) : 30;
     const int pages = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
 
-    std::printf("Making %d photo-like %dx%d JPEGs...\n", kPhotos, kPhotoW, kPhotoH);
+    std::printf("Making %d photo-like %dx%d JPEGs...\n", kPhotos * pages, kPhotoW, kPhotoH);
     std::fflush(stdout);
-    std::vector<std::string> names, paths;
-    for (int i = 0; i < kPhotos; ++i) {
+    std::vector<std::string> names, allPaths;
+    for (int i = 0; i < kPhotos * pages; ++i) {
         names.push_back("photo" + std::to_string(i + 1) + ".jpg");
-        paths.push_back(dir + "/" + names.back());
+        allPaths.push_back(dir + "/" + names.back());
     }
-    if (!WritePhotos(paths)) {
+    // The first page's photos, the ones measured.
+    const std::vector<std::string> paths(allPaths.begin(), allPaths.begin() + kPhotos);
+    if (!WritePhotos(allPaths)) {
         std::fprintf(stderr, "could not write the photos\n");
         return 1;
     }
@@ -305,7 +308,6 @@ int main(int argc, char** argv) {
     s.PrinterPixPerTwipX = [](bool) { return 600.0 / 1440.0; };
     s.PrinterPixPerTwipY = [](bool) { return 600.0 / 1440.0; };
     s.TwipsPerThis = [] { return 1440.0; };
-    document::InstallPageClipServices();
 
     const int32_t albumID = MakeAlbum(names, dir, pages);
     std::printf("album %d\n", int(albumID));
