@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
+#include <thread>
 
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/modUtilitiesPictures.h"
@@ -37,6 +39,10 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The font database (fontconfig's configuration and caches) is read on a worker thread
+    // while the start-up checks run; the splash window's labels are the first to need it, and
+    // wait for it there if it is not ready yet.
+    std::thread fonts([] { (void)QFontDatabase::families(); });
     const QString icon = modUtilities::ProgramPicturePath(QStringLiteral("TYPhotoAlbum.png"));
     if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
 
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
     mainwin::MainWindowHooks().ShowPreview = [] { printing::frmPreview::DoIt(); };
 
     modMain::Main();
+    fonts.join();
 
     // A smoke run of an installation: the program came up, now it ends in order.
     if (qEnvironmentVariableIntValue("TYPHOTOALBUM_END_AFTER_START") == 1) modMain::EndProgram();

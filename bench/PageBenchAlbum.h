@@ -105,16 +105,19 @@ inline bool WritePhotos(const std::vector<std::string>& paths) {
     return ok;
 }
 
-// photo1.jpg to photo8.jpg in dir: their names and paths. False (with a message) on failure.
+// photo1.jpg onwards in dir, eight for each page, every page its own: their names, and the paths
+// of the first page's (the ones measured). False (with a message) on failure.
 inline bool MakePhotos(const std::string& dir, std::vector<std::string>& names,
-                       std::vector<std::string>& paths) {
-    std::printf("Making %d photo-like %dx%d JPEGs...\n", kPhotos, kPhotoW, kPhotoH);
+                       std::vector<std::string>& paths, int pages = 1) {
+    std::printf("Making %d photo-like %dx%d JPEGs...\n", kPhotos * pages, kPhotoW, kPhotoH);
     std::fflush(stdout);
-    for (int i = 0; i < kPhotos; ++i) {
+    std::vector<std::string> allPaths;
+    for (int i = 0; i < kPhotos * pages; ++i) {
         names.push_back("photo" + std::to_string(i + 1) + ".jpg");
-        paths.push_back(dir + "/" + names.back());
+        allPaths.push_back(dir + "/" + names.back());
     }
-    if (WritePhotos(paths)) return true;
+    paths.assign(allPaths.begin(), allPaths.begin() + kPhotos);
+    if (WritePhotos(allPaths)) return true;
     std::fprintf(stderr, "could not write the photos\n");
     return false;
 }
@@ -131,7 +134,7 @@ inline int32_t MakeAlbum(const std::vector<std::string>& names, const std::strin
         const int i = n % kPhotos;
         const int col = i % 2, row = i / 2;
         const int32_t element = tblPageElement::tblPageElementCreate(page, i + 1, 1);
-        const int32_t source = tblSourceImage::tblSourceImageCreate(QString::fromStdString(names[size_t(i)]),
+        const int32_t source = tblSourceImage::tblSourceImageCreate(QString::fromStdString(names[size_t(n)]),
                                                                     QString::fromStdString(dir));
         using namespace tblImageClip;
         tblImageClipCreate(element);

@@ -2,8 +2,9 @@
 //
 // page_bench WORKDIR MASTERDB [RUNS] [REPAINTS] [PAGES]: writes eight photo-like 6000 x 4000 JPEGs
 // in WORKDIR and an album database (WORKDIR/TYPhotoAlbum.mdb, kept) copied from MASTERDB with
-// PAGES (1 by default) portrait Letter pages, each holding a picture clip of each photo, two
-// across and four down; the first page is measured. Then, RUNS times (5 by default), alternately:
+// PAGES (1 by default) portrait Letter pages, each holding picture clips of eight photos of its
+// own (so that showing another page decodes its pictures afresh), two across and four down; the
+// first page is measured. Then, RUNS times (5 by default), alternately:
 // djpeg decodes the eight files one after the other; for information, the program's own readers
 // decode them fully, and reduced as the clips load them, on one thread and on four (what
 // loading a page's pictures side by side would cost); and the page is drawn cold, as the main window shows a
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
     const int pages = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
 
     std::vector<std::string> names, paths;
-    if (!MakePhotos(dir, names, paths)) return 1;
+    if (!MakePhotos(dir, names, paths, pages)) return 1;
 
     auto database = bench::OpenWorkDatabase(dir, master);
     if (!database) return 1;

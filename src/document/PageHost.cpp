@@ -1,7 +1,6 @@
 #include "src/document/PageHost.h"
 
 #include "platform/common/ProgramError.h"
-#include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/printer/Printer.h"
@@ -60,17 +59,5 @@ PageHostServices& PageHost() {
 }
 
 void WithdrawClickerServices() { PageHost().Clickers = NotSetClickers(); }
-
-void InstallPageClipServices() {
-    ImageClipServices& s = ClipServices();
-    s.PageIsPortrait = [](const clsPage* page) {
-        if (!page) RaiseObjectNotSet();
-        return page->IsPortrait();
-    };
-    s.PageElementClickerIndex = [](clsPage* page, int32_t pageElementID) {
-        if (!page) RaiseObjectNotSet();
-        return page->PageElementByID(pageElementID)->ClickerIndex();
-    };
-}
 
 }  // namespace document

@@ -80,8 +80,4 @@ PageServices DefaultPageServices();
 // Puts the clicker pool back to raising error 91 and shows no page (the main window's unload).
 void WithdrawClickerServices();
 
-// Lets the picture clips reach their page: its orientation and the clicker index of one of its
-// elements. The start-up calls it once; tests call it after resetting the clip services.
-void InstallPageClipServices();
-
 }  // namespace document

@@ -13,6 +13,9 @@
 #include <vector>
 
 class clsPageElement;
+namespace jpeg_prefetch {
+struct Held;
+}
 // ---- end ----
 
 class clsPage {
@@ -108,6 +111,10 @@ public:
     void SortElementsForCascade(int32_t& lngNumCaptions, int32_t& lngNumImages);
     void SortElementsForTile(int32_t& lngNumCaptions, int32_t& lngNumImages);
     // ---- Rendering (clsPageRender.cpp) ----
+    // Names the pictures of the page that are not in memory to the JPEG read-ahead, which decodes
+    // them on worker threads in z-order while the caller loads the clips one after another; what
+    // was not taken is dropped when the returned object ends.
+    [[nodiscard]] jpeg_prefetch::Held ReadPicturesAhead() const;
     // Draws every element on the main canvas, bottom first, loading and processing pictures not
     // in memory, and places each element's clicker; no background, no annotations.
     void RenderToViewingWindow();

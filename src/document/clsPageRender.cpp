@@ -155,24 +155,25 @@ bool DrawAnnotationBlock(const clsPage& page, gdi::HDC hdc, double fx, double fy
 
 // ---- The screen ----
 
+jpeg_prefetch::Held clsPage::ReadPicturesAhead() const {
+    std::vector<jpeg_prefetch::Request> ahead;
+    for (int32_t i = 1; i <= m_ElementCount; ++i) {
+        const clsPageElement* element = PageElementByZOrder(i);
+        jpeg_prefetch::Request request;
+        if (element->IsPicture() && element->ImageClip() && element->ImageClip()->ScreenReadAhead(request))
+            ahead.push_back(request);
+    }
+    // One picture gains nothing from a worker thread.
+    if (ahead.size() > 1) jpeg_prefetch::Start(ahead);
+    return {};
+}
+
 void clsPage::RenderToViewingWindow() {
     Traced(QStringLiteral("clsPage.RenderToViewingWindow"), [&] {
         document::MainWindowServices& canvas = document::DocumentHost().Main;
         const int32_t n = m_ElementCount;
-        // Pictures not in memory are decoded ahead on worker threads while the page builds up;
-        // each element still loads, draws and shows in its turn.
-        std::vector<jpeg_prefetch::Request> ahead;
-        for (int32_t i = 1; i <= n; ++i) {
-            const clsPageElement* element = PageElementByZOrder(i);
-            jpeg_prefetch::Request request;
-            if (element->IsPicture() && element->ImageClip() &&
-                element->ImageClip()->ScreenReadAhead(request))
-                ahead.push_back(request);
-        }
-        struct DropReadAhead {
-            ~DropReadAhead() { jpeg_prefetch::Drop(); }
-        } dropReadAhead;
-        if (ahead.size() > 1) jpeg_prefetch::Start(ahead);
+        // Each element still loads, draws and shows in its turn.
+        const jpeg_prefetch::Held ahead = ReadPicturesAhead();
         for (int32_t i = 1; i <= n; ++i) {
             LetNonInputMessagesRun();
             // A request handled just now may have removed elements from this page.

@@ -36,6 +36,13 @@ void Start(const std::vector<Request>& requests);
 // changed since; each picture is taken once.
 bool Take(const QString& path, int32_t reduction, ImgXByteArray& out);
 void Drop();
+// Drops the read-ahead when it ends, whichever way its scope is left.
+struct Held {
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { Drop(); }
+};
 }  // namespace jpeg_prefetch
 
 class clsSourceImage {

@@ -144,7 +144,9 @@ gdi::Picture ImgX_Buffer::Picture() {
     if (IsEmpty()) return {};
     if (picture_) return *picture_;
     ImgX* owner = GetImgX();
-    gdi::HDC screen = owner ? owner->Support().ScreenDC() : nullptr;
+    // No context: the library then makes the bitmap for the screen, and no screen-sized surface
+    // is set up for a picture that is only shown.
+    const gdi::HDC screen = nullptr;
     gdi::HBITMAP bitmap;
     isource::HPALETTE palette;
     if (depth_ == 8) {
@@ -238,7 +240,7 @@ gdi::Picture ImgX_Buffer::CreateIcon(int32_t iconWidth, int32_t iconHeight, bool
     info.xHotspot = hotX;
     info.yHotspot = hotY;
     ImgX* owner = GetImgX();
-    gdi::HDC screen = owner ? owner->Support().ScreenDC() : nullptr;
+    const gdi::HDC screen = nullptr;  // the screen's format, as for a picture
     isource::ISSetHBITMAPCreateMethod(owner ? owner->Attrib(ixaHBITMAPType).toInt() : 1);
     info.hbmColor = isource::ISRGBToHBITMAP(colour.Pointer(), iconWidth, iconHeight, nullptr, screen);
     info.hbmMask =

@@ -2,8 +2,11 @@
 
 #include "src/imaging/ImgX_Support.h"
 
+#include <sys/mman.h>
+
 #include <QUuid>
 #include <cmath>
+#include <mutex>
 
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
@@ -23,12 +26,47 @@ uint8_t HSLByte(float v) {
 
 ImgX_Support::ImgX_Support() = default;
 
+namespace {
+
+// One black surface of the screen's size, shared by the image objects: QImage copies on write, so
+// an object pays for a surface of its own only once it draws on it. The shared one lies in fresh
+// anonymous memory, which reads as zeros (black) and takes real pages only where it is touched:
+// an object that merely needs the screen's resolution costs nothing.
+QImage BlackScreen(int width, int height) {
+    static std::mutex lock;
+    static QImage shared;
+    std::lock_guard<std::mutex> guard(lock);
+    if (shared.width() != width || shared.height() != height) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        void* zeros = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (zeros == MAP_FAILED) {
+            shared = QImage(width, height, QImage::Format_RGB32);
+            shared.fill(Qt::black);
+        } else {
+            struct Mapping {
+                void* start;
+                size_t bytes;
+            };
+            shared = QImage(
+                static_cast<uchar*>(zeros), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                [](void* info) {
+                    auto* m = static_cast<Mapping*>(info);
+                    ::munmap(m->start, m->bytes);
+                    delete m;
+                },
+                new Mapping{zeros, bytes});
+        }
+    }
+    return shared;
+}
+
+}  // namespace
+
 gdi::HDC ImgX_Support::ScreenDC() {
     if (screenDC_) return screenDC_.get();
     // A surface with the screen's size that drawing and captures use.
     const ui::ScreenMetrics m = ui::Screen();
-    screenImage_ = QImage(std::max(m.WidthPixels, 1), std::max(m.HeightPixels, 1), QImage::Format_RGB32);
-    screenImage_.fill(Qt::black);
+    screenImage_ = BlackScreen(std::max(m.WidthPixels, 1), std::max(m.HeightPixels, 1));
     screenDC_ = gdi::DeviceContext::ForImage(&screenImage_, 1440 / std::max(m.TwipsPerPixelX, 1));
     return screenDC_.get();
 }

@@ -39,6 +39,7 @@
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
+#include "src/document/clsSourceImage.h"
 #include "src/imaging/modShapes.h"
 #include "src/mainwin/Clickers.h"
 #include "src/mainwin/MainWindow.h"
@@ -605,6 +606,8 @@ void frmMain::LoadPageImages() {
         const QString saved = progress.GetMessage();
         int32_t n = 0;
         const int32_t m = objCurrentPage->CountPictures();
+        // The page's photos are decoded side by side while each clip takes its own in turn.
+        const jpeg_prefetch::Held ahead = objCurrentPage->ReadPicturesAhead();
         for (int32_t i = 1; i <= objCurrentPage->PageElementCount(); ++i) {
             clsPageElement* element = objCurrentPage->PageElementByZOrder(i);
             if (!element->IsPicture()) continue;

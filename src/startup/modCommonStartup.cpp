@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/common/ProgramError.h"
@@ -102,23 +103,27 @@ DatabaseProbe JudgeTrial(const QString& path, const std::vector<QString>& journa
 
 QString TrialPath(const QString& path) { return path + QStringLiteral(".trial"); }
 
-DatabaseProbe ProbeDatabase(const QString& path) {
+std::optional<DatabaseProbe> QuickProbe(const QString& path) {
     DatabaseProbe probe;
-    if (!FileExists(path) || !QFileInfo(path).isFile()) {
+    if (SafeDir(path).isEmpty() || !QFileInfo(path).isFile()) {
         probe.ErrNumber = ErrNo::FileNotFound;
         return probe;
     }
+    for (const QString& suffix : dao::JournalSuffixes())
+        if (QFileInfo::exists(path + suffix)) return std::nullopt;
+    // Read-only, so that probing never writes to a file that may be replaced and kept aside.
+    probe = Judge(path, true);
+    if (probe.State != -1 || probe.ErrNumber == ErrNo::FileNotFound || probe.ErrNumber == ErrNo::FileInUse)
+        return probe;
+    return std::nullopt;
+}
+
+DatabaseProbe ProbeDatabase(const QString& path) {
+    if (const std::optional<DatabaseProbe> quick = QuickProbe(path)) return *quick;
     std::vector<QString> journals;
     for (const QString& suffix : dao::JournalSuffixes())
         if (QFileInfo::exists(path + suffix)) journals.push_back(suffix);
-
-    if (journals.empty()) {
-        // Read-only, so that probing never writes to a file that may be replaced and kept aside.
-        probe = Judge(path, true);
-        if (probe.State != -1 || probe.ErrNumber == ErrNo::FileNotFound ||
-            probe.ErrNumber == ErrNo::FileInUse)
-            return probe;
-    }
+    DatabaseProbe probe;
     // Nothing opens the file itself before it is known that its journals belong to it: an open
     // that fails still lets the engine write a log into the file when the connection closes.
     probe = JudgeTrial(path, journals);

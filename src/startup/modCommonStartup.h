@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace modCommon {
 
@@ -27,6 +28,11 @@ struct DatabaseProbe {
 // and its journals beside it, with the full read-write open that settles them; when that is
 // refused, the file alone is tried the same way. Never raises an error.
 DatabaseProbe ProbeDatabase(const QString& path);
+// The first part of the probe on its own: the judgement of a file without a journal beside it,
+// where the read-only open settles it; nothing where the rest of the probe must follow. Safe on
+// a worker thread (it touches no program-wide state), so that the start-up can have it made
+// while its first window builds up.
+std::optional<DatabaseProbe> QuickProbe(const QString& path);
 // The name of the trial copy of a file, beside it.
 QString TrialPath(const QString& path);
 // The state alone: -1, 0 or 1 as above.

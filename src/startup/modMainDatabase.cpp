@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <future>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -138,9 +140,31 @@ QString KeptAsidePath(const QDateTime& when) {
 
 void SetRecoveryClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
 
+namespace {
+
+std::future<std::optional<modCommon::DatabaseProbe>>& PendingProbe() {
+    static std::future<std::optional<modCommon::DatabaseProbe>> pending;
+    return pending;
+}
+
+// The probe of the main file: the one made ahead where it settles the question, else the whole
+// probe now.
+modCommon::DatabaseProbe TakeProbe() {
+    std::future<std::optional<modCommon::DatabaseProbe>> pending = std::move(PendingProbe());
+    if (pending.valid())
+        if (const std::optional<modCommon::DatabaseProbe> quick = pending.get()) return *quick;
+    return modCommon::ProbeDatabase(MainDatabasePath());
+}
+
+}  // namespace
+
+void StartDatabaseProbe() {
+    PendingProbe() = std::async(std::launch::async, &modCommon::QuickProbe, MainDatabasePath());
+}
+
 void RecoverDatabase() {
     RemoveLeftovers();
-    const modCommon::DatabaseProbe probe = modCommon::ProbeDatabase(MainDatabasePath());
+    const modCommon::DatabaseProbe probe = TakeProbe();
     if (probe.ForeignJournal) {
         const QString aside = PutForeignJournalsAside();
         modError::WriteErrorLog(

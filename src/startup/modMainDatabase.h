@@ -29,6 +29,10 @@ QString PreviousBackupPath();  // BackupDB/PreviousTYPhotoAlbum.mdb
 // error log. Raises a ProgramError when a copy fails (3026 for a full disk); the main file is
 // then as it was.
 void RecoverDatabase();
+// Starts the read-only judgement of the main file on a worker thread (QuickProbe), for the next
+// RecoverDatabase to take instead of making it itself: the start-up has it made while the splash
+// window builds up.
+void StartDatabaseProbe();
 
 // Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a
 // number is added to the stamp when that name is taken).

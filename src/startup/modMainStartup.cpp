@@ -78,7 +78,6 @@ void RegisterServices() {
     controls::RegisterSkinnedButtons();
     controls::RegisterProgressWindow();
     Printer::InstallPrinterHooks();
-    document::InstallPageClipServices();
     document::PageServices& page = document::PageHost().Page;
     page.Database = []() -> dao::Database* {
         return modCommonDB::HasOpenDatabase() ? &modCommonDB::OpenDatabase() : nullptr;
@@ -186,6 +185,9 @@ void CheckEnvironment() {
 
 void Initialize() {
     Traced(QStringLiteral("modMain.Initialize"), [] {
+        // The main file is judged, read-only, while the splash window builds up; the database
+        // step below acts on the verdict.
+        StartDatabaseProbe();
         frmLoading::Show();
         Globals::ShutDown = false;
         Globals::DatabaseOpen = false;

@@ -28,6 +28,9 @@ void SetupWindow(QWidget& window, const char* name, const QString& caption, int 
     window.setObjectName(QString::fromLatin1(name));
     window.setWindowTitle(caption);
     window.setFixedSize(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
+}
+
+void TakeIcon(QWidget& window) {
     if (frmExplain* explain = modTYUtilities::Explain()) window.setWindowIcon(explain->windowIcon());
 }
 

@@ -18,9 +18,12 @@ namespace UtilToolForm {
 // "MS Sans Serif" 9.75 point, bold unless asked otherwise.
 QFont ToolFont(double points = 9.75, bool bold = true, bool italic = false);
 
-// A fixed dialog frame without minimise or maximise button, with the caption, the client size
-// in twips and the explanation window's icon.
+// A fixed dialog frame without minimise or maximise button, with the caption and the client size
+// in twips.
 void SetupWindow(QWidget& window, const char* name, const QString& caption, int widthTwips, int heightTwips);
+
+// Gives the window the explanation window's icon, once that window is loaded (each tool's load).
+void TakeIcon(QWidget& window);
 
 // Places the control by its left, top, width and height in twips.
 void Place(QWidget& control, int left, int top, int width, int height);

@@ -24,12 +24,21 @@ using UtilToolForm::Place;
 
 using UtilToolForm::ToolFont;
 
-// A caption too wide for its button goes on as many lines as the button's height holds.
-QString FitCaption(const QPushButton& button, const QString& caption) {
-    const QFontMetrics fm(button.font());
+// A caption too wide for its button goes on as many lines as the button's height holds; on a
+// button one line high, the font gets smaller until the caption fits (the windows were laid out
+// for a narrower face than the sans that stands in for it here).
+QString FitCaption(QPushButton& button, const QString& caption) {
     const int room = button.width() - 12;
-    const int lines = std::max(1, (button.height() - 6) / fm.lineSpacing());
-    if (lines < 2 || fm.horizontalAdvance(caption) <= room) return caption;
+    const int lines = std::max(1, (button.height() - 6) / QFontMetrics(button.font()).lineSpacing());
+    if (lines < 2) {
+        QFont font = button.font();
+        while (font.pointSizeF() > 7.0 && QFontMetrics(font).horizontalAdvance(caption) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        button.setFont(font);
+        return caption;
+    }
+    const QFontMetrics fm(button.font());
+    if (fm.horizontalAdvance(caption) <= room) return caption;
     QStringList out;
     QString line;
     for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -122,10 +131,6 @@ void UtilToolWindow::MakePumpLabel(int left, int top, int width, int height) {
 
 int32_t UtilToolWindow::Selected(const QComboBox& combo) {
     return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
-}
-
-void UtilToolWindow::TakeIcon() {
-    if (frmExplain* w = modTYUtilities::Explain()) setWindowIcon(w->windowIcon());
 }
 
 void UtilToolWindow::BumpIt() {

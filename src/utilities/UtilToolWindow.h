@@ -52,8 +52,6 @@ protected:
     void MakePumpLabel(int left, int top, int width, int height);
     // The item value of the entry chosen in a list; -1 when none is chosen.
     static int32_t Selected(const QComboBox& combo);
-    // The explanation window's icon.
-    void TakeIcon();
 
     // Marks the tool busy for the life of the guard; the state before is restored at its end,
     // also when an error leaves the change.

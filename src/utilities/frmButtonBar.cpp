@@ -11,6 +11,7 @@
 #include "platform/ui/ProcessEnd.h"
 #include "src/core/Traced.h"
 #include "src/utilities/UtilDatabases.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilities.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -92,7 +93,7 @@ frmButtonBar::frmButtonBar()
 
 void frmButtonBar::Form_Load() {
     Traced(QStringLiteral("frmButtonBar.Form_Load"), [&] {
-        if (frmExplain* w = Explain()) setWindowIcon(w->windowIcon());
+        UtilToolForm::TakeIcon(*this);
         const bool open = DBIsOpen(UtilDatabases::MainDatabase());
         for (QPushButton* b : {pbuRepairs, pbuSettings, pbuTools, cmdPictureLocations, cmdCD, cmdIn})
             b->setEnabled(open);

@@ -20,6 +20,7 @@
 #include "src/core/modCommon.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/UtilSql.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmCDIn.h"
 #include "src/utilities/frmExplain.h"
@@ -90,7 +91,7 @@ frmCD::frmCD() : frmCDCommon(kLayout) {
 
 void frmCD::Form_Load() {
     Traced(QStringLiteral("frmCD.Form_Load"), [&] {
-        if (frmExplain* w = Explain()) setWindowIcon(w->windowIcon());
+        UtilToolForm::TakeIcon(*this);
         SetBackColour(QColor(210, 214, 187), {txtOut, txtDestinationMDB, txtDestinationAlbum, txtSourceMDB});
         txtSourceMDB->clear();
         txtDestinationMDB->clear();

@@ -11,6 +11,7 @@
 #include "src/core/Traced.h"
 #include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilDatabases.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesBundle.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -62,7 +63,7 @@ frmCDIn::frmCDIn() : frmCDCommon(kLayout) {
 
 void frmCDIn::Form_Load() {
     Traced(QStringLiteral("frmCDIn.Form_Load"), [&] {
-        if (frmExplain* w = Explain()) setWindowIcon(w->windowIcon());
+        UtilToolForm::TakeIcon(*this);
         SetBackColour(QColor(230, 208, 253),
                       {txtOut, txtDestinationMDB, txtDestinationAlbum, txtSourceMDB, cboSourceAlbum});
         txtSourceMDB->clear();

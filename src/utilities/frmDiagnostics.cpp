@@ -52,7 +52,7 @@ frmDiagnostics::frmDiagnostics() {
 
 void frmDiagnostics::Form_Load() {
     Traced(QStringLiteral("frmDiagnostics.Form_Load"), [&] {
-        if (frmExplain* explain = modTYUtilities::Explain()) setWindowIcon(explain->windowIcon());
+        UtilToolForm::TakeIcon(*this);
         modTYUtilities::GoodNote(*this, QString());
         txtData->clear();
         results_.clear();

@@ -14,6 +14,7 @@
 #include "src/core/Traced.h"
 #include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilDatabases.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilities.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -118,7 +119,7 @@ frmImportExport::frmImportExport()
 
 void frmImportExport::Form_Load() {
     Traced(QStringLiteral("frmImportExport.Form_Load"), [&] {
-        TakeIcon();
+        UtilToolForm::TakeIcon(*this);
         txtSourceMDB->clear();
         txtDestinationMDB->clear();
         txtDestinationAlbum->clear();

@@ -186,7 +186,7 @@ void frmPictureLocations::EndBusy() {
 
 void frmPictureLocations::Form_Load() {
     Traced(QStringLiteral("frmPictureLocations.Form_Load"), [&] {
-        if (frmExplain* explain = Explain()) setWindowIcon(explain->windowIcon());
+        UtilToolForm::TakeIcon(*this);
         busy_ = false;
         deepestLevel_ = 0;
         patternLevel_ = 0;

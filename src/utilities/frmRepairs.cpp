@@ -13,6 +13,7 @@
 #include "src/settings/tblUniqueInfo.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/UtilSql.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesLists.h"
 #include "src/utilities/modTYUtilitiesShell.h"
@@ -50,7 +51,7 @@ frmRepairs::frmRepairs()
 
 void frmRepairs::Form_Load() {
     Traced(QStringLiteral("frmRepairs.Form_Load"), [&] {
-        TakeIcon();
+        UtilToolForm::TakeIcon(*this);
         GoodNote(QString());
         loading_ = false;
         NoPageChosen();

@@ -141,7 +141,7 @@ frmSettings::frmSettings() {
 
 void frmSettings::Form_Load() {
     Traced(QStringLiteral("frmSettings.Form_Load"), [&] {
-        if (frmExplain* explain = Explain()) setWindowIcon(explain->windowIcon());
+        UtilToolForm::TakeIcon(*this);
         GoodNote(*this, QString());
         sourceRefill_ = false;
         startRefill_ = false;

@@ -18,6 +18,7 @@
 #include "src/settings/tblUniqueInfo.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/UtilSql.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesLists.h"
 #include "src/utilities/modTYUtilitiesShell.h"
@@ -121,7 +122,7 @@ bool frmTools::eventFilter(QObject* watched, QEvent* event) {
 
 void frmTools::Form_Load() {
     Traced(QStringLiteral("frmTools.Form_Load"), [&] {
-        TakeIcon();
+        UtilToolForm::TakeIcon(*this);
         GoodNote(QString());
         sourceRefill_ = false;
         destinationRefill_ = false;

@@ -8,6 +8,7 @@
 #include "src/db/tblAlbum.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/UtilSql.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesLists.h"
 #include "src/utilities/modTYUtilitiesShell.h"
@@ -32,7 +33,7 @@ frmUnAlbums::frmUnAlbums()
 }
 
 void frmUnAlbums::Form_Load() {
-    TakeIcon();
+    UtilToolForm::TakeIcon(*this);
     GoodNote(QString());
 }
 

@@ -11,8 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ProgramFolder.h"
@@ -65,29 +73,10 @@ bool LiesIn(const QString& file, const QString& canonicalFolder) {
                        QStringLiteral("Copying ") + from + QStringLiteral(" to ") + to);
 }
 
-// Copies the file into a new file of that name in the folder (never over an existing one, never
-// through a link). Returns 0, or EEXIST / ENAMETOOLONG when that name cannot be had; any other
-// failure throws, with the half-written copy removed.
-int CopyInto(const QString& from, int folderFd, const QString& folder, const QString& name) {
-    const QByteArray to = QFile::encodeName(name);
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) CopyFailed(errno, from, Join(folder, name));
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const int e = errno;
-        ::close(in);
-        CopyFailed(e, from, Join(folder, name));
-    }
-    const int out =
-        ::openat(folderFd, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        if (e == EEXIST || e == ENAMETOOLONG) return e;
-        CopyFailed(e, from, Join(folder, name));
-    }
+// Copies the open source into the open copy from its start; 0, or the error that stopped it.
+int CopyBytes(int in, int out, off_t size) {
     int error = 0;
-    off_t left = st.st_size;
+    off_t left = size;
     // The kernel copies without passing the bytes through this process where it can.
     bool kernel = true;
     while (left > 0 && !error) {
@@ -125,14 +114,143 @@ int CopyInto(const QString& from, int folderFd, const QString& folder, const QSt
             left -= n;
         }
     }
-    if (::close(out) != 0 && !error) error = errno;
-    ::close(in);
-    if (error) {
-        ::unlinkat(folderFd, to.constData(), 0);
-        CopyFailed(error, from, Join(folder, name));
+    return error;
+}
+
+// One picture copy: its source and its new file in the bundle folder, both open until the copy
+// is made.
+struct PictureCopy {
+    int32_t RowID = 0;
+    QString FileName;  // as the row names it
+    QString Source;
+    QString Name;  // in the bundle folder
+    int In = -1, Out = -1;
+    off_t Size = 0;
+    int Error = 0;
+    bool Done = false;
+};
+
+// Opens the source and makes the new file of that name in the folder (never over an existing
+// one, never through a link). Returns 0 with both open in the copy, or EEXIST / ENAMETOOLONG when
+// that name cannot be had; any other failure throws.
+int Reserve(PictureCopy& copy, int folderFd, const QString& folder) {
+    const QString to = Join(folder, copy.Name);
+    copy.In = ::open(QFile::encodeName(copy.Source).constData(), O_RDONLY | O_CLOEXEC);
+    if (copy.In < 0) CopyFailed(errno, copy.Source, to);
+    struct stat st {};
+    if (::fstat(copy.In, &st) != 0) {
+        const int e = errno;
+        ::close(std::exchange(copy.In, -1));
+        CopyFailed(e, copy.Source, to);
+    }
+    copy.Size = st.st_size;
+    copy.Out = ::openat(folderFd, QFile::encodeName(copy.Name).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (copy.Out < 0) {
+        const int e = errno;
+        ::close(std::exchange(copy.In, -1));
+        if (e == EEXIST || e == ENAMETOOLONG) return e;
+        CopyFailed(e, copy.Source, to);
     }
     return 0;
 }
+
+// The picture copies of one pass, made on worker threads in the order the rows name them. The
+// user-interface thread reserves each copy's new file in row order and takes the copies back in
+// that order, each once it is whole, to point its row at it; a few copies are under way at a
+// time. However the pass ends (an error, the end of the program), the copies whose rows were not
+// pointed at them are removed once the workers have stopped.
+class CopyPipeline {
+public:
+    // At most this many copies reserved and not yet taken back.
+    static constexpr size_t kAhead = 16;
+
+    CopyPipeline(int folderFd, const QString& folder) : folderFd_(folderFd), folder_(folder) {
+        const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+        for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    }
+
+    ~CopyPipeline() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stop_ = true;
+            waiting_.clear();
+        }
+        changed_.notify_all();
+        for (std::thread& w : workers_) w.join();
+        for (const auto& copy : order_) {
+            if (copy->In >= 0) ::close(copy->In);
+            if (copy->Out >= 0) ::close(copy->Out);
+            ::unlinkat(folderFd_, QFile::encodeName(copy->Name).constData(), 0);
+        }
+    }
+
+    CopyPipeline(const CopyPipeline&) = delete;
+    CopyPipeline& operator=(const CopyPipeline&) = delete;
+
+    size_t Pending() const { return order_.size(); }
+
+    // Hands a reserved copy to the workers.
+    void Add(PictureCopy copy) {
+        auto owned = std::make_unique<PictureCopy>(std::move(copy));
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            waiting_.push_back(owned.get());
+            order_.push_back(std::move(owned));
+        }
+        changed_.notify_all();
+    }
+
+    // The oldest copy, once it is whole; a copy that failed is removed and its error thrown.
+    PictureCopy TakeOldest() {
+        std::unique_ptr<PictureCopy> copy;
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            changed_.wait(guard, [&] { return order_.front()->Done; });
+            copy = std::move(order_.front());
+            order_.pop_front();
+        }
+        if (copy->Error) {
+            ::unlinkat(folderFd_, QFile::encodeName(copy->Name).constData(), 0);
+            CopyFailed(copy->Error, copy->Source, Join(folder_, copy->Name));
+        }
+        return std::move(*copy);
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            PictureCopy* copy = nullptr;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                changed_.wait(guard, [&] { return stop_ || !waiting_.empty(); });
+                if (stop_) return;
+                copy = waiting_.front();
+                waiting_.pop_front();
+            }
+            // The copy's files belong to this thread until it is marked done.
+            int error = CopyBytes(copy->In, copy->Out, copy->Size);
+            if (::close(copy->Out) != 0 && !error) error = errno;
+            ::close(copy->In);
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                copy->In = copy->Out = -1;
+                copy->Error = error;
+                copy->Done = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const int folderFd_;
+    const QString folder_;
+    std::mutex lock_;  // guards everything below and each copy's fields once it is added
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<PictureCopy>> order_;  // reserved and not taken back, in row order
+    std::deque<PictureCopy*> waiting_;                // not yet started, in row order
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace
 
@@ -212,6 +330,21 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
             UtilSql::Query point(
                 database,
                 "UPDATE \"tblSourceImage\" SET \"Path\" = ' ', \"FileName\" = ?2 WHERE \"ID\" = ?1");
+            CopyPipeline copies(folderFd, bundleFolder);
+            // The row names the copy only once the copy is whole.
+            const auto pointRow = [&] {
+                const PictureCopy made = copies.TakeOldest();
+                const QString copy = Join(bundleFolder, made.Name);
+                if (!LiesIn(copy, canonical)) {
+                    QFile::remove(copy);
+                    window.BadNoteA(made.FileName + QStringLiteral("  <<Missed File>> ") + copy);
+                    result = false;
+                    return;
+                }
+                point.Bind(1, int64_t(made.RowID)).Bind(2, made.Name).Run();
+                KB += FileSizeKB(copy);
+                ++found;
+            };
             for (const PictureRow& row : rows) {
                 window.BumpIt();
                 ++total;
@@ -223,33 +356,29 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
                 const QString source = modUtilities::PictureFullPath(row.Path, row.FileName);
                 if (!FileExistsNotBlank(source)) continue;
 
-                QString chosen;
+                PictureCopy copy;
+                copy.RowID = row.ID;
+                copy.FileName = row.FileName;
+                copy.Source = source;
                 QString tried;
-                for (int k = 0; k <= 9999 && chosen.isEmpty(); ++k) {
+                bool reserved = false;
+                for (int k = 0; k <= 9999 && !reserved; ++k) {
                     tried = k == 0 ? row.FileName
                                    : QStringLiteral("%1-").arg(k, 4, 10, QLatin1Char('0')) + row.FileName;
                     if (taken.count(tried.toCaseFolded())) continue;
                     taken.insert(tried.toCaseFolded());
-                    const int refused = CopyInto(source, folderFd, bundleFolder, tried);
-                    if (refused == 0) chosen = tried;
+                    copy.Name = tried;
+                    reserved = Reserve(copy, folderFd, bundleFolder) == 0;
                 }
-                if (chosen.isEmpty()) {
+                if (!reserved) {
                     window.BadNote(row.FileName + QStringLiteral("  <<Missed File>> ") + tried);
                     result = false;
                     continue;
                 }
-                const QString copy = Join(bundleFolder, chosen);
-                if (!LiesIn(copy, canonical)) {
-                    QFile::remove(copy);
-                    window.BadNoteA(row.FileName + QStringLiteral("  <<Missed File>> ") + copy);
-                    result = false;
-                    continue;
-                }
-                // The row names the copy only once the copy is whole.
-                point.Bind(1, int64_t(row.ID)).Bind(2, chosen).Run();
-                KB += FileSizeKB(copy);
-                ++found;
+                copies.Add(std::move(copy));
+                if (copies.Pending() >= CopyPipeline::kAhead) pointRow();
             }
+            while (copies.Pending() > 0) pointRow();
         });
         return result;
     });

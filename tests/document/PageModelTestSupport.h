@@ -65,7 +65,6 @@ protected:
         s.PrinterPixPerTwipX = [](bool) { return 600.0 / 1440.0; };
         s.PrinterPixPerTwipY = [](bool) { return 600.0 / 1440.0; };
         s.TwipsPerThis = [] { return 1440.0; };
-        document::InstallPageClipServices();
 
         wide_ = Picture(QStringLiteral("wide.png"), 40, 30);
         tall_ = Picture(QStringLiteral("tall.png"), 20, 40);

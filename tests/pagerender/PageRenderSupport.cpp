@@ -487,7 +487,6 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
             Fail(QStringLiteral("the PDF printer cannot be readied"));
         Printer::NewImageSizer().SetImageDimensions();
         ResetClipServices();
-        document::InstallPageClipServices();
 
         // The canvases cover the printable area of a portrait page until a page is drawn.
         canvas_ = QImage(8, 8, QImage::Format_RGB32);

@@ -32,6 +32,8 @@ void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
 
 class Recovery : public StartupDbTest, public ::testing::WithParamInterface<RecoveryCase> {
 protected:
+    void Follow(bool probeAhead);
+
     // Makes the main file as the case describes. A damaged file opens and answers the first
     // query; a page further in no longer reads back.
     void MakeMain(MainFile kind) {
@@ -66,7 +68,9 @@ protected:
     }
 };
 
-TEST_P(Recovery, FollowsTheRecoveryTable) {
+// The recovery of the case; probeAhead: the start-up's read-only judgement of the main file is
+// made on its worker thread first, as the start-up does while its splash window builds up.
+void Recovery::Follow(bool probeAhead) {
     const RecoveryCase& c = GetParam();
     MakeMain(c.main);
     if (c.latest) {
@@ -80,6 +84,7 @@ TEST_P(Recovery, FollowsTheRecoveryTable) {
     const QByteArray masterBefore = Bytes(MasterPath());
     const QString nameBefore = AlbumName(MainPath());
 
+    if (probeAhead) modMain::StartDatabaseProbe();
     modMain::RecoverDatabase();
 
     // The backups and the master are only ever read.
@@ -129,6 +134,10 @@ TEST_P(Recovery, FollowsTheRecoveryTable) {
         EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
     }
 }
+
+TEST_P(Recovery, FollowsTheRecoveryTable) { Follow(false); }
+
+TEST_P(Recovery, FollowsTheRecoveryTableWithTheProbeMadeAhead) { Follow(true); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Recovery,

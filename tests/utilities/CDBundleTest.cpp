@@ -543,6 +543,67 @@ TEST_F(CDBundleTest, PicturesWhoseNamesLeadOutOfTheBundleAreNeverWrittenThere) {
         (QStringList{QStringLiteral("FileName=0001-l.jpg"), QStringLiteral("FileName=ok.jpg")}));
 }
 
+TEST_F(CDBundleTest, ManyPicturesAreEachCopiedWholeUnderTheNameTheirTurnGivesThem) {
+    // More pictures than are copied at a time, the same names in three folders, sizes from empty
+    // to large and a missing file in the middle: each row names a whole copy of its own picture,
+    // under the name the rows' order gives it.
+    const QString bundle = outside.path() + QStringLiteral("/bundle");
+    QDir().mkpath(bundle);
+    struct Picture {
+        QString Folder, File;
+        int Size;
+    };
+    std::vector<Picture> pictures;
+    const QStringList folders{outside.path() + QStringLiteral("/a"), outside.path() + QStringLiteral("/b"),
+                              outside.path() + QStringLiteral("/c")};
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; i < 15 - 3 * f; ++i)
+            pictures.push_back({folders[f], QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                                i == 3 ? 0 : (i % 4 == 1 ? 3 << 20 : 1000 + 7 * i)});
+    auto db = Open(CopyOfMaster(QStringLiteral("work.mdb")));
+    {
+        Filler f(*db);
+        for (const Picture& p : pictures) {
+            f.Image(p.Folder, p.File);
+            if (p.File != QLatin1String("p05.jpg") || p.Folder != folders[1])
+                WriteFile(p.Folder + QLatin1Char('/') + p.File, PictureBytes(p.Folder, p.File, p.Size));
+        }
+    }
+
+    RecordingWindow window;
+    int32_t KB = -1, found = -1, total = -1;
+    EXPECT_TRUE(AdjustDBPaths(window, *db, bundle, KB, found, total));
+    EXPECT_EQ(total, int32_t(pictures.size()));
+    EXPECT_EQ(found, int32_t(pictures.size()) - 1);
+    // In the rows' order (folder, then name) the first folder keeps the names, the next ones
+    // take the first free prefix; the missing picture keeps its row and leaves its name free.
+    const auto missing = [&](const Picture& p) {
+        return p.Folder == folders[1] && p.File == QLatin1String("p05.jpg");
+    };
+    const auto copyName = [&](const Picture& p) {
+        const int f = int(folders.indexOf(p.Folder));
+        const int prefix = (f == 2 && p.File == QLatin1String("p05.jpg")) ? 1 : f;
+        return prefix == 0 ? p.File : QStringLiteral("%1-").arg(prefix, 4, 10, QLatin1Char('0')) + p.File;
+    };
+    QStringList expected;
+    int64_t bytes = 0;
+    for (const Picture& p : pictures) {
+        if (missing(p)) {
+            expected << QStringLiteral("Path=") + p.Folder + QStringLiteral("|FileName=") + p.File;
+            continue;
+        }
+        expected << QStringLiteral("Path= |FileName=") + copyName(p);
+        EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + copyName(p)), PictureBytes(p.Folder, p.File, p.Size))
+            << copyName(p).toStdString();
+        bytes += p.Size;
+    }
+    QStringList rows = Rows(*db, QStringLiteral("SELECT Path, FileName FROM tblSourceImage ORDER BY ID"));
+    ASSERT_GE(rows.size(), expected.size());
+    EXPECT_EQ(rows.mid(rows.size() - expected.size()), expected);
+    EXPECT_EQ(Entries(bundle).size(), pictures.size() - 1);
+    EXPECT_NEAR(KB, bytes / 1024, pictures.size());
+}
+
 TEST_F(CDBundleTest, ACraftedBundleIsReportedAndNoImportedPictureLeadsOutOfIt) {
     PutMaster();
     CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));

@@ -1,5 +1,6 @@
 // The Copy Albums tool: album copies between the main database and other album database files.
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
 
@@ -312,5 +313,28 @@ TEST_F(CopyAlbumsToolTest, EachToolExplainsItselfAndGivesTheBarBackOnItsCloseBox
         EXPECT_TRUE(gone.isNull());
         EXPECT_TRUE(bar->isVisible());
         EXPECT_FALSE(Explain()->isVisible());
+    }
+}
+
+TEST_F(CopyAlbumsToolTest, EveryToolButtonShowsItsWholeCaption) {
+    // The buttons keep their sizes in twips; the sans that stands in for the windows' face is
+    // wider, so a caption wraps where the button is tall enough and takes a smaller font where not.
+    StartWithAlbums();
+    frmButtonBar* bar = ButtonBar();
+    for (QPushButton* barButton :
+         {bar->pbuImportExport, bar->pbuTools, bar->cmdUnDeleteAlbums, bar->pbuRepairs}) {
+        UtilToolWindow* w = OpenTool<UtilToolWindow>(barButton);
+        ASSERT_NE(w, nullptr) << barButton->text().toStdString();
+        for (const QPushButton* b : w->findChildren<QPushButton*>()) {
+            const QFontMetrics fm(b->font());
+            const QStringList lines = b->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                EXPECT_LE(fm.horizontalAdvance(line), b->width() - 12)
+                    << w->windowTitle().toStdString() << ": " << line.toStdString();
+            EXPECT_LE(int(lines.size()) * fm.lineSpacing(), b->height()) << b->text().toStdString();
+            EXPECT_GE(b->font().pointSizeF(), 7.0) << b->text().toStdString();
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
