@@ -166,7 +166,6 @@ inline void SetUpPageDocument(dao::Database& database) {
     s.PrinterPixPerTwipX = [](bool) { return 600.0 / 1440.0; };
     s.PrinterPixPerTwipY = [](bool) { return 600.0 / 1440.0; };
     s.TwipsPerThis = [] { return 1440.0; };
-    document::InstallPageClipServices();
 }
 
 }  // namespace bench::page
