@@ -13,6 +13,7 @@
 
 #include "PageMouseFixture.h"
 #include "src/controls/frmConfirm.h"
+#include "src/document/PageHost.h"
 #include "src/mainwin/DragMarks.h"
 
 namespace {
@@ -299,6 +300,8 @@ protected:
 
 TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
     Settings::UniqueInfo->LetAutoTab(true);
+    // A dropped picture starts two inches wide, as the program's start-up sets it.
+    document::PageHost().Page.FirstRenderWidth = [](int32_t, int32_t) { return 2880.0; };
     mainwin::frmMain& w = Load();
     w.SetPagePlus(1);
     int turned = 0;
@@ -315,6 +318,8 @@ TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
         bool taken;
     };
     QWidget* clicker = w.lblClicker(ByZ(w, 1).ClickerIndex());
+    // Each drop that is taken adds its one local picture to the page.
+    int32_t elements = Page(w).PageElementCount();
     for (QWidget* target : {static_cast<QWidget*>(w.picCanvas), clicker})
         for (const Row& r : {Row{{local}, true}, Row{{web, local}, true}, Row{{web}, false},
                              Row{{ftp, web}, false}, Row{{}, false}}) {
@@ -323,7 +328,8 @@ TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
             EXPECT_EQ(entered, r.taken);
             EXPECT_EQ(dropped, r.taken);
             EXPECT_EQ(turned, r.taken ? 1 : 0);
-            EXPECT_EQ(Page(w).PageElementCount(), 5);
+            if (r.taken) ++elements;
+            EXPECT_EQ(Page(w).PageElementCount(), elements);
         }
 }
 
