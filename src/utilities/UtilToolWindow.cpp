@@ -133,17 +133,7 @@ int32_t UtilToolWindow::Selected(const QComboBox& combo) {
     return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt();
 }
 
-void UtilToolWindow::BumpIt() {
-    if (lblPump) {
-        if (lblPump->isHidden()) {
-            lblPump->setText(QStringLiteral("0"));
-            lblPump->show();
-        } else {
-            lblPump->setText(QString::number(lblPump->text().toLongLong() + 1));
-        }
-    }
-    QCoreApplication::processEvents();
-}
+void UtilToolWindow::BumpIt() { modTYUtilities::BumpPump(lblPump); }
 
 void UtilToolWindow::GoodNote(const QString& text) { modTYUtilities::GoodNote(*this, text); }
 void UtilToolWindow::GoodNoteA(const QString& text) { modTYUtilities::GoodNoteA(*this, text); }

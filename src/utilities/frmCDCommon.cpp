@@ -117,15 +117,7 @@ void frmCDCommon::SetBackColour(const QColor& colour, std::initializer_list<QWid
     }
 }
 
-void frmCDCommon::BumpIt() {
-    if (lblPump->isHidden()) {
-        lblPump->setText(QStringLiteral("0"));
-        lblPump->show();
-    } else {
-        lblPump->setText(QString::number(lblPump->text().toLongLong() + 1));
-    }
-    QCoreApplication::processEvents();
-}
+void frmCDCommon::BumpIt() { modTYUtilities::BumpPump(lblPump); }
 
 void frmCDCommon::GoodNote(const QString& text) { modTYUtilities::GoodNote(*this, text); }
 void frmCDCommon::GoodNoteA(const QString& text) { modTYUtilities::GoodNoteA(*this, text); }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStorageInfo>
 #include <QWidget>
@@ -380,6 +381,18 @@ void ShutDown() {
     } catch (...) {
     }
     ui::EndProcess(0);
+}
+
+void BumpPump(QLabel* lblPump) {
+    if (lblPump) {
+        if (lblPump->isHidden()) {
+            lblPump->setText(QStringLiteral("0"));
+            lblPump->show();
+        } else {
+            lblPump->setText(QString::number(lblPump->text().toLongLong() + 1));
+        }
+    }
+    QCoreApplication::processEvents();
 }
 
 void GoodNote(QWidget& window, const QString& text) {

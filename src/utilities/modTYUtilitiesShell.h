@@ -15,6 +15,8 @@ class QWidget;
 class frmButtonBar;
 class frmExplain;
 
+class QLabel;
+
 namespace modTYUtilities {
 
 using DatabaseRef = std::shared_ptr<dao::Database>;
@@ -95,6 +97,10 @@ void ReturnToButtonBar();
 // The ordered end: unloads every window once and ends the program; a second call ends at once.
 [[noreturn]] void ShutDown();
 bool ShutDownStarted();
+
+// A tool window's progress counter: shown at 0 by the first bump, one more by each after (nothing
+// for no counter); then lets pending window messages run.
+void BumpPump(QLabel* lblPump);
 
 // Output notes into the window's output box txtOut (error 438 when it has none).
 void GoodNote(QWidget& window, const QString& text);
