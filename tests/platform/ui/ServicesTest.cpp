@@ -164,6 +164,21 @@ TEST_F(HelpTest, ContextNumbersMapToPagesInTheHelpFolderOnly) {
     EXPECT_EQ(help.Pages()[1], ui::HelpFolder() + QStringLiteral("/tutorial.html"));
 }
 
+TEST_F(HelpTest, ShippedHelpHasTheTutorialAndHotKeyTopics) {
+    // The help pages laid into the program folder: the start-up's tutorial and the printing
+    // panel's hot-key list resolve to pages that are there.
+    const QDir shipped(QStringLiteral(TY_SOURCE_DIR "/help"));
+    for (const QString& name : shipped.entryList(QDir::Files)) {
+        QFile::remove(ui::HelpFolder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), ui::HelpFolder() + QLatin1Char('/') + name));
+    }
+    for (const auto& [context, page] : {std::pair{1004, "tutorial.html"}, std::pair{703, "hotkeys.html"}}) {
+        SCOPED_TRACE(context);
+        EXPECT_EQ(ui::HelpPageForContext(context), ui::HelpFolder() + QLatin1Char('/') + QLatin1String(page));
+        EXPECT_TRUE(QFileInfo::exists(ui::HelpPageForContext(context)));
+    }
+}
+
 TEST_F(HelpTest, HelpWindowOpensThePageMappedToTheContextNumber) {
     ASSERT_TRUE(ui::ShowHelpContext(1004));
     ui::HelpWindow* window = ui::CurrentHelpWindow();
