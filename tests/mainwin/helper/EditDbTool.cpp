@@ -6,8 +6,9 @@
 // program reports them with its painted page; points are canvas pixels.
 //
 //   ty_mainwin_edit_db dump DB ALBUM PAGE
-//       every row of the albums, their pages and elements, the caption styles and the units,
-//       except the elements of that page of that album and the albums' modification times
+//       every row of the albums, their pages and elements, the caption styles, the units and the
+//       settings, except the elements of that page of that album and the albums' modification
+//       times
 //   ty_mainwin_edit_db count DB ALBUM PAGE
 //       the number of elements on that page of that album
 //   ty_mainwin_edit_db clicker DB ALBUM PAGE Z SCALE MARGINS [DX DY]
@@ -207,16 +208,28 @@ QStringList Dump(const Db& db, int album, int ordinal) {
         if (page.Int("ID") == edited) continue;
         for (const Element& e : PageElements(db, page.Int("ID"))) out << e.Show();
     }
-    // Rows that belong to no page of the database.
-    for (const Row& r : db.Select(QStringLiteral(
-             "SELECT * FROM tblPageElement WHERE PageID NOT IN (SELECT ID FROM tblPage) ORDER BY ID")))
-        out << QStringLiteral("stray element ") + r.Show();
+    // Rows whose owner is gone (a deleted element must take its content rows with it).
+    const char* const strays[][2] = {
+        {"element", "SELECT * FROM tblPageElement WHERE PageID NOT IN (SELECT ID FROM tblPage) ORDER BY ID"},
+        {"clip",
+         "SELECT * FROM tblImageClip WHERE PageElementID NOT IN (SELECT ID FROM tblPageElement) ORDER BY ID"},
+        {"frame",
+         "SELECT * FROM tblImageFrame WHERE ImageClipID NOT IN (SELECT ID FROM tblImageClip) ORDER BY ID"},
+        {"caption",
+         "SELECT * FROM tblCaption WHERE PageElementID NOT IN (SELECT ID FROM tblPageElement) ORDER BY ID"},
+        {"format",
+         "SELECT * FROM tblCaptionExtra WHERE CaptionID NOT IN (SELECT ID FROM tblCaption) ORDER BY ID"}};
+    for (const auto& [kind, sql] : strays)
+        for (const Row& r : db.Select(QLatin1String(sql)))
+            out << QStringLiteral("stray ") + QLatin1String(kind) + QLatin1Char(' ') + r.Show();
     for (const Row& r : db.Select(QStringLiteral("SELECT * FROM tblCaptionStyle ORDER BY ID")))
         out << QStringLiteral("style ") + r.Show();
     for (const Row& r : db.Select(QStringLiteral("SELECT * FROM tblCaptionStyleFixed ORDER BY ID")))
         out << QStringLiteral("fixed style ") + r.Show();
     for (const Row& r : db.Select(QStringLiteral("SELECT * FROM tblUnit ORDER BY ID")))
         out << QStringLiteral("unit ") + r.Show();
+    for (const Row& r : db.Select(QStringLiteral("SELECT * FROM tblUniqueInfo ORDER BY ID")))
+        out << QStringLiteral("settings ") + r.Show();
     return out;
 }
 
@@ -468,14 +481,15 @@ int CheckEditCommand(const QStringList& a) {
             check.Fail(QStringLiteral("z-order %1 at place %2").arg(now[i].Z()).arg(i + 1));
     for (size_t i = 0; i < n; ++i)
         check.Same(kept[i]->Show(false), now[i].Show(false), QStringLiteral("element %1").arg(kept[i]->ID()));
-    for (const Row& r : after.Select(QStringLiteral("SELECT ID FROM tblPageElement WHERE ID = ?"),
-                                     {was[size_t(zb) - 1].ID()}))
-        check.Fail(QStringLiteral("the deleted picture's element %1 is still there").arg(r.Int("ID")));
-    for (const Row* clip : {was[size_t(zb) - 1].Clip()})
-        if (clip &&
-            !after.Select(QStringLiteral("SELECT ID FROM tblImageClip WHERE ID = ?"), {clip->Int("ID")})
+    // The deleted picture's rows are gone (rows of it left without their element would show
+    // among the strays of the dump above).
+    const Element& deleted = was[size_t(zb) - 1];
+    if (!after.Select(QStringLiteral("SELECT ID FROM tblPageElement WHERE ID = ?"), {deleted.ID()}).empty())
+        check.Fail(QStringLiteral("the deleted picture's element %1 is still there").arg(deleted.ID()));
+    for (const Row& clip : deleted.Clips)
+        if (!after.Select(QStringLiteral("SELECT ID FROM tblImageClip WHERE ID = ?"), {clip.Int("ID")})
                  .empty())
-            check.Fail(QStringLiteral("the deleted picture's clip row is still there"));
+            check.Fail(QStringLiteral("the deleted picture's clip %1 is still there").arg(clip.Int("ID")));
 
     // The dragged picture: moved by the travel in whole twips, then sized at its bottom-right
     // handle, which keeps its corner and sets the width that the frame took, in hundredths of
