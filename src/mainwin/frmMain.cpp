@@ -685,14 +685,18 @@ void frmMain::ReportPaintPass() {
     static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
     if (!report || !objCurrentPage) return;
     const QRect c = picCanvas->geometry(), t = SSPage->geometry();
+    // The scale with all the digits that matter and the printer margins of the page's
+    // orientation, so that a test can turn canvas pixels into page twips as the program does.
+    const bool portrait = objCurrentPage->IsPortrait();
     std::fprintf(
         stderr,
         "TYPhotoAlbum painted page %d pass %d at %.1f ms after start, epoch ms %lld; canvas %d %d %d %d; "
-        "scale %.6f %.6f; tabs %d %d %d %d tab %d\n",
+        "scale %.15f %.15f; tabs %d %d %d %d tab %d; margins %.6f %.6f\n",
         int(objCurrentPage->Ordinal()), int(renderPasses_), common::MillisecondsSinceProcessStart(),
         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), c.x(), c.y(), c.width(), c.height(),
         objCurrentSize->ScrPixPerPrnTwipX(), objCurrentSize->ScrPixPerPrnTwipY(), t.x(), t.y(), t.width(),
-        t.height(), int(SSPage->TabWidthPix()));
+        t.height(), int(SSPage->TabWidthPix()), Printer::PrinterInfo().LeftMargin(portrait),
+        Printer::PrinterInfo().TopMargin(portrait));
     std::fflush(stderr);
 }
 
