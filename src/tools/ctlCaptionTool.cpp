@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <vector>
 
@@ -285,6 +287,21 @@ void ctlCaptionTool::SetBoxAlignment(int32_t alignment) {
     QTextOption option = txtCaption->document()->defaultTextOption();
     option.setAlignment(a);
     txtCaption->document()->setDefaultTextOption(option);
+    AlignBoxParagraphs();
+}
+
+void ctlCaptionTool::AlignBoxParagraphs() {
+    // The box does not wrap its lines, and such a box lays its lines out against its own width
+    // only when the paragraphs carry the alignment themselves (with the document's option alone
+    // every line stands at the left), and only from its next full layout on: the wrap mode set
+    // again gives it one at once.
+    QTextBlockFormat format;
+    format.setAlignment(txtCaption->document()->defaultTextOption().alignment());
+    QTextCursor cursor(txtCaption->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
+    txtCaption->setLineWrapMode(QTextEdit::WidgetWidth);
+    txtCaption->setLineWrapMode(QTextEdit::NoWrap);
 }
 
 void ctlCaptionTool::ShowFont() {
@@ -344,6 +361,7 @@ void ctlCaptionTool::txtCaption_Change() {
         QTextCursor cursor = txtCaption->textCursor();
         const int position = cursor.position();
         txtCaption->setPlainText(BoxText(objCaption->Text()));
+        AlignBoxParagraphs();
         cursor = txtCaption->textCursor();
         cursor.setPosition(std::min(position, int(txtCaption->document()->characterCount() - 1)));
         txtCaption->setTextCursor(cursor);

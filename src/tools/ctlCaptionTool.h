@@ -92,6 +92,8 @@ private:
     void ShowMargin();
     // The text box's alignment for a caption alignment (1 left, 2 centre, 3 right).
     void SetBoxAlignment(int32_t alignment);
+    // Gives every paragraph of the text box the box's alignment (after its text was set).
+    void AlignBoxParagraphs();
     void ApplyFormatToSelected();
     void CheckPageSelection();
     // Gives the page to the main window's repaint.

@@ -2,7 +2,11 @@
 // delayed repaint, every format control with its write-through, new captions, captions to the
 // top, and the saved and default formats.
 
+#include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButtonColor.h"
@@ -109,6 +113,67 @@ TEST_F(CaptionPanelTest, BindingShowsTheCaptionAndItsFormat) {
     EXPECT_FALSE(Panel()->txtCaption->font().bold());
     EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Arial Bold 12 pt"));
     EXPECT_FALSE(Panel()->chkInvis->isChecked());
+}
+
+// The dark columns of each text line of the box as drawn: first and last, per line from the top.
+std::vector<std::pair<int, int>> InkPerLine(QTextEdit& box) {
+    const QImage shown = box.viewport()->grab().toImage();
+    std::vector<std::pair<int, int>> lines;
+    bool inLine = false;
+    for (int y = 0; y < shown.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) >= 128) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.emplace_back(first, last);
+        inLine = true;
+        lines.back().first = std::min(lines.back().first, first);
+        lines.back().second = std::max(lines.back().second, last);
+    }
+    return lines;
+}
+
+TEST_F(CaptionPanelTest, TheTextBoxShowsEveryLineInTheCaptionsAlignment) {
+    // The box does not wrap: its lines still stand at the left, in the middle or at the right of
+    // the box, the short second line as well as the long first one, also after a tab was typed.
+    struct Case {
+        int16_t alignment;
+        const char* where;
+    } const cases[] = {{1, "left"}, {2, "centre"}, {3, "right"}};
+    for (const Case& c : cases) {
+        Caption().LetText(QStringLiteral("A wide first line\r\nab"));
+        Caption().LetAlignment(c.alignment);
+        BindCaption();
+        QTextEdit& box = *Panel()->txtCaption;
+        for (const bool typed : {false, true}) {
+            if (typed) {
+                box.moveCursor(QTextCursor::End);
+                box.insertPlainText(QStringLiteral("\tc"));
+                ASSERT_EQ(box.toPlainText(), QStringLiteral("A wide first line\nab c"));
+            }
+            const std::vector<std::pair<int, int>> lines = InkPerLine(box);
+            ASSERT_EQ(lines.size(), 2u) << c.where;
+            const int width = box.viewport()->width();
+            for (const auto& [first, last] : lines) {
+                const int middle = (first + last) / 2;
+                const char* when = typed ? " typed" : "";
+                if (c.alignment == 1) {
+                    EXPECT_LT(first, 12) << c.where << when;
+                } else if (c.alignment == 2) {
+                    EXPECT_NEAR(middle, width / 2, 6) << c.where << when;
+                } else {
+                    EXPECT_GT(last, width - 12) << c.where << when;
+                }
+            }
+        }
+        Panel()->ClearCaption();
+    }
 }
 
 TEST_F(CaptionPanelTest, TypingStoresEveryKeystrokeAndRepaintsOnceAfterThePause) {

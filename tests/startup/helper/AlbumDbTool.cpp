@@ -11,17 +11,32 @@
 //       prints the left edge of each picture's matting on that page of the album (twips, one line
 //       each, bottom first)
 //   ty_startup_album_db setting DB FIELD
-//       prints a print setting of the settings row (PrinterName, SavePrnSettings, UnitID,
-//       WindowBig or VirtualPrintRender)
+//       prints a setting of the settings row (PrinterName, SavePrnSettings, UnitID, WindowBig,
+//       VirtualPrintRender, or the two most recently used shapes MRUShape01 and MRUShape02)
 //   ty_startup_album_db compare SCREEN.png X Y EXPECTED.png
 //       compares the part of the screen picture at X,Y of the expected picture's size with it, by
 //       the tests' tolerance rule; exit 0 when it matches
+//   ty_startup_album_db changed BEFORE.png AFTER.png X Y WIDTH HEIGHT
+//       compares that rectangle of two pictures of one size; exit 0 when they differ there by
+//       more than the tests' tolerance rule allows
+//   ty_startup_album_db element DB ALBUM_ID PAGE ZORDER
+//       prints the ID of the page element at that place of the page's z-order
+//   ty_startup_album_db clip DB ELEMENT_ID
+//       prints the crop, place, effects, shape and matting of the picture of that page element,
+//       one NAME=VALUE line each
+//   ty_startup_album_db caption DB ELEMENT_ID
+//       prints the caption's own format (one NAME=VALUE line for each of its thirteen fields),
+//       then its text as the last line, Text=...
+//   ty_startup_album_db format DB NAME
+//       prints the number of saved caption formats of that name (Rows=N) and the thirteen fields
+//       of the first of them, one NAME=VALUE line each
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "GoldenImage.h"
 #include "platform/dao/Dao.h"
@@ -135,9 +150,10 @@ int Lefts(const QStringList& a) {
 }
 
 int Setting(const QStringList& a) {
-    static const QStringList kFields = {QStringLiteral("PrinterName"), QStringLiteral("SavePrnSettings"),
-                                        QStringLiteral("UnitID"), QStringLiteral("WindowBig"),
-                                        QStringLiteral("VirtualPrintRender")};
+    static const QStringList kFields = {
+        QStringLiteral("PrinterName"), QStringLiteral("SavePrnSettings"),    QStringLiteral("UnitID"),
+        QStringLiteral("WindowBig"),   QStringLiteral("VirtualPrintRender"), QStringLiteral("MRUShape01"),
+        QStringLiteral("MRUShape02")};
     // Only the names of the list reach the statement.
     if (a.size() != 2 || !kFields.contains(a[1]))
         return Fail("setting DB FIELD, FIELD one of", kFields.join(' '));
@@ -160,6 +176,119 @@ int Setting(const QStringList& a) {
     return 0;
 }
 
+// The thirteen fields of a caption format, as the three format tables name them.
+constexpr const char* kFormatColumns =
+    "Alignment, BgTransparent, BgRed, BgGreen, BgBlue, FgRed, FgGreen, FgBlue, FontName, FontSize, "
+    "FontBold, FontItalic, Margin";
+
+struct Bound {
+    Bound(int number) : Number(number) {}
+    Bound(const QString& text) : Text(text), IsText(true) {}
+    int Number = 0;
+    QString Text;
+    bool IsText = false;
+};
+
+// Runs a query of one row and prints each of its columns as NAME=VALUE (an empty value for
+// Null); false when it fails or finds no row.
+bool PrintRow(sqlite3* db, const QByteArray& sql, const std::vector<Bound>& values) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "ty_startup_album_db: %s\n", sqlite3_errmsg(db));
+        return false;
+    }
+    int i = 1;
+    for (const Bound& v : values) {
+        if (v.IsText) {
+            const QByteArray text = v.Text.toUtf8();
+            sqlite3_bind_text(st, i++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int(st, i++, v.Number);
+        }
+    }
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    if (found) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            std::printf("%s=%s\n", sqlite3_column_name(st, c), text ? text : "");
+        }
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+int Element(const QStringList& a) {
+    int album = 0, page = 0, zorder = 0;
+    if (a.size() != 4 || !ToInt(a[1], album) || !ToInt(a[2], page) || !ToInt(a[3], zorder))
+        return Fail("element DB ALBUM_ID PAGE ZORDER");
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    const bool found = PrintRow(d->Handle(),
+                                "SELECT e.ID FROM tblPageElement e JOIN tblPage p ON p.ID = e.PageID "
+                                "WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ZOrder = ?",
+                                {Bound(album), Bound(page), Bound(zorder)});
+    d->Close();
+    return found ? 0 : Fail("no element at that place in", a[0]);
+}
+
+// Prints the row a query of the page element given finds.
+int ElementRow(const QStringList& a, const char* usage, const QByteArray& sql) {
+    int element = 0;
+    if (a.size() != 2 || !ToInt(a[1], element)) return Fail(usage);
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    const bool found = PrintRow(d->Handle(), sql, {Bound(element)});
+    d->Close();
+    return found ? 0 : Fail("no such element in", a[0]);
+}
+
+int Clip(const QStringList& a) {
+    return ElementRow(a, "clip DB ELEMENT_ID",
+                      "SELECT c.CropLeft, c.CropTop, c.CropWidth, c.CropHeight, c.RenderLeft, c.RenderTop, "
+                      "c.RenderWidth, c.Rotate, c.FlipH, c.FlipV, c.MakeGray, c.BSEffect, c.BSMagnitude, "
+                      "c.Brightness, c.Contrast, c.ShapeNumber, f.Thickness AS FrameThickness, f.Red AS "
+                      "FrameRed, f.Green AS FrameGreen, f.Blue AS FrameBlue FROM tblImageClip c "
+                      "LEFT JOIN tblImageFrame f ON f.ImageClipID = c.ID WHERE c.PageElementID = ?");
+}
+
+int Caption(const QStringList& a) {
+    QByteArray columns;
+    for (const QByteArray& name : QByteArray(kFormatColumns).split(','))
+        columns += "x." + name.trimmed() + ", ";
+    return ElementRow(a, "caption DB ELEMENT_ID",
+                      "SELECT " + columns +
+                          "c.Text FROM tblCaption c LEFT JOIN tblCaptionExtra x ON x.CaptionID = c.ID "
+                          "WHERE c.PageElementID = ?");
+}
+
+int Format(const QStringList& a) {
+    if (a.size() != 2) return Fail("format DB NAME");
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    const QByteArray sql =
+        QByteArray("SELECT (SELECT COUNT(*) FROM tblCaptionStyle WHERE Name = ?1) AS Rows, ") +
+        kFormatColumns + " FROM tblCaptionStyle WHERE Name = ?1 ORDER BY ID";
+    const bool found = PrintRow(d->Handle(), sql, {Bound(a[1])});
+    d->Close();
+    return found ? 0 : Fail("no saved format of that name in", a[0]);
+}
+
+int Changed(const QStringList& a) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (a.size() != 6 || !ToInt(a[2], x) || !ToInt(a[3], y) || !ToInt(a[4], w) || !ToInt(a[5], h) || w < 1 ||
+        h < 1)
+        return Fail("changed BEFORE.png AFTER.png X Y WIDTH HEIGHT");
+    const QImage before(a[0]), after(a[1]);
+    if (before.isNull() || after.isNull()) return Fail("cannot read the pictures");
+    if (before.size() != after.size()) return Fail("the two pictures differ in size");
+    const QRect part = QRect(x, y, w, h).intersected(before.rect());
+    if (part.isEmpty()) return Fail("the rectangle lies outside the pictures");
+    const golden::ImageDifference diff = golden::CompareImages(after.copy(part), before.copy(part));
+    std::printf("worst channel %d, %.4f%% of the pixels over the tolerance\n", diff.WorstChannel,
+                diff.OverFraction() * 100.0);
+    return diff.OverFraction() > golden::kAllowedFraction ? 0 : 1;
+}
+
 int Compare(const QStringList& a) {
     int x = 0, y = 0;
     if (a.size() != 4 || !ToInt(a[1], x) || !ToInt(a[2], y))
@@ -178,7 +307,8 @@ int Compare(const QStringList& a) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return Fail("prepare|page|album|lefts|setting|compare ...");
+    if (args.isEmpty())
+        return Fail("prepare|page|album|lefts|setting|compare|changed|element|clip|caption|format ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
@@ -186,5 +316,10 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("lefts")) return Lefts(args);
     if (command == QLatin1String("setting")) return Setting(args);
     if (command == QLatin1String("compare")) return Compare(args);
+    if (command == QLatin1String("changed")) return Changed(args);
+    if (command == QLatin1String("element")) return Element(args);
+    if (command == QLatin1String("clip")) return Clip(args);
+    if (command == QLatin1String("caption")) return Caption(args);
+    if (command == QLatin1String("format")) return Format(args);
     return Fail("unknown command", command);
 }

@@ -1,0 +1,32 @@
+# What the tool window's Xvfb tests share, sourced inside their X session; pid is the program's
+# process.
+
+# True once the process given has ended, within tenths of a second given (10 s by default).
+ends() {
+  for _ in $(seq "${2:-100}"); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# A visible window of the program of the size given ("" for any other than the splash and the
+# tool window).
+window_of() {
+  local w
+  for _ in $(seq 300); do
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      if [ -n "$1" ]; then
+        [ "${WIDTH}x${HEIGHT}" = "$1" ] && { echo "$w"; return 0; }
+      elif [ "${WIDTH}x${HEIGHT}" != 480x340 ] && [ "${WIDTH}x${HEIGHT}" != 400x570 ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# With TY_DEBUG_SHOTS set to a folder, a picture of the screen at each step.
+shot() { [ -z "${TY_DEBUG_SHOTS:-}" ] || import -window root "$TY_DEBUG_SHOTS/$1.png"; }
