@@ -9,7 +9,9 @@ namespace ui {
 
 PictureBox::PictureBox(QWidget* parent, QColor backColor) : QWidget(parent), backColor_(backColor) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    Reallocate(size());
+    // The image is made at the first use, at the box's size then: a new box's size is a
+    // placeholder, and a window with several boxes would otherwise fill and throw away an image
+    // of that size for each of them.
 }
 
 PictureBox::~PictureBox() = default;
@@ -20,7 +22,7 @@ gdi::HDC PictureBox::hDC() {
     return dc_.get();
 }
 
-void PictureBox::Reallocate(const QSize& newSize) {
+void PictureBox::Reallocate(const QSize& newSize) const {
     const QSize s(std::max(1, newSize.width()), std::max(1, newSize.height()));
     if (!image_.isNull() && image_.size() == s) return;
     QImage next(s, QImage::Format_RGB32);
@@ -55,7 +57,13 @@ void PictureBox::Cls() {
 
 void PictureBox::SetBackColor(const QColor& color) { backColor_ = color; }
 
+const QImage& PictureBox::Image() const {
+    if (image_.isNull()) Reallocate(size());
+    return image_;
+}
+
 void PictureBox::paintEvent(QPaintEvent* e) {
+    if (image_.isNull()) Reallocate(size());
     QPainter p(this);
     p.drawImage(e->rect(), image_, e->rect());
 }
