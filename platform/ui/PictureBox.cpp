@@ -37,10 +37,11 @@ void PictureBox::Reallocate(const QSize& newSize) const {
 }
 
 void PictureBox::SetPicture(const QImage& picture) {
-    resize(picture.size());
-    Reallocate(picture.size());
+    // The picture is in place before the box takes its size, so that the resize finds an image
+    // of that size and makes no other one to fill and throw away.
     dc_.reset();
     image_ = picture.convertToFormat(QImage::Format_RGB32);
+    resize(picture.size());
     update();
 }
 
