@@ -2,9 +2,11 @@
 // messages take over until a close button or an error ends it through the shut-down.
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <thread>
 
 #include "platform/ui/ProgramFolder.h"
@@ -44,7 +46,15 @@ int main(int argc, char** argv) {
     // wait for it there if it is not ready yet.
     std::thread fonts([] { (void)QFontDatabase::families(); });
     const QString icon = modUtilities::ProgramPicturePath(QStringLiteral("TYPhotoAlbum.png"));
-    if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
+    {
+        // Read as the PNG it is: a reader left to find the format itself loads every image
+        // format plugin of Qt (and the SVG module) first, which costs the start tens of
+        // milliseconds.
+        QImageReader reader(icon, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) app.setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    }
 
     modMain::RegisterServices();
     mainwin::RegisterMainWindow();

@@ -1,7 +1,7 @@
 #pragma once
 // Internals of the data-access layer: the connection shared by a database and its cursors,
 // prepared statements, stored values and the table descriptions read from the file.
-// Nothing outside platform/dao includes this file.
+// Nothing outside platform/dao and its tests includes this file.
 
 #include <sqlite3.h>
 
@@ -169,6 +169,27 @@ struct Conn {
     std::shared_ptr<const TableInfo> Table(const QString& name, const char* source);
     void ForgetTables() { Tables.clear(); }
 };
+
+// Secret bytes that are overwritten with zeros when they go.
+struct WipedBytes {
+    QByteArray Bytes;
+    WipedBytes() = default;
+    WipedBytes(const WipedBytes&) = delete;
+    WipedBytes& operator=(const WipedBytes&) = delete;
+    ~WipedBytes();
+};
+
+// The key salt at the head of an open file; empty when the file is too short or is a plain,
+// unkeyed database.
+QByteArray FileSalt(int fd);
+// The engine's raw-key text for a file with this salt and passphrase, the key derived once and
+// then kept in memory (KeyCache.cpp). False when the passphrase must go to the engine as it is:
+// no salt, or the engine refused this file's raw key before.
+bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes& text);
+// The engine refused the raw key for this salt and passphrase: such files get the passphrase.
+void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase);
+// Drops every derived key (tests).
+void ForgetDerivedKeys();
 
 }  // namespace dao::detail
 

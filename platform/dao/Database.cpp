@@ -150,19 +150,38 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 InUse(path);
         }
 
-        // One connection per file, used by one thread: no shared cache, no mutex of its own.
-        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                          SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
-        const int rc = sqlite3_open_v2(native.constData(), &c->Db, flags, nullptr);
-        if (rc != SQLITE_OK) Fail(c->Db, rc, kSource, path);
-        sqlite3_extended_result_codes(c->Db, 1);
-        const int krc = sqlite3_key(c->Db, key.constData(), int(key.size()));
-        if (krc != SQLITE_OK) Fail(c->Db, krc, kSource, path);
-        RegisterCollation(c->Db);
-        if (exclusive) Exec(c->Db, "PRAGMA locking_mode=EXCLUSIVE", kSource, path);
+        // The page key derived once for this file's salt, where the file has one; the engine
+        // gets the passphrase itself for a new file and for a file that refused the raw key.
+        const QByteArray salt = purpose == Purpose::Created ? QByteArray() : FileSalt(c->LockFd);
+        WipedBytes rawKey;
+        bool raw = RawKeyText(salt, key, rawKey);
+        for (;;) {
+            // One connection per file, used by one thread: no shared cache, no mutex of its own.
+            const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                              SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
+            const int rc = sqlite3_open_v2(native.constData(), &c->Db, flags, nullptr);
+            if (rc != SQLITE_OK) Fail(c->Db, rc, kSource, path);
+            sqlite3_extended_result_codes(c->Db, 1);
+            const QByteArray& keyText = raw ? rawKey.Bytes : key;
+            const int krc = sqlite3_key(c->Db, keyText.constData(), int(keyText.size()));
+            if (krc != SQLITE_OK) Fail(c->Db, krc, kSource, path);
+            RegisterCollation(c->Db);
+            if (exclusive) Exec(c->Db, "PRAGMA locking_mode=EXCLUSIVE", kSource, path);
 
-        // A wrong key, or a file that is not a database, shows at the first read.
-        Exec(c->Db, "SELECT count(*) FROM sqlite_master", kSource, path);
+            // A wrong key, or a file that is not a database, shows at the first read.
+            try {
+                Exec(c->Db, "SELECT count(*) FROM sqlite_master", kSource, path);
+                break;
+            } catch (const ProgramError& e) {
+                // A file keyed with other derivation settings (or a wrong passphrase): the
+                // engine gets the passphrase and decides.
+                if (!raw || e.Number != ErrNo::NotADatabase) throw;
+                RefuseRawKey(salt, key);
+                raw = false;
+                sqlite3_close_v2(c->Db);
+                c->Db = nullptr;
+            }
+        }
 
         if (!readOnly && purpose != Purpose::CopySource) {
             if (sqlite3_db_readonly(c->Db, "main") == 1) CannotWrite(path);

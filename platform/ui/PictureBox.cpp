@@ -9,7 +9,9 @@ namespace ui {
 
 PictureBox::PictureBox(QWidget* parent, QColor backColor) : QWidget(parent), backColor_(backColor) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    Reallocate(size());
+    // The image is made at the first use, at the box's size then: a new box's size is a
+    // placeholder, and a window with several boxes would otherwise fill and throw away an image
+    // of that size for each of them.
 }
 
 PictureBox::~PictureBox() = default;
@@ -20,7 +22,7 @@ gdi::HDC PictureBox::hDC() {
     return dc_.get();
 }
 
-void PictureBox::Reallocate(const QSize& newSize) {
+void PictureBox::Reallocate(const QSize& newSize) const {
     const QSize s(std::max(1, newSize.width()), std::max(1, newSize.height()));
     if (!image_.isNull() && image_.size() == s) return;
     QImage next(s, QImage::Format_RGB32);
@@ -35,10 +37,11 @@ void PictureBox::Reallocate(const QSize& newSize) {
 }
 
 void PictureBox::SetPicture(const QImage& picture) {
-    resize(picture.size());
-    Reallocate(picture.size());
+    // The picture is in place before the box takes its size, so that the resize finds an image
+    // of that size and makes no other one to fill and throw away.
     dc_.reset();
     image_ = picture.convertToFormat(QImage::Format_RGB32);
+    resize(picture.size());
     update();
 }
 
@@ -55,7 +58,13 @@ void PictureBox::Cls() {
 
 void PictureBox::SetBackColor(const QColor& color) { backColor_ = color; }
 
+const QImage& PictureBox::Image() const {
+    if (image_.isNull()) Reallocate(size());
+    return image_;
+}
+
 void PictureBox::paintEvent(QPaintEvent* e) {
+    if (image_.isNull()) Reallocate(size());
     QPainter p(this);
     p.drawImage(e->rect(), image_, e->rect());
 }

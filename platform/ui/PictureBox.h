@@ -24,7 +24,8 @@ public:
         Reallocate(size());
         return image_;
     }
-    const QImage& Image() const { return image_; }
+    // The image as it stands (made at the box's size if nothing was drawn yet).
+    const QImage& Image() const;
 
     // Replaces the whole image by a copy of the picture and takes its size.
     void SetPicture(const QImage& picture);
@@ -42,11 +43,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void Reallocate(const QSize& size);
+    void Reallocate(const QSize& size) const;
 
-    QImage image_;
+    // Made at the first use (Reallocate), so also by the const accessor.
+    mutable QImage image_;
     QColor backColor_;
-    std::unique_ptr<gdi::DeviceContext> dc_;
+    mutable std::unique_ptr<gdi::DeviceContext> dc_;
 };
 
 }  // namespace ui

@@ -166,6 +166,25 @@ TEST(PictureBox, HiddenBoxDrawsAtTheSizeSetBeforeItIsShown) {
     EXPECT_EQ(QColor(box->grab().toImage().pixel(260, 160)), QColor(255, 0, 0));
 }
 
+TEST(PictureBox, BoxNeverDrawnOnShowsItsBackgroundAtItsSize) {
+    // Shown without a drawing, and looked at before anything was drawn, with the size set after
+    // it was made.
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        ui::PictureBox box(nullptr, QColor(20, 40, 60));
+        box.setFixedSize(37, 23);
+        if (shown) {
+            box.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            EXPECT_EQ(QColor(box.grab().toImage().pixel(36, 22)), QColor(20, 40, 60));
+        }
+        const ui::PictureBox& constBox = box;
+        ASSERT_EQ(constBox.Image().size(), QSize(37, 23));
+        EXPECT_EQ(constBox.Image().pixel(0, 0), qRgb(20, 40, 60));
+        EXPECT_EQ(constBox.Image().pixel(36, 22), qRgb(20, 40, 60));
+    }
+}
+
 TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {
     ui::Timer timer(nullptr, 0, false);
     int ticks = 0;
