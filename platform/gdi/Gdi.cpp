@@ -864,8 +864,26 @@ bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool
     QImage part;
     if (UsesSource(rop)) {
         if (sw == 0 || sh == 0 || source.isNull()) return false;
-        part = source.copy(sx, sy, sw, sh).convertToFormat(QImage::Format_RGB32);
         const bool dstMono = dst->target()->Monochrome();
+        // A colour picture taken as it is, from inside the source: drawn straight from the
+        // source's pixels, never copied first (a photo on a 1200 dpi printer is 50 MB a copy).
+        const QRect area(sx, sy, sw, sh);
+        const bool asItIs = srcMono == dstMono && !flipX && !flipY &&
+                            source.format() == QImage::Format_RGB32 && source.rect().contains(area);
+        if (asItIs && !devicePixels) {
+            Painter p(dst);
+            p->setRenderHint(QPainter::SmoothPixmapTransform, dst->stretchMode == HALFTONE);
+            p->drawImage(QRect(x, y, w, h), source, area);
+            return true;
+        }
+        if (asItIs && rop == SRCCOPY && w == sw && h == sh && !dstMono) {
+            QPainter p(dst->target()->Image());
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(x, y), source, area);
+            return true;
+        }
+        part = asItIs && area == source.rect() ? source
+                                               : source.copy(area).convertToFormat(QImage::Format_RGB32);
         if (srcMono && !dstMono) {
             // Monochrome to colour: black pixels take the text colour, white the background.
             const QRgb fg = ToRgb32(dst->textColor), bg = ToRgb32(dst->bkColor);
