@@ -268,6 +268,16 @@ int main(int argc, char** argv) {
     modPrinting::ResetPrinting();
     modPrinting::InstallPrintingHooks();
     const int32_t albumID = MakeAlbum(names, dir, kPages);
+    // What the program's shut-down releases, before the database closes: every way out goes
+    // through here once the document layer stands.
+    const auto finish = [](int code) {
+        document::CurrentAlbum.reset();
+        controls::UnloadProgressWindow();
+        Printer::ReleaseTYPrinter();
+        document::CurrentUnit.reset();
+        Settings::UniqueInfo.reset();
+        return code;
+    };
 
     const double dpi = Printer::PrinterInfo().PixPerInchX(true);
     std::vector<std::string> all;
@@ -291,10 +301,10 @@ int main(int argc, char** argv) {
             ours.push_back(Seconds(t0));
             if (!messages.Shown().empty()) {
                 showMessages();
-                return 1;
+                return finish(1);
             }
             const QStringList printed = PdfsIn(pdfFolder);
-            if (!CheckPdfs("print", printed, kPages)) return 1;
+            if (!CheckPdfs("print", printed, kPages)) return finish(1);
             oursBytes = TotalSize(printed);
             QDir(pdfFolder).removeRecursively();
 
@@ -322,16 +332,16 @@ int main(int argc, char** argv) {
                 }
                 if (bench::SpawnSeconds(cmd) < 0) {
                     std::fprintf(stderr, "convert failed on page %d\n", p + 1);
-                    return 1;
+                    return finish(1);
                 }
             }
             const QString magickPdf = jpegFolder + QStringLiteral("/album.pdf");
             if (!WriteJpegPdf(magickPdf, pages)) {
                 std::fprintf(stderr, "could not write %s\n", magickPdf.toLocal8Bit().constData());
-                return 1;
+                return finish(1);
             }
             magick.push_back(Seconds(t0));
-            if (!CheckPdfs("ImageMagick", {magickPdf}, kPages)) return 1;
+            if (!CheckPdfs("ImageMagick", {magickPdf}, kPages)) return finish(1);
             magickBytes = QFileInfo(magickPdf).size();
             QDir(jpegFolder).removeRecursively();
 
@@ -343,7 +353,7 @@ int main(int argc, char** argv) {
                 const double s = bench::SpawnSeconds(cmd);
                 if (s < 0) {
                     std::fprintf(stderr, "img2pdf failed\n");
-                    return 1;
+                    return finish(1);
                 }
                 img2pdf.push_back(s);
                 QFile::remove(QString::fromStdString(out));
@@ -351,11 +361,11 @@ int main(int argc, char** argv) {
         }
     } catch (const ProgramError& e) {
         std::fprintf(stderr, "the print failed: %s\n", e.Description.toLocal8Bit().constData());
-        return 1;
+        return finish(1);
     } catch (const ui::ProcessEnded&) {
         std::fprintf(stderr, "the program ended during the print\n");
         showMessages();
-        return 1;
+        return finish(1);
     }
 
     const auto s = [](const std::vector<double>& v) { return bench::Median(v); };
@@ -375,9 +385,5 @@ int main(int argc, char** argv) {
         "(ImageMagick)\n",
         runs, dpi, placed.front().w, placed.front().h, double(oursBytes) / 1e6, double(magickBytes) / 1e6);
     std::printf("\nworst ratio %.2f\n", s(ours) / s(magick));
-    controls::UnloadProgressWindow();
-    Printer::ReleaseTYPrinter();
-    document::CurrentUnit.reset();
-    Settings::UniqueInfo.reset();
-    return 0;
+    return finish(0);
 }

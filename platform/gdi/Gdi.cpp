@@ -1,5 +1,7 @@
 #include "platform/gdi/Gdi.h"
 
+#include <sys/mman.h>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/GdiPainter.h"
+#include "platform/gdi/LargeImage.h"
 
 namespace gdi {
 
@@ -107,8 +110,21 @@ FontObject::FontObject(const LogFont& l) : logFont(l) {
     font = MakeQFont(logFont);
 }
 
+QImage NewBitmapImage(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (image.isNull() || uint64_t(image.sizeInBytes()) < 4 * kHuge) return image;
+    // The pixels are a fresh mapping of their own at this size: the whole huge pages inside it
+    // are offered to the kernel before anything touches them.
+    const auto begin = reinterpret_cast<uintptr_t>(image.bits());
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (begin + uintptr_t(image.sizeInBytes())) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    return image;
+}
+
 BitmapObject::BitmapObject(int w, int h, bool mono)
-    : image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32), monochrome(mono) {
+    : image(NewBitmapImage(std::max(w, 1), std::max(h, 1))), monochrome(mono) {
     image.fill(Qt::black);
 }
 BitmapObject::BitmapObject(QImage img) : image(std::move(img)) {
