@@ -1,5 +1,7 @@
 #include "platform/gdi/Gdi.h"
 
+#include <sys/mman.h>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/GdiPainter.h"
+#include "platform/gdi/LargeImage.h"
 
 namespace gdi {
 
@@ -107,8 +110,21 @@ FontObject::FontObject(const LogFont& l) : logFont(l) {
     font = MakeQFont(logFont);
 }
 
+QImage NewBitmapImage(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (image.isNull() || uint64_t(image.sizeInBytes()) < 4 * kHuge) return image;
+    // The pixels are a fresh mapping of their own at this size: the whole huge pages inside it
+    // are offered to the kernel before anything touches them.
+    const auto begin = reinterpret_cast<uintptr_t>(image.bits());
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (begin + uintptr_t(image.sizeInBytes())) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    return image;
+}
+
 BitmapObject::BitmapObject(int w, int h, bool mono)
-    : image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32), monochrome(mono) {
+    : image(NewBitmapImage(std::max(w, 1), std::max(h, 1))), monochrome(mono) {
     image.fill(Qt::black);
 }
 BitmapObject::BitmapObject(QImage img) : image(std::move(img)) {
@@ -864,8 +880,26 @@ bool StretchFrom(HDC dst, int x, int y, int w, int h, const QImage& source, bool
     QImage part;
     if (UsesSource(rop)) {
         if (sw == 0 || sh == 0 || source.isNull()) return false;
-        part = source.copy(sx, sy, sw, sh).convertToFormat(QImage::Format_RGB32);
         const bool dstMono = dst->target()->Monochrome();
+        // A colour picture taken as it is, from inside the source: drawn straight from the
+        // source's pixels, never copied first (a photo on a 1200 dpi printer is 50 MB a copy).
+        const QRect area(sx, sy, sw, sh);
+        const bool asItIs = srcMono == dstMono && !flipX && !flipY &&
+                            source.format() == QImage::Format_RGB32 && source.rect().contains(area);
+        if (asItIs && !devicePixels) {
+            Painter p(dst);
+            p->setRenderHint(QPainter::SmoothPixmapTransform, dst->stretchMode == HALFTONE);
+            p->drawImage(QRect(x, y, w, h), source, area);
+            return true;
+        }
+        if (asItIs && rop == SRCCOPY && w == sw && h == sh && !dstMono) {
+            QPainter p(dst->target()->Image());
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(x, y), source, area);
+            return true;
+        }
+        part = asItIs && area == source.rect() ? source
+                                               : source.copy(area).convertToFormat(QImage::Format_RGB32);
         if (srcMono && !dstMono) {
             // Monochrome to colour: black pixels take the text colour, white the background.
             const QRgb fg = ToRgb32(dst->textColor), bg = ToRgb32(dst->bkColor);

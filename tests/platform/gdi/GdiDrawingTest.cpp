@@ -307,6 +307,39 @@ TEST(GdiStretch, ColorOnColorRepeatsPixelsAndNegativeWidthsMirror) {
     EXPECT_EQ(dst.at(3, 0), kRed);
 }
 
+TEST(GdiStretch, CopiesThePartOfTheSourceAskedForAndBlackBeyondIt) {
+    // A 4 x 4 source whose pixel (x, y) is RGB(x * 60, y * 60, 200), copied onto a white 6 x 6
+    // destination at (1, 1); what lies outside the source comes out black.
+    struct Case {
+        const char* name;
+        int sx, sy, sw, sh;
+    };
+    const Case cases[] = {
+        {"the whole source", 0, 0, 4, 4},
+        {"from inside it", 1, 2, 2, 2},
+        {"running off its right and bottom edges", 2, 2, 4, 4},
+        {"starting left of and above it", -1, -1, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas src(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) SetPixel(*src, x, y, RGB(x * 60, y * 60, 200));
+        const QImage before = src.bitmap->image.copy();
+        Canvas dst(6, 6);
+        ASSERT_TRUE(BitBlt(*dst, 1, 1, c.sw, c.sh, *src, c.sx, c.sy, SRCCOPY));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const int u = x - 1 + c.sx, v = y - 1 + c.sy;
+                const bool copied = x >= 1 && y >= 1 && x < 1 + c.sw && y < 1 + c.sh;
+                const bool inSource = u >= 0 && v >= 0 && u < 4 && v < 4;
+                const COLORREF want = !copied ? kWhite : inSource ? RGB(u * 60, v * 60, 200) : kBlack;
+                EXPECT_EQ(dst.at(x, y), want) << "at " << x << "," << y;
+            }
+        EXPECT_EQ(src.bitmap->image, before);
+    }
+}
+
 TEST(GdiStretch, FromLibraryPixelsTopRowFirst) {
     const uint8_t rgb[] = {255, 0, 0,   0,   255, 0,     // top row: red, green
                            0,   0, 255, 255, 255, 255};  // bottom row: blue, white

@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -331,6 +332,67 @@ TEST_F(TYPrintTest, TextAndPicturesReachThePrintedPage) {
     EXPECT_LT(qGreen(c), 60);
     EXPECT_LT(qBlue(c), 60);
     EXPECT_EQ(page.pixel(75, 215), qRgb(255, 255, 255));
+}
+
+// The PDF's pictures as pdfimages lists them: width x height of each, in order.
+QStringList PdfPictureSizes(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {QStringLiteral("pdfimages failed")};
+    QStringList sizes;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() > 4 && f[2] == QLatin1String("image")) sizes << f[3] + QLatin1Char('x') + f[4];
+    }
+    return sizes;
+}
+
+TEST_F(TYPrintTest, APictureGoesIntoThePdfOnceAtItsOwnSizeAndOnlyThePartAskedFor) {
+    // A 16 x 8 bitmap, red on the left half and blue on the right, stretched to an inch square.
+    struct Case {
+        const char* name;
+        int sx, sw;
+        QRgb ink;
+        const char* pictureSize;
+    };
+    const Case cases[] = {
+        {"the whole bitmap", 0, 16, 0, "16x8"},
+        {"its left half", 0, 8, qRgb(255, 0, 0), "8x8"},
+        {"its right half", 8, 8, qRgb(0, 0, 255), "8x8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+        gdi::HDC dc = typrint::TYPrinterDC();
+        ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QString::fromLatin1(c.name), QString()}), 0);
+        ASSERT_GT(gdi::StartPage(dc), 0);
+        auto mem = gdi::CreateCompatibleDC(nullptr);
+        gdi::HBITMAP bmp = gdi::CreateDIBSection(nullptr, 16, 8);
+        bmp->image.fill(QColor(255, 0, 0));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 8; x < 16; ++x) bmp->image.setPixel(x, y, qRgb(0, 0, 255));
+        gdi::SelectObject(mem.get(), bmp);
+        EXPECT_TRUE(gdi::StretchBlt(dc, 1200, 1200, 1200, 1200, mem.get(), c.sx, 0, c.sw, 8, gdi::SRCCOPY));
+        gdi::EndPage(dc);
+        ASSERT_GT(gdi::EndDoc(dc), 0);
+        // The bitmap it came from is untouched.
+        EXPECT_EQ(bmp->image.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(bmp->image.pixel(15, 7), qRgb(0, 0, 255));
+
+        EXPECT_EQ(PdfPictureSizes(typrint::LastPdfFile()), QStringList{QString::fromLatin1(c.pictureSize)});
+        const QImage page = RenderPdfPage(typrint::LastPdfFile());
+        ASSERT_FALSE(page.isNull());
+        // The inch square lies at 50..100 pixels: its middle rows, left and right quarter.
+        const QRgb left = page.pixel(58, 75), right = page.pixel(92, 75);
+        const QRgb wantLeft = c.ink ? c.ink : qRgb(255, 0, 0), wantRight = c.ink ? c.ink : qRgb(0, 0, 255);
+        for (const auto& [got, want] : {std::pair{left, wantLeft}, std::pair{right, wantRight}}) {
+            EXPECT_NEAR(qRed(got), qRed(want), 40);
+            EXPECT_NEAR(qGreen(got), qGreen(want), 40);
+            EXPECT_NEAR(qBlue(got), qBlue(want), 40);
+        }
+        EXPECT_EQ(page.pixel(75, 110), qRgb(255, 255, 255));
+    }
 }
 
 }  // namespace
