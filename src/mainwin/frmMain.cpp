@@ -422,7 +422,9 @@ void frmMain::SwitchToAlbum(int32_t lngAlbumId) {
         if (document::CurrentAlbum) {
             if (objCurrentPage) document::CurrentAlbum->LetDefPageNumber(objCurrentPage->Ordinal());
             document::CurrentAlbum->LetWhenModified(QDateTime::currentDateTime());
-            // The page shown belongs to the album let go of: it leaves the canvas first.
+            // The page shown belongs to the album let go of: the panels bound to its elements let
+            // them go, and it leaves the canvas, before the album is released.
+            ClearPanels();
             LeaveCurrentPage();
             document::CurrentAlbum.reset();
         }

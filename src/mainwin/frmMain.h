@@ -329,6 +329,9 @@ private:
     bool ElementItemClick(const QString& ItemText, bool& repaint);
     void DuplicatePageElement();
     void DeleteRightClickedElement();
+    // Empties the picture panel (which also takes the sizer away) and the caption panel: done
+    // before elements are deleted, so that no panel is left bound to a deleted clip or caption.
+    void ClearPanels();
     void PageProperties(int32_t lngPageOrdinal);
     void CaptionProperties();
     void PictureProperties();

@@ -39,13 +39,6 @@ void NotifyAlbumChange() {
     if (MainWindowHooks().NotifyAlbumChange) MainWindowHooks().NotifyAlbumChange();
 }
 
-// Empties the picture panel (which also takes the sizer away) and the caption panel.
-void ClearPanels() {
-    document::PanelServices& panels = document::PageHost().Panels;
-    if (panels.ClearImageClip) panels.ClearImageClip();
-    if (panels.ClearCaption) panels.ClearCaption();
-}
-
 // A left click on the locked-page overlay (press and release over it) is the overlay's click.
 class OverlayClick : public QObject {
 public:
@@ -74,6 +67,12 @@ private:
 };
 
 }  // namespace
+
+void frmMain::ClearPanels() {
+    document::PanelServices& panels = document::PageHost().Panels;
+    if (panels.ClearImageClip) panels.ClearImageClip();
+    if (panels.ClearCaption) panels.ClearCaption();
+}
 
 void frmMain::InstallPageCommands() {
     lblLocked->installEventFilter(new OverlayClick(lblLocked, this));

@@ -175,6 +175,8 @@ void frmMain::MoveSelectedToPage(int32_t lngTargetPageOrdinal) {
             return;
         }
         clsPage* target = album.PageByOrdinal(ordinal);
+        // The elements that leave this page are let go of by the panels bound to them first.
+        ClearPanels();
         int32_t pictures = target->CountPictures();
         int32_t refused = 0;
         for (int32_t i = 1; i <= count; ++i) {

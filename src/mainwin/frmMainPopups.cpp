@@ -366,7 +366,10 @@ void frmMain::DeleteRightClickedElement() {
         controls::frmProgress& progress = controls::ProgressWindow();
         progress.StartOperation();
         progress.SetMessage(QStringLiteral("Deleting Page Element"));
-        objCurrentPage->DeletePageElementByID(RightClickedElement().ID());
+        const int32_t id = RightClickedElement().ID();
+        // The panels may be bound to the element; they let it go before it is deleted.
+        ClearPanels();
+        objCurrentPage->DeletePageElementByID(id);
         progress.EndOperation();
         show();
     });

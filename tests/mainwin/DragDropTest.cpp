@@ -118,7 +118,8 @@ TEST_F(DragDropTest, ADropOnAPageTabMovesTheSelectionToThatPage) {
     EXPECT_EQ(Page(w).Ordinal(), 1);  // the page shown stays
     EXPECT_FALSE(w.LineDrop->isVisible());
     EXPECT_EQ(w.LineDrop->To(), QPointF(TabCentre(w, 3).x() - w.SSPage->x(), 0));
-    EXPECT_EQ(panelsCleared, 1);
+    // Emptied before the elements leave the page, and once more after the drop.
+    EXPECT_EQ(panelsCleared, 2);
     EXPECT_EQ(w.SizerIndex(), -1);
     EXPECT_EQ(StoredElementIDs(pages[0]), (std::vector<int32_t>{page1[1], page1[2], page1[4]}));
     std::vector<int32_t> expected2 = page2;
@@ -225,6 +226,26 @@ TEST_F(DragDropTest, MoveSelectedToPageClampsTheOrdinalAndExplainsWhatItCannotDo
             EXPECT_EQ(Page(w).PageElementCount(), before);
         }
     }
+}
+
+// The picture panel reads the clip it is bound to when it is emptied: elements that leave the
+// page must be let go of while they are still on it.
+TEST_F(DragDropTest, MovingElementsAwayEmptiesThePanelsFirst) {
+    mainwin::frmMain& w = Load();
+    const int32_t album = MakeAlbum(QStringLiteral("Two pages"), 2);
+    AddPictureRows(PageIDs(album)[0], 1, 1);
+    w.SwitchToAlbum(album);
+    w.SetPagePlus(1);
+    ASSERT_EQ(Page(w).PageElementCount(), 1);
+    int32_t onPageWhenLetGo = -1;
+    mainwin::MainWindowHooks().ClearImageClip = [&] {
+        if (onPageWhenLetGo < 0) onPageWhenLetGo = Page(w).PageElementCount();
+    };
+    w.PageSelectAll();
+    w.MoveSelectedToPage(2);
+    mainwin::MainWindowHooks().ClearImageClip = nullptr;
+    EXPECT_EQ(Page(w).PageElementCount(), 0);
+    EXPECT_EQ(onPageWhenLetGo, 1);
 }
 
 TEST_F(DragDropTest, DeclinedConfirmationMovesNothing) {

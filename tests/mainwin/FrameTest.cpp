@@ -146,6 +146,25 @@ TEST_F(MainWindowTest, SwitchingAlbumsKeepsEachAlbumsPageAndWritesTheSettingsThr
     EXPECT_EQ(lent, w.CurrentPage()->PageElementCount());
 }
 
+// The picture and caption panels read the element they are bound to when they are emptied:
+// switching albums must let them go while the album that holds it is still loaded.
+TEST_F(MainWindowTest, SwitchingAlbumsEmptiesThePanelsBeforeTheOldAlbumGoes) {
+    const int32_t second = MakeAlbum(QStringLiteral("Second Album"), 2);
+    const int32_t first = mainwin_fixture::Fixture().AlbumID;
+    mainwin::frmMain& w = Load(first);
+    const auto oldAlbumLoaded = [first] {
+        return document::CurrentAlbum && document::CurrentAlbum->ID() == first;
+    };
+    bool pictureLetGo = false, captionLetGo = false;
+    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+    hooks.ClearImageClip = [&] { pictureLetGo = pictureLetGo || oldAlbumLoaded(); };
+    hooks.ClearCaption = [&] { captionLetGo = captionLetGo || oldAlbumLoaded(); };
+    w.SwitchToAlbum(second);
+    EXPECT_EQ(Album().ID(), second);
+    EXPECT_TRUE(pictureLetGo);
+    EXPECT_TRUE(captionLetGo);
+}
+
 TEST_F(MainWindowTest, AnAlbumOpensOnItsDefaultPageClampedToItsPages) {
     const int32_t album = MakeAlbum(QStringLiteral("Twelve"), 12);
     for (const auto& [stored, shown] : {std::pair{0, 1}, std::pair{5, 5}, std::pair{99, 12}}) {

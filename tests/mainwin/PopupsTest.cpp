@@ -251,6 +251,44 @@ TEST_F(PopupsTest, DuplicateLeavesTheCopyAloneSelectedOnTopAndDeleteAsksNothing)
     EXPECT_EQ(page.PageElementByZOrder(1)->ID(), topID);
 }
 
+// The picture and caption panels read the element they are bound to when they are emptied: a
+// delete from the menu must let them go while the element still exists.
+TEST_F(PopupsTest, DeleteFromTheMenuEmptiesThePanelsBeforeTheElementGoes) {
+    mainwin::frmMain& w = LoadAlbum();
+    clsPage& page = *w.CurrentPage();
+    const auto holds = [&page](int32_t id) {
+        for (int32_t z = 1; z <= page.PageElementCount(); ++z)
+            if (page.PageElementByZOrder(z)->ID() == id) return true;
+        return false;
+    };
+    const int32_t pictureID = AddPicture(w).ID();
+    const int32_t captionID = AddCaption(w, QStringLiteral("Bound")).ID();
+    for (const bool isPicture : {true, false}) {
+        SCOPED_TRACE(isPicture ? "picture" : "caption");
+        const int32_t id = isPicture ? pictureID : captionID;
+        clsPageElement& element = *page.PageElementByID(id);
+        bool clearedWhileBound = false;
+        const auto cleared = [&] {
+            if (holds(id)) clearedWhileBound = true;
+        };
+        mainwin::Hooks& hooks = mainwin::MainWindowHooks();
+        hooks.ClearImageClip = isPicture ? std::function<void()>(cleared) : nullptr;
+        hooks.ClearCaption = isPicture ? nullptr : std::function<void()>(cleared);
+        page.UnSelectAll();
+        element.SelectIt();
+        RightClicked(w, element);
+        if (isPicture)
+            w.objPicturePopup_ItemClick(QStringLiteral("Delete Picture"));
+        else
+            w.objCaptionPopup_ItemClick(QStringLiteral("Delete Caption"));
+        EXPECT_FALSE(holds(id));
+        EXPECT_TRUE(clearedWhileBound);
+        hooks.ClearImageClip = nullptr;
+        hooks.ClearCaption = nullptr;
+    }
+    EXPECT_EQ(page.PageElementCount(), 0);
+}
+
 TEST_F(PopupsTest, AddingItemsUseTheRightClickedPointAndSelectTheNewest) {
     mainwin::frmMain& w = LoadAlbum();
     clsPage& page = *w.CurrentPage();

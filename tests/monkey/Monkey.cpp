@@ -6,6 +6,12 @@
 // every page must hold the z-orders 1..n and every album the page ordinals 1..n, and no error
 // report may have been written; then the program ends in order.
 //
+// It acts as a user could: one act at a time, never while a button's deferred press is still
+// waiting on its timer; input goes to the window in front (the chosen window is activated first)
+// and never to a hidden one; a dialog that opens, even inside a repaint, is answered; a shown
+// popup menu is answered before anything else. A watchdog fails the run when no input could be
+// sent for two minutes, and the run prints its count every thousand events.
+//
 //   ty_monkey SECONDS [SEED] [MAX_EVENTS]
 //
 // Prints "monkey: events E seconds S seed X" and "monkey: clean" and exits 0, or prints what went
@@ -21,14 +27,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "pagerender/PageRenderSupport.h"
 #include "platform/dao/Dao.h"
@@ -38,8 +48,10 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
+#include "platform/ui/Timer.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/controls/frmImage.h"
+#include "src/controls/frmPopupMenu.h"
 #include "src/core/Globals.h"
 #include "src/core/modMain.h"
 #include "src/mainwin/MainWindow.h"
@@ -59,11 +71,14 @@ struct Run {
     QString folder;          // the private program folder
     QStringList pictures;    // picture files the open dialog offers
     std::mt19937 rng;
-    int64_t events = 0;
+    std::atomic<int64_t> events = 0;  // read by the watchdog too
     QElapsedTimer clock;
     int depth = 0;                  // acts running inside one another (a modal dialog's loop)
     std::vector<QWidget*> targets;  // the dialog or popup each running act aims at (null: a window)
     bool finishing = false;
+    QElapsedTimer busySince;   // since when a press has been pending (invalid: none)
+    QPointer<QWidget> chosen;  // the window the next act goes to, once it is in front
+    QElapsedTimer activating;  // since when the chosen window has been asked to come to the front
 };
 
 Run& R() {
@@ -191,7 +206,7 @@ void Finish() {
         Fail(QStringLiteral("an error was reported"));
     CheckDatabase();
     Say(QStringLiteral("events %1 seconds %2 seed %3")
-            .arg(r.events)
+            .arg(r.events.load())
             .arg(double(r.clock.elapsed()) / 1000.0, 0, 'f', 1)
             .arg(r.seed));
     // The orderly end: windows unloaded, the database closed, the backups rotated.
@@ -256,6 +271,15 @@ void SendKey(QWindow* w) {
                         Chance(60) ? Qt::ControlModifier : Qt::KeyboardModifiers());
 }
 
+// Counts one event; a long run tells how far it has come every thousand.
+void Counted() {
+    const int64_t n = ++R().events;
+    if (n % 1000 == 0)
+        Say(QStringLiteral("%1 events after %2 seconds")
+                .arg(n)
+                .arg(double(R().clock.elapsed()) / 1000.0, 0, 'f', 1));
+}
+
 // One random act on the window: a click, a double click, a drag, a wheel turn or a key.
 void Act(QWidget* window) {
     QWindow* w = window->windowHandle();
@@ -285,14 +309,14 @@ void Act(QWidget* window) {
     } else {
         SendKey(w);
     }
-    ++R().events;
+    Counted();
 }
 
 // A modal dialog gets a few random acts, and sooner or later Esc or Enter.
 void ActOnModal(QWidget* modal) {
     if (R().depth > 3 || Chance(25)) {
         QTest::keyClick(modal->windowHandle(), Chance(50) ? Qt::Key_Escape : Qt::Key_Return);
-        ++R().events;
+        Counted();
         return;
     }
     Act(modal);
@@ -315,53 +339,169 @@ void Nested(QWidget* target, F&& act) {
     r.targets.pop_back();
 }
 
+// A skinned button's press waits 10 ms on its host's timer before it acts. A user cannot click
+// again within that time, so the monkey does not either: it waits for every pending press (any
+// enabled timer that short, on a window or on the hidden application window) to have run.
+bool PressPending() {
+    std::vector<QObject*> roots;
+    for (QWidget* w : QApplication::topLevelWidgets()) roots.push_back(w);
+    if (controls::ImageWindowLoaded()) roots.push_back(&controls::ImageWindow());
+    for (QObject* root : roots)
+        for (QObject* o : root->findChildren<QObject*>()) {
+            const auto* timer = dynamic_cast<const ui::Timer*>(o);
+            if (timer && timer->Enabled() && timer->Interval() <= 10) return true;
+        }
+    return false;
+}
+
+// The program's own skinned popup menu when one is shown: a borderless window of its own, not a
+// modal one, that takes the clicks a user gives it.
+QWidget* ShownPopupMenu() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<frmPopupMenu*>(w)) return w;
+    return nullptr;
+}
+
+// True while the program is still busy with the last act: a press waits on its timer. The wait
+// ends after a while all the same, so that a timer that keeps running cannot stop the run.
+bool StillBusy() {
+    Run& r = R();
+    if (!PressPending()) {
+        r.busySince.invalidate();
+        return false;
+    }
+    if (!r.busySince.isValid()) r.busySince.start();
+    return r.busySince.elapsed() < 2000;
+}
+
 void Tick() {
     Run& r = R();
     if (r.finishing) return;
     // The next tick is asked for first: a timer does not fire again while its own slot runs, so
     // only a fresh one reaches a dialog that this tick's act opens.
     QTimer::singleShot(0, qApp, Tick);
-    // The repaint lets no user input through while it draws; the monkey waits alike.
-    if (mainwin::MainWindowLoaded() && mainwin::MainWindow().RenderInProgress()) return;
     QWidget* popup = QApplication::activePopupWidget();
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* open = popup ? popup : modal;
-    if (r.depth > 0 && (!open || open == r.targets.back())) return;
-    if (popup) {
-        Nested(popup, [&] { Act(popup); });
+    // A dialog or popup that opened since the innermost act began is answered, even in the middle
+    // of a repaint: a press whose tick comes while a repaint lets messages through opens its
+    // dialog inside that repaint, and the repaint goes on only once the dialog is closed.
+    if (open && (r.depth == 0 || open != r.targets.back())) {
+        if (StillBusy()) return;
+        Nested(open, [&] {
+            if (open == popup)
+                Act(popup);
+            else
+                ActOnModal(modal);
+        });
         return;
     }
-    if (modal) {
-        Nested(modal, [&] { ActOnModal(modal); });
-        return;
-    }
+    if (r.depth > 0) return;
+    // The repaint lets no user input through while it draws; the monkey waits alike.
+    if (mainwin::MainWindowLoaded() && mainwin::MainWindow().RenderInProgress()) return;
+    if (StillBusy()) return;
     if (TimeIsUp()) {
         Finish();
         return;
     }
-    // The minimised program comes back now and then.
-    if (Chance(2)) {
-        if (controls::ImageWindowLoaded() && controls::ImageWindow().AppIsMinimized())
-            controls::ImageWindow().LetWindowState(controls::vbNormal);
+    // A shown popup menu takes every act until a click on an item closes it: a user answers the
+    // menu he opened. (Going to another window would hide it on its next focus check, which the
+    // offscreen platform, giving the menu no activation of its own, does not make.)
+    if (QWidget* menu = ShownPopupMenu()) {
+        r.chosen = nullptr;
+        Nested(nullptr, [&] { Act(menu); });
+        return;
     }
-    std::vector<QWidget*> windows;
-    if (mainwin::MainWindowLoaded() && mainwin::MainWindow().isVisible())
-        windows.push_back(&mainwin::MainWindow());
-    if (tools::ToolWindow() && tools::ToolWindow()->isVisible()) windows.push_back(tools::ToolWindow());
-    if (windows.empty()) return;
-    QWidget* window = windows[size_t(Random(0, int(windows.size()) - 1))];
+    if (!r.chosen || !r.chosen->isVisible()) {
+        // The minimised program comes back now and then.
+        if (Chance(2)) {
+            if (controls::ImageWindowLoaded() && controls::ImageWindow().AppIsMinimized())
+                controls::ImageWindow().LetWindowState(controls::vbNormal);
+        }
+        std::vector<QWidget*> windows;
+        if (mainwin::MainWindowLoaded() && mainwin::MainWindow().isVisible())
+            windows.push_back(&mainwin::MainWindow());
+        if (tools::ToolWindow() && tools::ToolWindow()->isVisible()) windows.push_back(tools::ToolWindow());
+        if (windows.empty()) return;
+        r.chosen = windows[size_t(Random(0, int(windows.size()) - 1))];
+        r.activating.invalidate();
+    }
+    // Input goes to the window in front, as on a desktop where a click brings its window to the
+    // front first: the chosen window is activated, and the act waits until it is.
+    QWidget* window = r.chosen;
+    if (window->windowHandle() != QGuiApplication::focusWindow()) {
+        if (!r.activating.isValid()) {
+            r.activating.start();
+            window->activateWindow();
+        }
+        if (r.activating.elapsed() < 2000) return;
+    }
+    r.chosen = nullptr;
     Nested(nullptr, [&] { Act(window); });
+}
+
+// The watchdog: when no input has gone out for two minutes, the run has stuck (a window that
+// waits for something the monkey does not give); it fails then with what it knows, rather than
+// hang until the test's time-out. It runs on a thread of its own, since a stuck main thread
+// runs no timers.
+void StartWatchdog() {
+    std::thread([] {
+        int64_t seen = -1;
+        auto since = std::chrono::steady_clock::now();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const int64_t now = R().events.load();
+            if (now != seen || R().finishing) {
+                seen = now;
+                since = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - since > std::chrono::seconds(120)) {
+                std::fprintf(stdout,
+                             "monkey: FAILED: no input could be sent for 120 seconds after %lld events\n",
+                             static_cast<long long>(now));
+                std::fflush(stdout);
+                std::_Exit(1);
+            }
+        }
+    }).detach();
 }
 
 void StartDriver() {
     Run& r = R();
     r.clock.start();
+    StartWatchdog();
     Tick();
 }
+
+// A window system delivers no input to a window that is not shown. The monkey's clicks and keys
+// go to a window in parts (a double click is press, release, press, release), and a part that
+// hides the window (a menu item's click) must not be followed by the rest reaching it hidden.
+class HiddenWindowInput : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Wheel: {
+                const auto* window = qobject_cast<QWindow*>(watched);
+                return window && !window->isVisible();
+            }
+            default:
+                return false;
+        }
+    }
+};
 
 void InstallMonkey() {
     if (R().folder.isEmpty()) return;
     InstallServices();
+    qApp->installEventFilter(new HiddenWindowInput(qApp));
     // The end of the process: a fatal error is a failure; the orderly end after Finish passes.
     ui::SetProcessEndFunction([](int code) {
         if (!R().finishing) Fail(QStringLiteral("the program ended during the run (exit code %1)").arg(code));
