@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/common/PixelMemory.h"
 #include "platform/gdi/GdiPainter.h"
+#include "platform/gdi/PixelImage.h"
 
 namespace gdi {
 
@@ -107,8 +109,18 @@ FontObject::FontObject(const LogFont& l) : logFont(l) {
     font = MakeQFont(logFont);
 }
 
-BitmapObject::BitmapObject(int w, int h, bool mono)
-    : image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32), monochrome(mono) {
+QImage NewRgb32Image(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    void* memory = pixel_memory::Allocate(size_t(rowBytes) * size_t(height), false);
+    if (!memory) return QImage();
+    return QImage(
+        static_cast<uchar*>(memory), width, height, rowBytes, QImage::Format_RGB32,
+        [](void* p) { std::free(p); }, memory);
+}
+
+BitmapObject::BitmapObject(int w, int h, bool mono) : image(NewRgb32Image(w, h)), monochrome(mono) {
     image.fill(Qt::black);
 }
 BitmapObject::BitmapObject(QImage img) : image(std::move(img)) {
