@@ -1,7 +1,5 @@
 #include "platform/gdi/Gdi.h"
 
-#include <sys/mman.h>
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,8 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/common/PixelMemory.h"
 #include "platform/gdi/GdiPainter.h"
-#include "platform/gdi/LargeImage.h"
+#include "platform/gdi/PixelImage.h"
 
 namespace gdi {
 
@@ -110,21 +109,18 @@ FontObject::FontObject(const LogFont& l) : logFont(l) {
     font = MakeQFont(logFont);
 }
 
-QImage NewBitmapImage(int width, int height, QImage::Format format) {
-    QImage image(width, height, format);
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    if (image.isNull() || uint64_t(image.sizeInBytes()) < 4 * kHuge) return image;
-    // The pixels are a fresh mapping of their own at this size: the whole huge pages inside it
-    // are offered to the kernel before anything touches them.
-    const auto begin = reinterpret_cast<uintptr_t>(image.bits());
-    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t last = (begin + uintptr_t(image.sizeInBytes())) & ~(kHuge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    return image;
+QImage NewRgb32Image(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    void* memory = pixel_memory::Allocate(size_t(rowBytes) * size_t(height), false);
+    if (!memory) return QImage();
+    return QImage(
+        static_cast<uchar*>(memory), width, height, rowBytes, QImage::Format_RGB32,
+        [](void* p) { std::free(p); }, memory);
 }
 
-BitmapObject::BitmapObject(int w, int h, bool mono)
-    : image(NewBitmapImage(std::max(w, 1), std::max(h, 1))), monochrome(mono) {
+BitmapObject::BitmapObject(int w, int h, bool mono) : image(NewRgb32Image(w, h)), monochrome(mono) {
     image.fill(Qt::black);
 }
 BitmapObject::BitmapObject(QImage img) : image(std::move(img)) {

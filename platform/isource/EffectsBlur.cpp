@@ -223,7 +223,8 @@ double LongSide(int32_t width, int32_t height) { return double(std::max(width, h
 bool ISBlurRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination, int32_t percent) {
     if (!effects::CheckPicture(source, destination, width, height)) return false;
     if (percent < 1 || percent > 100 || source == destination) return internal::Fail(kErrBadParameter);
-    const double sigma = percent / 100.0 * std::max(2.0, LongSide(width, height) / 150.0);
+    const double sigma =
+        percent / 100.0 * std::max(2.0, LongSide(width, height) / (kBlurScaleFreeSide / 2.0));
     return BlurOrSharpen(source, width, height, destination, sigma, 0);
 }
 
@@ -231,7 +232,7 @@ bool ISSharpenRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t*
                   int32_t percent) {
     if (!effects::CheckPicture(source, destination, width, height)) return false;
     if (percent < 1 || percent > 100 || source == destination) return internal::Fail(kErrBadParameter);
-    const double sigma = std::max(1.0, LongSide(width, height) / 1500.0);
+    const double sigma = std::max(1.0, LongSide(width, height) / kSharpenScaleFreeSide);
     const int32_t amount = effects::RoundHalfEven(percent * 512.0 / 100.0);  // up to 2.0 in 8.8
     return BlurOrSharpen(source, width, height, destination, sigma, amount);
 }

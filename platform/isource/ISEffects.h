@@ -30,6 +30,11 @@ bool ISBlurRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* de
 // blur of the picture, times up to 2 at 100 percent, is added back. A flat picture stays unchanged.
 bool ISSharpenRGB(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
                   int32_t percent);
+// From these longer sides up, a blur or a sharpen of a strength looks alike on every copy of a
+// picture: its radius is then a fixed share of the longer side. Below them the radius stops
+// shrinking (a blur of at least 2 pixels at 100 percent, a sharpen of at least 1 pixel).
+constexpr int32_t kBlurScaleFreeSide = 300;
+constexpr int32_t kSharpenScaleFreeSide = 1500;
 
 // ---- Brightness and contrast -----------------------------------------------------------------
 // Changes the pixels in place; both values run from -1.0 to 1.0 and 0 leaves that property alone.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/LargeImage.h"
+#include "platform/gdi/PixelImage.h"
 #include "platform/isource/PixelOpsInternal.h"
 
 namespace isource {
@@ -65,7 +65,7 @@ HBITMAP ISRGBToHBITMAP(const uint8_t* pixels, int32_t width, int32_t height, con
         return nullptr;
     }
     if (!CheckSize(width, height)) return nullptr;
-    QImage image = gdi::NewBitmapImage(width, height);
+    QImage image = gdi::NewRgb32Image(width, height);
     if (image.isNull()) {
         internal::SetLastError(kErrOutOfMemory);
         return nullptr;

@@ -1,12 +1,11 @@
 // Process-wide state of the imaging library: last error, progress callback, bitmap creation
 // method, JPEG DCT method, and the small services (memory copy, version).
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "platform/common/PixelMemory.h"
 #include "platform/isource/Internal.h"
 
 namespace isource {
@@ -68,16 +67,7 @@ Block CopyToBlock(std::span<const uint8_t> bytes) {
 
 }  // namespace internal
 
-void* AllocateBlockMemory(size_t bytes, bool zeroFill) {
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes < 2 * kHuge) return zeroFill ? std::calloc(bytes, 1) : std::malloc(bytes);
-    size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, rounded);
-    if (!p) return nullptr;
-    ::madvise(p, rounded, MADV_HUGEPAGE);
-    if (zeroFill) std::memset(p, 0, bytes);
-    return p;
-}
+void* AllocateBlockMemory(size_t bytes, bool zeroFill) { return pixel_memory::Allocate(bytes, zeroFill); }
 
 int32_t ISGetLastError() { return g_lastError.load(std::memory_order_relaxed); }
 

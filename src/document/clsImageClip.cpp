@@ -216,11 +216,13 @@ void clsImageClip::AdjustCropping(int32_t lngNewLeft, int32_t lngNewTop, int32_t
     });
 }
 
-void clsImageClip::LoadImage() {
+void clsImageClip::LoadImage() { LoadImageAt(ViewingReduction()); }
+
+void clsImageClip::LoadImageAt(int32_t reduction) {
     Traced(QStringLiteral("clsImageClip.LoadImage"), [&] {
         m_blnImageLoaded = true;
         m_SourceImage->Load(m_SourceImageID);
-        m_SourceImage->LoadImage(m_Rotation, ViewingReduction());
+        m_SourceImage->LoadImage(m_Rotation, reduction);
         m_blnImageMissing = m_SourceImage->SourceImageMissing();
         m_blnImageUnLoadable = m_SourceImage->SourceImageUnLoadable();
         if (!SourceImageUsable()) return;

@@ -146,6 +146,9 @@ public:
     // What LoadImage will read for the canvas when it can be read ahead: True, with the file and
     // its reduction, when the clip is not loaded and shows its picture reduced.
     bool ScreenReadAhead(jpeg_prefetch::Request& request) const;
+    // What a draw on a target of fx, fy pixels per twip (not the canvas) will read when it can be
+    // read ahead: True, with the file and its reduction, when the draw reads the picture file.
+    bool TargetReadAhead(double fx, double fy, jpeg_prefetch::Request& request) const;
     void UnLoadImage();
     void CheckSizes();
     double RenderHeight() const { return m_dblRenderHeight; }
@@ -182,6 +185,24 @@ private:
     void CheckSizesPass();
     bool ParentIsPortrait() const;
     int32_t ViewingReduction() const;
+    // LoadImage holding a JPEG at 1/reduction (1, 2, 4 or 8) of its size.
+    void LoadImageAt(int32_t reduction);
+    // True when the clip blurs or sharpens (by at least 1 percent).
+    bool BlurOrSharpenApplies() const;
+    // The coarsest JPEG reduction (8, 4, 2, else 1) whose crop still has wide x high pixels and on
+    // which a blur or sharpen looks as on the whole picture.
+    int32_t ReductionFor(double wide, double high) const;
+    // The reduction a target drawing the crop W x H reads: 1 when it draws it at least as wide
+    // as the crop.
+    int32_t TargetReduction(int32_t W, int32_t H) const;
+    // The crop with the clip's effects from a picture held at 1/reduction of the clip's picture
+    // and turned by `rotation` quarter turns.
+    std::unique_ptr<ImgX> CropWithEffects(const ImgXByteArray& bytes, int32_t reduction,
+                                          int32_t rotation) const;
+    // What a target other than the canvas draws: the crop with the effects, W x H when W is less
+    // than the crop's width, else at the crop's size; null when the picture failed (it is then
+    // marked unloadable and the user told).
+    std::unique_ptr<ImgX> CreateTargetImage(int32_t W, int32_t H);
     // Flips, brightness and contrast, blur or sharpen and grey scale, in this order.
     void ApplyEffects(ImgX& image) const;
     // The viewing image from the reduced picture the source holds; False when that picture is

@@ -196,23 +196,13 @@ void clsImageClip::CreateViewingImage() {
 }
 
 bool clsImageClip::CreateViewingImageReduced() {
-    std::unique_ptr<ImgX> image = m_SourceImage->ImageX();
-    if (!image) return false;
-    const int32_t W = m_SourceImage->PixelsWide(), H = m_SourceImage->PixelsHigh();
-    if (W < 1 || H < 1) return false;
-    // The crop in the reduced picture's pixels, kept inside it.
-    const double sx = double(image->Width()) / W, sy = double(image->Height()) / H;
-    const int32_t left = std::min(int32_t(m_CropLeft * sx), image->Width() - 1);
-    const int32_t top = std::min(int32_t(m_CropTop * sy), image->Height() - 1);
-    const int32_t width = std::clamp(int32_t(std::lrint(m_CropWidth * sx)), 1, image->Width() - left);
-    const int32_t height = std::clamp(int32_t(std::lrint(m_CropHeight * sy)), 1, image->Height() - top);
-    if (width < m_lngViewingPixWide || height < m_lngViewingPixHigh) return false;
-    m_lngSourcePixWide = W;
-    m_lngSourcePixHigh = H;
-    ApplyEffects(*image);
-    // A crop of the whole picture would only copy it.
-    if (left != 0 || top != 0 || width != image->Width() || height != image->Height())
-        image->Effects().Crop(left, top, width, height, QString());
+    const int32_t reduction = m_SourceImage->Reduction();
+    if (m_CropWidth / reduction < m_lngViewingPixWide || m_CropHeight / reduction < m_lngViewingPixHigh)
+        return false;
+    std::unique_ptr<ImgX> image =
+        CropWithEffects(m_SourceImage->PictureBytes(), reduction, m_SourceImage->AppliedRotation());
+    m_lngSourcePixWide = m_SourceImage->PixelsWide();
+    m_lngSourcePixHigh = m_SourceImage->PixelsHigh();
     ClipEffects().Resize(*image, m_lngViewingPixWide, m_lngViewingPixHigh);
     image->Export().ToByteArray(m_bytViewingImage);
     return true;

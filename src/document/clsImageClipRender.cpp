@@ -13,11 +13,7 @@
 #include "src/document/clsImageClip.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Export.h"
-#include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modShapes.h"
-#include "src/imaging/modWin32api.h"
-
-using modWin32api::TYCreateDIBSection;
 
 namespace {
 
@@ -203,65 +199,39 @@ void clsImageClip::RenderToFile(gdi::HDC hDCTarget, double dblPixPerPrinterTwipX
 }
 
 // A picture that is not in memory (its page is not the one on the canvas: printing a range,
-// previewing or saving another page) is read for this draw only and released afterwards.
+// previewing or saving another page) is read for this draw only, at the size the draw needs, and
+// released afterwards.
 void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
-    bool loadedHere = false, builtHere = false;
+    bool loadedHere = false;
     if (!m_blnImageLoaded) {
-        LoadImage();
+        LoadImageAt(TargetReduction(RoundToLong(fx * m_RenderWidth), RoundToLong(fy * m_dblRenderHeight)));
         loadedHere = true;
     }
     if (SourceImageUsable()) {
-        if (!m_hProcessedBitmap) {
-            CreateProcessedImagePrivate();
-            builtHere = true;
-        }
+        const auto& services = ClipServices();
+        const bool portrait = ParentIsPortrait();
+        const int32_t x = RoundToLong((m_RenderLeft - services.LeftMargin(portrait)) * fx);
+        const int32_t y = RoundToLong((m_RenderTop - services.TopMargin(portrait)) * fy);
+        const int32_t W = RoundToLong(fx * m_RenderWidth), H = RoundToLong(fy * m_dblRenderHeight);
+        // A picture smaller than a pixel on this target (a page saved a few pixels wide) leaves
+        // nothing to draw but its frame.
+        std::unique_ptr<ImgX> image;
+        if (W >= 1 && H >= 1) image = CreateTargetImage(W, H);
         // A build that failed has marked the picture unloadable and said so: nothing to draw.
-        if (m_hProcessedBitmap) {
-            const auto& services = ClipServices();
-            const bool portrait = ParentIsPortrait();
-            const int32_t x = RoundToLong((m_RenderLeft - services.LeftMargin(portrait)) * fx);
-            const int32_t y = RoundToLong((m_RenderTop - services.TopMargin(portrait)) * fy);
-            const int32_t W = RoundToLong(fx * m_RenderWidth), H = RoundToLong(fy * m_dblRenderHeight);
+        if (SourceImageUsable()) {
             RenderFrame(D, x, y, W, H, fx, fy);
-            // A picture smaller than a pixel on this target (a page saved a few pixels wide)
-            // leaves nothing to draw but its frame.
-            if (W >= 1 && H >= 1) {
-                auto A = gdi::CreateCompatibleDC(D);
-                const gdi::HGDIOBJ oldA = gdi::SelectObject(A.get(), m_hProcessedBitmap);
-                auto B = gdi::CreateCompatibleDC(D);
-                gdi::HBITMAP copied;
-                int32_t sourceW = 0, sourceH = 0;
-                if (W < m_CropWidth) {
-                    // Reduced by the engine's resampling.
-                    ImgX image;
-                    image.Import().FromDeviceContext(A.get(), m_CropLeft, m_CropTop, m_CropWidth,
-                                                     m_CropHeight, QString());
-                    ClipEffects().Resize(image, W, H);
-                    const gdi::Picture picture = image.Export().ToPicture();
-                    auto C = gdi::CreateCompatibleDC(B.get());
-                    const gdi::HGDIOBJ oldC = gdi::SelectObject(C.get(), picture.BitmapHandle());
-                    copied = TYCreateDIBSection(D, W, H);
-                    gdi::SelectObject(B.get(), copied);
-                    gdi::BitBlt(B.get(), 0, 0, W, H, C.get(), 0, 0, gdi::SRCCOPY);
-                    gdi::SelectObject(C.get(), oldC);
-                    gdi::DeleteDC(C);
-                    sourceW = W, sourceH = H;
-                } else {
-                    copied = TYCreateDIBSection(D, m_CropWidth, m_CropHeight);
-                    gdi::SelectObject(B.get(), copied);
-                    gdi::BitBlt(B.get(), 0, 0, m_CropWidth, m_CropHeight, A.get(), m_CropLeft, m_CropTop,
-                                gdi::SRCCOPY);
-                    sourceW = m_CropWidth, sourceH = m_CropHeight;
-                }
-                gdi::SelectObject(A.get(), oldA);
-                gdi::DeleteDC(A);
+            if (image) {
+                const int32_t sourceW = image->Width(), sourceH = image->Height();
+                const gdi::Picture picture = image->Export().ToPicture();
+                image.reset();
+                const gdi::HBITMAP& bitmap = picture.BitmapHandle();
+                if (!bitmap)
+                    throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("TYCreateDIBSection"));
                 gdi::SetBkColor(D, gdi::RGB(255, 255, 255));
                 gdi::SetTextColor(D, gdi::RGB(0, 0, 0));
                 if (m_ShapeNumber != 0) {
-                    gdi::DeleteDC(B);
                     gdi::HBITMAP mask, sprite;
-                    CreateMaskAndSprite(m_ShapeNumber, sourceW, sourceH, copied, mask, sprite, D);
-                    gdi::DeleteObject(copied);
+                    CreateMaskAndSprite(m_ShapeNumber, sourceW, sourceH, bitmap, mask, sprite, D);
                     if (D->target() && !D->target()->Image()) {
                         DrawShapedWithoutRasterOps(D, mask, sprite, sourceW, sourceH, x, y, W, H);
                     } else {
@@ -271,15 +241,10 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
                     gdi::DeleteObject(mask);
                     gdi::DeleteObject(sprite);
                 } else {
-                    DrawScaled(D, B.get(), sourceW, sourceH, x, y, W, H, gdi::SRCCOPY);
-                    gdi::DeleteDC(B);  // deselects the copied bitmap with the context
-                    gdi::DeleteObject(copied);
+                    DrawBitmap(D, bitmap, sourceW, sourceH, x, y, W, H, gdi::SRCCOPY);
                 }
             }
         }
     }
-    if (loadedHere)
-        UnLoadImage();
-    else if (builtHere)
-        DeleteProcessedBitmap();
+    if (loadedHere) UnLoadImage();
 }

@@ -115,6 +115,9 @@ public:
     // them on worker threads in z-order while the caller loads the clips one after another; what
     // was not taken is dropped when the returned object ends.
     [[nodiscard]] jpeg_prefetch::Held ReadPicturesAhead() const;
+    // The same for a draw on another target (fx, fy its pixels per printer twip): the pictures
+    // its clips will read, at the reduction that target needs.
+    [[nodiscard]] jpeg_prefetch::Held ReadPicturesAheadFor(double fx, double fy) const;
     // Draws every element on the main canvas, bottom first, loading and processing pictures not
     // in memory, and places each element's clicker; no background, no annotations.
     void RenderToViewingWindow();

@@ -155,16 +155,35 @@ bool DrawAnnotationBlock(const clsPage& page, gdi::HDC hdc, double fx, double fy
 
 // ---- The screen ----
 
-jpeg_prefetch::Held clsPage::ReadPicturesAhead() const {
+namespace {
+
+// Starts reading ahead the pictures that `reads` names for the page's picture clips, bottom first.
+template <class Reads>
+void ReadClipsAhead(const clsPage& page, Reads reads) {
     std::vector<jpeg_prefetch::Request> ahead;
-    for (int32_t i = 1; i <= m_ElementCount; ++i) {
-        const clsPageElement* element = PageElementByZOrder(i);
+    for (int32_t i = 1; i <= page.PageElementCount(); ++i) {
+        const clsPageElement* element = page.PageElementByZOrder(i);
         jpeg_prefetch::Request request;
-        if (element->IsPicture() && element->ImageClip() && element->ImageClip()->ScreenReadAhead(request))
+        if (element->IsPicture() && element->ImageClip() && reads(*element->ImageClip(), request))
             ahead.push_back(request);
     }
     // One picture gains nothing from a worker thread.
     if (ahead.size() > 1) jpeg_prefetch::Start(ahead);
+}
+
+}  // namespace
+
+jpeg_prefetch::Held clsPage::ReadPicturesAhead() const {
+    ReadClipsAhead(*this, [](const clsImageClip& clip, jpeg_prefetch::Request& request) {
+        return clip.ScreenReadAhead(request);
+    });
+    return {};
+}
+
+jpeg_prefetch::Held clsPage::ReadPicturesAheadFor(double fx, double fy) const {
+    ReadClipsAhead(*this, [fx, fy](const clsImageClip& clip, jpeg_prefetch::Request& request) {
+        return clip.TargetReadAhead(fx, fy, request);
+    });
     return {};
 }
 
@@ -205,6 +224,8 @@ void clsPage::RenderToPreview() {
         SetBgColor();
         if (BgColor() != kWhite)
             FillBackground(preview.CanvasDC(), preview.CanvasWidth(), preview.CanvasHeight(), BgColor());
+        const jpeg_prefetch::Held ahead =
+            ReadPicturesAheadFor(preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY());
         const int32_t n = m_ElementCount;
         for (int32_t i = 1; i <= n; ++i) {
             preview.CanvasRefresh();
@@ -257,6 +278,12 @@ bool clsPage::RenderToPrinterNormal() {
                 FillBackground(printer.DC(), info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
                                BgColor());
             bool cancelled = false;
+            // The clips print at their own services' factors (none known: nothing is read ahead).
+            const ImageClipServices& clips = ClipServices();
+            const bool known = clips.PrinterPixPerTwipX && clips.PrinterPixPerTwipY;
+            const jpeg_prefetch::Held ahead =
+                ReadPicturesAheadFor(known ? clips.PrinterPixPerTwipX(portrait) : 0.0,
+                                     known ? clips.PrinterPixPerTwipY(portrait) : 0.0);
             const int32_t n = m_ElementCount;
             for (int32_t i = 1; i <= n; ++i) {
                 PageElementByZOrder(i)->RenderToPrinter();
@@ -298,12 +325,15 @@ bool clsPage::RenderToPrinterVirtual() {
         OffscreenPage offscreen(w, h);
         SetBgColor();
         FillBackground(offscreen.DC(), w, h, BgColor());
-        const int32_t n = m_ElementCount;
-        for (int32_t i = 1; i <= n; ++i) {
-            SetPrintStatus(ElementStatus(i, n));
-            PageElementByZOrder(i)->RenderToFile(offscreen.DC(), fx, fy);
-            LetMessagesRun();
-            if (Cancelled()) return true;
+        {
+            const jpeg_prefetch::Held ahead = ReadPicturesAheadFor(fx, fy);
+            const int32_t n = m_ElementCount;
+            for (int32_t i = 1; i <= n; ++i) {
+                SetPrintStatus(ElementStatus(i, n));
+                PageElementByZOrder(i)->RenderToFile(offscreen.DC(), fx, fy);
+                LetMessagesRun();
+                if (Cancelled()) return true;
+            }
         }
         DrawAnnotationBlock(*this, offscreen.DC(), fx, fy, fy * 1440);
         SetPrintStatus(QStringLiteral("Sending completed page to printer"));
@@ -353,10 +383,13 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
         auto offscreen = std::make_unique<OffscreenPage>(lngPixWide, h);
         SetBgColor();
         FillBackground(offscreen->DC(), lngPixWide, h, BgColor());
-        const int32_t n = m_ElementCount;
-        for (int32_t i = 1; i <= n; ++i) {
-            say(ElementStatus(i, n));
-            PageElementByZOrder(i)->RenderToFile(offscreen->DC(), fx, fy);
+        {
+            const jpeg_prefetch::Held ahead = ReadPicturesAheadFor(fx, fy);
+            const int32_t n = m_ElementCount;
+            for (int32_t i = 1; i <= n; ++i) {
+                say(ElementStatus(i, n));
+                PageElementByZOrder(i)->RenderToFile(offscreen->DC(), fx, fy);
+            }
         }
         DrawAnnotationBlock(*this, offscreen->DC(), fx, fy, fy * 1440);
 

@@ -179,6 +179,9 @@ void clsSourceImage::LoadImage(int32_t lngARotate, int32_t reduction) {
                 if (!jpeg_prefetch::Take(m_FullPath, reduction, reduced) &&
                     !ReadJpegReduced(m_FullPath, reduction, reduced))
                     throw ProgramError(ImgXErr::UnknownFormat, QStringLiteral("Invalid or Corrupt JPEG"));
+            } else if (type == ixtJPG && jpeg_prefetch::Take(m_FullPath, 1, reduced)) {
+                // Read whole on the thread pool while the page was being drawn.
+                reduction = 1;
             } else {
                 reduction = 1;
                 image.Import().FromFile(m_FullPath, 1, QString());
@@ -196,7 +199,7 @@ void clsSourceImage::LoadImage(int32_t lngARotate, int32_t reduction) {
         m_PixelsWide = width;
         m_PixelsHigh = height;
         FreePicture();
-        if (reduction > 1)
+        if (!reduced.Data.empty())
             m_PictureBytes = std::move(reduced);
         else
             image.Export().ToByteArray(m_PictureBytes);
@@ -216,6 +219,21 @@ std::unique_ptr<ImgX> clsSourceImage::FullImageX() {
         m_Reduction = 1;
     }
     return ImageX();
+}
+
+bool clsSourceImage::ReadForDraw(int32_t reduction, ImgXByteArray& out) const {
+    if (!SourceImageUsable() || m_FileType != ixtJPG) return false;
+    if (!jpeg_prefetch::Take(m_FullPath, reduction, out) && !ReadJpegReduced(m_FullPath, reduction, out))
+        throw ProgramError(ImgXErr::UnknownFormat, QStringLiteral("Invalid or Corrupt JPEG"),
+                           QStringLiteral("clsSourceImage.ReadForDraw"));
+    const int32_t quarters = ((m_AppliedRotation % 4) + 4) % 4;
+    if (quarters != 0) {
+        ImgX image;
+        image.Import().FromByteArray(out, QString());
+        image.Effects().Rotate(float(quarters * 90), 0, QString());
+        image.Export().ToByteArray(out);
+    }
+    return true;
 }
 
 void clsSourceImage::SetRotation(int32_t lngNewRotate) {

@@ -17,25 +17,30 @@
 
 class ImgX;
 
-// Decodes a JPEG file at 1/denominator (2, 4 or 8) of its size into the engine's byte-array form;
+// Decodes a JPEG file at 1/denominator (1, 2, 4 or 8) of its size into the engine's byte-array form;
 // False when the file cannot be read as a whole JPEG (missing, not a regular file, damaged or cut
 // short). Safe on any thread.
 bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& out);
 
-// Reading a page's JPEG pictures ahead at the reduction their clips will ask for: Start names
-// them (decoding begins on the thread pool, in the order given), LoadImage takes a finished
-// picture instead of reading the file (waiting for it if it is still being decoded), and Drop
-// waits for the pool and forgets what was not taken. User-interface thread only.
+// Reading a page's JPEG pictures ahead at the reduction their clips will ask for (1 for the whole
+// picture): Start names them (decoding begins on the thread pool, in the order given, within a
+// memory budget), a clip takes a finished picture instead of reading the file (waiting for it if
+// it is still being decoded), and Drop waits for the pool and forgets what was not taken.
+// User-interface thread only.
 namespace jpeg_prefetch {
 struct Request {
     QString path;
     int32_t reduction = 1;
 };
-void Start(const std::vector<Request>& requests);
+// 24-bit pictures decoding or decoded and not yet taken, at most: three 24-megapixel photos.
+constexpr int64_t kDefaultBudget = int64_t(3) * 6000 * 4000 * 3;
+void Start(const std::vector<Request>& requests, int64_t budgetBytes = kDefaultBudget);
 // True with the picture when one was read ahead for that file and reduction and the file has not
 // changed since; each picture is taken once.
 bool Take(const QString& path, int32_t reduction, ImgXByteArray& out);
 void Drop();
+// The most bytes held at once (decoding, or decoded and not taken) since the last Start.
+int64_t PeakBytes();
 // Drops the read-ahead when it ends, whichever way its scope is left.
 struct Held {
     Held() = default;
@@ -69,6 +74,11 @@ public:
     // The same at full size: a reduced picture is first decoded again in full and kept. A file
     // that can no longer be read raises the engine's error to the caller.
     std::unique_ptr<ImgX> FullImageX();
+    // The picture of a JPEG file decoded again at 1/reduction (1, 2, 4 or 8) of its size and
+    // turned like the held one, for one draw; the held picture stays as it is. False, with nothing
+    // read, for a picture that is not a usable JPEG; a file that can no longer be read raises the
+    // engine's error to the caller.
+    bool ReadForDraw(int32_t reduction, ImgXByteArray& out) const;
     // 1 when the held picture is the whole picture, else the denominator of its reduction.
     int32_t Reduction() const { return m_Reduction; }
     int32_t PixelsWide() const { return SourceImageUsable() ? m_PixelsWide : 0; }

@@ -37,10 +37,15 @@ bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& ou
 
 // ---- Reading a page's pictures ahead, on the thread pool ----
 //
-// A page shown cold reads all its pictures one after another on the user-interface thread. The
+// A page drawn cold reads all its pictures one after another on the user-interface thread. The
 // page names them here first; pool threads decode them in that order while the page builds up,
-// and each source image takes its picture instead of reading the file itself. Only the reduced
-// JPEG decode runs off the user-interface thread: it touches nothing but the file and libjpeg.
+// and each picture clip takes its picture instead of reading the file itself. Only the JPEG
+// decode runs off the user-interface thread: it touches nothing but the file and libjpeg.
+//
+// Pictures read whole (a page printed at full resolution) are large: the pictures decoded and not
+// yet taken, together with those being decoded, stay within a memory budget, so that a page of
+// big photos never has them all in memory at once. A picture that the page is already waiting
+// for is always decoded, so that the budget can never hold up the page.
 
 namespace jpeg_prefetch {
 namespace {
@@ -50,16 +55,25 @@ struct Job {
     int32_t reduction = 1;
     qint64 size = -1;  // the file as it was when the job was named
     QDateTime modified;
+    int64_t bytes = 0;  // counted against the budget from the start of its decode until taken
     bool done = false;
     bool ok = false;
+    bool taken = false;
     ImgXByteArray picture;
 };
 
 struct Store {
-    std::mutex lock;  // guards everything below and each job's results
-    std::condition_variable finished;
+    std::mutex lock;                   // guards everything below and each job's results
+    std::condition_variable finished;  // a job is done
+    std::condition_variable room;      // budget freed, a job wanted, or the read-ahead dropped
     std::vector<std::unique_ptr<Job>> jobs;
-    size_t next = 0;  // the next job a pool thread takes
+    size_t next = 0;        // the next job a pool thread takes
+    size_t admitted = 0;    // jobs below this index have started decoding (in order)
+    size_t wanted = 0;      // jobs below this index are decoded whatever the budget
+    int64_t heldBytes = 0;  // decoding or decoded, not yet taken
+    int64_t peakBytes = 0;
+    int64_t budget = kDefaultBudget;
+    bool stopping = false;
     QThreadPool pool;
 
     Store() { pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4)); }
@@ -71,21 +85,65 @@ Store& TheStore() {
     return s;
 }
 
+// The bytes of the decoded picture, from the file's header; 0 when the header cannot be read
+// (the decode then fails at once).
+int64_t DecodedBytes(const QString& path, int32_t reduction) {
+    const QByteArray local = QFile::encodeName(path);
+    isource::Source* source = isource::ISOpenFileSource(local.constData());
+    if (!source) return 0;
+    int32_t width = 0, height = 0, depth = 0;
+    isource::ResolutionRecord resolution;
+    const bool ok = isource::ISGetJPGDims(source, width, height, depth, resolution);
+    isource::ISCloseSource(source);
+    if (!ok || width < 1 || height < 1) return 0;
+    const int64_t w = (int64_t(width) + reduction - 1) / reduction,
+                  h = (int64_t(height) + reduction - 1) / reduction;
+    return w * h * 3;
+}
+
 // One pool task: decodes named pictures in order until none is left.
 void Work(Store& s) {
     for (;;) {
         Job* job = nullptr;
+        size_t index = 0;
         {
             std::lock_guard<std::mutex> guard(s.lock);
-            if (s.next >= s.jobs.size()) return;
-            job = s.jobs[s.next++].get();
+            if (s.stopping || s.next >= s.jobs.size()) return;
+            index = s.next++;
+            job = s.jobs[index].get();
         }
         // The path and reduction do not change while the job is listed.
+        const int64_t bytes = DecodedBytes(job->path, job->reduction);
+        {
+            std::unique_lock<std::mutex> guard(s.lock);
+            s.room.wait(guard, [&] {
+                // Jobs start in the order named, so a later picture never takes the room of one
+                // the page needs sooner.
+                return s.stopping ||
+                       (index == s.admitted &&
+                        (s.heldBytes == 0 || s.heldBytes + bytes <= s.budget || index < s.wanted));
+            });
+            if (s.stopping) {
+                job->done = true;
+                s.finished.notify_all();
+                return;
+            }
+            job->bytes = bytes;
+            s.heldBytes += bytes;
+            s.peakBytes = std::max(s.peakBytes, s.heldBytes);
+            ++s.admitted;
+            s.room.notify_all();
+        }
         ImgXByteArray picture;
-        const bool ok = ReadJpegReduced(job->path, job->reduction, picture);
+        const bool ok = bytes > 0 && ReadJpegReduced(job->path, job->reduction, picture);
         std::lock_guard<std::mutex> guard(s.lock);
         job->ok = ok;
         job->picture = std::move(picture);
+        if (!ok) {
+            s.heldBytes -= job->bytes;
+            job->bytes = 0;
+            s.room.notify_all();
+        }
         job->done = true;
         s.finished.notify_all();
     }
@@ -93,7 +151,7 @@ void Work(Store& s) {
 
 }  // namespace
 
-void Start(const std::vector<Request>& requests) {
+void Start(const std::vector<Request>& requests, int64_t budgetBytes) {
     Drop();
     Store& s = TheStore();
     size_t count = 0;
@@ -109,6 +167,12 @@ void Start(const std::vector<Request>& requests) {
             s.jobs.push_back(std::move(job));
         }
         s.next = 0;
+        s.admitted = 0;
+        s.wanted = 0;
+        s.heldBytes = 0;
+        s.peakBytes = 0;
+        s.budget = budgetBytes;
+        s.stopping = false;
         count = s.jobs.size();
     }
     const size_t tasks = std::min<size_t>(count, size_t(s.pool.maxThreadCount()));
@@ -118,15 +182,26 @@ void Start(const std::vector<Request>& requests) {
 bool Take(const QString& path, int32_t reduction, ImgXByteArray& out) {
     Store& s = TheStore();
     std::unique_lock<std::mutex> guard(s.lock);
-    for (auto& job : s.jobs) {
-        if (!job || job->path != path || job->reduction != reduction) continue;
+    for (size_t index = 0; index < s.jobs.size(); ++index) {
+        Job* job = s.jobs[index].get();
+        // A picture named twice (two clips of one file) is taken once for each.
+        if (job->taken || job->path != path || job->reduction != reduction) continue;
+        if (!job->done && s.wanted <= index) {
+            // This picture and the ones named before it are needed now, budget or not.
+            s.wanted = index + 1;
+            s.room.notify_all();
+        }
         s.finished.wait(guard, [&] { return job->done; });
         const bool ok = job->ok;
         ImgXByteArray picture = std::move(job->picture);
         const qint64 size = job->size;
         const QDateTime modified = job->modified;
         job->picture = ImgXByteArray{};
-        job->ok = false;  // taken once
+        job->ok = false;
+        job->taken = true;
+        s.heldBytes -= job->bytes;
+        job->bytes = 0;
+        s.room.notify_all();
         guard.unlock();
         // A file replaced since the page named it is read again by the caller.
         const QFileInfo info(path);
@@ -137,16 +212,28 @@ bool Take(const QString& path, int32_t reduction, ImgXByteArray& out) {
     return false;
 }
 
+int64_t PeakBytes() {
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.peakBytes;
+}
+
 void Drop() {
     Store& s = TheStore();
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.next = s.jobs.size();  // the pool takes nothing more
+        s.stopping = true;
+        s.room.notify_all();
     }
     s.pool.waitForDone();
     std::lock_guard<std::mutex> guard(s.lock);
     s.jobs.clear();
     s.next = 0;
+    s.admitted = 0;
+    s.wanted = 0;
+    s.heldBytes = 0;
+    s.stopping = false;
 }
 
 }  // namespace jpeg_prefetch

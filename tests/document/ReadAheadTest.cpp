@@ -107,6 +107,33 @@ TEST_F(ReadAheadTest, APictureReadAtOneReductionIsNotTakenForAnother) {
     EXPECT_EQ(out.Bounds[2].second, 119);
 }
 
+TEST_F(ReadAheadTest, WholePicturesStayWithinTheMemoryBudgetAndNeverHoldUpThePage) {
+    std::vector<jpeg_prefetch::Request> requests;
+    for (int i = 0; i < 8; ++i)
+        requests.push_back({Jpeg(dir, QStringLiteral("w%1.jpg").arg(i), 320, 240, i + 2), 1});
+    const int64_t picture = 320 * 240 * 3;
+    // Taken in turn, as a page draws them: never more than two pictures at once.
+    jpeg_prefetch::Start(requests, 2 * picture);
+    for (const auto& r : requests) {
+        ImgXByteArray ahead, inTurn;
+        ASSERT_TRUE(jpeg_prefetch::Take(r.path, 1, ahead)) << r.path.toStdString();
+        ASSERT_TRUE(ReadJpegReduced(r.path, 1, inTurn));
+        EXPECT_EQ(ahead.Bounds, inTurn.Bounds);
+        EXPECT_TRUE(ahead.Data == inTurn.Data);
+    }
+    EXPECT_GT(jpeg_prefetch::PeakBytes(), 0);
+    EXPECT_LE(jpeg_prefetch::PeakBytes(), 2 * picture);
+    // Asked for last first with room for one: the picture asked for is read, budget or not.
+    jpeg_prefetch::Start(requests, picture);
+    ImgXByteArray out;
+    for (int i = 7; i >= 0; --i) EXPECT_TRUE(jpeg_prefetch::Take(requests[size_t(i)].path, 1, out)) << i;
+    // Two clips of one file each take a picture of their own.
+    jpeg_prefetch::Start({requests[0], requests[0]});
+    EXPECT_TRUE(jpeg_prefetch::Take(requests[0].path, 1, out));
+    EXPECT_TRUE(jpeg_prefetch::Take(requests[0].path, 1, out));
+    EXPECT_FALSE(jpeg_prefetch::Take(requests[0].path, 1, out));
+}
+
 TEST_F(ReadAheadTest, ANamedPipeInPlaceOfAPictureIsRefusedWithoutWaiting) {
     istest::UnwrittenPipe pipe(QFile::encodeName(dir.path() + QStringLiteral("/pipe.jpg")).toStdString());
     ASSERT_TRUE(pipe.Made());

@@ -19,9 +19,10 @@ ImageDifference CompareImages(const QImage& actual, const QImage& expected, int 
         const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* pe = reinterpret_cast<const QRgb*>(e.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int worst =
-                std::max({std::abs(qRed(pa[x]) - qRed(pe[x])), std::abs(qGreen(pa[x]) - qGreen(pe[x])),
-                          std::abs(qBlue(pa[x]) - qBlue(pe[x]))});
+            const int r = std::abs(qRed(pa[x]) - qRed(pe[x])), g = std::abs(qGreen(pa[x]) - qGreen(pe[x])),
+                      b = std::abs(qBlue(pa[x]) - qBlue(pe[x]));
+            const int worst = std::max({r, g, b});
+            d.ChannelSum += r + g + b;
             d.WorstChannel = std::max(d.WorstChannel, worst);
             if (worst > tolerance) ++d.Over;
         }

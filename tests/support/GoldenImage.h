@@ -22,7 +22,9 @@ struct ImageDifference {
     int WorstChannel = 0;  // the largest difference of one channel seen
     int64_t Over = 0;      // pixels with a channel differing by more than the tolerance
     int64_t Pixels = 0;
+    double ChannelSum = 0;  // the differences of all channels of all pixels added up
     double OverFraction() const { return Pixels ? double(Over) / double(Pixels) : 0.0; }
+    double MeanChannel() const { return Pixels ? ChannelSum / (3.0 * double(Pixels)) : 0.0; }
 };
 
 // Measures how far a drawing lies from another, channel by channel (alpha ignored).
