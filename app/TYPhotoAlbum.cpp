@@ -1,14 +1,19 @@
 // The album program's entry: the start-up sequence brings the program up, then the window
 // messages take over until a close button or an error ends it through the shut-down.
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <future>
 #include <thread>
 
+#include "platform/dao/Dao.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modMain.h"
@@ -18,6 +23,7 @@
 #include "src/printing/ctlPrintTool.h"
 #include "src/printing/frmPreview.h"
 #include "src/printing/modPrinting.h"
+#include "src/startup/modMainDatabase.h"
 #include "src/startup/modMainStartup.h"
 #include "src/startup/modRedirect.h"
 #include "src/tools/ctlAlbumTool.h"
@@ -39,12 +45,25 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The album database's page key takes tens of milliseconds to derive: it is derived while
+    // Qt starts and the splash window comes up, ready for the database's first open.
+    dao::DeriveKeyAhead(modMain::MainDatabasePath(), dao::DatabaseKey());
+    // A worker thread gets ready what the splash window's labels are the first to need, while
+    // Qt starts and the start-up checks run (the labels wait for it there if it is not ready):
+    // - the font database: fontconfig reads its configuration and caches at once, Qt makes its
+    //   own font list once there is an application;
+    // - the session bus connection, which Qt's accessibility bridge opens at the first label
+    //   shown; where no session bus runs, the attempt to start one takes tens of milliseconds.
+    std::promise<void> appMade;
+    std::thread fonts([made = appMade.get_future()] {
+        FcInit();
+        made.wait();
+        (void)QFontDatabase::families();
+        (void)QDBusConnection::sessionBus();
+    });
     QApplication app(argc, argv);
+    appMade.set_value();
     app.setQuitOnLastWindowClosed(false);
-    // The font database (fontconfig's configuration and caches) is read on a worker thread
-    // while the start-up checks run; the splash window's labels are the first to need it, and
-    // wait for it there if it is not ready yet.
-    std::thread fonts([] { (void)QFontDatabase::families(); });
     const QString icon = modUtilities::ProgramPicturePath(QStringLiteral("TYPhotoAlbum.png"));
     {
         // Read as the PNG it is: a reader left to find the format itself loads every image

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     {
         ImgXByteArray a;
         a.Bounds = {{0, 2}, {0, W - 1}, {0, H - 1}};
-        a.Data = px;
+        a.Data.assign(px.begin(), px.end());
         photoImg.Import().FromByteArray(a, QStringLiteral("No Undo"));
         photoImg.LetAttrib(ixaJPGQuality, 90);
     }

@@ -1,25 +1,56 @@
 #pragma once
 // Memory for pixel buffers. A large buffer is aligned to and backed by huge pages where the system
 // allows: the first touch of a fresh 24-megapixel picture or page then costs a few dozen page
-// faults instead of tens of thousands. Whatever this gives is freed with std::free.
-
-#include <sys/mman.h>
+// faults instead of tens of thousands. A large buffer given back is kept for a while and handed
+// out again for a buffer of about its size, so that the pictures of one page after another, or
+// one saved page after another, reuse memory already mapped instead of faulting in fresh pages
+// (on a virtual machine a fault can cost tens of microseconds, and a fresh huge page may first
+// have to be made by compacting memory).
+//
+// Whatever Allocate or Reallocate gives is given back with Release, never with std::free.
 
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <new>
 
 namespace pixel_memory {
 
-inline void* Allocate(size_t bytes, bool zeroFill) {
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes < 2 * kHuge) return zeroFill ? std::calloc(bytes, 1) : std::malloc(bytes);
-    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, rounded);
-    if (!p) return nullptr;
-    ::madvise(p, rounded, MADV_HUGEPAGE);
-    if (zeroFill) std::memset(p, 0, bytes);
-    return p;
-}
+// From this size on a buffer is a large one.
+constexpr size_t kLargeBytes = size_t(2) << 20;
+// At most this much is kept for reuse at a time, each buffer for at most kKeptSeconds.
+constexpr size_t kKeptLimitBytes = size_t(256) << 20;
+constexpr int kKeptSeconds = 20;
+
+// `bytes` bytes (contents undefined unless zeroFill); null when the memory cannot be had.
+void* Allocate(size_t bytes, bool zeroFill);
+// Gives back a buffer of Allocate or Reallocate; null is ignored.
+void Release(void* p) noexcept;
+// Like std::realloc: the leading bytes are kept; null (and p unchanged) on failure.
+void* Reallocate(void* p, size_t bytes);
+
+// The bytes of large buffers kept for reuse just now.
+size_t KeptBytes();
+// Frees every kept buffer.
+void DropKept();
+
+// An allocator for containers of pixels.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() noexcept = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        void* p = Allocate(n * sizeof(T), false);
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { Release(p); }
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 }  // namespace pixel_memory

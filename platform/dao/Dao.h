@@ -209,4 +209,11 @@ QString MoveDatabaseFiles(const QString& from, const QString& to);
 // The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
 QByteArray DatabaseKey();
 
+// Starts deriving, on a thread of its own, the page key of the keyed database file at `path`
+// with this passphrase, so that the file's first open finds it ready (an open that comes while
+// it is being derived waits for it instead of deriving it again). Nothing happens for a missing
+// or unkeyed file. Reads the file's first bytes only; the file may change or go before it is
+// opened, and is then keyed as usual.
+void DeriveKeyAhead(const QString& path, const QByteArray& passphrase);
+
 }  // namespace dao

@@ -190,6 +190,8 @@ bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes
 void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase);
 // Drops every derived key (tests).
 void ForgetDerivedKeys();
+// The thread behind dao::DeriveKeyAhead.
+void DeriveKeyAheadOf(const QString& path, const QByteArray& passphrase);
 
 }  // namespace dao::detail
 

@@ -537,4 +537,8 @@ QByteArray DatabaseKey() {
     return key.isEmpty() ? QByteArray(kDefaultKey) : key;
 }
 
+void DeriveKeyAhead(const QString& path, const QByteArray& passphrase) {
+    detail::DeriveKeyAheadOf(path, passphrase);
+}
+
 }  // namespace dao

@@ -8,13 +8,17 @@
 // in this process's memory, are found by a digest of the passphrase (the passphrase itself is not
 // kept), and are wiped when dropped.
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +47,10 @@ struct DerivedKey {
 std::mutex gKeysMutex;
 // The most recently used last.
 std::vector<std::unique_ptr<DerivedKey>> gKeys;
+// The keys being derived just now, by salt and passphrase digest; gKeyDerived is told when one
+// is done.
+std::vector<std::pair<QByteArray, QByteArray>> gDeriving;
+std::condition_variable gKeyDerived;
 
 QByteArray Digest(const QByteArray& passphrase) {
     return QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256);
@@ -75,22 +83,31 @@ bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes
     std::array<unsigned char, kKeySize> key{};
     bool found = false;
     {
-        std::lock_guard<std::mutex> lock(gKeysMutex);
+        std::unique_lock<std::mutex> lock(gKeysMutex);
+        const std::pair<QByteArray, QByteArray> id{salt, digest};
+        // A key another thread is deriving is waited for, not derived twice.
+        gKeyDerived.wait(
+            lock, [&] { return std::find(gDeriving.begin(), gDeriving.end(), id) == gDeriving.end(); });
         if (DerivedKey* k = Find(salt, digest)) {
             if (!k->Usable) return false;
             key = k->Key;
             found = true;
+        } else {
+            gDeriving.push_back(id);
         }
     }
     if (!found) {
         // Derived outside the lock: another thread's open of another file need not wait.
-        if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
-                                   reinterpret_cast<const unsigned char*>(salt.constData()), kSaltSize,
-                                   kKdfRounds, kKeySize, key.data()) != 1) {
+        const bool derived = PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
+                                                    reinterpret_cast<const unsigned char*>(salt.constData()),
+                                                    kSaltSize, kKdfRounds, kKeySize, key.data()) == 1;
+        std::lock_guard<std::mutex> lock(gKeysMutex);
+        gDeriving.erase(std::find(gDeriving.begin(), gDeriving.end(), std::pair{salt, digest}));
+        gKeyDerived.notify_all();
+        if (!derived) {
             OPENSSL_cleanse(key.data(), key.size());
             return false;
         }
-        std::lock_guard<std::mutex> lock(gKeysMutex);
         if (!Find(salt, digest)) {
             auto entry = std::make_unique<DerivedKey>();
             entry->Salt = salt;
@@ -122,6 +139,26 @@ void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase) {
         k->Usable = false;
         OPENSSL_cleanse(k->Key.data(), k->Key.size());
     }
+}
+
+namespace {
+
+void DeriveFromFile(const QByteArray& path, const QByteArray& passphrase) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const QByteArray salt = FileSalt(fd);
+    ::close(fd);
+    WipedBytes text;
+    if (!salt.isEmpty()) (void)RawKeyText(salt, passphrase, text);
+}
+
+}  // namespace
+
+void DeriveKeyAheadOf(const QString& path, const QByteArray& passphrase) {
+    // Joined before this file's keys go at the end of the process.
+    static std::future<void> ahead;
+    if (ahead.valid()) ahead.wait();
+    ahead = std::async(std::launch::async, DeriveFromFile, QFile::encodeName(path), passphrase);
 }
 
 void ForgetDerivedKeys() {

@@ -117,7 +117,7 @@ QImage NewRgb32Image(int width, int height) {
     if (!memory) return QImage();
     return QImage(
         static_cast<uchar*>(memory), width, height, rowBytes, QImage::Format_RGB32,
-        [](void* p) { std::free(p); }, memory);
+        [](void* p) { pixel_memory::Release(p); }, memory);
 }
 
 BitmapObject::BitmapObject(int w, int h, bool mono) : image(NewRgb32Image(w, h)), monochrome(mono) {

@@ -56,8 +56,11 @@ enum ErrorCode : int32_t {
 };
 
 // Memory for a Block: large blocks are aligned and backed by huge pages where the system allows,
-// which saves most of the page faults of a freshly read 24-megapixel picture. Freed with free().
+// which saves most of the page faults of a freshly read 24-megapixel picture, and are kept a while
+// for reuse once freed. Given back with ReleaseBlockMemory.
 void* AllocateBlockMemory(size_t bytes, bool zeroFill);
+void* ReallocateBlockMemory(void* p, size_t bytes);
+void ReleaseBlockMemory(void* p) noexcept;
 
 // A block of pixel or text memory handed to the caller, who owns it from then on. It knows its
 // size (the engine measures blocks as it measured global memory). Move-only; freed when dropped.
@@ -99,14 +102,14 @@ public:
             reset();
             return true;
         }
-        void* p = std::realloc(data_, bytes);
+        void* p = ReallocateBlockMemory(data_, bytes);
         if (!p) return false;
         data_ = static_cast<uint8_t*>(p);
         size_ = bytes;
         return true;
     }
     void reset() noexcept {
-        std::free(data_);
+        ReleaseBlockMemory(data_);
         data_ = nullptr;
         size_ = 0;
     }

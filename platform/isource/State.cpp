@@ -68,6 +68,8 @@ Block CopyToBlock(std::span<const uint8_t> bytes) {
 }  // namespace internal
 
 void* AllocateBlockMemory(size_t bytes, bool zeroFill) { return pixel_memory::Allocate(bytes, zeroFill); }
+void* ReallocateBlockMemory(void* p, size_t bytes) { return pixel_memory::Reallocate(p, bytes); }
+void ReleaseBlockMemory(void* p) noexcept { pixel_memory::Release(p); }
 
 int32_t ISGetLastError() { return g_lastError.load(std::memory_order_relaxed); }
 

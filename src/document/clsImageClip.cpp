@@ -246,8 +246,13 @@ void clsImageClip::LoadImageAt(int32_t reduction) {
 }
 
 bool clsImageClip::ScreenReadAhead(jpeg_prefetch::Request& request) const {
+    const auto& main = document::DocumentHost().Main;
+    return ScreenReadAheadAt(main.PixPerPrnTwipX(), main.PixPerPrnTwipY(), request);
+}
+
+bool clsImageClip::ScreenReadAheadAt(double fx, double fy, jpeg_prefetch::Request& request) const {
     if (m_blnImageLoaded || !m_SourceImage || m_SourceImage->FullPath().isEmpty()) return false;
-    const int32_t reduction = ViewingReduction();
+    const int32_t reduction = ViewingReductionAt(fx, fy);
     if (reduction < 2) return false;
     request.path = m_SourceImage->FullPath();
     request.reduction = reduction;
@@ -258,8 +263,11 @@ bool clsImageClip::ScreenReadAhead(jpeg_prefetch::Request& request) const {
 // screen, so that the canvas never shows an enlarged picture; 1 when none does.
 int32_t clsImageClip::ViewingReduction() const {
     const auto& main = document::DocumentHost().Main;
-    const double wide = main.PixPerPrnTwipX() * m_RenderWidth,
-                 high = main.PixPerPrnTwipY() * m_dblRenderHeight;
+    return ViewingReductionAt(main.PixPerPrnTwipX(), main.PixPerPrnTwipY());
+}
+
+int32_t clsImageClip::ViewingReductionAt(double fx, double fy) const {
+    const double wide = fx * m_RenderWidth, high = fy * m_dblRenderHeight;
     for (const int32_t d : {8, 4, 2})
         if (m_CropWidth / d >= wide && m_CropHeight / d >= high) return d;
     return 1;

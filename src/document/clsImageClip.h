@@ -146,6 +146,9 @@ public:
     // What LoadImage will read for the canvas when it can be read ahead: True, with the file and
     // its reduction, when the clip is not loaded and shows its picture reduced.
     bool ScreenReadAhead(jpeg_prefetch::Request& request) const;
+    // The same for a canvas of fx, fy pixels per printer twip (the canvas the page will be shown
+    // on, before it is laid out for it).
+    bool ScreenReadAheadAt(double fx, double fy, jpeg_prefetch::Request& request) const;
     // What a draw on a target of fx, fy pixels per twip (not the canvas) will read when it can be
     // read ahead: True, with the file and its reduction, when the draw reads the picture file.
     bool TargetReadAhead(double fx, double fy, jpeg_prefetch::Request& request) const;
@@ -185,6 +188,7 @@ private:
     void CheckSizesPass();
     bool ParentIsPortrait() const;
     int32_t ViewingReduction() const;
+    int32_t ViewingReductionAt(double fx, double fy) const;
     // LoadImage holding a JPEG at 1/reduction (1, 2, 4 or 8) of its size.
     void LoadImageAt(int32_t reduction);
     // True when the clip blurs or sharpens (by at least 1 percent).

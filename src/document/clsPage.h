@@ -115,6 +115,9 @@ public:
     // them on worker threads in z-order while the caller loads the clips one after another; what
     // was not taken is dropped when the returned object ends.
     [[nodiscard]] jpeg_prefetch::Held ReadPicturesAhead() const;
+    // The same for the canvas of fx, fy pixels per printer twip that the page is about to be
+    // shown on (a later ReadPicturesAhead for that canvas keeps what this one started).
+    [[nodiscard]] jpeg_prefetch::Held ReadPicturesAheadOnCanvas(double fx, double fy) const;
     // The same for a draw on another target (fx, fy its pixels per printer twip): the pictures
     // its clips will read, at the reduction that target needs.
     [[nodiscard]] jpeg_prefetch::Held ReadPicturesAheadFor(double fx, double fy) const;

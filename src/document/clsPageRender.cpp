@@ -180,6 +180,13 @@ jpeg_prefetch::Held clsPage::ReadPicturesAhead() const {
     return {};
 }
 
+jpeg_prefetch::Held clsPage::ReadPicturesAheadOnCanvas(double fx, double fy) const {
+    ReadClipsAhead(*this, [fx, fy](const clsImageClip& clip, jpeg_prefetch::Request& request) {
+        return clip.ScreenReadAheadAt(fx, fy, request);
+    });
+    return {};
+}
+
 jpeg_prefetch::Held clsPage::ReadPicturesAheadFor(double fx, double fy) const {
     ReadClipsAhead(*this, [fx, fy](const clsImageClip& clip, jpeg_prefetch::Request& request) {
         return clip.TargetReadAhead(fx, fy, request);

@@ -34,6 +34,8 @@ struct Request {
 };
 // 24-bit pictures decoding or decoded and not yet taken, at most: three 24-megapixel photos.
 constexpr int64_t kDefaultBudget = int64_t(3) * 6000 * 4000 * 3;
+// Names the pictures to read (dropping what an earlier Start named, unless it named the same
+// pictures in the same order, which then go on being read).
 void Start(const std::vector<Request>& requests, int64_t budgetBytes = kDefaultBudget);
 // True with the picture when one was read ahead for that file and reduction and the file has not
 // changed since; each picture is taken once.

@@ -76,7 +76,7 @@ struct Store {
     bool stopping = false;
     QThreadPool pool;
 
-    Store() { pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4)); }
+    Store() { pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8)); }
     ~Store() { pool.waitForDone(); }
 };
 
@@ -152,8 +152,22 @@ void Work(Store& s) {
 }  // namespace
 
 void Start(const std::vector<Request>& requests, int64_t budgetBytes) {
-    Drop();
     Store& s = TheStore();
+    {
+        // The same pictures named again (the page being shown reads what was started for it a
+        // moment before): the read-ahead goes on as it is.
+        std::lock_guard<std::mutex> guard(s.lock);
+        const auto same = [&] {
+            if (s.stopping || s.jobs.size() != requests.size() || s.budget != budgetBytes) return false;
+            for (size_t i = 0; i < requests.size(); ++i)
+                if (s.jobs[i]->taken || s.jobs[i]->path != requests[i].path ||
+                    s.jobs[i]->reduction != requests[i].reduction)
+                    return false;
+            return true;
+        };
+        if (!requests.empty() && same()) return;
+    }
+    Drop();
     size_t count = 0;
     {
         std::lock_guard<std::mutex> guard(s.lock);

@@ -9,9 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/PixelMemory.h"
+
+// Pixel bytes, whose memory (when large) is pixel memory: see PixelMemory.h.
+using PixelBytes = std::vector<uint8_t, pixel_memory::Allocator<uint8_t>>;
+
 struct ImgXByteArray {
     std::vector<std::pair<int32_t, int32_t>> Bounds;  // (lower, upper) per dimension
-    std::vector<uint8_t> Data;
+    PixelBytes Data;
 
     // Element (c, x, y) of a three-dimensional picture array.
     uint8_t& operator()(int32_t c, int32_t x, int32_t y) {

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "platform/common/ProcessClock.h"
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PixelImage.h"
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/HelpService.h"
@@ -439,7 +441,11 @@ void frmMain::SwitchToAlbum(int32_t lngAlbumId) {
             if (MainWindowHooks().RedirectPage) MainWindowHooks().RedirectPage();
             frmLoading::SetProgressMsg(QStringLiteral("Current Page"));
         }
-        SetPagePlus(Album().DefPageNumber());
+        {
+            // The page's photos decode while the window is laid out for it.
+            const jpeg_prefetch::Held ahead = ReadPageAhead(Album().DefPageNumber());
+            SetPagePlus(Album().DefPageNumber());
+        }
         UniqueInfo().LetLastAlbumID(lngAlbumId);
         if (!blnFormLoading) {
             controls::ProgressWindow().EndOperation();
@@ -582,7 +588,7 @@ void frmMain::LayOutWindow() {
     lblFormLiner->setGeometry(0, t, W, H - t);
     lblFormLiner->lower();
 
-    formImage_ = QImage(W, H, QImage::Format_RGB32);
+    formImage_ = gdi::NewRgb32Image(W, H);
     formImage_.fill(palette().color(QPalette::Window));
     {
         auto dc = gdi::DeviceContext::ForImage(&formImage_);
@@ -594,12 +600,23 @@ void frmMain::LayOutWindow() {
     picCanvas->move(size.CanvasLeftPix(), SSPage->height() + SSPage->y() + size.CanvasTopPix());
     // The canvas image takes its new size now: a hidden window hears of its children's new
     // sizes only when it is shown, and the first page is drawn before that.
-    QImage canvas(size.CanvasWidthPix(), size.CanvasHeightPix(), QImage::Format_RGB32);
+    QImage canvas = gdi::NewRgb32Image(size.CanvasWidthPix(), size.CanvasHeightPix());
     canvas.fill(picCanvas->BackColor());
     picCanvas->SetPicture(canvas);
     lblLocked->setGeometry(picCanvas->geometry());
     SetTabCountForWidth();
     ScreenFontRecalcRequest();
+}
+
+jpeg_prefetch::Held frmMain::ReadPageAhead(int32_t lngPageOrdinal) {
+    clsAlbum& album = Album();
+    if (album.PageCount() < 1) return {};
+    lngPageOrdinal = std::clamp(lngPageOrdinal, 1, album.PageCount());
+    const clsPage* page = album.PageByOrdinal(lngPageOrdinal);
+    if (!page) return {};
+    const clsWindowSize* size = WindowSizeVariant(UniqueInfo().WindowBig(), page->IsPortrait());
+    if (!size) return {};
+    return page->ReadPicturesAheadOnCanvas(size->ScrPixPerPrnTwipX(), size->ScrPixPerPrnTwipY());
 }
 
 void frmMain::LoadPageImages() {
@@ -869,6 +886,8 @@ void frmMain::TabStripLeftClick() {
             SSPage->LetTab(current - lngFirstTabPage + 2);
             return;
         }
+        // The page's photos decode while the progress window comes up.
+        const jpeg_prefetch::Held ahead = ReadPageAhead(target);
         controls::ProgressWindow().StartOperation();
         controls::ProgressWindow().SetMessage(QStringLiteral("Loading Page ") + QString::number(target));
         SetPagePlus(target);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/document/clsSourceImage.h"
 #include "src/mainwin/clsWindowSize.h"
 
 class QLabel;
@@ -306,6 +307,10 @@ private:
     void LeaveCurrentPage();
     void LayOutWindow();
     void LoadPageImages();
+    // Starts reading the photos of the album's page of this ordinal for the canvas that page will
+    // be shown on, so that they decode while the steps before LoadPageImages run; what was not
+    // taken is dropped when the returned object ends.
+    [[nodiscard]] jpeg_prefetch::Held ReadPageAhead(int32_t lngPageOrdinal);
     void DrawPageBackground();
     void DrawPrintAreaBox();
     void RenderLoop();

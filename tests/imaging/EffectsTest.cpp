@@ -266,7 +266,7 @@ TEST_F(EffectsTest, ResizeChoosesItsScaler) {
         ImgX img;
         MakeRich(img, w, h);
         ImgXByteArray src = Pixels(img);
-        std::vector<uint8_t> expected(size_t(c.newW) * c.newH * 3);
+        PixelBytes expected(size_t(c.newW) * c.newH * 3);
         if (c.expectDecimate)
             ASSERT_TRUE(isource::ISDecimateRGB(src.Data.data(), w, h, expected.data(), c.newW, c.newH));
         else

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <thread>
+#include <vector>
 
 #include "platform/dao/DaoFixture.h"
 #include "platform/dao/DaoInternal.h"
@@ -154,6 +156,44 @@ TEST_F(KeyCacheTest, FileReplacedByAnotherUnderTheSameNameOpens) {
     ASSERT_TRUE(QFile::remove(path_));
     ASSERT_TRUE(QFile::rename(PathIn("copy.mdb"), path_));
     EXPECT_EQ(Rows(*Reopen()), 0);
+}
+
+TEST_F(KeyCacheTest, KeyDerivedAheadServesOpensThatComeWhileItIsBeingDerived) {
+    const QString path = PathIn("ahead.mdb");
+    MakeWithEngine(path, kKey);
+    const QByteArray salt = SaltOf(path);
+    // Opens of the file from several threads at once, right after the derivation was started:
+    // each waits for the one key and gets it.
+    dao::DeriveKeyAhead(path, kKey);
+    std::vector<std::thread> threads;
+    std::vector<QByteArray> texts(4);
+    for (size_t i = 0; i < texts.size(); ++i)
+        threads.emplace_back([&, i] {
+            dao::detail::WipedBytes text;
+            if (dao::detail::RawKeyText(salt, kKey, text)) texts[i] = text.Bytes;
+        });
+    for (auto& t : threads) t.join();
+    for (const QByteArray& text : texts) {
+        EXPECT_EQ(text, texts[0]);
+        EXPECT_TRUE(text.startsWith("x'"));
+    }
+    EXPECT_TRUE(EngineReads(path, texts[0]));
+}
+
+TEST_F(KeyCacheTest, KeyDerivedAheadOfAFileThatIsNotThereOrNotKeyedChangesNothing) {
+    const QString missing = PathIn("missing.mdb");
+    const QString garbage = PathIn("garbage.mdb");
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("short");
+    file.close();
+    dao::DeriveKeyAhead(missing, kKey);
+    dao::DeriveKeyAhead(garbage, kKey);
+    // A keyed file made afterwards under the missing name opens as usual.
+    MakeWithEngine(missing, kKey);
+    dao::detail::WipedBytes text;
+    ASSERT_TRUE(dao::detail::RawKeyText(SaltOf(missing), kKey, text));
+    EXPECT_TRUE(EngineReads(missing, text.Bytes));
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+#include "platform/common/PixelMemory.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace pixel_memory {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kHuge = size_t(2) << 20;
+
+struct Kept {
+    void* p;
+    size_t bytes;
+    Clock::time_point since;
+};
+
+struct Pool {
+    std::mutex lock;
+    std::unordered_map<void*, size_t> live;  // large buffers handed out, by their whole size
+    std::vector<Kept> kept;                  // oldest first
+    size_t keptBytes = 0;
+};
+
+// Never destroyed: buffers may still be given back while the process's statics are torn down.
+Pool& ThePool() {
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+// Moves the kept buffers past their time (and, oldest first, past the limit less `room`) to
+// `out`, to be freed once the lock is let go. Called with the lock held.
+void TakeExpired(Pool& pool, size_t room, std::vector<void*>& out) {
+    const auto oldest = Clock::now() - std::chrono::seconds(kKeptSeconds);
+    size_t n = 0;
+    while (n < pool.kept.size() && (pool.kept[n].since < oldest || pool.keptBytes + room > kKeptLimitBytes)) {
+        out.push_back(pool.kept[n].p);
+        pool.keptBytes -= pool.kept[n].bytes;
+        ++n;
+    }
+    pool.kept.erase(pool.kept.begin(), pool.kept.begin() + ptrdiff_t(n));
+}
+
+void FreeAll(const std::vector<void*>& blocks) {
+    for (void* p : blocks) std::free(p);
+}
+
+void* AllocateLarge(size_t bytes) {
+    const size_t whole = (bytes + kHuge - 1) / kHuge * kHuge;
+    Pool& pool = ThePool();
+    std::vector<void*> expired;
+    void* p = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        TakeExpired(pool, 0, expired);
+        // The smallest kept buffer that holds this one without wasting more than a quarter.
+        size_t best = pool.kept.size();
+        for (size_t i = 0; i < pool.kept.size(); ++i) {
+            const size_t b = pool.kept[i].bytes;
+            if (b >= whole && b - whole <= whole / 4 &&
+                (best == pool.kept.size() || b < pool.kept[best].bytes))
+                best = i;
+        }
+        if (best < pool.kept.size()) {
+            p = pool.kept[best].p;
+            pool.live.emplace(p, pool.kept[best].bytes);
+            pool.keptBytes -= pool.kept[best].bytes;
+            pool.kept.erase(pool.kept.begin() + ptrdiff_t(best));
+        }
+    }
+    FreeAll(expired);
+    if (p) return p;
+
+    p = std::aligned_alloc(kHuge, whole);
+    if (!p) {
+        // Kept buffers may be what stands in the way.
+        DropKept();
+        p = std::aligned_alloc(kHuge, whole);
+        if (!p) return nullptr;
+    }
+    ::madvise(p, whole, MADV_HUGEPAGE);
+    try {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        pool.live.emplace(p, whole);
+    } catch (...) {
+        std::free(p);
+        return nullptr;
+    }
+    return p;
+}
+
+}  // namespace
+
+void* Allocate(size_t bytes, bool zeroFill) {
+    if (bytes < kLargeBytes)
+        return zeroFill ? std::calloc(std::max<size_t>(bytes, 1), 1)
+                        : std::malloc(std::max<size_t>(bytes, 1));
+    void* p = AllocateLarge(bytes);
+    if (p && zeroFill) std::memset(p, 0, bytes);
+    return p;
+}
+
+void Release(void* p) noexcept {
+    if (!p) return;
+    Pool& pool = ThePool();
+    std::vector<void*> freed;
+    bool large = false;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        const auto it = pool.live.find(p);
+        if (it != pool.live.end()) {
+            large = true;
+            const size_t bytes = it->second;
+            pool.live.erase(it);
+            try {
+                if (bytes <= kKeptLimitBytes) {
+                    TakeExpired(pool, bytes, freed);
+                    pool.kept.push_back({p, bytes, Clock::now()});
+                    pool.keptBytes += bytes;
+                } else {
+                    freed.push_back(p);
+                }
+            } catch (...) {
+                // No room to note it: it is freed instead of kept.
+                std::free(p);
+            }
+        }
+    }
+    if (!large) std::free(p);
+    FreeAll(freed);
+}
+
+void* Reallocate(void* p, size_t bytes) {
+    if (!p) return Allocate(bytes, false);
+    size_t had = 0;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> guard(pool.lock);
+        const auto it = pool.live.find(p);
+        if (it != pool.live.end()) had = it->second;
+    }
+    if (!had) {
+        // A small buffer stays one of the C library's, whatever its new size.
+        return std::realloc(p, std::max<size_t>(bytes, 1));
+    }
+    void* q = Allocate(bytes, false);
+    if (!q) return nullptr;
+    std::memcpy(q, p, std::min(had, bytes));
+    Release(p);
+    return q;
+}
+
+size_t KeptBytes() {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.keptBytes;
+}
+
+void DropKept() {
+    Pool& pool = ThePool();
+    std::vector<void*> freed;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        for (const Kept& k : pool.kept) freed.push_back(k.p);
+        pool.kept.clear();
+        pool.keptBytes = 0;
+    }
+    FreeAll(freed);
+}
+
+}  // namespace pixel_memory

@@ -1,0 +1,93 @@
+// Pixel memory: large buffers come back for reuse, contents survive a reallocation, and what is
+// kept stays within its limit.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/common/PixelMemory.h"
+#include "platform/gdi/PixelImage.h"
+
+namespace {
+
+constexpr size_t kMB = size_t(1) << 20;
+
+class PixelMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { pixel_memory::DropKept(); }
+    void TearDown() override { pixel_memory::DropKept(); }
+};
+
+TEST_F(PixelMemoryTest, AGivenBackLargeBufferIsHandedOutAgainForABufferOfAboutItsSize) {
+    void* first = pixel_memory::Allocate(10 * kMB, false);
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0x5a, 10 * kMB);
+    pixel_memory::Release(first);
+    EXPECT_GE(pixel_memory::KeptBytes(), 10 * kMB);
+
+    // Much smaller: the kept buffer would waste most of itself, so a new one is made.
+    void* small = pixel_memory::Allocate(3 * kMB, false);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, first);
+    pixel_memory::Release(small);
+
+    // About its size: the same memory, and zero-filled when asked although it was used before.
+    void* again = pixel_memory::Allocate(10 * kMB - 4096, true);
+    ASSERT_EQ(again, first);
+    const auto* bytes = static_cast<const unsigned char*>(again);
+    for (size_t i = 0; i < 10 * kMB - 4096; i += 4093) ASSERT_EQ(bytes[i], 0) << i;
+    pixel_memory::Release(again);
+}
+
+TEST_F(PixelMemoryTest, ReallocationKeepsTheLeadingBytesAcrossEverySizeClass) {
+    struct Case {
+        size_t from, to;
+    } cases[] = {
+        {64 * 1024, 6 * kMB},  // small to large
+        {6 * kMB, 12 * kMB},   // large to larger
+        {12 * kMB, 5 * kMB},   // large to smaller
+        {6 * kMB, 1000},       // large to small
+        {1000, 5000},          // small to small
+    };
+    for (const Case& c : cases) {
+        auto* p = static_cast<unsigned char*>(pixel_memory::Allocate(c.from, false));
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < c.from; ++i) p[i] = static_cast<unsigned char>(i * 7 + 3);
+        auto* q = static_cast<unsigned char*>(pixel_memory::Reallocate(p, c.to));
+        ASSERT_NE(q, nullptr) << c.from << " -> " << c.to;
+        const size_t kept = std::min(c.from, c.to);
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7 + 3)) << c.from << " -> " << c.to << " at " << i;
+        pixel_memory::Release(q);
+    }
+}
+
+TEST_F(PixelMemoryTest, WhatIsKeptStaysWithinItsLimitAndCanBeDropped) {
+    // Never touched: the buffers cost address space only.
+    std::vector<void*> held;
+    const size_t each = 40 * kMB;
+    for (size_t total = 0; total <= pixel_memory::kKeptLimitBytes + each; total += each) {
+        void* p = pixel_memory::Allocate(each, false);
+        ASSERT_NE(p, nullptr);
+        held.push_back(p);
+    }
+    for (void* p : held) pixel_memory::Release(p);
+    EXPECT_GT(pixel_memory::KeptBytes(), 0u);
+    EXPECT_LE(pixel_memory::KeptBytes(), pixel_memory::kKeptLimitBytes);
+    pixel_memory::DropKept();
+    EXPECT_EQ(pixel_memory::KeptBytes(), 0u);
+}
+
+TEST_F(PixelMemoryTest, ABitmapImageGivesItsMemoryBackWhenDropped) {
+    {
+        QImage image = gdi::NewRgb32Image(2000, 1500);
+        ASSERT_FALSE(image.isNull());
+        image.fill(Qt::red);
+        EXPECT_EQ(image.pixel(1999, 1499), QColor(Qt::red).rgb());
+        EXPECT_EQ(pixel_memory::KeptBytes(), 0u);
+    }
+    EXPECT_GE(pixel_memory::KeptBytes(), size_t(2000) * 1500 * 4);
+}
+
+}  // namespace
