@@ -16,7 +16,7 @@
 namespace pixel_memory {
 
 // From this size on a buffer is a large one.
-constexpr size_t kLargeBytes = size_t(2) << 20;
+constexpr size_t kLargeBytes = size_t(1) << 20;
 // At most this much is kept for reuse at a time, each buffer for at most kKeptSeconds.
 constexpr size_t kKeptLimitBytes = size_t(256) << 20;
 constexpr int kKeptSeconds = 20;

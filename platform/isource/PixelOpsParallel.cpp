@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +25,81 @@ std::atomic<int> gMaxThreads{DefaultThreads()};
 
 // Below this much work a thread costs more than it saves.
 constexpr int64_t kWorkPerThread = int64_t(1) << 18;
+
+// One run of ForRows that other threads may join: each joiner takes the next thread index, until
+// the run is closed by its caller, who then waits for the joiners still working.
+struct Run {
+    explicit Run(std::function<void(int)> w, int n) : work(std::move(w)), threads(n) {}
+    const std::function<void(int)> work;
+    const int threads;
+    std::mutex lock;
+    std::condition_variable left;
+    int nextIndex = 1;  // 0 is the caller's
+    int active = 0;
+    bool closed = false;
+};
+
+// The threads that join runs: started as runs first need them and kept for the life of the
+// process, since starting a thread for every run costs more than many a run itself (a new
+// thread's stack is mapped and faulted in afresh each time).
+class Workers {
+public:
+    // Offers the run to `helpers` threads.
+    void Offer(const std::shared_ptr<Run>& run, int helpers) {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (int i = 0; i < helpers; ++i) offered_.push_back(run);
+        while (int(threads_) < helpers && Start()) {
+        }
+        wake_.notify_all();
+    }
+
+private:
+    bool Start() {
+        try {
+            std::thread([this] { Serve(); }).detach();
+        } catch (...) {
+            return false;  // no thread to be had: the callers do the work themselves
+        }
+        ++threads_;
+        return true;
+    }
+
+    void Serve() {
+        for (;;) {
+            std::shared_ptr<Run> run;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [&] { return !offered_.empty(); });
+                run = std::move(offered_.front());
+                offered_.pop_front();
+            }
+            int index;
+            {
+                std::lock_guard<std::mutex> guard(run->lock);
+                if (run->closed || run->nextIndex >= run->threads) continue;
+                index = run->nextIndex++;
+                ++run->active;
+            }
+            run->work(index);
+            {
+                std::lock_guard<std::mutex> guard(run->lock);
+                --run->active;
+            }
+            run->left.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Run>> offered_;
+    size_t threads_ = 0;
+};
+
+// Never destroyed: its threads wait on it until the process ends.
+Workers& TheWorkers() {
+    static Workers* workers = new Workers;
+    return *workers;
+}
 
 }  // namespace
 
@@ -73,17 +153,18 @@ bool ForRows(int64_t rows, int64_t costPerRow, const std::function<void(int64_t,
         }
     };
 
-    std::vector<std::thread> workers;
     if (threads > 1) {
-        workers.reserve(threads - 1);
-        try {
-            for (int i = 1; i < threads; ++i) workers.emplace_back(work, i);
-        } catch (...) {
-            // No thread to be had: the calling thread does all the chunks.
-        }
+        // The pool's threads join in as they come free; the calling thread works from the start
+        // and, with no thread free, does all the chunks itself.
+        auto run = std::make_shared<Run>(work, threads);
+        TheWorkers().Offer(run, threads - 1);
+        work(0);
+        std::unique_lock<std::mutex> guard(run->lock);
+        run->closed = true;
+        run->left.wait(guard, [&] { return run->active == 0; });
+    } else {
+        work(0);
     }
-    work(0);
-    for (auto& t : workers) t.join();
 
     if (failed) {
         internal::SetLastError(kErrOutOfMemory);
