@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct Pool {
     std::unordered_map<void*, size_t> live;  // large buffers handed out, by their whole size
     std::vector<Kept> kept;                  // oldest first
     size_t keptBytes = 0;
+    int keepSeconds = kKeptSeconds;
+    bool sweeping = false;          // a sweeper thread frees kept buffers as their time ends
+    std::condition_variable sweep;  // wakes the sweeper early
 };
 
 // Never destroyed: buffers may still be given back while the process's statics are torn down.
@@ -39,18 +44,55 @@ Pool& ThePool() {
 // Moves the kept buffers past their time (and, oldest first, past the limit less `room`) to
 // `out`, to be freed once the lock is let go. Called with the lock held.
 void TakeExpired(Pool& pool, size_t room, std::vector<void*>& out) {
-    const auto oldest = Clock::now() - std::chrono::seconds(kKeptSeconds);
-    size_t n = 0;
-    while (n < pool.kept.size() && (pool.kept[n].since < oldest || pool.keptBytes + room > kKeptLimitBytes)) {
-        out.push_back(pool.kept[n].p);
-        pool.keptBytes -= pool.kept[n].bytes;
+    const auto oldest = Clock::now() - std::chrono::seconds(pool.keepSeconds);
+    size_t n = 0, bytes = pool.keptBytes;
+    while (n < pool.kept.size() && (pool.kept[n].since < oldest || bytes + room > kKeptLimitBytes)) {
+        bytes -= pool.kept[n].bytes;
         ++n;
     }
+    if (n == 0) return;
+    // Room first: nothing changes if it cannot be had.
+    out.reserve(out.size() + n);
+    for (size_t i = 0; i < n; ++i) out.push_back(pool.kept[i].p);
+    pool.keptBytes = bytes;
     pool.kept.erase(pool.kept.begin(), pool.kept.begin() + ptrdiff_t(n));
 }
 
 void FreeAll(const std::vector<void*>& blocks) {
     for (void* p : blocks) std::free(p);
+}
+
+// While buffers are kept, a thread of its own frees each once its time is up, so that an idle
+// program does not hold on to the memory of its last large picture.
+void Sweep() {
+    Pool& pool = ThePool();
+    std::unique_lock<std::mutex> guard(pool.lock);
+    for (;;) {
+        pool.sweep.wait_for(guard, std::chrono::milliseconds(pool.keepSeconds * 500 + 1));
+        std::vector<void*> expired;
+        try {
+            TakeExpired(pool, 0, expired);
+        } catch (...) {
+            // No room to list them: they go on a later round.
+        }
+        const bool done = pool.kept.empty();
+        if (done) pool.sweeping = false;
+        guard.unlock();
+        FreeAll(expired);
+        if (done) return;
+        guard.lock();
+    }
+}
+
+// Starts the sweeper if it is not running; called with the lock held.
+void EnsureSweeper(Pool& pool) {
+    if (pool.sweeping) return;
+    try {
+        std::thread(Sweep).detach();
+        pool.sweeping = true;
+    } catch (...) {
+        // No thread: kept buffers are then freed by the calls that come later.
+    }
 }
 
 void* AllocateLarge(size_t bytes) {
@@ -60,7 +102,11 @@ void* AllocateLarge(size_t bytes) {
     void* p = nullptr;
     {
         std::lock_guard<std::mutex> guard(pool.lock);
-        TakeExpired(pool, 0, expired);
+        try {
+            TakeExpired(pool, 0, expired);
+        } catch (...) {
+            // No room to list them: they go later.
+        }
         // The smallest kept buffer that holds this one without wasting more than a quarter.
         size_t best = pool.kept.size();
         for (size_t i = 0; i < pool.kept.size(); ++i) {
@@ -125,6 +171,7 @@ void Release(void* p) noexcept {
                     TakeExpired(pool, bytes, freed);
                     pool.kept.push_back({p, bytes, Clock::now()});
                     pool.keptBytes += bytes;
+                    EnsureSweeper(pool);
                 } else {
                     freed.push_back(p);
                 }
@@ -162,6 +209,13 @@ size_t KeptBytes() {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> guard(pool.lock);
     return pool.keptBytes;
+}
+
+void SetKeptSeconds(int seconds) {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.keepSeconds = seconds > 0 ? seconds : kKeptSeconds;
+    pool.sweep.notify_all();
 }
 
 void DropKept() {

@@ -17,7 +17,8 @@ namespace pixel_memory {
 
 // From this size on a buffer is a large one.
 constexpr size_t kLargeBytes = size_t(1) << 20;
-// At most this much is kept for reuse at a time, each buffer for at most kKeptSeconds.
+// At most this much is kept for reuse at a time, each buffer for about kKeptSeconds (a thread of
+// the pool frees buffers whose time is up while any are kept).
 constexpr size_t kKeptLimitBytes = size_t(256) << 20;
 constexpr int kKeptSeconds = 20;
 
@@ -32,6 +33,8 @@ void* Reallocate(void* p, size_t bytes);
 size_t KeptBytes();
 // Frees every kept buffer.
 void DropKept();
+// How long a buffer is kept (tests; 0 or less for the default).
+void SetKeptSeconds(int seconds);
 
 // An allocator for containers of pixels.
 template <class T>

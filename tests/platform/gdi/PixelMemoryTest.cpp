@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/common/PixelMemory.h"
@@ -77,6 +79,17 @@ TEST_F(PixelMemoryTest, WhatIsKeptStaysWithinItsLimitAndCanBeDropped) {
     EXPECT_LE(pixel_memory::KeptBytes(), pixel_memory::kKeptLimitBytes);
     pixel_memory::DropKept();
     EXPECT_EQ(pixel_memory::KeptBytes(), 0u);
+}
+
+TEST_F(PixelMemoryTest, KeptBuffersAreFreedWhenTheirTimeIsUpWithoutFurtherCalls) {
+    pixel_memory::SetKeptSeconds(1);
+    pixel_memory::Release(pixel_memory::Allocate(8 * kMB, true));
+    EXPECT_GE(pixel_memory::KeptBytes(), 8 * kMB);
+    // An idle program: nothing asks for memory, yet the buffer goes.
+    for (int i = 0; i < 60 && pixel_memory::KeptBytes() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(pixel_memory::KeptBytes(), 0u);
+    pixel_memory::SetKeptSeconds(0);
 }
 
 TEST_F(PixelMemoryTest, ABitmapImageGivesItsMemoryBackWhenDropped) {
