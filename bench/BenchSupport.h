@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the benchmarks that time whole pictures: the photo-like test picture and its
-// JPEG, the wall time of a child process, the median of the runs, and an album database to work in.
+// JPEG, the wall time of a child process, the time since a moment, the median of the runs, and an
+// album database to work in.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +25,13 @@
 extern char** environ;
 
 namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds from `since` to now.
+inline double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -36,11 +36,8 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 double RunCommand(const std::vector<std::string>& argv) { return bench::SpawnSeconds(argv); }
 

@@ -36,11 +36,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 // The main window as the panel sees it: its repaint draws the whole page on the session's canvas.
 class CanvasMainWindow : public tools::MainWindowLink {

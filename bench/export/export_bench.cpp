@@ -29,10 +29,8 @@
 namespace {
 
 using namespace bench::page;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 constexpr int32_t kExportWidth = 3000, kQuality = 75;
 

@@ -70,10 +70,8 @@ bool ReadJpegReduced(const QString& path, int32_t denominator, ImgXByteArray& ou
 namespace {
 
 using namespace bench::page;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 // Where the time of one cold draw goes, summed over the page's elements.
 struct Steps {

@@ -50,10 +50,8 @@
 namespace {
 
 using namespace bench::page;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 int kPages = 10;
 // What the PDF printer writes a photo with (Qt's PDF engine: JPEG of quality 94, libjpeg's
