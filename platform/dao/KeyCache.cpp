@@ -45,7 +45,7 @@ struct DerivedKey {
 };
 
 std::mutex gKeysMutex;
-// The most recently used last.
+// The oldest first: the first to go when the list is full.
 std::vector<std::unique_ptr<DerivedKey>> gKeys;
 // The keys being derived just now, by salt and passphrase digest; gKeyDerived is told when one
 // is done.

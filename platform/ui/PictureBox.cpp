@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/gdi/PixelImage.h"
+
 namespace ui {
 
 PictureBox::PictureBox(QWidget* parent, QColor backColor) : QWidget(parent), backColor_(backColor) {
@@ -25,7 +27,7 @@ gdi::HDC PictureBox::hDC() {
 void PictureBox::Reallocate(const QSize& newSize) const {
     const QSize s(std::max(1, newSize.width()), std::max(1, newSize.height()));
     if (!image_.isNull() && image_.size() == s) return;
-    QImage next(s, QImage::Format_RGB32);
+    QImage next = gdi::NewRgb32Image(s.width(), s.height());
     next.fill(backColor_);
     // What was drawn stays where it was; a grown part shows the background colour.
     if (!image_.isNull()) {

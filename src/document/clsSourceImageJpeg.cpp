@@ -180,13 +180,9 @@ void Start(const std::vector<Request>& requests, int64_t budgetBytes) {
             job->modified = info.lastModified();
             s.jobs.push_back(std::move(job));
         }
-        s.next = 0;
-        s.admitted = 0;
-        s.wanted = 0;
-        s.heldBytes = 0;
+        // Drop has set the rest as a new read-ahead needs it.
         s.peakBytes = 0;
         s.budget = budgetBytes;
-        s.stopping = false;
         count = s.jobs.size();
     }
     const size_t tasks = std::min<size_t>(count, size_t(s.pool.maxThreadCount()));
