@@ -67,8 +67,11 @@ const QImage& PictureBox::Image() const {
 
 void PictureBox::paintEvent(QPaintEvent* e) {
     if (image_.isNull()) Reallocate(size());
-    QPainter p(this);
-    p.drawImage(e->rect(), image_, e->rect());
+    {
+        QPainter p(this);
+        p.drawImage(e->rect(), image_, e->rect());
+    }
+    if (paintedHook_) paintedHook_();
 }
 
 void PictureBox::resizeEvent(QResizeEvent* e) {

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/gdi/Gdi.h"
 
@@ -37,6 +39,8 @@ public:
     QColor BackColor() const { return backColor_; }
     // Shows on screen what was drawn into the image.
     void Refresh() { update(); }
+    // Called after each paint of the box on screen (empty: none).
+    void SetPaintedHook(std::function<void()> hook) { paintedHook_ = std::move(hook); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -49,6 +53,7 @@ private:
     mutable QImage image_;
     QColor backColor_;
     mutable std::unique_ptr<gdi::DeviceContext> dc_;
+    std::function<void()> paintedHook_;
 };
 
 }  // namespace ui

@@ -698,11 +698,32 @@ void frmMain::RenderOnce() {
     ReportPaintPass();
 }
 
-void frmMain::ReportPaintPass() {
-    // TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, for
-    // the start-up benchmark and the tests that drive the program under a real X server.
+namespace {
+
+// TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, and so does
+// the canvas's next paint on screen, for the start-up benchmark and the tests that drive the
+// program under a real X server.
+bool ReportingPaints() {
     static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
-    if (!report || !objCurrentPage) return;
+    return report;
+}
+
+}  // namespace
+
+void frmMain::ReportCanvasShown() {
+    if (!canvasShownDue_ || !objCurrentPage) return;
+    canvasShownDue_ = false;
+    std::fprintf(stderr, "TYPhotoAlbum canvas shown page %d at %.1f ms after start, epoch ms %lld\n",
+                 int(objCurrentPage->Ordinal()), common::MillisecondsSinceProcessStart(),
+                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void frmMain::ReportPaintPass() {
+    if (!ReportingPaints() || !objCurrentPage) return;
+    if (!canvasShownDue_) {
+        canvasShownDue_ = true;
+        picCanvas->SetPaintedHook([this] { ReportCanvasShown(); });
+    }
     const QRect c = picCanvas->geometry(), t = SSPage->geometry();
     // The scale with all the digits that matter and the printer margins of the page's
     // orientation, so that a test can turn canvas pixels into page twips as the program does.

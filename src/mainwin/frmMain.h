@@ -316,6 +316,8 @@ private:
     void RenderLoop();
     void RenderOnce();
     void ReportPaintPass();
+    // The first paint of the canvas on screen after a pass, for the same report.
+    void ReportCanvasShown();
     void SizeTabStrip();
     void SetTabCountForWidth();
     void TabStripLeftClick();
@@ -370,6 +372,7 @@ private:
     ui::WindowDragger* dragger_ = nullptr;
     controls::AppWindow* appWindow_ = nullptr;
     int32_t renderPasses_ = 0;
+    bool canvasShownDue_ = false;
     QPoint canvasPrintPos_;  // where the next line printed on the canvas goes
     int32_t helpContextID_ = 1;
 

@@ -166,6 +166,35 @@ TEST(PictureBox, HiddenBoxDrawsAtTheSizeSetBeforeItIsShown) {
     EXPECT_EQ(QColor(box->grab().toImage().pixel(260, 160)), QColor(255, 0, 0));
 }
 
+TEST(PictureBox, PaintedHookRunsAfterEachPaintOnScreenOnly) {
+    QWidget window;
+    auto* box = new ui::PictureBox(&window, Qt::white);
+    box->setGeometry(0, 0, 120, 80);
+    int painted = 0;
+    QImage seen;
+    box->SetPaintedHook([&] {
+        ++painted;
+        seen = box->Image();
+    });
+    box->Cls();
+    box->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted, 0) << "a hidden box is not painted";
+    window.resize(120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(painted >= 1);
+    // Painted again after a refresh, with what was drawn since.
+    const int before = painted;
+    box->Image().fill(qRgb(0, 0, 255));
+    box->Refresh();
+    QTRY_VERIFY(painted > before);
+    EXPECT_EQ(seen.pixel(10, 10), qRgb(0, 0, 255));
+    box->SetPaintedHook({});
+    box->Refresh();
+    QCoreApplication::processEvents();
+}
+
 TEST(PictureBox, BoxNeverDrawnOnShowsItsBackgroundAtItsSize) {
     // Shown without a drawing, and looked at before anything was drawn, with the size set after
     // it was made.
