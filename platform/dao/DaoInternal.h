@@ -182,6 +182,10 @@ struct WipedBytes {
 // The key salt at the head of an open file; empty when the file is too short or is a plain,
 // unkeyed database.
 QByteArray FileSalt(int fd);
+// PBKDF2-HMAC-SHA1 of the passphrase and salt, `length` bytes into out; false for no rounds or
+// no length. The engine's own derivation, done about three times as fast.
+bool Pbkdf2HmacSha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, unsigned char* out,
+                    size_t length);
 // The engine's raw-key text for a file with this salt and passphrase, the key derived once and
 // then kept in memory (KeyCache.cpp). False when the passphrase must go to the engine as it is:
 // no salt, or the engine refused this file's raw key before.

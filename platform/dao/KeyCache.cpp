@@ -8,9 +8,13 @@
 // in this process's memory, are found by a digest of the passphrase (the passphrase itself is not
 // kept), and are wiped when dropped.
 
+// The derivation's inner loop calls the SHA-1 block function itself, which OpenSSL 3 marks as
+// deprecated.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include <fcntl.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -20,6 +24,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/dao/DaoInternal.h"
@@ -63,7 +68,94 @@ DerivedKey* Find(const QByteArray& salt, const QByteArray& digest) {
     return nullptr;
 }
 
+// The SHA-1 state after one 64-byte block, as the 20 bytes of a digest.
+void BlockDigest(const SHA_CTX& start, const unsigned char* block, unsigned char* out) {
+    SHA_CTX c = start;
+    SHA1_Transform(&c, block);
+    const uint32_t h[5] = {c.h0, c.h1, c.h2, c.h3, c.h4};
+    for (int j = 0; j < 5; ++j) {
+        out[4 * j] = static_cast<unsigned char>(h[j] >> 24);
+        out[4 * j + 1] = static_cast<unsigned char>(h[j] >> 16);
+        out[4 * j + 2] = static_cast<unsigned char>(h[j] >> 8);
+        out[4 * j + 3] = static_cast<unsigned char>(h[j]);
+    }
+    OPENSSL_cleanse(&c, sizeof c);
+}
+
+// One 20-byte block of PBKDF2-HMAC-SHA1 (RFC 8018), block number `index` from 1. The HMAC's
+// inner and outer key states are computed once; each round is then two SHA-1 blocks, since a
+// round's message (the previous 20-byte result) always fits one padded block.
+void Pbkdf2Block(const SHA_CTX& inner, const SHA_CTX& outer, const QByteArray& salt, uint32_t index,
+                 int rounds, unsigned char* result) {
+    unsigned char u[SHA_DIGEST_LENGTH];
+    {
+        SHA_CTX c = inner;
+        const unsigned char be[4] = {
+            static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
+            static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
+        SHA1_Update(&c, salt.constData(), size_t(salt.size()));
+        SHA1_Update(&c, be, sizeof be);
+        SHA1_Final(u, &c);
+        c = outer;
+        SHA1_Update(&c, u, sizeof u);
+        SHA1_Final(u, &c);
+    }
+    std::copy(std::begin(u), std::end(u), result);
+    // The padded block of a 20-byte message after the 64-byte key block: 0x80, zeros, and the
+    // length in bits (84 * 8) at the end.
+    unsigned char block[SHA_CBLOCK] = {};
+    block[SHA_DIGEST_LENGTH] = 0x80;
+    constexpr int kBits = (SHA_CBLOCK + SHA_DIGEST_LENGTH) * 8;
+    block[SHA_CBLOCK - 2] = static_cast<unsigned char>(kBits >> 8);
+    block[SHA_CBLOCK - 1] = static_cast<unsigned char>(kBits & 0xff);
+    for (int round = 1; round < rounds; ++round) {
+        std::copy(std::begin(u), std::end(u), block);
+        BlockDigest(inner, block, block);
+        BlockDigest(outer, block, u);
+        for (int j = 0; j < SHA_DIGEST_LENGTH; ++j) result[j] ^= u[j];
+    }
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(block, sizeof block);
+}
+
 }  // namespace
+
+bool Pbkdf2HmacSha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, unsigned char* out,
+                    size_t length) {
+    if (rounds < 1 || length == 0) return false;
+    // The HMAC key: the passphrase, or its digest when longer than a block, padded with zeros.
+    unsigned char key[SHA_CBLOCK] = {};
+    if (passphrase.size() > SHA_CBLOCK)
+        SHA1(reinterpret_cast<const unsigned char*>(passphrase.constData()), size_t(passphrase.size()), key);
+    else
+        std::copy(passphrase.begin(), passphrase.end(), key);
+    unsigned char pad[SHA_CBLOCK];
+    SHA_CTX inner, outer;
+    for (int i = 0; i < SHA_CBLOCK; ++i) pad[i] = key[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, sizeof pad);
+    for (int i = 0; i < SHA_CBLOCK; ++i) pad[i] = key[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, sizeof pad);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    // The blocks do not depend on each other: all but the first are derived on threads of their
+    // own, at the same time.
+    const size_t blocks = (length + SHA_DIGEST_LENGTH - 1) / SHA_DIGEST_LENGTH;
+    std::vector<unsigned char> derived(blocks * SHA_DIGEST_LENGTH);
+    std::vector<std::thread> others;
+    for (size_t b = 1; b < blocks; ++b)
+        others.emplace_back([&, b] {
+            Pbkdf2Block(inner, outer, salt, uint32_t(b + 1), rounds, &derived[b * SHA_DIGEST_LENGTH]);
+        });
+    Pbkdf2Block(inner, outer, salt, 1, rounds, derived.data());
+    for (std::thread& t : others) t.join();
+    std::copy_n(derived.begin(), length, out);
+    OPENSSL_cleanse(derived.data(), derived.size());
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    return true;
+}
 
 WipedBytes::~WipedBytes() {
     if (!Bytes.isEmpty()) OPENSSL_cleanse(Bytes.data(), size_t(Bytes.size()));
@@ -98,9 +190,7 @@ bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes
     }
     if (!found) {
         // Derived outside the lock: another thread's open of another file need not wait.
-        const bool derived = PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
-                                                    reinterpret_cast<const unsigned char*>(salt.constData()),
-                                                    kSaltSize, kKdfRounds, kKeySize, key.data()) == 1;
+        const bool derived = Pbkdf2HmacSha1(passphrase, salt, kKdfRounds, key.data(), key.size());
         std::lock_guard<std::mutex> lock(gKeysMutex);
         gDeriving.erase(std::find(gDeriving.begin(), gDeriving.end(), std::pair{salt, digest}));
         gKeyDerived.notify_all();

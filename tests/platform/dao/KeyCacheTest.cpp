@@ -2,6 +2,7 @@
 // that differ in salt or key settings still open, and a wrong passphrase is still refused.
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -83,6 +84,45 @@ TEST_F(KeyCacheTest, DerivedKeyIsTheOneTheEngineDerivesFromThePassphrase) {
     dao::detail::WipedBytes other;
     ASSERT_TRUE(dao::detail::RawKeyText(salt, "not-the-key", other));
     EXPECT_FALSE(EngineReads(path, other.Bytes));
+}
+
+TEST(KeyDerivationTest, AgreesWithOpenSslForEveryPassphraseLengthRoundCountAndKeyLength) {
+    struct Case {
+        QByteArray passphrase;
+        QByteArray salt;
+        int rounds;
+        size_t length;
+    };
+    const QByteArray salt16("\x01\x02\x03\x00\xff\xfe\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0", 16);
+    const std::vector<Case> cases{
+        {"k", salt16, 1, 32},
+        {"k", salt16, 2, 32},
+        {QByteArray(63, 'a'), salt16, 1000, 32},
+        {QByteArray(64, 'b'), salt16, 1000, 32},
+        // Longer than a block: the HMAC key is the passphrase's digest.
+        {QByteArray(65, 'c'), salt16, 1000, 32},
+        {QByteArray("with\0nul", 8), salt16, 3, 20},
+        {"password", "salt", 4096, 20},
+        // Three blocks, the last one cut.
+        {"password", "salt", 17, 41},
+        {"the program's own key", salt16, 64000, 32},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> ours(c.length), theirs(c.length);
+        ASSERT_TRUE(dao::detail::Pbkdf2HmacSha1(c.passphrase, c.salt, c.rounds, ours.data(), c.length));
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(c.passphrase.constData(), int(c.passphrase.size()),
+                                         reinterpret_cast<const unsigned char*>(c.salt.constData()),
+                                         int(c.salt.size()), c.rounds, int(c.length), theirs.data()),
+                  1);
+        EXPECT_EQ(ours, theirs) << c.passphrase.size() << " bytes, " << c.rounds << " rounds, " << c.length;
+    }
+    // RFC 6070's second vector.
+    std::vector<unsigned char> key(20);
+    ASSERT_TRUE(dao::detail::Pbkdf2HmacSha1("password", "salt", 2, key.data(), key.size()));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(key.data()), 20).toHex(),
+              QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"));
+    unsigned char none[1];
+    EXPECT_FALSE(dao::detail::Pbkdf2HmacSha1("k", salt16, 0, none, 1));
 }
 
 TEST_F(KeyCacheTest, FilesWithoutASaltGetThePassphrase) {
