@@ -60,6 +60,9 @@ static_assert(sizeof(BitmapInfoHeader) == 40);
 // ---- Colours ---------------------------------------------------------------------------------
 // Number of distinct colours of a 24-bit picture (flags: 0); 0 on failure.
 int32_t ISCountRGBColors(const uint8_t* pixels, int32_t width, int32_t height, int32_t flags);
+// The number of distinct colours of a 24-bit picture when it has at most `limit` (1 to 65536),
+// else limit + 1: the scan stops at the first colour over the limit.
+int32_t ISCountRGBColorsUpTo(const uint8_t* pixels, int32_t width, int32_t height, int32_t limit);
 
 // Reduces a 24-bit picture to `colors` (1..256) palette entries and writes one index a pixel.
 // Exact when the picture has `colors` colours or fewer (the entries then hold exactly its

@@ -483,6 +483,34 @@ int32_t ISCountRGBColors(const uint8_t* pixels, int32_t width, int32_t height, i
     return int32_t(count);
 }
 
+int32_t ISCountRGBColorsUpTo(const uint8_t* pixels, int32_t width, int32_t height, int32_t limit) {
+    if (!pixels || limit < 1 || limit > 65536) {
+        Fail(kErrBadParameter);
+        return 0;
+    }
+    if (!CheckSize(width, height)) return 0;
+    // An open-addressed set at most half full; a slot holds colour + 1, so that 0 is empty.
+    size_t slots = 64;
+    while (slots < size_t(limit) * 2 + 2) slots *= 2;
+    std::vector<uint32_t> set(slots, 0);
+    const size_t mask = slots - 1;
+    int32_t count = 0;
+    uint32_t last = 0;  // the colour just seen + 1: runs of one colour are common
+    const int64_t n = int64_t(width) * height;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t key = ColorAt(pixels + i * 3) + 1;
+        if (key == last) continue;
+        last = key;
+        size_t at = (key * 0x9E3779B1u) & mask;
+        while (set[at] != 0 && set[at] != key) at = (at + 1) & mask;
+        if (set[at] == key) continue;
+        if (count == limit) return limit + 1;
+        set[at] = key;
+        ++count;
+    }
+    return count;
+}
+
 bool ISQuantizeRGBTo8Bit(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* indices,
                          int32_t colors, uint32_t* palette, const int32_t* option) {
     if (!pixels || !indices || !palette || colors < 1 || colors > 256) return Fail(kErrBadParameter);

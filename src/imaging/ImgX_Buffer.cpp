@@ -63,11 +63,17 @@ int32_t ImgX_Buffer::Colors() {
     return isource::ISCountRGBColors(Pointer(), width_, height_, 0);
 }
 
+bool ImgX_Buffer::AtMost256Colors() {
+    if (IsEmpty()) return true;
+    if (depth_ == 8) return true;
+    return isource::ISCountRGBColorsUpTo(Pointer(), width_, height_, 256) <= 256;
+}
+
 const QImage* ImgX_Buffer::DIBPointer() {
     if (IsEmpty()) return nullptr;
     if (dib_.isNull()) {
         // An image of at most 256 colours is drawn (and kept) at one byte per pixel.
-        if (Colors() <= 256) ChangeColorDepth(8, false);
+        if (AtMost256Colors()) ChangeColorDepth(8, false);
         dib_ = DrawingImage(*this, palette_);
         if (dib_.isNull()) return nullptr;
         f_MemoryStatus();
@@ -78,7 +84,7 @@ const QImage* ImgX_Buffer::DIBPointer() {
 void ImgX_Buffer::ConserveMemory(bool demote) {
     if (!picture_ && dib_.isNull() && !(demote && depth_ != 8)) return;
     DropCaches();
-    if (demote && Colors() <= 256) ChangeColorDepth(8, false);
+    if (demote && AtMost256Colors()) ChangeColorDepth(8, false);
     f_MemoryStatus();
 }
 

@@ -48,6 +48,9 @@ public:
     const QImage* DIBPointer();
     void ConserveMemory(bool demote);
     int32_t Colors();
+    // Whether the picture has at most 256 colours (so that it can be held at one byte a pixel
+    // without loss); counts no further than that.
+    bool AtMost256Colors();
     void ChangeColorDepth(int32_t depth, bool doProgress);
     // The cached picture object (a bitmap); nothing when empty.
     gdi::Picture Picture();

@@ -2,9 +2,11 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/gdi/PixelImage.h"
 #include "platform/ui/ClickLabel.h"
 #include "src/controls/SkinnedDialog.h"
 #include "src/controls/clsColorEdit.h"
@@ -63,10 +65,15 @@ void ToolPanel::RefreshMe() {
 }
 
 void ToolPanel::PaintBody(const QString& bodyFile) {
-    QImage surface(size(), QImage::Format_RGB32);
+    // Drawn whole before the panel takes it: a picture the panel shared with this function would
+    // be copied afresh by the first paint into it.
+    QImage surface = gdi::NewRgb32Image(width(), height());
     surface.fill(BackColor());
+    {
+        QPainter p(&surface);
+        p.drawImage(0, 54, controls::ProgramFace(bodyFile));
+    }
     SetPicture(surface);
-    PaintPicture(controls::ProgramFace(bodyFile), 0, 54);
     Refresh();
 }
 

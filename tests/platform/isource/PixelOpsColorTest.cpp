@@ -44,6 +44,32 @@ TEST(PixelOpsColor, CountAgreesOnAnyNumberOfThreads) {
     EXPECT_EQ(single, int32_t(distinct.size()));
 }
 
+TEST(PixelOpsColor, BoundedCountAgreesWithTheFullCountUpToItsLimit) {
+    // Pictures with 1, 255, 256, 257 and thousands of colours, with runs and with black (colour 0)
+    // among them, against limits on both sides of their counts.
+    const auto withColours = [](int colours, int w, int h) {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < w * h; ++i) {
+            const int c = (i / 3) % colours;  // runs of three
+            p.insert(p.end(), {uint8_t(c % 256), uint8_t(c / 256), uint8_t(c % 5)});
+        }
+        return p;
+    };
+    for (const int colours : {1, 255, 256, 257, 5000}) {
+        const auto p = withColours(colours, 200, 100);
+        const int32_t all = ISCountRGBColors(p.data(), 200, 100, 0);
+        ASSERT_EQ(all, colours);
+        for (const int32_t limit : {1, 255, 256, 257, 65536}) {
+            const int32_t bounded = ISCountRGBColorsUpTo(p.data(), 200, 100, limit);
+            EXPECT_EQ(bounded, all <= limit ? all : limit + 1) << colours << " colours, limit " << limit;
+        }
+    }
+    auto noise = Noise(700, 500, 7, 40);
+    EXPECT_EQ(ISCountRGBColorsUpTo(noise.data(), 700, 500, 256), 257);
+    EXPECT_EQ(ISCountRGBColorsUpTo(noise.data(), 700, 500, 0), 0);
+    EXPECT_EQ(ISCountRGBColorsUpTo(nullptr, 700, 500, 256), 0);
+}
+
 TEST(PixelOpsColor, QuantizeIsExactAtTheColourLimit) {
     // 256 distinct colours: the palette holds them in the order they appear and the indices give
     // the picture back unchanged.
