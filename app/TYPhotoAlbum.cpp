@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/common/StartUpPrefault.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/modUtilitiesPictures.h"
@@ -45,6 +46,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pages the start-up touches (the libraries' code, the growing heap) are mapped in ahead
+    // of it, in bulk, until the windows are up.
+    common::StartUpPrefault prefault(size_t(32) << 20);
     // The album database's page key takes tens of milliseconds to derive: it is derived while
     // Qt starts and the splash window comes up, ready for the database's first open.
     dao::DeriveKeyAhead(modMain::MainDatabasePath(), dao::DatabaseKey());
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
 
     modMain::Main();
     fonts.join();
+    prefault.Stop();
 
     // A smoke run of an installation: the program came up, now it ends in order.
     if (qEnvironmentVariableIntValue("TYPHOTOALBUM_END_AFTER_START") == 1) modMain::EndProgram();

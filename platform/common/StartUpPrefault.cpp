@@ -1,0 +1,138 @@
+// Bulk mapping of the start-up's libraries and heap.
+
+#include "platform/common/StartUpPrefault.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace common {
+
+namespace {
+
+#ifndef MADV_POPULATE_READ
+constexpr int MADV_POPULATE_READ = 22;
+#endif
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+
+// How often the worker looks for new libraries and heap.
+constexpr auto kPoll = std::chrono::milliseconds(3);
+// Larger read-only ranges are mostly data that the start-up reads a little of (locale and
+// Unicode tables): they are left to fault in where they are read.
+constexpr uintptr_t kMaxCode = uintptr_t(32) << 20;
+constexpr uintptr_t kMaxReadOnlyData = uintptr_t(2) << 20;
+
+constexpr int kDefaultTopPad = 128 * 1024;
+
+uintptr_t PageSize() {
+    static const uintptr_t size = uintptr_t(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+uintptr_t HeapBreak() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+
+// Maps the range in a piece at a time: the kernel holds the address space's lock while it maps a
+// piece, and the start-up's own mappings (a library loaded, a large block allocated) wait for it.
+bool Populate(uintptr_t from, uintptr_t to, int advice) {
+    constexpr uintptr_t kPiece = uintptr_t(256) << 10;
+    for (uintptr_t at = from; at < to; at += kPiece)
+        if (madvise(reinterpret_cast<void*>(at), std::min(kPiece, to - at), advice) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+StartUpPrefault::StartUpPrefault(size_t heapReserve) {
+    // The heap grows in steps of at least heapReserve, each mapped in at once below.
+    if (heapReserve > 0) mallopt(M_TOP_PAD, int(heapReserve));
+    heapEnd_ = HeapBreak() & ~(PageSize() - 1);
+    worker_ = std::thread([this] { Run(); });
+}
+
+StartUpPrefault::~StartUpPrefault() { Stop(); }
+
+void StartUpPrefault::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    // From now on the heap grows as asked again (the allocator's default pad).
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+}
+
+uint64_t StartUpPrefault::LibraryBytes() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return libraryBytes_;
+}
+
+uint64_t StartUpPrefault::HeapBytes() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return heapBytes_;
+}
+
+void StartUpPrefault::Run() {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!stopping_) {
+        guard.unlock();
+        MapHeapGrowth();
+        MapLibraries();
+        guard.lock();
+        wake_.wait_for(guard, kPoll, [this] { return stopping_; });
+    }
+}
+
+void StartUpPrefault::MapHeapGrowth() {
+    const uintptr_t end = HeapBreak();
+    uintptr_t from = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        from = heapEnd_;
+        // A heap given back in part grows again from where it ends now.
+        heapEnd_ = end;
+    }
+    if (end <= from) return;
+    // The heap may have shrunk again meanwhile: the kernel then refuses the range, harmlessly.
+    if (Populate(from, end, MADV_POPULATE_WRITE)) {
+        std::lock_guard<std::mutex> guard(lock_);
+        heapBytes_ += end - from;
+    }
+}
+
+void StartUpPrefault::MapLibraries() {
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0, end = 0, inode = 0;
+        char perms[5] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %4s %*s %*s %lu %n", &start, &end, perms, &inode, &pathAt) < 4)
+            continue;
+        // Files' ranges that are read and never written: code and read-only data.
+        if (inode == 0 || line[pathAt] != '/' || perms[0] != 'r' || perms[1] != '-') continue;
+        const bool code = perms[2] == 'x';
+        const uintptr_t size = end - start;
+        if (size > (code ? kMaxCode : kMaxReadOnlyData)) continue;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!seen_.insert(start).second) continue;
+        }
+        // A file cut short under its mapping is refused here instead of faulting later.
+        if (Populate(start, end, MADV_POPULATE_READ)) {
+            std::lock_guard<std::mutex> guard(lock_);
+            libraryBytes_ += size;
+        }
+    }
+    std::fclose(maps);
+}
+
+}  // namespace common
