@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/isource/Internal.h"
 
@@ -23,6 +25,13 @@ public:
     Source(const uint8_t* data, size_t size) : mem_(data), memSize_(size) {}
     // File source (takes the stream).
     explicit Source(FILE* f) : file_(f) {}
+    // File source read whole at its opening (a small file): reads and seeks as the stream would,
+    // without a call to the system for each.
+    explicit Source(std::vector<uint8_t> contents)
+        : loaded_(true), whole_(std::move(contents)), fileLike_(true) {
+        mem_ = whole_.data();
+        memSize_ = whole_.size();
+    }
     ~Source() {
         if (file_) std::fclose(file_);
     }
@@ -43,7 +52,8 @@ public:
         }
         int64_t base = origin == 1 ? int64_t(pos_) : origin == 2 ? int64_t(memSize_) : 0;
         int64_t target = base + offset;
-        if (target < 0 || target > int64_t(memSize_)) return false;
+        // A file may be sought past its end (reads there find nothing); a block of memory not.
+        if (target < 0 || (target > int64_t(memSize_) && !fileLike_)) return false;
         pos_ = size_t(target);
         return true;
     }
@@ -84,6 +94,7 @@ private:
     size_t pos_ = 0;
     bool loaded_ = false;
     std::vector<uint8_t> whole_;
+    bool fileLike_ = false;
 };
 
 // A destination: a temporary file put in place on close, or a block of the caller's memory of a
@@ -212,6 +223,13 @@ void DestFailed(Dest* dest) {
 
 using internal::Fail;
 
+namespace {
+
+// Files up to this size are read whole when opened.
+constexpr off_t kReadWholeBytes = 256 * 1024;
+
+}  // namespace
+
 Source* ISOpenFileSource(const char* path) {
     if (!path || !*path) {
         Fail(kErrFileOpen);
@@ -234,6 +252,21 @@ Source* ISOpenFileSource(const char* path) {
         ::close(fd);
         Fail(kErrFileOpen);
         return nullptr;
+    }
+    if (st.st_size <= kReadWholeBytes) {
+        // A small file (a program picture, an icon) is read at once: decoders seek and read it in
+        // many small steps, each of which would otherwise be a call to the system.
+        std::vector<uint8_t> contents(size_t(st.st_size));
+        size_t got = 0;
+        while (got < contents.size()) {
+            const ssize_t n = ::read(fd, contents.data() + got, contents.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        ::close(fd);
+        contents.resize(got);
+        return Register(g_liveSources, new Source(std::move(contents)));
     }
     // Reads of a regular file do not wait either way; the flag is cleared for plain blocking I/O.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

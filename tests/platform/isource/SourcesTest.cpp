@@ -116,6 +116,42 @@ TEST(SourcesTest, MemorySourceSeeksWithinItsBytes) {
     EXPECT_EQ(ISGetLastError(), kErrBadParameter);
 }
 
+TEST(SourcesTest, SmallFilesReadWholeAtOpeningReadAndSeekAsLargeOnes) {
+    // A file of a few bytes is read whole when opened, one over the limit as a stream: the same
+    // steps give the same bytes, positions and answers from both, past the end too.
+    QTemporaryDir dir;
+    const auto make = [&](const char* name, size_t size) {
+        const std::string path = QDir(dir.path()).filePath(QString::fromLatin1(name)).toStdString();
+        std::ofstream out(path, std::ios::binary);
+        for (size_t i = 0; i < size; ++i) out.put(char(i * 7 % 251));
+        return path;
+    };
+    for (const size_t size : {size_t(100), size_t(300 * 1024)}) {
+        SCOPED_TRACE(size);
+        Source* s = ISOpenFileSource(make(size == 100 ? "small" : "large", size).c_str());
+        ASSERT_NE(s, nullptr);
+        uint8_t buffer[16] = {};
+        EXPECT_EQ(internal::SourceRead(s, buffer, 4), 4u);
+        EXPECT_EQ(buffer[3], uint8_t(21));
+        EXPECT_TRUE(ISSeek(s, 10, 1));
+        EXPECT_EQ(internal::SourceTell(s), 14);
+        EXPECT_EQ(internal::SourceRead(s, buffer, 1), 1u);
+        EXPECT_EQ(buffer[0], uint8_t(14 * 7 % 251));
+        // Past the end: the seek is allowed, the read finds nothing.
+        EXPECT_TRUE(ISSeek(s, 5, 2));
+        EXPECT_EQ(internal::SourceTell(s), int64_t(size) + 5);
+        EXPECT_EQ(internal::SourceRead(s, buffer, 4), 0u);
+        EXPECT_TRUE(ISSeek(s, -2, 2));
+        EXPECT_EQ(internal::SourceRead(s, buffer, 16), 2u);
+        EXPECT_FALSE(ISSeek(s, -1, 0));
+        std::span<const uint8_t> whole;
+        ASSERT_TRUE(internal::SourceBytes(s, whole));
+        EXPECT_EQ(whole.size(), size);
+        EXPECT_EQ(whole[size - 1], uint8_t((size - 1) * 7 % 251));
+        ISCloseSource(s);
+    }
+}
+
 TEST(SourcesTest, SettingsAndServices) {
     EXPECT_TRUE(ISSetHBITMAPCreateMethod(0));
     EXPECT_EQ(internal::HBITMAPCreateMethod(), 0);
