@@ -16,6 +16,12 @@ namespace pixel_memory {
 
 namespace {
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
 using Clock = std::chrono::steady_clock;
 constexpr size_t kHuge = size_t(2) << 20;
 
@@ -133,6 +139,10 @@ void* AllocateLarge(size_t bytes) {
         if (!p) return nullptr;
     }
     ::madvise(p, whole, MADV_HUGEPAGE);
+    // Mapped in at once, which is much cheaper than a fault at each first touch (a picture's
+    // buffer is written whole anyway). An older kernel refuses the request and the pages then
+    // come as they are touched.
+    ::madvise(p, whole, kPopulateWrite);
     try {
         std::lock_guard<std::mutex> guard(pool.lock);
         pool.live.emplace(p, whole);
