@@ -21,8 +21,9 @@ constexpr int MADV_POPULATE_READ = 22;
 constexpr int MADV_POPULATE_WRITE = 23;
 #endif
 
-// How often the worker looks for new libraries and heap.
+// How often the worker looks for new libraries and heap, and for how long at the most.
 constexpr auto kPoll = std::chrono::milliseconds(3);
+constexpr auto kLongest = std::chrono::seconds(10);
 // Larger read-only ranges are mostly data that the start-up reads a little of (locale and
 // Unicode tables): they are left to fault in where they are read.
 constexpr uintptr_t kMaxCode = uintptr_t(32) << 20;
@@ -80,8 +81,10 @@ uint64_t StartUpPrefault::HeapBytes() const {
 }
 
 void StartUpPrefault::Run() {
+    // A start-up held up by a question to the user is not waited out.
+    const auto until = std::chrono::steady_clock::now() + kLongest;
     std::unique_lock<std::mutex> guard(lock_);
-    while (!stopping_) {
+    while (!stopping_ && std::chrono::steady_clock::now() < until) {
         guard.unlock();
         MapHeapGrowth();
         MapLibraries();
