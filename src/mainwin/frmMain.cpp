@@ -68,6 +68,14 @@ constexpr int32_t kTabHeightTwips = 300;
 
 clsAlbum& Album() { return document::CurrentAlbumOrRaise(); }
 
+// TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, and so does
+// the canvas's next paint on screen, for the start-up benchmark and the tests that drive the
+// program under a real X server.
+bool ReportingPaints() {
+    static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
+    return report;
+}
+
 clsUniqueInfo& UniqueInfo() {
     if (!Settings::UniqueInfo) RaiseObjectNotSet();
     return *Settings::UniqueInfo;
@@ -111,6 +119,7 @@ frmMain::frmMain() {
     picCanvas = new ui::PictureBox(this, Qt::white);
     picCanvas->setObjectName(QStringLiteral("picCanvas"));
     picCanvas->setAcceptDrops(true);
+    if (ReportingPaints()) picCanvas->SetPaintedHook([this] { ReportCanvasShown(); });
 
     SSPage = new PageTabStrip(this);
     SSPage->setObjectName(QStringLiteral("SSPage"));
@@ -698,18 +707,6 @@ void frmMain::RenderOnce() {
     ReportPaintPass();
 }
 
-namespace {
-
-// TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, and so does
-// the canvas's next paint on screen, for the start-up benchmark and the tests that drive the
-// program under a real X server.
-bool ReportingPaints() {
-    static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
-    return report;
-}
-
-}  // namespace
-
 void frmMain::ReportCanvasShown() {
     if (!canvasShownDue_ || !objCurrentPage) return;
     canvasShownDue_ = false;
@@ -720,10 +717,7 @@ void frmMain::ReportCanvasShown() {
 
 void frmMain::ReportPaintPass() {
     if (!ReportingPaints() || !objCurrentPage) return;
-    if (!canvasShownDue_) {
-        canvasShownDue_ = true;
-        picCanvas->SetPaintedHook([this] { ReportCanvasShown(); });
-    }
+    canvasShownDue_ = true;
     const QRect c = picCanvas->geometry(), t = SSPage->geometry();
     // The scale with all the digits that matter and the printer margins of the page's
     // orientation, so that a test can turn canvas pixels into page twips as the program does.
