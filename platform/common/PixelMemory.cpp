@@ -16,12 +16,6 @@ namespace pixel_memory {
 
 namespace {
 
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
-
 using Clock = std::chrono::steady_clock;
 constexpr size_t kHuge = size_t(2) << 20;
 
@@ -142,7 +136,7 @@ void* AllocateLarge(size_t bytes) {
     // Mapped in at once, which is much cheaper than a fault at each first touch (a picture's
     // buffer is written whole anyway). An older kernel refuses the request and the pages then
     // come as they are touched.
-    ::madvise(p, whole, kPopulateWrite);
+    ::madvise(p, whole, MADV_POPULATE_WRITE);
     try {
         std::lock_guard<std::mutex> guard(pool.lock);
         pool.live.emplace(p, whole);

@@ -14,13 +14,6 @@ namespace common {
 
 namespace {
 
-#ifndef MADV_POPULATE_READ
-constexpr int MADV_POPULATE_READ = 22;
-#endif
-#ifndef MADV_POPULATE_WRITE
-constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-
 // How often the worker looks for new libraries and heap, and for how long at the most.
 constexpr auto kPoll = std::chrono::milliseconds(3);
 constexpr auto kLongest = std::chrono::seconds(10);
@@ -70,15 +63,9 @@ void StartUpPrefault::Stop() {
     mallopt(M_TOP_PAD, kDefaultTopPad);
 }
 
-uint64_t StartUpPrefault::LibraryBytes() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return libraryBytes_;
-}
+uint64_t StartUpPrefault::LibraryBytes() const { return libraryBytes_; }
 
-uint64_t StartUpPrefault::HeapBytes() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return heapBytes_;
-}
+uint64_t StartUpPrefault::HeapBytes() const { return heapBytes_; }
 
 void StartUpPrefault::Run() {
     // A start-up held up by a question to the user is not waited out.
@@ -95,19 +82,12 @@ void StartUpPrefault::Run() {
 
 void StartUpPrefault::MapHeapGrowth() {
     const uintptr_t end = HeapBreak();
-    uintptr_t from = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        from = heapEnd_;
-        // A heap given back in part grows again from where it ends now.
-        heapEnd_ = end;
-    }
+    const uintptr_t from = heapEnd_;
+    // A heap given back in part grows again from where it ends now.
+    heapEnd_ = end;
     if (end <= from) return;
     // The heap may have shrunk again meanwhile: the kernel then refuses the range, harmlessly.
-    if (Populate(from, end, MADV_POPULATE_WRITE)) {
-        std::lock_guard<std::mutex> guard(lock_);
-        heapBytes_ += end - from;
-    }
+    if (Populate(from, end, MADV_POPULATE_WRITE)) heapBytes_ += end - from;
 }
 
 void StartUpPrefault::MapLibraries() {
@@ -125,15 +105,9 @@ void StartUpPrefault::MapLibraries() {
         const bool code = perms[2] == 'x';
         const uintptr_t size = end - start;
         if (size > (code ? kMaxCode : kMaxReadOnlyData)) continue;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (!seen_.insert(start).second) continue;
-        }
+        if (!seen_.insert(start).second) continue;
         // A file cut short under its mapping is refused here instead of faulting later.
-        if (Populate(start, end, MADV_POPULATE_READ)) {
-            std::lock_guard<std::mutex> guard(lock_);
-            libraryBytes_ += size;
-        }
+        if (Populate(start, end, MADV_POPULATE_READ)) libraryBytes_ += size;
     }
     std::fclose(maps);
 }

@@ -12,6 +12,7 @@
 // Mapping a page in changes nothing in it; where the kernel cannot do so (an older kernel),
 // nothing happens. The cost is memory: up to heapReserve of heap is resident before it is used.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -40,13 +41,14 @@ private:
     void MapLibraries();
     void MapHeapGrowth();
 
-    mutable std::mutex lock_;
+    std::mutex lock_;
     std::condition_variable wake_;
-    bool stopping_ = false;
+    bool stopping_ = false;  // guarded by lock_
+    // The worker's own.
     std::set<uintptr_t> seen_;  // the library ranges already mapped in, by start
     uintptr_t heapEnd_ = 0;     // the heap's end when last looked at
-    uint64_t libraryBytes_ = 0;
-    uint64_t heapBytes_ = 0;
+    std::atomic<uint64_t> libraryBytes_{0};
+    std::atomic<uint64_t> heapBytes_{0};
     std::thread worker_;
 };
 
