@@ -249,14 +249,19 @@ void ImgX_Export::ToByteArray(ImgXByteArray& buffer) {
     const QString source = QStringLiteral("ImgX.Export.ToByteArray");
     if (img.IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("No Image Data"));
     const int32_t w = img.Width(), h = img.Height();
+    const size_t bytes = size_t(w) * size_t(h) * 3;
+    // The memory is had before the picture changes depth, and filled once, by the copy.
+    PixelBytes data;
     try {
-        buffer.Bounds = {{0, 2}, {0, w - 1}, {0, h - 1}};
-        buffer.Data.assign(size_t(w) * size_t(h) * 3, 0);
+        data.reserve(bytes);
     } catch (const std::bad_alloc&) {
         img.f_RaiseFailure(ErrNo::OutOfMemory, source, QStringLiteral("Out of memory"));
     }
     img.f_Buffer().ChangeColorDepth(24, true);
-    std::memcpy(buffer.Data.data(), img.f_Buffer().Pointer(), buffer.Data.size());
+    const uint8_t* pixels = img.f_Buffer().Pointer();
+    data.assign(pixels, pixels + bytes);
+    buffer.Bounds = {{0, 2}, {0, w - 1}, {0, h - 1}};
+    buffer.Data = std::move(data);
 }
 
 gdi::Picture ImgX_Export::ToIcon(int32_t width, int32_t height, bool grayScale) {

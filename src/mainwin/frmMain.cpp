@@ -68,9 +68,9 @@ constexpr int32_t kTabHeightTwips = 300;
 
 clsAlbum& Album() { return document::CurrentAlbumOrRaise(); }
 
-// TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, and so does
-// the canvas's next paint on screen, for the start-up benchmark and the tests that drive the
-// program under a real X server.
+// TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, and so do
+// the canvas's next paint on screen and each press on the page tabs, for the start-up benchmark
+// and the tests that drive the program under a real X server.
 bool ReportingPaints() {
     static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
     return report;
@@ -175,7 +175,7 @@ frmMain::~frmMain() = default;
 void frmMain::InstallServices() {
     document::MainWindowServices& main = document::DocumentHost().Main;
     main.CanvasDC = [this] { return picCanvas->hDC(); };
-    main.CanvasRefresh = [this] { picCanvas->Refresh(); };
+    main.CanvasRefresh = [this] { RefreshCanvas(); };
     main.CanvasFontName = [this] { return picCanvas->font().family(); };
     main.CanvasFontSize = [this] { return picCanvas->font().pointSizeF(); };
     main.CanvasForeColor = [] { return uint32_t(0); };
@@ -696,6 +696,7 @@ void frmMain::RenderOnce() {
     // that no command changes the page while it is drawn.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!objCurrentPage) return;
+    canvasShownInPass_.start();
     objCurrentPage->BackGroundsToBot();
     picCanvas->Cls();
     DrawPageBackground();
@@ -705,6 +706,19 @@ void frmMain::RenderOnce() {
     PlaceSizerAfterRepaint();
     picCanvas->Refresh();
     ReportPaintPass();
+}
+
+void frmMain::RefreshCanvas() {
+    // Within a repaint pass every element asks for the canvas to be shown once it is drawn, and
+    // the pass shows the whole page at its end. Elements drawn in quick succession go on screen
+    // together, at most a frame after the first of them: a page whose pictures are in memory is
+    // put on screen once instead of once per element, while an element slow to draw still lets
+    // the ones before it show first.
+    if (blnRenderInProgress) {
+        if (canvasShownInPass_.isValid() && canvasShownInPass_.elapsed() < canvasFrameMs_) return;
+        canvasShownInPass_.start();
+    }
+    picCanvas->Refresh();
 }
 
 void frmMain::ReportCanvasShown() {
@@ -836,6 +850,10 @@ int32_t frmMain::TabIndexAt(float xTwips) const {
 }
 
 void frmMain::SSPage_MouseDown(int button, int, float x, float y) {
+    if (ReportingPaints())
+        std::fprintf(stderr, "TYPhotoAlbum tab pressed at %.1f ms after start, epoch ms %lld\n",
+                     common::MillisecondsSinceProcessStart(),
+                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     Traced(QStringLiteral("frmMain.SSPage_MouseDown"), [&] {
         sngTabX = x;
         sngTabY = y;

@@ -6,6 +6,7 @@
 // to the elements of the page shown. One instance, made and loaded by the start-up (LoadMainWindow
 // in MainWindow.h) and destroyed by the shut-down.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QPolygon>
@@ -96,6 +97,8 @@ public:
     void ScreenFontRecalcRequest() { ++lngScreenFontRecalc; }
     // Repaint passes run since the window was made.
     int32_t RenderPassCount() const { return renderPasses_; }
+    // How far apart (ms) a repaint pass puts the elements it draws on screen; 0 shows each one.
+    void SetCanvasFrameMs(int64_t ms) { canvasFrameMs_ = ms; }
 
     // ---- Page tab strip ----
     // Shows the page (clamped to the album) and brings the tab strip up to date: the one way
@@ -315,6 +318,7 @@ private:
     void DrawPrintAreaBox();
     void RenderLoop();
     void RenderOnce();
+    void RefreshCanvas();
     void ReportPaintPass();
     // The first paint of the canvas on screen after a pass, for the same report.
     void ReportCanvasShown();
@@ -372,6 +376,8 @@ private:
     ui::WindowDragger* dragger_ = nullptr;
     controls::AppWindow* appWindow_ = nullptr;
     int32_t renderPasses_ = 0;
+    QElapsedTimer canvasShownInPass_;  // since the canvas was last put on screen within a pass
+    int64_t canvasFrameMs_ = 16;
     bool canvasShownDue_ = false;
     QPoint canvasPrintPos_;  // where the next line printed on the canvas goes
     int32_t helpContextID_ = 1;

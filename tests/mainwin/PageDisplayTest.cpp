@@ -2,6 +2,8 @@
 // box, and the canvas drawn for fixture pages against the page renderer's own canvas output.
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QThread>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
@@ -35,6 +37,49 @@ TEST_F(MainWindowTest, RequestsDuringAPassGiveExactlyOneMorePass) {
     EXPECT_TRUE(sawPassRunning);
     EXPECT_EQ(w.RenderPassCount(), passes + 2);
     EXPECT_FALSE(w.RenderInProgress());
+}
+
+// Every element a pass draws asks for the canvas to be shown. Drawn in quick succession they go
+// on screen together, with the page at the pass's end; drawn slowly (or with no frame to gather
+// them in), each shows in its turn. (The clickers the elements move repaint small parts of the
+// canvas whatever the pace: what counts is how often the whole canvas is put on screen.)
+TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) {
+    mainwin::frmMain& w = Load();
+    const int32_t elements = w.CurrentPage()->PageElementCount();
+    ASSERT_GT(elements, 2);
+    struct WholePaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Paint &&
+                static_cast<QPaintEvent*>(e)->rect() == static_cast<QWidget*>(watched)->rect())
+                ++count;
+            return false;
+        }
+    } whole;
+    w.picCanvas->installEventFilter(&whole);
+    std::function<void()>& refresh = document::DocumentHost().Main.CanvasRefresh;
+    const std::function<void()> original = refresh;
+    const auto wholePaintsOfAPass = [&](int64_t frameMs, int slowMs) {
+        w.SetCanvasFrameMs(frameMs);
+        refresh = [&, slowMs] {
+            if (slowMs > 0) QThread::msleep(slowMs);
+            original();
+        };
+        QCoreApplication::processEvents();
+        whole.count = 0;
+        w.RenderPage();
+        QCoreApplication::processEvents();
+        return whole.count;
+    };
+    EXPECT_EQ(wholePaintsOfAPass(1000, 0), 1);
+    EXPECT_GE(wholePaintsOfAPass(16, 40), elements);
+    EXPECT_GE(wholePaintsOfAPass(0, 0), elements);
+    // Whatever the pace, the page on screen is the page drawn.
+    const QImage shown = w.picCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(golden::CompareImages(shown, w.picCanvas->Image()).Over, 0);
+    refresh = original;
+    w.SetCanvasFrameMs(16);
+    w.picCanvas->removeEventFilter(&whole);
 }
 
 TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
