@@ -16,6 +16,7 @@
 #include "platform/common/StartUpPrefault.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/ProgramFolder.h"
+#include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modMain.h"
 #include "src/document/clsAlbum.h"
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     appMade.set_value();
     app.setQuitOnLastWindowClosed(false);
+    // The program's pictures (some four hundred, most of them the tool window's) are decoded on a
+    // thread of their own while the start-up runs; the windows take them as they load.
+    modUtilities::pictures_ahead::Start(modUtilities::ProgramPicturePath(QString()));
     const QString icon = modUtilities::ProgramPicturePath(QStringLiteral("TYPhotoAlbum.png"));
     {
         // Read as the PNG it is: a reader left to find the format itself loads every image
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
 
     modMain::Main();
     fonts.join();
+    modUtilities::pictures_ahead::Stop();
     prefault.Stop();
 
     // A smoke run of an installation: the program came up, now it ends in order.

@@ -140,6 +140,18 @@ using ProgressCallback = std::function<bool(int64_t done, int64_t total)>;
 // ---- Results, settings and services -------------------------------------------------------
 int32_t ISGetLastError();
 bool ISSetCallback(ProgressCallback callback);  // an empty callback removes it
+// While one lives, the thread that made it reports no progress: the callback belongs to the
+// window that follows the user's operation, which a read in the background must not reach.
+class ProgressQuiet {
+public:
+    ProgressQuiet();
+    ~ProgressQuiet();
+    ProgressQuiet(const ProgressQuiet&) = delete;
+    ProgressQuiet& operator=(const ProgressQuiet&) = delete;
+
+private:
+    bool previous_;
+};
 bool ISSetHBITMAPCreateMethod(int32_t method);  // 0 device-dependent bitmap, 1 DIB section
 bool ISSetJPGDCT(int32_t method);               // 0 default, 1 accurate, 2 fast, 3 floating point
 bool ISMemCpy(void* destination, const void* source, size_t bytes);
@@ -189,6 +201,13 @@ struct JpgReadOptions {
 Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel,
                 const JpgReadOptions& options);
 Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette);
+// background leaves out everything process-wide (the progress callback, the list of texts found),
+// as for a JPEG.
+struct PngReadOptions {
+    bool background = false;
+};
+Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette,
+                const PngReadOptions& options);
 Block ISReadTIFF(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette,
                  int32_t pageIndex);
 Block ISReadBMP(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette);

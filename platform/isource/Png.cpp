@@ -24,6 +24,7 @@ struct PngContext {
     png_uint_32 height = 0;
     int passes = 1;
     int64_t lastPercent = -1;
+    bool background = false;  // no progress reports, no texts collected
 };
 
 PngContext* Context(png_structp png) { return static_cast<PngContext*>(png_get_io_ptr(png)); }
@@ -47,7 +48,7 @@ void FlushFn(png_structp) {}
 // Called after each row of each pass.
 void RowDone(png_structp png, png_uint_32 row, int pass) {
     PngContext* ctx = Context(png);
-    if (!ctx->height) return;
+    if (!ctx->height || ctx->background) return;
     int64_t total = int64_t(ctx->height) * ctx->passes;
     int64_t done = int64_t(pass) * ctx->height + row;
     if (done > total) done = total;
@@ -237,7 +238,7 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
         }
     }
     png_read_end(r.png, r.info);
-    CollectTexts(r.png, r.info);
+    if (!ctx.background) CollectTexts(r.png, r.info);
     width = int32_t(w);
     height = int32_t(h);
     return true;
@@ -362,12 +363,18 @@ bool ChunkLengthsFit(Source* source, bool headerOnly) {
 }  // namespace
 
 Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette) {
+    return ISReadPNG(source, width, height, bitsPerPixel, palette, PngReadOptions{});
+}
+
+Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPerPixel, uint32_t* palette,
+                const PngReadOptions& options) {
     if (!CheckSource(source)) return {};
     if ((bitsPerPixel != 24 && bitsPerPixel != 8) || (bitsPerPixel == 8 && !palette))
         return FailBlock(kErrBadParameter);
     if (!ChunkLengthsFit(source, false)) return FailBlock(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
+    ctx.background = options.background;
     Reader r;
     if (!MakeReader(r, ctx)) return FailBlock(kErrInternalPNG);
     Block out;

@@ -19,6 +19,7 @@ std::atomic<int32_t> g_jpgDct{0};
 // function object while another thread reads it.
 std::mutex g_callbackMutex;
 ProgressCallback g_callback;
+thread_local bool t_quiet = false;
 
 constexpr const char* kVersion = "TYImaging 2.0.0";
 
@@ -29,6 +30,7 @@ namespace internal {
 void SetLastError(int32_t code) { g_lastError.store(code, std::memory_order_relaxed); }
 
 bool ReportProgress(int64_t done, int64_t total) {
+    if (t_quiet) return true;
     ProgressCallback cb;
     {
         std::lock_guard lock(g_callbackMutex);
@@ -78,6 +80,9 @@ bool ISSetCallback(ProgressCallback callback) {
     g_callback = std::move(callback);
     return true;
 }
+
+ProgressQuiet::ProgressQuiet() : previous_(t_quiet) { t_quiet = true; }
+ProgressQuiet::~ProgressQuiet() { t_quiet = previous_; }
 
 bool ISSetHBITMAPCreateMethod(int32_t method) {
     if (method != 0 && method != 1) return internal::Fail(kErrBadParameter);

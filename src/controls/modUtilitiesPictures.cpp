@@ -9,6 +9,7 @@
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
+#include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/clsColorEdit.h"
 #include "src/controls/modUtilitiesText.h"
 #include "src/core/Traced.h"
@@ -48,6 +49,10 @@ gdi::Picture LoadProgramPicture(const QString& fileName) {
     return Traced(QStringLiteral("modUtilities.LoadProgramPicture"), [&] {
         const QString path = ProgramPicturePath(fileName);
         RequireProgramFile(path);
+        // Each caller gets a bitmap of its own; the pixels are shared until one of them draws.
+        QImage ahead;
+        if (pictures_ahead::Take(path, ahead))
+            return gdi::Picture::FromBitmap(std::make_shared<gdi::BitmapObject>(std::move(ahead)));
         ImgX image;
         image.Import().FromFile(path, 1);
         return image.Export().ToPicture();

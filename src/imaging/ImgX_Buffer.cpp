@@ -153,36 +153,42 @@ gdi::Picture ImgX_Buffer::Picture() {
     // No context: the library then makes the bitmap for the screen, and no screen-sized surface
     // is set up for a picture that is only shown.
     const gdi::HDC screen = nullptr;
-    gdi::HBITMAP bitmap;
+    isource::ISSetHBITMAPCreateMethod(depth_ == 8 ? 0 : (owner ? owner->Attrib(ixaHBITMAPType).toInt() : 1));
     isource::HPALETTE palette;
-    if (depth_ == 8) {
-        const isource::Block dib = isource::IS8BitToDIB2(Pointer(), width_, height_, 256, 8, palette_.data());
-        if (!dib) {
-            RaiseLibraryFailure(QStringLiteral("ImgX.Buffer.Picture.IS8BitToDIB"));
-            return {};
-        }
-        palette = isource::ISRGBQUADToHPALETTE(palette_.data(), 256);
-        if (!palette) {
-            RaiseLibraryFailure(QStringLiteral("ImgX.Buffer.Picture.ISRGBQUADToHPALETTE"));
-            return {};
-        }
-        isource::ISSetHBITMAPCreateMethod(0);
-        bitmap = isource::ISDIBToHBITMAP(dib.data(), palette, screen);
-        if (!bitmap) {
-            RaiseLibraryFailure(QStringLiteral("ImgX.Buffer.Picture.ISDIBToHBITMAP"));
-            return {};
-        }
-    } else {
-        // The screen has at least 16-bit colour (the start-up refuses less): no palette.
-        isource::ISSetHBITMAPCreateMethod(owner ? owner->Attrib(ixaHBITMAPType).toInt() : 1);
-        bitmap = isource::ISRGBToHBITMAP(Pointer(), width_, height_, nullptr, screen);
-        if (!bitmap) {
-            RaiseLibraryFailure(QStringLiteral("ImgX.Buffer.Picture.ISRGBToHBITMAP"));
-            return {};
-        }
+    const char* failed = nullptr;
+    const gdi::HBITMAP bitmap =
+        BitmapOfPixels(Pointer(), width_, height_, depth_, palette_.data(), screen, palette, failed);
+    if (!bitmap) {
+        RaiseLibraryFailure(QStringLiteral("ImgX.Buffer.Picture.") + QLatin1String(failed));
+        return {};
     }
     picture_ = Globals::CreatePictureFromHandle(bitmap, palette, gdi::Picture::Bitmap);
     return *picture_;
+}
+
+gdi::HBITMAP BitmapOfPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
+                            const uint32_t* palette256, const gdi::HDC& dc, isource::HPALETTE& palette,
+                            const char*& failed) {
+    gdi::HBITMAP bitmap;
+    if (depth == 8) {
+        const isource::Block dib = isource::IS8BitToDIB2(pixels, width, height, 256, 8, palette256);
+        if (!dib) {
+            failed = "IS8BitToDIB";
+            return {};
+        }
+        palette = isource::ISRGBQUADToHPALETTE(palette256, 256);
+        if (!palette) {
+            failed = "ISRGBQUADToHPALETTE";
+            return {};
+        }
+        bitmap = isource::ISDIBToHBITMAP(dib.data(), palette, dc);
+        if (!bitmap) failed = "ISDIBToHBITMAP";
+    } else {
+        // The screen has at least 16-bit colour (the start-up refuses less): no palette.
+        bitmap = isource::ISRGBToHBITMAP(pixels, width, height, nullptr, dc);
+        if (!bitmap) failed = "ISRGBToHBITMAP";
+    }
+    return bitmap;
 }
 
 void ImgX_Buffer::RaiseLibraryFailure(const QString& source) {

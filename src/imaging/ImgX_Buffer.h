@@ -94,3 +94,10 @@ private:
     std::optional<gdi::Picture> picture_;
     QImage dib_;
 };
+
+// The bitmap Picture makes of a pixel buffer (8 bits with its 256-entry palette, or 24 bits), on
+// the device context's terms; null on failure, with the library step that failed in `failed`.
+// Touches nothing process-wide but the library's last error, so that it may run on any thread.
+gdi::HBITMAP BitmapOfPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
+                            const uint32_t* palette256, const gdi::HDC& dc, isource::HPALETTE& palette,
+                            const char*& failed);

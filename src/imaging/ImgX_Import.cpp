@@ -2,6 +2,7 @@
 
 #include "src/imaging/ImgX_Import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "src/core/modCommon.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Buffer.h"
 #include "src/imaging/ImgX_Support.h"
 
 namespace {
@@ -34,7 +36,53 @@ int32_t ScaledDpi(int32_t value, double factor) {
     return modCommon::RoundToLong(v);
 }
 
+// The depth a file of the type is read at: 8 bits where the file has a palette of its own.
+int32_t ReadDepth(int32_t imageType, int32_t bitDepth) {
+    switch (imageType) {
+        case ixtJPG:
+        case ixtTIF:
+        case ixtWMF:
+        case ixtPSD:
+            return 24;
+        case ixtWBMP:
+            return 8;
+        default:
+            return (bitDepth == 0 || bitDepth >= 24) ? 24 : 8;
+    }
+}
+
 }  // namespace
+
+bool ReadPictureInBackground(const QString& imagePath, QImage& picture) {
+    const isource::ProgressQuiet quiet;
+    const QString path = imagePath.trimmed();
+    isource::Source* source = isource::ISOpenFileSource(path.toUtf8().constData());
+    if (!source) return false;
+    int32_t w = 0, h = 0, bitDepth = 0, pages = 0;
+    const int32_t type = ImageInfoOfSource(source, path, w, h, bitDepth, pages);
+    isource::Block pixels;
+    int32_t depth = 24;
+    ImgX_Buffer::PaletteTable palette{};
+    if ((type == ixtPNG || type == ixtJPG) && w > 0 && h > 0) {
+        isource::ISSeek(source, 0, 0);
+        depth = ReadDepth(type, std::max(bitDepth, 0));
+        if (type == ixtJPG)
+            pixels = isource::ISReadJPG(source, w, h, 24, isource::JpgReadOptions{1, true});
+        else
+            pixels = isource::ISReadPNG(source, w, h, depth, depth == 8 ? palette.data() : nullptr,
+                                        isource::PngReadOptions{true});
+    }
+    isource::ISCloseSource(source);
+    if (pixels.empty()) return false;
+    for (uint32_t& entry : palette) entry &= 0xFFFFFF;
+    isource::HPALETTE hpalette;
+    const char* failed = nullptr;
+    const gdi::HBITMAP bitmap =
+        BitmapOfPixels(pixels.data(), w, h, depth, palette.data(), nullptr, hpalette, failed);
+    if (!bitmap) return false;
+    picture = bitmap->image;
+    return true;
+}
 
 void ImgX_Import::FromFile(const QString& imagePath, int32_t page, const QString& undoText) {
     ImgX& img = *GetImgX();
@@ -91,21 +139,7 @@ void ImgX_Import::f_ReadImage(isource::Source* source, int32_t page, int32_t ima
         throw;
     }
     auto buffer = std::make_unique<ImgX_Buffer>();
-    int32_t depth;
-    switch (imageType) {
-        case ixtJPG:
-        case ixtTIF:
-        case ixtWMF:
-        case ixtPSD:
-            depth = 24;
-            break;
-        case ixtWBMP:
-            depth = 8;
-            break;
-        default:
-            depth = (bitDepth == 0 || bitDepth >= 24) ? 24 : 8;
-            break;
-    }
+    const int32_t depth = ReadDepth(imageType, bitDepth);
     ImgX_Buffer::PaletteTable palette{};
     uint32_t* pal = depth == 8 ? palette.data() : nullptr;
     int32_t w = 0, h = 0;

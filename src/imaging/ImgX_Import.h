@@ -4,6 +4,7 @@
 // and a new blank image. Owned by its ImgX, created and destroyed with it. Every import commits
 // a new buffer with an undo text; the image is unchanged when an import fails.
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -44,3 +45,8 @@ private:
 
     ImgX* owner_;
 };
+
+// The bitmap that FromFile followed by Export.ToPicture makes of a PNG or JPEG file, read without
+// touching anything process-wide (progress, the texts found), so that it may run on any thread.
+// False for other types and whenever the read fails: FromFile then tells why.
+bool ReadPictureInBackground(const QString& imagePath, QImage& picture);

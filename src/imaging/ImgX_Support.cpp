@@ -81,13 +81,20 @@ int32_t ImgX_Support::TranslateColor(uint32_t color, int32_t palette) {
 
 int32_t ImgX_Support::GetImageInfo(const QString& fileName, int32_t& W, int32_t& H, int32_t& BitDepth,
                                    int32_t& Pages) {
-    Pages = 1;
     isource::Source* source = isource::ISOpenFileSource(fileName.toUtf8().constData());
     if (!source) {
         int32_t err = Globals::LastISError();
         if (err == Globals::kISErrorBase) err = Globals::kISErrorBase + isource::kErrFileOpen;
         throw ProgramError(err, Globals::ISErrorText(err), QStringLiteral("GetImageInfo()"));
     }
+    const int32_t result = ImageInfoOfSource(source, fileName, W, H, BitDepth, Pages);
+    isource::ISCloseSource(source);
+    return result;
+}
+
+int32_t ImageInfoOfSource(isource::Source* source, const QString& fileName, int32_t& W, int32_t& H,
+                          int32_t& BitDepth, int32_t& Pages) {
+    Pages = 1;
     const QString tail = fileName.right(4).toUpper();
     int32_t guess = 0;
     if (tail != QLatin1String(".TGA") && tail != QLatin1String("WBMP")) {
@@ -150,7 +157,6 @@ int32_t ImgX_Support::GetImageInfo(const QString& fileName, int32_t& W, int32_t&
             if (isource::ISGetTGADims(source, W, H, BitDepth)) result = 5;
             break;
     }
-    isource::ISCloseSource(source);
     if (result == 0) W = H = BitDepth = Pages = 0;
     return result;
 }

@@ -42,3 +42,12 @@ private:
     std::unique_ptr<gdi::DeviceContext> screenDC_;
     QString libraryVersion_;
 };
+
+namespace isource {
+class Source;
+}
+
+// GetImageInfo's answer for a source already open on the file (left where the reading ended); it
+// touches nothing process-wide but the library's last error, so that it may run on any thread.
+int32_t ImageInfoOfSource(isource::Source* source, const QString& fileName, int32_t& W, int32_t& H,
+                          int32_t& BitDepth, int32_t& Pages);

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/ui/BackingStoreMemory.h"
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -271,6 +272,10 @@ bool frmTools::eventFilter(QObject* watched, QEvent* event) {
     // The key still reaches the focused control.
     return QWidget::eventFilter(watched, event);
 }
+
+// The window itself draws nothing (its panels do): its paint only gets the memory they are
+// composed in ready, before they write it.
+void frmTools::paintEvent(QPaintEvent*) { ui::PopulateBackingStore(this); }
 
 void frmTools::keyPressEvent(QKeyEvent* e) {
     // The Help button posts F1 to the window itself; a typed F1 was answered on its way in.

@@ -1,6 +1,7 @@
 // Program pictures, the missing-picture end, the live image-object count at exit, the debug log
 // and the colour editor.
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,10 +10,13 @@
 #include "ControlsFixture.h"
 #include "platform/common/ProgramError.h"
 #include "platform/ui/CommonDialog.h"
+#include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/WindowBase.h"
 #include "src/controls/clsColorEdit.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/imaging/ImgX.h"
+#include "src/imaging/ImgX_Export.h"
+#include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modUtilitiesImgX.h"
 
 namespace {
@@ -44,6 +48,59 @@ TEST_F(PicturesTest, LoadsProgramPicturesAndImages) {
     EXPECT_EQ(h, 240);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(modCallStack::CallStackText(), QStringLiteral("Call Stack (0 Items):\r\n"));
+}
+
+// The start-up's read-ahead: every picture of the program's own folder read ahead is the picture
+// a load reads from its file.
+TEST_F(PicturesTest, EveryProgramPictureReadAheadIsThePictureALoadReads) {
+    const QString folder = QStringLiteral(TY_GRAPHICS_FOLDER);
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_GT(files.size(), 300);
+    modUtilities::pictures_ahead::Start(folder);
+    modUtilities::pictures_ahead::WaitUntilRead();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString path = folder + QLatin1Char('/') + file;
+        ImgX image;
+        image.Import().FromFile(path);
+        const QImage expected = image.Export().ToPicture().BitmapHandle()->image;
+        QImage ahead;
+        ASSERT_TRUE(modUtilities::pictures_ahead::Take(path, ahead));
+        EXPECT_EQ(ahead, expected);
+    }
+    modUtilities::pictures_ahead::Stop();
+}
+
+// While the read-ahead runs, a load takes its picture from it, each load a bitmap of its own;
+// once it has stopped, the file is read again. A file it does not hold is read as ever.
+TEST_F(PicturesTest, LoadsTakeTheirPicturesFromTheReadAheadWhileItRuns) {
+    const QString file = QStringLiteral("FXSetMattingWidthReady.png");
+    const QString path = modUtilities::ProgramPicturePath(file);
+    modUtilities::pictures_ahead::Start(modUtilities::ProgramPicturePath(QString()));
+    modUtilities::pictures_ahead::WaitUntilRead();
+    QImage ahead;
+    ASSERT_TRUE(modUtilities::pictures_ahead::Take(path, ahead));
+    EXPECT_FALSE(modUtilities::pictures_ahead::Take(path + QStringLiteral(".none"), ahead));
+
+    // The file is now another picture: the read-ahead still holds the one it read.
+    QImage blue(88, 25, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(path, "PNG"));
+    const gdi::Picture first = modUtilities::LoadProgramPicture(file);
+    const gdi::Picture second = modUtilities::LoadProgramPicture(file);
+    ASSERT_EQ(first.Type(), gdi::Picture::Bitmap);
+    EXPECT_TRUE(fixture::Near(first.BitmapHandle()->image.pixel(5, 5), fixture::kReadyColor, 0));
+    EXPECT_NE(first.BitmapHandle(), second.BitmapHandle());
+    // Drawing on one leaves the other alone.
+    first.BitmapHandle()->image.fill(Qt::black);
+    EXPECT_TRUE(fixture::Near(second.BitmapHandle()->image.pixel(5, 5), fixture::kReadyColor, 0));
+
+    modUtilities::pictures_ahead::Stop();
+    EXPECT_FALSE(modUtilities::pictures_ahead::Take(path, ahead));
+    const gdi::Picture afterwards = modUtilities::LoadProgramPicture(file);
+    EXPECT_EQ(afterwards.BitmapHandle()->image.pixel(5, 5), QColor(Qt::blue).rgb());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(PicturesTest, MissingPictureGivesTheMessageWithTheFullPathThenTheOrderlyEnd) {

@@ -4,11 +4,16 @@
 
 #include <tiffio.h>
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
+#include <algorithm>
 #include <cstdlib>
 
 #include "ImagingFixture.h"
+#include "platform/isource/ISource.h"
 #include "src/imaging/Globals.h"
+#include "src/imaging/ImgX_Import.h"
 
 namespace {
 
@@ -558,6 +563,85 @@ TEST_F(FileIoTest, MemoryFiles) {
     EXPECT_PROGRAM_ERROR(img.Export().ToMemoryFile(bytes, ixtPNG, 4), 5, src,
                          "Invalid BitsPerPixel Property");
     EXPECT_PROGRAM_ERROR(ImgX().Export().ToMemoryFile(bytes, ixtPNG), 5, src, "No Image Data");
+}
+
+// A picture read in the background is the bitmap a read of the file and a picture of it give,
+// whatever the file's depth, palette or transparency; files of other types, and files that cannot
+// be read, are left to the read that tells why. The background read leaves the texts the last
+// read found, and the progress, alone.
+TEST_F(FileIoTest, AReadInTheBackgroundGivesTheBitmapOfAReadAndAPicture) {
+    ImgX rich, few;
+    MakeRich(rich);
+    MakeFew(few);
+    rich.Export().ToFile(Path("rich.png"), ixtPNG);
+    few.Export().ToFile(Path("few.png"), ixtPNG, 8);
+    rich.Export().ToFile(Path("rich.jpg"), ixtJPG);
+    few.Export().ToFile(Path("grey.jpg"), ixtJPG, 8);
+    rich.Export().ToFile(Path("rich.bmp"), ixtBMP);
+    const auto writeQt = [&](const char* name, QImage::Format format) {
+        QImage image(9, 7, format);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) image.setPixelColor(x, y, QColor(x * 28, y * 36, 90, (x + y) * 16));
+        ASSERT_TRUE(image.save(Path(name), "PNG"));
+    };
+    writeQt("alpha.png", QImage::Format_ARGB32);
+    writeQt("deep.png", QImage::Format_RGBA64);
+    writeQt("grey.png", QImage::Format_Grayscale8);
+    QByteArray truncated = ReadAll(Path("rich.png"));
+    truncated.chop(truncated.size() / 3);
+    WriteAll(Path("truncated.png"), truncated);
+
+    for (const char* name :
+         {"rich.png", "few.png", "rich.jpg", "grey.jpg", "alpha.png", "deep.png", "grey.png"}) {
+        SCOPED_TRACE(name);
+        ImgX image;
+        image.Import().FromFile(Path(name));
+        const QImage expected = image.Export().ToPicture().BitmapHandle()->image;
+        QImage got;
+        ASSERT_TRUE(ReadPictureInBackground(Path(name), got));
+        EXPECT_EQ(got.format(), expected.format());
+        EXPECT_EQ(got, expected);
+    }
+    for (const char* name : {"rich.bmp", "truncated.png", "missing.png"}) {
+        SCOPED_TRACE(name);
+        QImage got;
+        EXPECT_FALSE(ReadPictureInBackground(Path(name), got));
+        EXPECT_TRUE(got.isNull());
+    }
+
+    // The texts of the last read stay what they were.
+    ImgX titled;
+    MakeFew(titled);
+    titled.TextBlocks().Add(QStringLiteral("Title"), QStringLiteral("Summer"));
+    titled.Export().ToFile(Path("titled.png"), ixtPNG);
+    titled.TextBlocks().Clear();
+    titled.TextBlocks().Add(QStringLiteral("Title"), QStringLiteral("Winter"));
+    titled.Export().ToFile(Path("other.png"), ixtPNG);
+    ImgX back;
+    back.Import().FromFile(Path("titled.png"));
+    const auto textsFound = [] {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < isource::ISGetPNGInputTextCount(); ++i) {
+            isource::Block key, text;
+            int32_t compressed = 0;
+            if (isource::ISGetPNGInputText(i, key, text, compressed))
+                texts.push_back(std::string(reinterpret_cast<const char*>(key.data())) + "=" +
+                                reinterpret_cast<const char*>(text.data()));
+        }
+        return texts;
+    };
+    const std::vector<std::string> before = textsFound();
+    ASSERT_NE(std::find(before.begin(), before.end(), "Title=Summer"), before.end());
+    int progress = 0;
+    isource::ISSetCallback([&](int64_t, int64_t) {
+        ++progress;
+        return true;
+    });
+    QImage got;
+    EXPECT_TRUE(ReadPictureInBackground(Path("other.png"), got));
+    isource::ISSetCallback({});
+    EXPECT_EQ(progress, 0);
+    EXPECT_EQ(textsFound(), before);
 }
 
 }  // namespace
