@@ -6,7 +6,8 @@
 // by whoever asks, as without the read-ahead.
 //
 // The read-ahead lasts as long as the start-up: the folder's files are the program's own and do
-// not change meanwhile, so a picture read ahead is not checked against its file again.
+// not change meanwhile, so a picture read ahead is neither checked against its file again nor
+// looked for on disk.
 
 #include <QImage>
 #include <QString>

@@ -48,11 +48,12 @@ void RequireProgramFile(const QString& fullPath) {
 gdi::Picture LoadProgramPicture(const QString& fileName) {
     return Traced(QStringLiteral("modUtilities.LoadProgramPicture"), [&] {
         const QString path = ProgramPicturePath(fileName);
-        RequireProgramFile(path);
-        // Each caller gets a bitmap of its own; the pixels are shared until one of them draws.
+        // A picture the start-up has read ahead is here already, its file found moments ago. Each
+        // caller gets a bitmap of its own; the pixels are shared until one of them draws.
         QImage ahead;
         if (pictures_ahead::Take(path, ahead))
             return gdi::Picture::FromBitmap(std::make_shared<gdi::BitmapObject>(std::move(ahead)));
+        RequireProgramFile(path);
         ImgX image;
         image.Import().FromFile(path, 1);
         return image.Export().ToPicture();
