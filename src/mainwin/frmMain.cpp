@@ -698,6 +698,14 @@ void frmMain::RenderOnce() {
     // that no command changes the page while it is drawn.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!objCurrentPage) return;
+    // Elements are quick to draw when every picture is in memory already: only then are they put
+    // on screen together (see RefreshCanvas).
+    gatherCanvasRefreshes_ = true;
+    for (int32_t i = 1; i <= objCurrentPage->PageElementCount() && gatherCanvasRefreshes_; ++i) {
+        const clsPageElement* element = objCurrentPage->PageElementByZOrder(i);
+        if (element->IsPicture() && element->ImageClip() && !element->ImageClip()->SourceImageIsLoaded())
+            gatherCanvasRefreshes_ = false;
+    }
     canvasShownInPass_.start();
     objCurrentPage->BackGroundsToBot();
     picCanvas->Cls();
@@ -712,11 +720,11 @@ void frmMain::RenderOnce() {
 
 void frmMain::RefreshCanvas() {
     // Within a repaint pass every element asks for the canvas to be shown once it is drawn, and
-    // the pass shows the whole page at its end. Elements drawn in quick succession go on screen
-    // together, at most a frame after the first of them: a page whose pictures are in memory is
-    // put on screen once instead of once per element, while an element slow to draw still lets
-    // the ones before it show first.
-    if (blnRenderInProgress) {
+    // the pass shows the whole page at its end. On a page whose pictures are all in memory the
+    // elements are drawn in quick succession and go on screen together, a frame apart at the
+    // most, instead of the whole canvas once per element. A pass that reads pictures shows each
+    // element as it comes, so that the ones drawn go on screen before a slow read.
+    if (blnRenderInProgress && gatherCanvasRefreshes_) {
         if (canvasShownInPass_.isValid() && canvasShownInPass_.elapsed() < canvasFrameMs_) return;
         canvasShownInPass_.start();
     }

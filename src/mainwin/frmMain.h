@@ -97,7 +97,8 @@ public:
     void ScreenFontRecalcRequest() { ++lngScreenFontRecalc; }
     // Repaint passes run since the window was made.
     int32_t RenderPassCount() const { return renderPasses_; }
-    // How far apart (ms) a repaint pass puts the elements it draws on screen; 0 shows each one.
+    // How far apart (ms) a repaint pass whose pictures are in memory puts the elements it draws on
+    // screen; 0 shows each one.
     void SetCanvasFrameMs(int64_t ms) { canvasFrameMs_ = ms; }
 
     // ---- Page tab strip ----
@@ -378,6 +379,7 @@ private:
     int32_t renderPasses_ = 0;
     QElapsedTimer canvasShownInPass_;  // since the canvas was last put on screen within a pass
     int64_t canvasFrameMs_ = 16;
+    bool gatherCanvasRefreshes_ = false;  // this pass's pictures are all in memory
     bool canvasShownDue_ = false;
     QPoint canvasPrintPos_;  // where the next line printed on the canvas goes
     int32_t helpContextID_ = 1;

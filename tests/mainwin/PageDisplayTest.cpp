@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "platform/gdi/Gdi.h"
 #include "src/document/DocumentHost.h"
+#include "src/document/clsPageElement.h"
 #include "src/imaging/modShapes.h"
 #include "support/GoldenImage.h"
 
@@ -39,9 +40,10 @@ TEST_F(MainWindowTest, RequestsDuringAPassGiveExactlyOneMorePass) {
     EXPECT_FALSE(w.RenderInProgress());
 }
 
-// Every element a pass draws asks for the canvas to be shown. Drawn in quick succession they go
-// on screen together, with the page at the pass's end; drawn slowly (or with no frame to gather
-// them in), each shows in its turn. (The clickers the elements move repaint small parts of the
+// Every element a pass draws asks for the canvas to be shown. With the page's pictures in memory
+// they are drawn in quick succession and go on screen together, with the page at the pass's end;
+// drawn slowly, with no frame to gather them in, or while the pass reads pictures, each shows in
+// its turn. (The clickers the elements move repaint small parts of the
 // canvas whatever the pace: what counts is how often the whole canvas is put on screen.)
 TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) {
     mainwin::frmMain& w = Load();
@@ -74,6 +76,13 @@ TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) 
     EXPECT_EQ(wholePaintsOfAPass(1000, 0), 1);
     EXPECT_GE(wholePaintsOfAPass(16, 40), elements);
     EXPECT_GE(wholePaintsOfAPass(0, 0), elements);
+    // A pass that reads its pictures shows each element as it comes, before the next read.
+    int32_t pictures = 0;
+    for (int32_t i = 1; i <= elements; ++i) pictures += w.CurrentPage()->PageElementByZOrder(i)->IsPicture();
+    ASSERT_GT(pictures, 0);
+    w.CurrentPage()->UnLoadImages();
+    EXPECT_GE(wholePaintsOfAPass(1000, 0), elements);
+    EXPECT_EQ(wholePaintsOfAPass(1000, 0), 1);
     // Whatever the pace, the page on screen is the page drawn.
     const QImage shown = w.picCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(golden::CompareImages(shown, w.picCanvas->Image()).Over, 0);
