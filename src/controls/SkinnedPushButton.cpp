@@ -131,6 +131,11 @@ void SkinnedPushButton::PlaceCatcher() {
 
 void SkinnedPushButton::Paint(const ImgXByteArray& pixels) {
     if (HolderGone()) return;
+    if (RenderByteArray(SurfaceDC(), pixels, 0, 0, width_, height_, left_, top_, width_, height_,
+                        gdi::SRCCOPY)) {
+        RefreshSurface();
+        return;
+    }
     ImgX image;
     image.Import().FromByteArray(pixels);
     image.Render(SurfaceDC(), 0, 0, width_, height_, left_, top_, width_, height_, gdi::SRCCOPY);

@@ -10,9 +10,11 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISPixelOps.h"
+#include "platform/isource/Limits.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "src/core/modCommon.h"
 #include "src/imaging/Globals.h"
+#include "src/imaging/ImgXBitmaps.h"
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/ImgX_Support.h"
@@ -500,6 +502,30 @@ void ImgX::Render(gdi::HDC hdc, int32_t FromX, int32_t FromY, int32_t FromW, int
     const int previous = gdi::SetStretchBltMode(hdc, gdi::COLORONCOLOR);
     gdi::StretchImage(hdc, ToX, ToY, ToW, ToH, *dib, FromX, FromY, FromW, FromH, RasterOp);
     gdi::SetStretchBltMode(hdc, previous);
+}
+
+bool RenderByteArray(gdi::HDC hdc, const ImgXByteArray& pixels, int32_t FromX, int32_t FromY, int32_t FromW,
+                     int32_t FromH, int32_t ToX, int32_t ToY, int32_t ToW, int32_t ToH, uint32_t RasterOp) {
+    const auto& b = pixels.Bounds;
+    const bool shaped = b.size() == 3 && b[0].first == 0 && b[0].second == 2 && b[1].first == 0 &&
+                        b[1].second >= 0 && b[2].first == 0 && b[2].second >= 0;
+    if (!shaped) return false;
+    const int64_t w = int64_t(b[1].second) + 1, h = int64_t(b[2].second) + 1;
+    if (int64_t(pixels.Data.size()) != w * h * 3 || w * h > isource::kMaxPixels) return false;
+    if (FromW < 0 || FromH < 0 || ToW < 0 || ToH < 0 || !IsKnownRasterOp(RasterOp)) return false;
+    if (!hdc) return true;
+    if (FromW == 0) FromW = int32_t(w);
+    if (FromH == 0) FromH = int32_t(h);
+    if (ToW == 0) ToW = FromW;
+    if (ToH == 0) ToH = FromH;
+    // A picture of at most 256 colours is rendered from its exact palette: the same pixels.
+    const QImage image =
+        imgx_detail::ImageFromPixels(pixels.Data.data(), int32_t(w), int32_t(h), 24, nullptr);
+    if (image.isNull()) return false;
+    const int previous = gdi::SetStretchBltMode(hdc, gdi::COLORONCOLOR);
+    gdi::StretchImage(hdc, ToX, ToY, ToW, ToH, image, FromX, FromY, FromW, FromH, RasterOp);
+    gdi::SetStretchBltMode(hdc, previous);
+    return true;
 }
 
 // ---- Overlay ---------------------------------------------------------------------------------------

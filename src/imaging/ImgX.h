@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/gdi/Gdi.h"
+#include "src/imaging/ImgXByteArray.h"
 #include "src/imaging/ImgX_Buffer.h"
 #include "src/imaging/ImgX_TextBlocks.h"
 
@@ -215,3 +216,11 @@ private:
     std::vector<QString> undoTexts_;
     std::shared_ptr<ImgX_Text> pText;
 };
+
+// What an image object holding the byte array (FromByteArray) draws with Render and these
+// arguments, drawn without making one: a picture of at most 256 colours, which the object renders
+// from its exact palette, gives the same pixels. False, with nothing drawn, for an array or
+// arguments that the import or Render would refuse (the image object then tells why).
+bool RenderByteArray(gdi::HDC hdc, const ImgXByteArray& pixels, int32_t FromX, int32_t FromY, int32_t FromW,
+                     int32_t FromH, int32_t ToX, int32_t ToY, int32_t ToW, int32_t ToH,
+                     uint32_t RasterOp = gdi::SRCCOPY);

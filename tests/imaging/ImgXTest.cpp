@@ -292,6 +292,67 @@ TEST_F(ImgXTest, RenderDrawsOneToOneAndChecksItsArguments) {
                          "Invalid RasterOp Parameter");
 }
 
+// A byte array drawn as an image object holding it renders it: the same pixels for pictures of
+// few and of many colours, whole or in part, stretched or shrunk, through every raster operation;
+// what the import or Render refuses is not drawn.
+TEST_F(ImgXTest, ByteArraysDrawAsTheImageObjectsHoldingThemRender) {
+    ImgX few, rich;
+    MakeFew(few, 13, 9);
+    MakeRich(rich, 17, 11);
+    const ImgXByteArray pictures[] = {Pixels(few), Pixels(rich)};
+    struct Case {
+        const char* name;
+        int32_t fromX, fromY, fromW, fromH, toX, toY, toW, toH;
+        uint32_t rop;
+    } cases[] = {
+        {"whole at its size", 0, 0, 0, 0, 5, 6, 0, 0, gdi::SRCCOPY},
+        {"a face's rectangle", 0, 0, 13, 9, 3, 2, 13, 9, gdi::SRCCOPY},
+        {"part, stretched", 2, 3, 4, 2, 0, 0, 8, 4, gdi::SRCCOPY},
+        {"shrunk", 0, 0, 0, 0, 1, 1, 7, 5, gdi::SRCCOPY},
+        {"past the picture's edge", 0, 0, 20, 14, 2, 2, 20, 14, gdi::SRCCOPY},
+        {"and", 0, 0, 0, 0, 4, 4, 0, 0, gdi::SRCAND},
+        {"paint", 0, 0, 0, 0, 4, 4, 0, 0, gdi::SRCPAINT},
+        {"invert", 0, 0, 0, 0, 4, 4, 0, 0, gdi::SRCINVERT},
+        {"not copy", 0, 0, 0, 0, 4, 4, 0, 0, gdi::NOTSRCCOPY},
+    };
+    const auto backdrop = [] {
+        QImage canvas(40, 30, QImage::Format_RGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) canvas.setPixel(x, y, qRgb(x * 6, y * 8, (x ^ y) * 7));
+        return canvas;
+    };
+    for (const ImgXByteArray& pixels : pictures) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QImage expected = backdrop(), actual = backdrop();
+            {
+                auto dc = gdi::DeviceContext::ForImage(&expected);
+                ImgX image;
+                image.Import().FromByteArray(pixels);
+                image.Render(dc.get(), c.fromX, c.fromY, c.fromW, c.fromH, c.toX, c.toY, c.toW, c.toH, c.rop);
+            }
+            {
+                auto dc = gdi::DeviceContext::ForImage(&actual);
+                ASSERT_TRUE(RenderByteArray(dc.get(), pixels, c.fromX, c.fromY, c.fromW, c.fromH, c.toX,
+                                            c.toY, c.toW, c.toH, c.rop));
+                EXPECT_EQ(gdi::GetStretchBltMode(dc.get()), gdi::BLACKONWHITE);  // restored
+            }
+            EXPECT_EQ(actual, expected);
+        }
+    }
+
+    QImage canvas = backdrop();
+    const QImage before = canvas;
+    auto dc = gdi::DeviceContext::ForImage(&canvas);
+    ImgXByteArray misshapen = pictures[0];
+    misshapen.Data.pop_back();
+    EXPECT_FALSE(RenderByteArray(dc.get(), misshapen, 0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(RenderByteArray(dc.get(), ImgXByteArray{}, 0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(RenderByteArray(dc.get(), pictures[0], 0, 0, -1, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(RenderByteArray(dc.get(), pictures[0], 0, 0, 0, 0, 0, 0, 0, 0, 1));
+    EXPECT_EQ(canvas, before);
+}
+
 TEST_F(ImgXTest, RenderKeepsFewColoursAtEightBits) {
     ImgX few, rich;
     MakeFew(few);
