@@ -6,9 +6,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include "platform/common/PagePopulate.h"
 
 namespace common {
 
@@ -30,15 +31,6 @@ uintptr_t PageSize() {
 }
 
 uintptr_t HeapBreak() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
-
-// Maps the range in a piece at a time: the kernel holds the address space's lock while it maps a
-// piece, and the start-up's own mappings (a library loaded, a large block allocated) wait for it.
-bool Populate(uintptr_t from, uintptr_t to, int advice) {
-    constexpr uintptr_t kPiece = uintptr_t(256) << 10;
-    for (uintptr_t at = from; at < to; at += kPiece)
-        if (madvise(reinterpret_cast<void*>(at), std::min(kPiece, to - at), advice) != 0) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -87,7 +79,8 @@ void StartUpPrefault::MapHeapGrowth() {
     heapEnd_ = end;
     if (end <= from) return;
     // The heap may have shrunk again meanwhile: the kernel then refuses the range, harmlessly.
-    if (Populate(from, end, MADV_POPULATE_WRITE)) heapBytes_ += end - from;
+    if (PopulatePages(reinterpret_cast<const void*>(from), end - from, MADV_POPULATE_WRITE))
+        heapBytes_ += end - from;
 }
 
 void StartUpPrefault::MapLibraries() {
@@ -107,7 +100,8 @@ void StartUpPrefault::MapLibraries() {
         if (size > (code ? kMaxCode : kMaxReadOnlyData)) continue;
         if (!seen_.insert(start).second) continue;
         // A file cut short under its mapping is refused here instead of faulting later.
-        if (Populate(start, end, MADV_POPULATE_READ)) libraryBytes_ += size;
+        if (PopulatePages(reinterpret_cast<const void*>(start), size, MADV_POPULATE_READ))
+            libraryBytes_ += size;
     }
     std::fclose(maps);
 }
