@@ -105,6 +105,19 @@ bool IsKnownRasterOp(uint32_t rop) {
     }
 }
 
+// Render's drawing: the From rectangle of the drawing image stretched into the To rectangle,
+// colour on colour. Sizes of 0 mean the image's whole extent (From) and the From size (To).
+void StretchRendered(gdi::HDC hdc, const QImage& image, int32_t FromX, int32_t FromY, int32_t FromW,
+                     int32_t FromH, int32_t ToX, int32_t ToY, int32_t ToW, int32_t ToH, uint32_t RasterOp) {
+    if (FromW == 0) FromW = image.width();
+    if (FromH == 0) FromH = image.height();
+    if (ToW == 0) ToW = FromW;
+    if (ToH == 0) ToH = FromH;
+    const int previous = gdi::SetStretchBltMode(hdc, gdi::COLORONCOLOR);
+    gdi::StretchImage(hdc, ToX, ToY, ToW, ToH, image, FromX, FromY, FromW, FromH, RasterOp);
+    gdi::SetStretchBltMode(hdc, previous);
+}
+
 // Amounts of memory in bytes, as the system memory status gives them.
 struct MemoryAmounts {
     int32_t load = 0;
@@ -491,40 +504,24 @@ void ImgX::Render(gdi::HDC hdc, int32_t FromX, int32_t FromY, int32_t FromW, int
     if (FromH < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid FromH Parameter"));
     if (ToW < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid ToW Parameter"));
     if (ToH < 0) f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid ToH Parameter"));
-    if (FromW == 0) FromW = Width();
-    if (FromH == 0) FromH = Height();
-    if (ToW == 0) ToW = FromW;
-    if (ToH == 0) ToH = FromH;
     if (!IsKnownRasterOp(RasterOp))
         f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Invalid RasterOp Parameter"));
     const QImage* dib = pBuffer->DIBPointer();
     if (!dib || !hdc) return;
-    const int previous = gdi::SetStretchBltMode(hdc, gdi::COLORONCOLOR);
-    gdi::StretchImage(hdc, ToX, ToY, ToW, ToH, *dib, FromX, FromY, FromW, FromH, RasterOp);
-    gdi::SetStretchBltMode(hdc, previous);
+    StretchRendered(hdc, *dib, FromX, FromY, FromW, FromH, ToX, ToY, ToW, ToH, RasterOp);
 }
 
 bool RenderByteArray(gdi::HDC hdc, const ImgXByteArray& pixels, int32_t FromX, int32_t FromY, int32_t FromW,
                      int32_t FromH, int32_t ToX, int32_t ToY, int32_t ToW, int32_t ToH, uint32_t RasterOp) {
-    const auto& b = pixels.Bounds;
-    const bool shaped = b.size() == 3 && b[0].first == 0 && b[0].second == 2 && b[1].first == 0 &&
-                        b[1].second >= 0 && b[2].first == 0 && b[2].second >= 0;
-    if (!shaped) return false;
-    const int64_t w = int64_t(b[1].second) + 1, h = int64_t(b[2].second) + 1;
-    if (int64_t(pixels.Data.size()) != w * h * 3 || w * h > isource::kMaxPixels) return false;
+    int64_t w = 0, h = 0;
+    if (!pixels.PictureSize(w, h) || w * h > isource::kMaxPixels) return false;
     if (FromW < 0 || FromH < 0 || ToW < 0 || ToH < 0 || !IsKnownRasterOp(RasterOp)) return false;
     if (!hdc) return true;
-    if (FromW == 0) FromW = int32_t(w);
-    if (FromH == 0) FromH = int32_t(h);
-    if (ToW == 0) ToW = FromW;
-    if (ToH == 0) ToH = FromH;
     // A picture of at most 256 colours is rendered from its exact palette: the same pixels.
     const QImage image =
         imgx_detail::ImageFromPixels(pixels.Data.data(), int32_t(w), int32_t(h), 24, nullptr);
     if (image.isNull()) return false;
-    const int previous = gdi::SetStretchBltMode(hdc, gdi::COLORONCOLOR);
-    gdi::StretchImage(hdc, ToX, ToY, ToW, ToH, image, FromX, FromY, FromW, FromH, RasterOp);
-    gdi::SetStretchBltMode(hdc, previous);
+    StretchRendered(hdc, image, FromX, FromY, FromW, FromH, ToX, ToY, ToW, ToH, RasterOp);
     return true;
 }
 

@@ -28,4 +28,15 @@ struct ImgXByteArray {
         return Data[size_t(c + 3 * x + 3 * w * y)];
     }
     int32_t Dimensions() const { return int32_t(Bounds.size()); }
+    // Whether the array is a picture: three dimensions, the first 0 to 2 and the others from 0,
+    // holding exactly width x height x 3 bytes. Gives its size when it is.
+    bool PictureSize(int64_t& width, int64_t& height) const {
+        const auto& b = Bounds;
+        if (!(b.size() == 3 && b[0].first == 0 && b[0].second == 2 && b[1].first == 0 && b[1].second >= 0 &&
+              b[2].first == 0 && b[2].second >= 0))
+            return false;
+        width = int64_t(b[1].second) + 1;
+        height = int64_t(b[2].second) + 1;
+        return int64_t(Data.size()) == width * height * 3;
+    }
 };

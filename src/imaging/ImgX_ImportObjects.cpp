@@ -210,11 +210,8 @@ void ImgX_Import::FromNew(int32_t width, int32_t height, uint32_t backColor, con
 void ImgX_Import::FromByteArray(const ImgXByteArray& bytes, const QString& undoText) {
     ImgX& img = *GetImgX();
     const QString source = Source("FromByteArray");
-    const auto& b = bytes.Bounds;
-    const bool shaped = b.size() == 3 && b[0].first == 0 && b[0].second == 2 && b[1].first == 0 &&
-                        b[1].second >= 0 && b[2].first == 0 && b[2].second >= 0;
-    const int64_t w = shaped ? int64_t(b[1].second) + 1 : 0, h = shaped ? int64_t(b[2].second) + 1 : 0;
-    if (!shaped || int64_t(bytes.Data.size()) != w * h * 3)
+    int64_t w = 0, h = 0;
+    if (!bytes.PictureSize(w, h))
         img.f_RaiseError(
             5, source,
             QStringLiteral("The byte array must contain exactly three dimensions where the first has "
