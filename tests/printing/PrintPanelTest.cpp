@@ -22,6 +22,7 @@
 #include "src/printing/ctlPrintTool.h"
 #include "src/printing/modPrinting.h"
 #include "src/settings/tblUniqueInfo.h"
+#include "support/ToolsNeeded.h"
 #include "tools/ToolsFixture.h"
 
 namespace {
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         const QStringList queues = Queues();
         if (!queues.isEmpty()) {
+            TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat"));
             cups = std::make_unique<printtest::PrivateCups>();
             if (!cups->Running())
                 GTEST_SKIP() << "no private print system: " << cups->Problem().toStdString();

@@ -29,6 +29,7 @@
 #include "src/printer/Printer.h"
 #include "src/printing/modPrinting.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "support/ToolsNeeded.h"
 
 namespace printtest {
 
@@ -90,6 +91,11 @@ protected:
     // Starts a private print system with these queues; false (the test marked skipped, saying
     // why) when it cannot run here. Callers return when it gives false.
     bool StartCups(const QStringList& queues) {
+        const QString missing = testsupport::MissingTool(
+            {QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat")});
+        if (!missing.isEmpty())
+            return testsupport::CannotRun(
+                missing.toStdString() + " is not installed (scripts/setup installs it)", __FILE__, __LINE__);
         cups = std::make_unique<printtest::PrivateCups>();
         if (!cups->Running()) {
             const std::string why = "no private print system: " + cups->Problem().toStdString();

@@ -17,6 +17,7 @@
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/tools/frmPageExport.h"
+#include "support/ToolsNeeded.h"
 
 namespace {
 
@@ -291,8 +292,7 @@ QString Identify(const QString& path) {
 }
 
 TEST_F(PageExportTest, EveryTypeIsWrittenAtTheChosenWidthAndTheJpegAtTheChosenQuality) {
-    if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty())
-        GTEST_SKIP() << "identify (ImageMagick) is not installed";
+    TY_NEEDS_TOOLS(QStringLiteral("identify"));
     // 200 pixels wide for a printable area of 8 by 10.5 inches: 262.5 rounds to 262.
     const struct {
         int32_t filterIndex;

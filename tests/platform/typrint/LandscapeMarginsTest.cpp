@@ -17,6 +17,7 @@
 
 #include "platform/gdi/GdiPrinter.h"
 #include "platform/typrint/TYPrint.h"
+#include "support/ToolsNeeded.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ int Dots(double points, int dpi) { return int(std::lrint(points / 72.0 * dpi)); 
 }  // namespace
 
 TEST(LandscapeMargins, ThePrintersOffsetsAndPrintableSizeTradePlacesWhenThePaperIsTurned) {
+    TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"));
     PrivatePrintServer server;
     const QString why = server.Start();
     if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
