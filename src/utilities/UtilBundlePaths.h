@@ -17,4 +17,13 @@ QString BundlePictureFolder(const QString& bundleDatabasePath);
 // "\" or ":", not "." or "..", no control characters. Blanks around the name do not count.
 bool IsPlainFileName(const QString& fileName);
 
+// A bundle's pictures are the regular files of its picture folder (absolute, or relative to the
+// program folder). A link there is no picture of the bundle, wherever it leads, nor is a folder
+// or a device: such a picture is missing.
+// True when the folder holds a picture of that plain file name.
+bool BundleHoldsPicture(const QString& pictureFolder, const QString& fileName);
+// True when a picture row may name that file in the folder: a plain file name that is a picture
+// there or nothing at all (the picture is then missing, as a copy of the album shows it).
+bool BundleMayName(const QString& pictureFolder, const QString& fileName);
+
 }  // namespace modTYUtilities

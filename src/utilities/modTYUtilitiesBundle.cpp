@@ -58,11 +58,22 @@ QString Join(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// True when the file exists and its real folder is the folder given (already canonical).
-bool LiesIn(const QString& file, const QString& canonicalFolder) {
-    if (!FileExistsNotBlank(file)) return false;
-    const QFileInfo info(file);
-    return !canonicalFolder.isEmpty() && info.canonicalPath() == canonicalFolder && !info.isSymLink();
+// What stands under a plain file name in the picture folder, without following a link: false
+// when nothing can be seen there.
+bool Entry(const QString& pictureFolder, const QString& fileName, struct stat& st) {
+    if (!IsPlainFileName(fileName)) return false;
+    const QString path = modUtilities::PictureFullPath(pictureFolder, fileName.trimmed());
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A name as the most forgiving disk compares it: letter case folded in full (ß as ss) after the
+// compatibility decomposition, so that an é of one character and an e with its accent, or a
+// ligature and its letters, are one name too. Bundles go onto case-blind disks (a memory card,
+// a case-folding folder), where such names would be one file.
+QString CaseBlindKey(const QString& name) {
+    QString key = name.normalized(QString::NormalizationForm_KD).toCaseFolded();
+    key.replace(QChar(0x00DF), QLatin1String("ss"));
+    return key.normalized(QString::NormalizationForm_KD);
 }
 
 [[noreturn]] void CopyFailed(int error, const QString& from, const QString& to) {
@@ -264,6 +275,17 @@ bool IsPlainFileName(const QString& fileName) {
     return true;
 }
 
+bool BundleHoldsPicture(const QString& pictureFolder, const QString& fileName) {
+    struct stat st {};
+    return Entry(pictureFolder, fileName, st) && S_ISREG(st.st_mode);
+}
+
+bool BundleMayName(const QString& pictureFolder, const QString& fileName) {
+    if (!IsPlainFileName(fileName)) return false;
+    struct stat st {};
+    return !Entry(pictureFolder, fileName, st) || S_ISREG(st.st_mode);
+}
+
 QString BundlePictureFolder(const QString& bundleDatabasePath) {
     const QString path = bundleDatabasePath.trimmed();
     if (path.isEmpty()) return QString();
@@ -304,13 +326,9 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
     return Traced(QStringLiteral("modTYUtilities.AdjustDBPaths"), [&] {
         KB = found = total = 0;
         const std::vector<PictureRow> rows = PictureRows(database);
-        const QString canonical = QFileInfo(bundleFolder).canonicalFilePath();
         const int folderFd =
             ::open(QFile::encodeName(bundleFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd < 0 || canonical.isEmpty()) {
-            if (folderFd >= 0) ::close(folderFd);
-            throw ProgramError(76, QStringLiteral("Path not found"), bundleFolder);
-        }
+        if (folderFd < 0) throw ProgramError(76, QStringLiteral("Path not found"), bundleFolder);
         struct FolderFd {
             int Fd;
             ~FolderFd() { ::close(Fd); }
@@ -322,8 +340,8 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
         for (const QString& name :
              QDir(bundleFolder)
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            taken.insert(name.toCaseFolded());
-        for (const QString& name : reserved) taken.insert(name.toCaseFolded());
+            taken.insert(CaseBlindKey(name));
+        for (const QString& name : reserved) taken.insert(CaseBlindKey(name));
 
         bool result = true;
         UtilSql::Transaction(database, [&] {
@@ -335,7 +353,7 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
             const auto pointRow = [&] {
                 const PictureCopy made = copies.TakeOldest();
                 const QString copy = Join(bundleFolder, made.Name);
-                if (!LiesIn(copy, canonical)) {
+                if (!BundleHoldsPicture(bundleFolder, made.Name)) {
                     QFile::remove(copy);
                     window.BadNoteA(made.FileName + QStringLiteral("  <<Missed File>> ") + copy);
                     result = false;
@@ -365,8 +383,7 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
                 for (int k = 0; k <= 9999 && !reserved; ++k) {
                     tried = k == 0 ? row.FileName
                                    : QStringLiteral("%1-").arg(k, 4, 10, QLatin1Char('0')) + row.FileName;
-                    if (taken.count(tried.toCaseFolded())) continue;
-                    taken.insert(tried.toCaseFolded());
+                    if (!taken.insert(CaseBlindKey(tried)).second) continue;
                     copy.Name = tried;
                     reserved = Reserve(copy, folderFd, bundleFolder) == 0;
                 }
@@ -388,14 +405,13 @@ bool CheckCDPaths(dao::Database& database, const QString& bundleFolder, int32_t&
                   QStringList* refused) {
     return Traced(QStringLiteral("modTYUtilities.CheckCDPaths"), [&] {
         found = total = 0;
-        const QString canonical = QFileInfo(bundleFolder).canonicalFilePath();
         for (const PictureRow& row : PictureRows(database)) {
             ++total;
             if (!IsPlainFileName(row.FileName)) {
                 if (refused) refused->append(row.FileName);
                 continue;
             }
-            if (row.Path.isEmpty() && LiesIn(Join(bundleFolder, row.FileName), canonical)) ++found;
+            if (row.Path.isEmpty() && BundleHoldsPicture(bundleFolder, row.FileName)) ++found;
         }
         QCoreApplication::processEvents();
         return total == found && total > 0;

@@ -25,8 +25,8 @@ bool CheckDBPaths(ToolWindow& window, dao::Database& database, int32_t& KB, int3
 bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& bundleFolder, int32_t& KB,
                    int32_t& found, int32_t& total, const QStringList& reserved = {});
 
-// Counts the pictures of a bundle database and those whose file lies in the bundle folder itself
-// (folder one blank, a plain file name, the file's real folder the bundle folder). refused, when
+// Counts the pictures of a bundle database and those the bundle folder holds (folder one blank,
+// a plain file name, a regular file there and not a link: BundleHoldsPicture). refused, when
 // given, receives the file names that are not plain names. True when every picture was found and
 // there is at least one.
 bool CheckCDPaths(dao::Database& database, const QString& bundleFolder, int32_t& found, int32_t& total,

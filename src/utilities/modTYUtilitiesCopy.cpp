@@ -314,8 +314,9 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors)
         q.Reset();
     }
     // Pictures pointed into a folder of their own (a bundle's) join their names to it: a name that
-    // is not a plain file name could lead out of that folder and is repaired like a lost row.
-    if (found && !c.PicturePath.isEmpty() && !IsPlainFileName(fileName)) found = false;
+    // could lead out of that folder (not a plain file name, or a link there) is repaired like a
+    // lost row.
+    if (found && !c.PicturePath.isEmpty() && !BundleMayName(c.PicturePath, fileName)) found = false;
     if (!found) {
         if (errors) ++*errors;
         const QDateTime now = Now();

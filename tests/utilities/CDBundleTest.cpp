@@ -16,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -29,6 +32,7 @@
 #include "src/utilities/frmCDIn.h"
 #include "src/utilities/frmImportExport.h"
 #include "src/utilities/modTYUtilitiesBundle.h"
+#include "support/ToolsNeeded.h"
 #include "tests/utilities/ChildRun.h"
 #include "tests/utilities/ShellFixture.h"
 
@@ -79,6 +83,51 @@ int Runs(int fallback) {
     const int n = qEnvironmentVariableIntValue("TY_KILL_RUNS");
     return n > 0 ? n : fallback;
 }
+
+// A FAT file system, case-blind as a USB stick or a memory card is, in an image file of the
+// folder given and mounted through FUSE in user space (fusefat) while the object lives.
+class FatDisk {
+public:
+    explicit FatDisk(const QString& folder)
+        : image_(folder + QStringLiteral("/fat.img")), mount_(folder + QStringLiteral("/fat")) {
+        QDir().mkpath(mount_);
+        QFile img(image_);
+        if (!img.open(QIODevice::WriteOnly) || !img.resize(qint64(8) << 20)) return;
+        img.close();
+        if (QProcess::execute(QStringLiteral("mkfs.vfat"), {image_}) != 0) return;
+        // In the foreground: the file system is this process's child until it is unmounted.
+        fs_.start(QStringLiteral("fusefat"),
+                  {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"), image_, mount_});
+        if (!fs_.waitForStarted(5000)) return;
+        for (int i = 0; i < 100 && !mounted_; ++i) {
+            mounted_ = Mounted();
+            if (!mounted_) QThread::msleep(50);
+        }
+    }
+    ~FatDisk() {
+        if (mounted_) ::umount2(QFile::encodeName(mount_).constData(), MNT_DETACH);
+        if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(5000)) {
+            fs_.kill();
+            fs_.waitForFinished(5000);
+        }
+    }
+    FatDisk(const FatDisk&) = delete;
+    FatDisk& operator=(const FatDisk&) = delete;
+
+    bool Mounted() const {
+        QFile mounts(QStringLiteral("/proc/self/mounts"));
+        if (!mounts.open(QIODevice::ReadOnly)) return false;
+        const QByteArray point = " " + QFile::encodeName(mount_) + " ";
+        return mounts.readAll().contains(point);
+    }
+    QString Folder() const { return mount_; }
+    QString Problem() { return QString::fromLocal8Bit(fs_.readAll()); }
+
+private:
+    QString image_, mount_;
+    QProcess fs_;
+    bool mounted_ = false;
+};
 
 }  // namespace
 
@@ -248,6 +297,42 @@ protected:
     static QStringList WithoutImages(QStringList content) {
         content.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("  image ")); });
         return content;
+    }
+    // The pictures of an album in the order its page shows them: "folder|file" as stored, trimmed.
+    static QStringList PicturesInOrder(dao::Database& db, int32_t albumID) {
+        QStringList out;
+        UtilSql::Query q(
+            db,
+            "SELECT s.Path, s.FileName FROM tblSourceImage s JOIN tblImageClip c ON c.SourceImageID "
+            "= s.ID JOIN tblPageElement e ON c.PageElementID = e.ID JOIN tblPage p ON e.PageID = "
+            "p.ID WHERE p.AlbumID = ?1 ORDER BY p.Ordinal, e.ZOrder");
+        q.Bind(1, int64_t(albumID));
+        while (q.Next()) out << q.Text(0).trimmed() + QLatin1Char('|') + q.Text(1).trimmed();
+        return out;
+    }
+    // A bundle database made by hand in the folder, named after it: its start album holds one
+    // picture per name on one page, in that order, each stored as a bundle stores its copies (the
+    // folder one blank).
+    static QString CraftedBundle(const QString& folder, const QString& album, const QStringList& names) {
+        const QString database = BundleDatabase(folder);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(QFile::copy(GeneratedMaster(), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        auto db = Open(database);
+        Filler f(*db);
+        const int32_t id = f.Add(QStringLiteral("tblAlbum"), {{"Name", album}, {"IsDeleted", false}});
+        const int32_t page = f.Add(QStringLiteral("tblPage"), {{"AlbumID", id}, {"Ordinal", 1}});
+        int z = 0;
+        for (const QString& name : names) {
+            const int32_t el =
+                f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", ++z}, {"ElType", 1}});
+            f.Add(QStringLiteral("tblImageClip"),
+                  {{"PageElementID", el}, {"SourceImageID", f.Image(QStringLiteral(" "), name)}});
+        }
+        f.Close();
+        ChangeIsDeleted(*db, 1, true);
+        ChangeLastAlbumID(*db, id);
+        return database;
     }
     static bool IntegrityOk(dao::Database& db) {
         UtilSql::Query q(db, "PRAGMA integrity_check");
@@ -614,28 +699,13 @@ TEST_F(CDBundleTest, ACraftedBundleIsReportedAndNoImportedPictureLeadsOutOfIt) {
     ASSERT_EQ(::symlink(QFile::encodeName(outside.path() + QStringLiteral("/cd/x.jpg")).constData(),
                         QFile::encodeName(bundle + QStringLiteral("/link.jpg")).constData()),
               0);
-    const QString database = BundleDatabase(bundle);
-    ASSERT_TRUE(QFile::copy(GeneratedMaster(), database));
-    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
     const QStringList crafted = {QStringLiteral("../../x.jpg"), outside.path() + QStringLiteral("/cd/x.jpg"),
                                  QStringLiteral("C:x.jpg")};
+    const QString database =
+        CraftedBundle(bundle, QStringLiteral("Crafted"),
+                      crafted + QStringList{QStringLiteral("ok.jpg"), QStringLiteral("link.jpg")});
     {
         auto db = Open(database);
-        Filler f(*db);
-        const int32_t album =
-            f.Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Crafted")}, {"IsDeleted", false}});
-        const int32_t page = f.Add(QStringLiteral("tblPage"), {{"AlbumID", album}, {"Ordinal", 1}});
-        int z = 0;
-        for (const QString& name :
-             crafted + QStringList{QStringLiteral("ok.jpg"), QStringLiteral("link.jpg")}) {
-            const int32_t el =
-                f.Add(QStringLiteral("tblPageElement"), {{"PageID", page}, {"ZOrder", ++z}, {"ElType", 1}});
-            f.Add(QStringLiteral("tblImageClip"),
-                  {{"PageElementID", el}, {"SourceImageID", f.Image(QStringLiteral(" "), name)}});
-        }
-        f.Close();
-        ChangeIsDeleted(*db, 1, true);
-        ChangeLastAlbumID(*db, album);
         int32_t found = 0, total = 0;
         QStringList refused;
         EXPECT_FALSE(CheckCDPaths(*db, bundle, found, total, &refused));
@@ -659,9 +729,9 @@ TEST_F(CDBundleTest, ACraftedBundleIsReportedAndNoImportedPictureLeadsOutOfIt) {
     const int32_t imported = AlbumID(main, QStringLiteral("Import Crafted"));
     ASSERT_GT(imported, 0) << out.toStdString();
     // Every picture of the imported album is a plain name in the bundle folder, or a repaired row
-    // that names no file at all.
+    // that names no file at all (the link is one of those).
     const QStringList rows = AlbumPictures(main, imported);
-    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
     for (const QString& row : rows) {
         const QString folder = row.section(QLatin1Char('|'), 0, 0), file = row.section(QLatin1Char('|'), 1);
         EXPECT_TRUE(IsPlainFileName(file)) << row.toStdString();
@@ -669,6 +739,194 @@ TEST_F(CDBundleTest, ACraftedBundleIsReportedAndNoImportedPictureLeadsOutOfIt) {
             << row.toStdString();
     }
     EXPECT_EQ(ReadFile(outside.path() + QStringLiteral("/cd/x.jpg")), QByteArray("outside"));
+}
+
+TEST_F(CDBundleTest, ABundlesPicturesAreItsRegularFilesAndAnythingElseInItIsImportedAsMissing) {
+    PutMaster();
+    CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+    const QString cd = outside.path() + QStringLiteral("/cd");
+    const QString bundle = cd + QLatin1Char('/') + kBundleName;
+    QDir().mkpath(bundle);
+    WriteFile(cd + QStringLiteral("/x.jpg"), "outside");
+    WriteFile(bundle + QStringLiteral("/ok.jpg"), "inside");
+    const auto link = [&](const QString& target, const QString& name) {
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(bundle + QLatin1Char('/') + name).constData()) == 0;
+    };
+    // What stands under each picture's name in the bundle folder. A picture is the bundle's only
+    // when it is a regular file there; anything else is missing, and the imported row must not
+    // name it, so that the album never shows what a link leads to. A name with nothing under it
+    // keeps its row, pointed into the bundle, as a missing picture does.
+    enum Kept { Present, MissingByName, Repaired };
+    const struct {
+        const char* Name;
+        std::function<bool(const QString&)> Make;
+        Kept Import;
+    } cases[] = {
+        {"ok.jpg", [](const QString&) { return true; }, Present},
+        {"out.jpg", [&](const QString& n) { return link(cd + QStringLiteral("/x.jpg"), n); }, Repaired},
+        {"up.jpg", [&](const QString& n) { return link(QStringLiteral("../x.jpg"), n); }, Repaired},
+        {"in.jpg", [&](const QString& n) { return link(QStringLiteral("ok.jpg"), n); }, Repaired},
+        {"inabs.jpg", [&](const QString& n) { return link(bundle + QStringLiteral("/ok.jpg"), n); },
+         Repaired},
+        {"dangling.jpg", [&](const QString& n) { return link(QStringLiteral("nowhere.jpg"), n); }, Repaired},
+        {"folder.jpg", [&](const QString& n) { return QDir(bundle).mkdir(n); }, Repaired},
+        {"pipe.jpg",
+         [&](const QString& n) {
+             return ::mkfifo(QFile::encodeName(bundle + QLatin1Char('/') + n).constData(), 0600) == 0;
+         },
+         Repaired},
+        {"gone.jpg", [](const QString&) { return true; }, MissingByName},
+    };
+    QStringList names;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.Make(QString::fromLatin1(c.Name))) << c.Name;
+        names << QString::fromLatin1(c.Name);
+    }
+    const QString database = CraftedBundle(bundle, QStringLiteral("Linked"), names);
+    {
+        auto db = Open(database);
+        int32_t found = -1, total = -1;
+        EXPECT_FALSE(CheckCDPaths(*db, bundle, found, total));
+        EXPECT_EQ(total, int32_t(names.size()));
+        EXPECT_EQ(found, 1);
+    }
+
+    // Both roads out of a bundle copy the album through the same engine: the importer, and
+    // Copy Albums with the bundle as its source.
+    frmCDIn& in = OpenImporter(database);
+    in.cmdBundle_Click();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("There are %1 missing image files.\r\n\r\nPress OK to "
+                                                  "Continue\r\n\r\nPress Cancel to Abort")
+                                       .arg(names.size() - 1)});
+    auto& main = *UtilDatabases::MainDatabase();
+    int32_t copied = 0;
+    {
+        auto source = Open(database);
+        RecordingWindow window;
+        TYCopyAlbum(window, GetLastAlbumID(*source), *source, main, copied, BundlePictureFolder(database),
+                    QString(), false);
+    }
+    for (const int32_t album : {AlbumID(main, QStringLiteral("Import Linked")), copied}) {
+        ASSERT_GT(album, 0) << Out(in).toStdString();
+        const QStringList rows = PicturesInOrder(main, album);
+        ASSERT_EQ(rows.size(), names.size()) << rows.join(QLatin1Char('\n')).toStdString();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QString folder = rows[qsizetype(i)].section(QLatin1Char('|'), 0, 0);
+            const QString file = rows[qsizetype(i)].section(QLatin1Char('|'), 1);
+            const std::string what = std::string(cases[i].Name) + " as " + rows[qsizetype(i)].toStdString();
+            if (cases[i].Import == Repaired) {
+                EXPECT_TRUE(file.startsWith(QStringLiteral("Record_"))) << what;
+                EXPECT_FALSE(QFileInfo::exists(modUtilities::PictureFullPath(folder, file))) << what;
+            } else {
+                EXPECT_EQ(folder, bundle) << what;
+                EXPECT_EQ(file, names[qsizetype(i)]) << what;
+            }
+            if (cases[i].Import == Present) {
+                EXPECT_EQ(ReadFile(modUtilities::PictureFullPath(folder, file)), QByteArray("inside"))
+                    << what;
+            }
+        }
+    }
+    EXPECT_EQ(ReadFile(cd + QStringLiteral("/x.jpg")), QByteArray("outside"));
+}
+
+TEST_F(CDBundleTest, NamesThatDifferOnlyInCaseGetFilesOfTheirOwnOnACaseBlindDisk) {
+    TY_NEEDS_TOOLS(QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat"));
+    FatDisk fat(outside.path());
+    if (!fat.Mounted())
+        GTEST_SKIP() << "no FUSE file system can be mounted here: " << fat.Problem().toStdString();
+    // The disk folds letter case: a second name in another case is the same file.
+    WriteFile(fat.Folder() + QStringLiteral("/Probe.JPG"), "probe");
+    ASSERT_EQ(ReadFile(fat.Folder() + QStringLiteral("/pROBE.jpg")), QByteArray("probe"));
+    QFile::remove(fat.Folder() + QStringLiteral("/Probe.JPG"));
+
+    // Each picture in a folder of its own; the names clash only without regard to case, also
+    // with the names the bundle gives the first ones.
+    const QString bundle = fat.Folder() + QStringLiteral("/bundle");
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    WriteFile(bundle + QStringLiteral("/TYPA_CD.MDB"), "the bundle database");
+    struct Picture {
+        QString Folder, File;
+    };
+    std::vector<Picture> pictures;
+    int n = 0;
+    for (const char* name : {"B.jpg", "b.JPG", "0001-B.jpg", "typa_cd.mdb"})
+        pictures.push_back({outside.path() + QStringLiteral("/src/%1").arg(++n), QString::fromLatin1(name)});
+    auto db = Open(CopyOfMaster(QStringLiteral("work.mdb")));
+    {
+        Filler f(*db);
+        for (const Picture& p : pictures) {
+            f.Image(p.Folder, p.File);
+            WriteFile(p.Folder + QLatin1Char('/') + p.File, PictureBytes(p.Folder, p.File));
+        }
+    }
+    RecordingWindow window;
+    int32_t KB = -1, found = -1, total = -1;
+    EXPECT_TRUE(AdjustDBPaths(window, *db, bundle, KB, found, total)) << window.Text.toStdString();
+    EXPECT_EQ(found, int32_t(pictures.size()));
+    // Every picture's row names a file of its own on that disk, holding that picture.
+    const QStringList rows = Rows(*db, QStringLiteral("SELECT FileName FROM tblSourceImage ORDER BY ID"));
+    ASSERT_EQ(rows.size(), qsizetype(pictures.size()));
+    std::set<QString> folded;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const QString name = rows[qsizetype(i)].section(QLatin1Char('='), 1);
+        EXPECT_TRUE(folded.insert(name.toCaseFolded()).second) << name.toStdString();
+        EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + name),
+                  PictureBytes(pictures[i].Folder, pictures[i].File))
+            << name.toStdString();
+    }
+    EXPECT_EQ(ReadFile(bundle + QStringLiteral("/TYPA_CD.MDB")), QByteArray("the bundle database"));
+    EXPECT_EQ(Entries(bundle).size(), qsizetype(pictures.size() + 1));
+}
+
+TEST_F(CDBundleTest, NamesThatAnyCaseBlindDiskTakesForOneGetFilesOfTheirOwn) {
+    // The first picture of each row lies in one folder, the second in another: the second keeps
+    // its name only when no case-blind disk would take the two names for one file (letter case
+    // folded in full, one character or a letter and its accent, a ligature or its letters).
+    const struct {
+        const char* First;
+        const char* Second;
+        const char* SecondCopy;
+    } cases[] = {
+        {"a.jpg", "a.jpg", "0001-a.jpg"},
+        {"B.jpg", "b.JPG", "0001-b.JPG"},
+        {"\xc3\x89t\xc3\xa9.jpg", "\xc3\xa9T\xc3\x89.JPG", "0001-\xc3\xa9T\xc3\x89.JPG"},
+        {"caf\xc3\xa9.jpg", "cafe\xcc\x81.jpg", "0001-cafe\xcc\x81.jpg"},
+        {"Stra\xc3\x9f"
+         "e.jpg",
+         "STRASSE.JPG", "0001-STRASSE.JPG"},
+        {"\xef\xac\x81le.jpg", "FILE.jpg", "0001-FILE.jpg"},
+        {"x.jpg", "y.jpg", "y.jpg"},
+    };
+    const QString one = outside.path() + QStringLiteral("/one"),
+                  two = outside.path() + QStringLiteral("/two");
+    const QString bundle = outside.path() + QStringLiteral("/bundle");
+    QDir().mkpath(bundle);
+    auto db = Open(CopyOfMaster(QStringLiteral("work.mdb")));
+    {
+        Filler f(*db);
+        for (const QString& folder : {one, two})
+            for (const auto& c : cases) {
+                const QString name = QString::fromUtf8(folder == one ? c.First : c.Second);
+                f.Image(folder, name);
+                WriteFile(folder + QLatin1Char('/') + name, PictureBytes(folder, name));
+            }
+    }
+    RecordingWindow window;
+    int32_t KB = -1, found = -1, total = -1;
+    EXPECT_TRUE(AdjustDBPaths(window, *db, bundle, KB, found, total)) << window.Text.toStdString();
+    const QStringList rows = Rows(*db, QStringLiteral("SELECT FileName FROM tblSourceImage ORDER BY ID"));
+    const qsizetype n = qsizetype(std::size(cases));
+    ASSERT_EQ(rows.size(), 2 * n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(rows[i], QStringLiteral("FileName=") + QString::fromUtf8(c.First)) << c.First;
+        EXPECT_EQ(rows[n + i], QStringLiteral("FileName=") + QString::fromUtf8(c.SecondCopy)) << c.Second;
+        EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + QString::fromUtf8(c.SecondCopy)),
+                  PictureBytes(two, QString::fromUtf8(c.Second)))
+            << c.Second;
+    }
 }
 
 TEST_F(CDBundleTest, ADiskWithoutRoomForThePicturesIsRefusedBeforeAnythingIsCopied) {
