@@ -152,12 +152,13 @@ protected:
         restore.reset();
         UtilShellTest::TearDown();
     }
+    // Every tool window a test opened goes with it: one left behind (Copy Albums holds the
+    // databases it chose open) would keep the main database of this test open into the next.
     static void DeleteToolWindows() {
-        // A window takes its own popups along: find both windows before deleting either.
+        // A window takes its own popups along: find all windows before deleting any.
         std::vector<QWidget*> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmCD") || w->objectName() == QLatin1String("frmCDIn"))
-                windows.push_back(w);
+            if (dynamic_cast<modTYUtilities::ToolWindow*>(w)) windows.push_back(w);
         for (QWidget* w : windows) delete w;
     }
 
