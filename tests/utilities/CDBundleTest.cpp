@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -92,20 +93,37 @@ public:
         : image_(folder + QStringLiteral("/fat.img")), mount_(folder + QStringLiteral("/fat")) {
         QDir().mkpath(mount_);
         QFile img(image_);
-        if (!img.open(QIODevice::WriteOnly) || !img.resize(qint64(8) << 20)) return;
+        if (!img.open(QIODevice::WriteOnly) || !img.resize(qint64(8) << 20)) {
+            problem_ = QStringLiteral("cannot make the disk image");
+            return;
+        }
         img.close();
-        if (QProcess::execute(QStringLiteral("mkfs.vfat"), {image_}) != 0) return;
+        QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"));
+        if (mkfs.isEmpty())
+            mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"),
+                                                  {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (QProcess::execute(mkfs, {image_}) != 0) {
+            problem_ = QStringLiteral("mkfs.vfat failed");
+            return;
+        }
         // In the foreground: the file system is this process's child until it is unmounted.
+        fs_.setProcessChannelMode(QProcess::MergedChannels);
         fs_.start(QStringLiteral("fusefat"),
                   {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"), image_, mount_});
-        if (!fs_.waitForStarted(5000)) return;
-        for (int i = 0; i < 100 && !mounted_; ++i) {
+        if (!fs_.waitForStarted(5000)) {
+            problem_ = QStringLiteral("fusefat did not start");
+            return;
+        }
+        for (int i = 0; i < 100 && !mounted_ && fs_.state() == QProcess::Running; ++i) {
             mounted_ = Mounted();
             if (!mounted_) QThread::msleep(50);
         }
+        if (!mounted_) problem_ = QString::fromLocal8Bit(fs_.readAll());
     }
     ~FatDisk() {
-        if (mounted_) ::umount2(QFile::encodeName(mount_).constData(), MNT_DETACH);
+        // The superuser unmounts it; anyone else asks FUSE's own helper.
+        if (mounted_ && ::umount2(QFile::encodeName(mount_).constData(), MNT_DETACH) != 0)
+            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mount_});
         if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(5000)) {
             fs_.kill();
             fs_.waitForFinished(5000);
@@ -121,10 +139,11 @@ public:
         return mounts.readAll().contains(point);
     }
     QString Folder() const { return mount_; }
-    QString Problem() { return QString::fromLocal8Bit(fs_.readAll()); }
+    // Why the disk is not mounted.
+    QString Problem() const { return problem_; }
 
 private:
-    QString image_, mount_;
+    QString image_, mount_, problem_;
     QProcess fs_;
     bool mounted_ = false;
 };
