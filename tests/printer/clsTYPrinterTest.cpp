@@ -247,12 +247,31 @@ TEST_F(PrinterTest, CheckFontGivesTheFaceAndSizeThePrinterUses) {
     EXPECT_EQ(arial.Name(), QStringLiteral("Arial"));
     EXPECT_DOUBLE_EQ(arial.Size(), 46.0 / 300.0 * 72.0);
 
-    clsTYFont missing = Font(QStringLiteral("No Such Face Here"), 12, true, true);
-    P().CheckFont(missing);
-    EXPECT_FALSE(missing.Name().isEmpty());
-    EXPECT_NE(missing.Name(), QStringLiteral("No Such Face Here"));
-    EXPECT_DOUBLE_EQ(missing.Size(), 12.0);
-    EXPECT_TRUE(missing.Bold());
+    // A face drawn by its metric twin keeps its name: the text lies exactly as with the face
+    // itself. A stand-in with other metrics, or a face not installed, gives the face drawn.
+    struct Row {
+        const char* asked;
+        const char* answered;  // null: any face but the one asked for
+    };
+    const Row rows[] = {
+        {"Times New Roman", "Times New Roman"},   {"Courier New", "Courier New"},  {"Helvetica", "Helvetica"},
+        {"MS Sans Serif", "Liberation Sans"},     {"Fixedsys", "Liberation Mono"}, {"", "Liberation Sans"},
+        {"Liberation Serif", "Liberation Serif"}, {"No Such Face Here", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.asked);
+        clsTYFont font = Font(QString::fromLatin1(r.asked), 12, true, true);
+        P().CheckFont(font);
+        if (r.answered) {
+            EXPECT_EQ(font.Name(), QLatin1String(r.answered));
+        } else {
+            EXPECT_FALSE(font.Name().isEmpty());
+            EXPECT_NE(font.Name(), QLatin1String(r.asked));
+        }
+        EXPECT_DOUBLE_EQ(font.Size(), 12.0);  // 50 dots
+        EXPECT_TRUE(font.Bold());
+        EXPECT_TRUE(font.Italic());
+    }
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 
