@@ -66,6 +66,7 @@ struct State {
     std::unique_ptr<Readied> readied;
     QString pdfFolder;
     QString lastPdfFile;
+    QStringList writtenPdfFiles;
     QString lastJobError;
     SetupDialogFunction dialog;
 };
@@ -215,7 +216,10 @@ bool Readied::EndJob(bool deliver) {
     if (pdfFile) {
         if (deliver) {
             ok = pdfFile->commit();
-            if (!ok) S().lastJobError = pdfFile->errorString();
+            if (!ok)
+                S().lastJobError = pdfFile->errorString();
+            else if (isPdf)
+                S().writtenPdfFiles.append(pdfFile->fileName());
         } else {
             pdfFile->cancelWriting();
             pdfFile->commit();
@@ -438,6 +442,8 @@ QString PdfOutputFolder() {
 }
 
 QString LastPdfFile() { return S().lastPdfFile; }
+
+QStringList WrittenPdfFiles() { return S().writtenPdfFiles; }
 
 QString LastJobError() { return S().lastJobError; }
 

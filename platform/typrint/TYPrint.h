@@ -24,6 +24,7 @@
 // Process-wide state, used from the user-interface thread only.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,6 +62,8 @@ void SetPdfOutputFolder(const QString& folder);
 QString PdfOutputFolder();
 // The file the last PDF job wrote (or is writing); "" before any.
 QString LastPdfFile();
+// The files the PDF printer completed since the program started, oldest first.
+QStringList WrittenPdfFiles();
 // Why the last job could not start or end ("" when it went to the printer): the print system's
 // or the file system's own words.
 QString LastJobError();

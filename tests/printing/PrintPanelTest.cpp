@@ -131,6 +131,14 @@ protected:
         QTest::keyClick(Window(), name.at(0).toLatin1());
     }
 
+    // The notices of files the PDF printer saved, among the messages shown.
+    QStringList PdfNotices() const {
+        QStringList notices;
+        for (const auto& m : messages.Shown())
+            if (m.Text.contains(QStringLiteral(" saved as "))) notices << m.Text;
+        return notices;
+    }
+
     QStringList Listed() const {
         QStringList names;
         for (int i = 0; i < Panel()->ddnPrinters->count(); ++i) names << Panel()->ddnPrinters->itemText(i);
@@ -445,14 +453,32 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     ClickPainted(Panel()->lblToPageUpClick);
     ASSERT_EQ(Range(), QStringLiteral("2-3"));
     ClickPainted(Panel()->lblDoItClick);
-    const QStringList files = PdfsIn(typrint::PdfOutputFolder());
+    const QString folder = typrint::PdfOutputFolder();
+    const QStringList files = PdfsIn(folder);
     // One copy: one job per page, in order.
     EXPECT_EQ(JobTitles(files), (QStringList{QStringLiteral("TYPage 2"), QStringLiteral("TYPage 3")}));
     EXPECT_TRUE(Panel()->DoItEnabled());
     EXPECT_FALSE(controls::ProgressWindow().isVisible());
     EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
     EXPECT_TRUE(Tools()->isVisible());
-    for (const auto& m : messages.Shown()) EXPECT_NE(m.Title, QStringLiteral("Tessaly Warning"));
+    // Once the run has ended, one notice says where the pages went: the last message shown (a
+    // picture of the album too small for the printer's resolution is explained while printing).
+    ASSERT_EQ(PdfNotices().size(), 1);
+    ASSERT_FALSE(messages.Shown().empty());
+    EXPECT_EQ(messages.Shown().back().Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(messages.Shown().back().Text,
+              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n") + folder +
+                  QStringLiteral("\r\n\r\nTYPage 2.pdf\r\nTYPage 3.pdf"));
+
+    // One page printed again: its new file, beside the one of the first run, is the one named.
+    messages.Clear();
+    mainwin::MainWindowHooks().CurrentPageOnly();
+    ClickPainted(Panel()->lblDoItClick);
+    EXPECT_EQ(PdfsIn(folder).size(), 3);
+    ASSERT_EQ(PdfNotices().size(), 1);
+    EXPECT_EQ(messages.Shown().back().Text,
+              QStringLiteral("The page was saved as a PDF file in the folder\r\n") + folder +
+                  QStringLiteral("\r\n\r\nTYPage 2 (2).pdf"));
 }
 
 TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrinted) {
@@ -642,6 +668,9 @@ TEST_F(PrinterChoiceTest, PrintingThroughTheQueueFromThePanel) {
     EXPECT_EQ(JobTitles(cups->OutputFiles()),
               (QStringList{QStringLiteral("TYPage 2"), QStringLiteral("TYPage 3")}));
     EXPECT_EQ(warnings(), 0);
+    // A queue's pages go to paper: no notice of PDF files.
+    for (const auto& m : messages.Shown())
+        EXPECT_FALSE(m.Text.contains(QStringLiteral("PDF"))) << m.Text.toStdString();
 
     // A queue that refuses jobs: one warning, reported as a failure.
     ASSERT_TRUE(cups->RejectJobs(QStringLiteral("Alpha")));
