@@ -129,6 +129,10 @@ void ChooseCurrentPrinter(const QString& deviceName) {
     MakeCurrent({deviceName, QString(), false});
 }
 
+QString PdfFolderFitting(const QFontMetrics& metrics, int width) {
+    return metrics.elidedText(typrint::PdfOutputFolder(), Qt::ElideMiddle, std::max(1, width));
+}
+
 QString PageLine() { return S().pageLine; }
 QString StatusLine() { return S().statusLine; }
 

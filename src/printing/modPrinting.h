@@ -11,6 +11,7 @@
 //
 // Module state lives for the whole run, on the user-interface thread only.
 
+#include <QFontMetrics>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -72,6 +73,10 @@ bool SetCurrentPrinter(int32_t installedIndex);
 // printer removed from the system since the list was shown stays current by its name alone, so
 // that readying it fails and the fall-back passes it over.
 void ChooseCurrentPrinter(const QString& deviceName);
+// What the printing panel and the preview say of the PDF printer: the prompt, and its output
+// folder shortened in the middle to fit that many pixels in that font.
+inline constexpr const char* PdfFolderPrompt = "PDF files are saved in";
+QString PdfFolderFitting(const QFontMetrics& metrics, int width);
 // The progress text's two lines.
 QString PageLine();
 QString StatusLine();

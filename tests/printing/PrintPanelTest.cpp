@@ -5,7 +5,9 @@
 // dialog, help and about; and, on a private print system, the printer list and the printer
 // choice with its fall-back.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPageSize>
 #include <QPrinter>
 #include <QThread>
@@ -481,6 +483,31 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
                   QStringLiteral("\r\n\r\nTYPage 2 (2).pdf"));
 }
 
+TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
+    QLabel* line = Panel()->lblPdfFolder;
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
+    // Between the printer choice and the options below it.
+    EXPECT_GT(line->y(), Panel()->cpbuPrinterSettings->geometry().bottom());
+    EXPECT_LT(line->geometry().bottom(), Panel()->cpbucSelectColor->y());
+
+    // A folder too long for the panel keeps its start and its end; the tooltip holds it whole.
+    const QString before = typrint::PdfOutputFolder();
+    const QString deep =
+        before + QStringLiteral("/") + QString(120, QLatin1Char('d')) + QStringLiteral("/end");
+    typrint::SetPdfOutputFolder(deep);
+    Reload();
+    line = Panel()->lblPdfFolder;
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("PDF files are saved in /")));
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("/end")));
+    EXPECT_TRUE(line->text().contains(QChar(0x2026)));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    EXPECT_EQ(line->toolTip(), deep);
+    typrint::SetPdfOutputFolder(before);
+}
+
 TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrinted) {
     main.currentOrdinal = 1;
     mainwin::MainWindowHooks().CurrentPageOnly();
@@ -625,6 +652,28 @@ TEST_F(PrinterChoiceTest, TheListShowsTheQueuesAndThePdfPrinterAndChoosingOneRea
     Panel()->ddnPrinters->setCurrentIndex(1);
     EXPECT_EQ(Printer::TYPrinterObject(), before);
     EXPECT_TRUE(main.calls.empty());
+}
+
+TEST_F(PrinterChoiceTest, TheLineOfThePdfFolderShowsOnlyWhileThePdfPrinterIsChosen) {
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
+    EXPECT_TRUE(Panel()->lblPdfFolder->isVisible());
+    ChoosePrinter(QStringLiteral("Bravo"));
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), QStringLiteral("Bravo"));
+    EXPECT_FALSE(Panel()->lblPdfFolder->isVisible());
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new search, not "BP"
+    ChoosePrinter(kPdf);
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
+    EXPECT_TRUE(Panel()->lblPdfFolder->isVisible());
+    EXPECT_EQ(Panel()->lblPdfFolder->text(),
+              QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
+    // A start-up on a queue builds the panel without the line.
+    Settings::UniqueInfo->LetPrinterName(QStringLiteral("Charlie"));
+    modPrinting::ResetPrinting();
+    modPrinting::InitPrinter();
+    modPrinting::SelectUsablePrinter();
+    Reload();
+    ASSERT_EQ(Panel()->ddnPrinters->currentText(), QStringLiteral("Charlie"));
+    EXPECT_FALSE(Panel()->lblPdfFolder->isVisible());
 }
 
 TEST_F(PrinterChoiceTest, APrinterThatCannotBeReadiedFallsBackAndTheListShowsThePrinterInUse) {
