@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -65,6 +66,7 @@ struct State {
     std::unique_ptr<Readied> readied;
     QString pdfFolder;
     QString lastPdfFile;
+    QStringList writtenPdfFiles;
     QString lastJobError;
     SetupDialogFunction dialog;
 };
@@ -214,7 +216,10 @@ bool Readied::EndJob(bool deliver) {
     if (pdfFile) {
         if (deliver) {
             ok = pdfFile->commit();
-            if (!ok) S().lastJobError = pdfFile->errorString();
+            if (!ok)
+                S().lastJobError = pdfFile->errorString();
+            else if (isPdf)
+                S().writtenPdfFiles.append(pdfFile->fileName());
         } else {
             pdfFile->cancelWriting();
             pdfFile->commit();
@@ -257,8 +262,69 @@ void SetOrientation(Readied& r, QPageLayout::Orientation orientation) {
     gdi::RefreshPrinterDC(r.dc.get());
 }
 
+// Dots per inch from a resolution as options write it: "600dpi", "1200x600dpi", "236dpcm"; 0 when
+// the text is no resolution.
+int ParseResolution(const QString& text) {
+    QString t = text.trimmed().toLower();
+    double perInch = 1.0;
+    if (t.endsWith(QLatin1String("dpi"))) {
+        t.chop(3);
+    } else if (t.endsWith(QLatin1String("dpcm"))) {
+        t.chop(4);
+        perInch = 2.54;
+    } else {
+        return 0;
+    }
+    int best = 0;
+    for (const QString& part : t.split(QLatin1Char('x'))) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value <= 0) return 0;
+        best = std::max(best, int(std::lrint(value * perInch)));
+    }
+    return best;
+}
+
+// A stated resolution the program can draw at; 0 for one that makes no sense.
+int Sensible(int dpi) { return dpi >= 1 && dpi <= 10000 ? dpi : 0; }
+
+// The default resolution (dots per inch) the print system states for the queue; 0 when it states
+// none or the queue is unknown. A queue whose two directions differ gives the finer one.
+int QueueResolution(const QString& queue) {
+    if (queue.isEmpty()) return 0;
+    const QByteArray name = queue.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest) return 0;
+    int dpi = 0;
+    // The user's own defaults for the queue (lpoptions) come first.
+    for (const char* option : {"printer-resolution", "Resolution"}) {
+        if (dpi) break;
+        if (const char* value = cupsGetOption(option, dest->num_options, dest->options))
+            dpi = Sensible(ParseResolution(QString::fromUtf8(value)));
+    }
+    if (!dpi) {
+        if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+            ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+            if (a && ippGetValueTag(a) == IPP_TAG_RESOLUTION) {
+                int y = 0;
+                ipp_res_t units = IPP_RES_PER_INCH;
+                const int x = ippGetResolution(a, 0, &y, &units);
+                const double perInch = units == IPP_RES_PER_CM ? 2.54 : 1.0;
+                dpi = Sensible(int(std::lrint(std::max(x, y) * perInch)));
+            }
+            cupsFreeDestInfo(info);
+        }
+    }
+    cupsFreeDests(1, dest);
+    return dpi;
+}
+
 void ApplyDefaults(Readied& r) {
     r.printer->setPageOrientation(QPageLayout::Portrait);
+    // Qt would draw every printer at its own high resolution: the page is drawn at the one the
+    // printer states instead.
+    const int dpi = r.isPdf ? PdfPrinterResolution : QueueResolution(r.deviceName);
+    r.printer->setResolution(dpi > 0 ? dpi : FallbackResolution);
     if (r.isPdf) {
         r.printer->setPageSize(PdfDefaultPageSize());
         r.printer->setColorMode(QPrinter::Color);
@@ -376,6 +442,8 @@ QString PdfOutputFolder() {
 }
 
 QString LastPdfFile() { return S().lastPdfFile; }
+
+QStringList WrittenPdfFiles() { return S().writtenPdfFiles; }
 
 QString LastJobError() { return S().lastJobError; }
 

@@ -11,7 +11,11 @@
 // The PDF printer writes each print job to a new file in its output folder (by default the
 // user's documents folder): the job's name, cleaned, with ".pdf"; an existing file is never
 // replaced: " (2)", " (3)", ... are added instead. The file is written under a temporary name
-// and appears only when the job ends well.
+// and appears only when the job ends well. It draws at PdfPrinterResolution.
+//
+// A CUPS queue draws at the resolution the queue states as its default (the user's own default
+// for it first, then the print system's printer-resolution-default, which follows the PPD's
+// Resolution default); its paper, colour and duplex defaults are the queue's own as well.
 //
 // A job on a CUPS queue is drawn into a PDF spool file and handed to the queue when it ends; the
 // job's end fails when the file cannot be written or the print system refuses the job (a queue
@@ -20,6 +24,7 @@
 // Process-wide state, used from the user-interface thread only.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,6 +40,10 @@ namespace typrint {
 // The device name of the printer that writes PDF files (no CUPS queue name has a blank).
 inline constexpr const char* PdfPrinterName = "Print to PDF";
 inline constexpr const char* PdfDriverName = "TY PDF Writer";
+// The resolution the PDF printer states, in dots per inch: photo print quality.
+inline constexpr int PdfPrinterResolution = 300;
+// The resolution of a queue that states none.
+inline constexpr int FallbackResolution = 300;
 
 struct PrinterEntry {
     QString DeviceName;
@@ -53,6 +62,8 @@ void SetPdfOutputFolder(const QString& folder);
 QString PdfOutputFolder();
 // The file the last PDF job wrote (or is writing); "" before any.
 QString LastPdfFile();
+// The files the PDF printer completed since the program started, oldest first.
+QStringList WrittenPdfFiles();
 // Why the last job could not start or end ("" when it went to the printer): the print system's
 // or the file system's own words.
 QString LastJobError();

@@ -20,15 +20,34 @@ namespace {
 // its end, so that dropping an older object never takes the printer from a newer one.
 clsTYPrinter* g_owner = nullptr;
 
-// The face the printer selected for the font in the DC. A face that our fonts stand in for with
-// the same metrics ("Arial" drawn by Liberation Sans) answers with the name asked for, so that the
-// album data keep the Windows face names.
+// Faces that our fonts stand in for with the very same metrics: text laid out for the face asked
+// for lies exactly as it will print, so the album data keep the Windows face name.
+bool IsMetricTwin(const QString& asked, const QString& family) {
+    static const struct {
+        const char* face;
+        const char* twin;
+    } twins[] = {{"arial", "Liberation Sans"},
+                 {"helvetica", "Liberation Sans"},
+                 {"times new roman", "Liberation Serif"},
+                 {"times", "Liberation Serif"},
+                 {"courier new", "Liberation Mono"},
+                 {"courier", "Liberation Mono"}};
+    const QString face = asked.trimmed().toLower();
+    for (const auto& t : twins)
+        if (face == QLatin1String(t.face))
+            return family.compare(QLatin1String(t.twin), Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+// The face the printer selected for the font in the DC: the family drawn, or the face asked for
+// when the family drawn is its metric twin. A stand-in with other metrics ("MS Sans Serif" drawn
+// by Liberation Sans) gives the family drawn, so that the caption's font tells what prints.
 QString SelectedFace(gdi::HDC hdc) {
     auto font = std::static_pointer_cast<gdi::FontObject>(gdi::GetCurrentObject(hdc, gdi::ObjectType::Font));
     if (!font) return QString();
     const QString asked = font->logFont.lfFaceName.left(31);
     const QString family = QFontInfo(font->font).family();
-    if (family.compare(gdi::MapFaceName(asked), Qt::CaseInsensitive) == 0) return asked.trimmed();
+    if (IsMetricTwin(asked, family)) return asked.trimmed();
     return family;
 }
 

@@ -79,6 +79,9 @@ ctlPrintTool::ctlPrintTool(QWidget* parent)
     lblToPageUpClick = NewCatcher(this);
     lblToPageDownClick = NewCatcher(this);
     lblDoItClick = NewCatcher(this);
+    lblPdfFolder = NewPrompt(this, QString(), 0, 0);
+    lblPdfFolder->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    lblPdfFolder->hide();
 
     cpbucSelectColor = new ctlPushButtonColor(this);
     chkAnimated = NewCheckBox(this);
@@ -159,6 +162,7 @@ void ctlPrintTool::PseudoFormLoad() {
         QObject::connect(ddnPrinters, &QComboBox::currentIndexChanged, this, [this] { ddnPrinters_Click(); });
         cpbuPrinterSettings->ButtonSetup(148, 124, QStringLiteral("PrintingAdjust"), png);
         cpbuPrinterSettings->Click = [this] { cpbuPrinterSettings_Click(); };
+        lblPdfFolder->setGeometry(10, 184, 380, lblPdfFolder->fontMetrics().height() + 2);
 
         // The selection indicator, the unit and the viewing window.
         prompt(lblSelectColorPrompt, "Select Indicator:", 232, 40);

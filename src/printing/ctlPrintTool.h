@@ -72,6 +72,8 @@ public:
     ui::ClickLabel* lblDoItClick = nullptr;
     QLabel* lblFromPagePrompt = nullptr;
     QLabel* lblToPagePrompt = nullptr;
+    // Under the printer choice while the PDF printer is chosen: the folder its files go to.
+    QLabel* lblPdfFolder = nullptr;
 
     // Options, unit, window size and help.
     QLabel* lblSelectColorPrompt = nullptr;
@@ -115,6 +117,8 @@ private:
     // The page shown again after a change of printer or printer settings: size variants, picture
     // size limits, then the page (which resets the range to it).
     void RefreshAfterPrinterChange();
+    // Shows the PDF printer's folder under the printer choice while that printer is current.
+    void ShowPdfFolder();
     void ddnPrinters_Click();
     void cpbuPrinterSettings_Click();
     void pbuFromPageDown_Click();

@@ -1,6 +1,7 @@
 // The printing panel's printer choice, printer settings, page range and print button.
 
 #include <QComboBox>
+#include <QLabel>
 #include <utility>
 
 #include "src/controls/clsPushButton.h"
@@ -37,10 +38,26 @@ void ctlPrintTool::FillPrinterList() {
         }
         ddnPrinters->setCurrentIndex(lngPrinterIndex < ddnPrinters->count() ? lngPrinterIndex : -1);
         blnLoading = false;
+        ShowPdfFolder();
     });
 }
 
+void ctlPrintTool::ShowPdfFolder() {
+    if (modPrinting::CurrentDeviceName() != QLatin1String(typrint::PdfPrinterName)) {
+        lblPdfFolder->hide();
+        return;
+    }
+    const QString prompt = QLatin1String(modPrinting::PdfFolderPrompt) + QLatin1Char(' ');
+    // A long folder keeps its start and its end; the tooltip holds it whole.
+    const QFontMetrics metrics(lblPdfFolder->font());
+    lblPdfFolder->setText(prompt + modPrinting::PdfFolderFitting(
+                                       metrics, lblPdfFolder->width() - metrics.horizontalAdvance(prompt)));
+    lblPdfFolder->setToolTip(typrint::PdfOutputFolder().toHtmlEscaped());
+    lblPdfFolder->show();
+}
+
 void ctlPrintTool::RefreshAfterPrinterChange() {
+    ShowPdfFolder();
     tools::MainWindowLink& main = tools::frmMain();
     main.CalcSizesFromPrinter();
     Printer::ImageSizer().SetImageDimensions();

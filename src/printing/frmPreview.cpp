@@ -17,8 +17,10 @@
 #include "src/controls/modUtilitiesText.h"
 #include "src/core/Traced.h"
 #include "src/document/PageHost.h"
+#include "src/document/clsAlbum.h"
 #include "src/document/clsPage.h"
 #include "src/printer/Printer.h"
+#include "src/printing/modPrinting.h"
 
 namespace printing {
 
@@ -75,12 +77,20 @@ frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) 
 
         picCanvas = new ui::PictureBox(this, Qt::white);
         picCanvas->setToolTip(kToolTip);
+        lblPdfFolder = new QLabel(this);
+        lblPdfFolder->setTextFormat(Qt::PlainText);
+        lblPdfFolder->setWordWrap(true);
+        lblPdfFolder->setStyleSheet(
+            QStringLiteral("QLabel { background: white; color: black; padding: 2px; }"));
+        lblPdfFolder->hide();
         lblPaper->lower();
         picBackground->lower();
+        lblPdfFolder->stackUnder(lblFiller);
         picCanvas->raise();
 
-        for (QWidget* w : {static_cast<QWidget*>(picBackground), static_cast<QWidget*>(lblPaper), lblFiller,
-                           static_cast<QWidget*>(picCanvas)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(picBackground), static_cast<QWidget*>(lblPaper),
+              static_cast<QWidget*>(lblPdfFolder), lblFiller, static_cast<QWidget*>(picCanvas)}) {
             w->setFocusPolicy(Qt::NoFocus);
             w->installEventFilter(this);
         }
@@ -146,6 +156,7 @@ void frmPreview::Show() {
     const double left = paperLeft_ + std::nearbyint(info.LeftMargin(p) * pixPerPrnTwipX_);
     const double width = std::nearbyint(info.PrintWidth(p) * pixPerPrnTwipX_);
     picCanvas->setGeometry(Whole(left), Whole(top), Whole(width), Whole(height));
+    ShowPdfFolder(screenW, screenH);
 
     picCanvas->Cls();
     show();
@@ -154,6 +165,36 @@ void frmPreview::Show() {
     setFocus();
     picCanvas->Refresh();
     RenderPage();
+}
+
+void frmPreview::ShowPdfFolder(double screenW, double screenH) {
+    const clsAlbum* album = document::CurrentAlbum.get();
+    if (!album || !album->PrinterDetails() ||
+        modPrinting::CurrentDeviceName() != QLatin1String(typrint::PdfPrinterName)) {
+        lblPdfFolder->hide();
+        return;
+    }
+    // In the wider strip of background the sheet leaves: at the foot of the left strip, or in the
+    // middle of the strip below the sheet. The folder has a line of its own, shortened in the
+    // middle when the strip is too narrow for it; the prompt wraps.
+    constexpr int kGap = 8;
+    constexpr int kNarrowest = 40;
+    const double side = paperLeft_, foot = screenH - paperTop_ - paperHeight_;
+    const int width = Whole(side >= foot ? side : screenW) - 2 * kGap;
+    if (width < kNarrowest) {
+        lblPdfFolder->hide();  // the sheet leaves no room
+        return;
+    }
+    constexpr int kPadding = 2;  // the label's own, each side
+    lblPdfFolder->setText(
+        QLatin1String(modPrinting::PdfFolderPrompt) + QLatin1Char('\n') +
+        modPrinting::PdfFolderFitting(lblPdfFolder->fontMetrics(), width - 2 * kPadding - 2));
+    const int height = lblPdfFolder->heightForWidth(width);
+    if (side >= foot)
+        lblPdfFolder->setGeometry(kGap, Whole(screenH) - height - kGap, width, height);
+    else
+        lblPdfFolder->setGeometry(kGap, Whole(paperTop_ + paperHeight_ + (foot - height) / 2), width, height);
+    lblPdfFolder->show();
 }
 
 void frmPreview::RenderPage() {

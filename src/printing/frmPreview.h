@@ -1,7 +1,9 @@
 #pragma once
 // The full-screen print preview: the current page as it will print, on a white sheet of its
 // paper in its orientation, as large as the screen allows with the paper's proportions kept,
-// centred on a tiled background, with the page drawn inside the sheet's printable area. Not
+// centred on a tiled background, with the page drawn inside the sheet's printable area. When the
+// page's annotations name the printer and that is the PDF printer, a line on the background says
+// where its files go. Not
 // modal: DoIt shows it and returns; any click or key but F12 (the key that opens it) closes it.
 //
 // The window is made by the first DoIt after it was closed and destroyed when it closes; while
@@ -41,6 +43,9 @@ public:
     QLabel* lblPaper = nullptr;
     QWidget* lblFiller = nullptr;
     ui::PictureBox* picCanvas = nullptr;
+    // On the background beside or below the sheet, while the page's annotations name the PDF
+    // printer: the folder its files go to.
+    QLabel* lblPdfFolder = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +56,7 @@ protected:
 private:
     void Show();
     void RenderPage();
+    void ShowPdfFolder(double screenW, double screenH);
     void CloseOnInput(QEvent* event);
     void Unload();
 

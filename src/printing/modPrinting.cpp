@@ -3,6 +3,8 @@
 #include "src/printing/modPrinting.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <algorithm>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
@@ -62,6 +64,37 @@ void LetMessagesRun() { QCoreApplication::processEvents(); }
 
 bool Cancelled() { return controls::OperationCancelled; }
 
+// A run of more files is named by its first and last file.
+constexpr qsizetype MaxPdfFilesNamed = 10;
+
+QString PdfFilesText(const QStringList& files) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString folder = QFileInfo(files.front()).absolutePath();
+    QString text;
+    if (files.size() == 1)
+        text = QStringLiteral("The page was saved as a PDF file in the folder") + crlf + folder + crlf + crlf;
+    else
+        text = QStringLiteral("The ") + QString::number(files.size()) +
+               QStringLiteral(" pages were saved as PDF files in the folder") + crlf + folder + crlf + crlf;
+    // Each file by its name; a long run by its first and last file.
+    const auto name = [](const QString& file) { return QFileInfo(file).fileName(); };
+    if (files.size() <= MaxPdfFilesNamed) {
+        QStringList names;
+        for (const QString& file : files) names << name(file);
+        text += names.join(crlf);
+    } else {
+        text +=
+            QStringLiteral("from ") + name(files.front()) + crlf + QStringLiteral("to ") + name(files.back());
+    }
+    return text;
+}
+
+// One notice after a run that saved pages as files of the PDF printer; nothing for no files.
+void TellWherePdfFilesWent(const QStringList& files) {
+    if (files.isEmpty()) return;
+    ui::MsgBox(PdfFilesText(files), ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+}
+
 }  // namespace
 
 void InitLogFont(gdi::LogFont& logFont) { modUtilities::InitLogFontFields(logFont); }
@@ -94,6 +127,10 @@ void ChooseCurrentPrinter(const QString& deviceName) {
             return;
         }
     MakeCurrent({deviceName, QString(), false});
+}
+
+QString PdfFolderFitting(const QFontMetrics& metrics, int width) {
+    return metrics.elidedText(typrint::PdfOutputFolder(), Qt::ElideMiddle, std::max(1, width));
 }
 
 QString PageLine() { return S().pageLine; }
@@ -169,6 +206,7 @@ bool SelectNextPrinter() {
 
 void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
     Traced(QStringLiteral("modPrinting.DoPrint"), [&] {
+        const qsizetype pdfFilesBefore = typrint::WrittenPdfFiles().size();
         controls::frmProgress& progress = controls::ProgressWindow();
         progress.StartOperation();
         progress.AllowCancel();
@@ -189,6 +227,7 @@ void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
             if (stopped) break;
         }
         progress.EndOperation();
+        TellWherePdfFilesWent(typrint::WrittenPdfFiles().mid(pdfFilesBefore));
     });
 }
 

@@ -11,6 +11,7 @@
 //
 // Module state lives for the whole run, on the user-interface thread only.
 
+#include <QFontMetrics>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -46,7 +47,9 @@ void MarkPrinterUnusable();
 bool SelectNextPrinter();
 
 // Prints pages first to last of the current album, copies times, collated, under the progress
-// window. A page that cannot be printed stops the run with a warning.
+// window. A page that cannot be printed stops the run with a warning. When the run has ended, one
+// notice names the folder and the files the PDF printer saved (a run of more than ten files by
+// its first and last file).
 void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies);
 // Prints one page of the current album as a print job of its own (DoPrint's step).
 void PrintPage(int32_t ordinal);
@@ -70,6 +73,10 @@ bool SetCurrentPrinter(int32_t installedIndex);
 // printer removed from the system since the list was shown stays current by its name alone, so
 // that readying it fails and the fall-back passes it over.
 void ChooseCurrentPrinter(const QString& deviceName);
+// What the printing panel and the preview say of the PDF printer: the prompt, and its output
+// folder shortened in the middle to fit that many pixels in that font.
+inline constexpr const char* PdfFolderPrompt = "PDF files are saved in";
+QString PdfFolderFitting(const QFontMetrics& metrics, int width);
 // The progress text's two lines.
 QString PageLine();
 QString StatusLine();

@@ -108,22 +108,24 @@ TEST_F(PrinterTest, ReadyingThePdfPrinterStoresItsPortraitGeometry) {
     EXPECT_TRUE(P().Readied());
     EXPECT_EQ(P().DeviceName(), Pdf);
     EXPECT_NE(P().DC(), nullptr);
-    EXPECT_EQ(P().ResolutionX(), 1200);
-    EXPECT_EQ(P().ResolutionY(), 1200);
+    // The PDF printer draws at the resolution it states, not at Qt's 1200 dots per inch.
+    EXPECT_EQ(P().ResolutionX(), 300);
+    EXPECT_EQ(P().ResolutionY(), 300);
     // Qt gives the paper in whole points.
     const QSizeF in = typrint::ReadiedPrinter()->pageLayout().pageSize().size(QPageSize::Point) / 72.0;
-    EXPECT_NEAR(P().PaperWidth(), in.width(), 1.0 / 1200);
-    EXPECT_NEAR(P().PaperHeight(), in.height(), 1.0 / 1200);
+    EXPECT_NEAR(P().PaperWidth(), in.width(), 1.0 / 300);
+    EXPECT_NEAR(P().PaperHeight(), in.height(), 1.0 / 300);
 
     const clsPrinterInfo& info = Printer::PrinterInfo();
-    EXPECT_NEAR(info.PaperWidth(true), in.width() * 1440, 1.5);
-    EXPECT_NEAR(info.PaperHeight(true), in.height() * 1440, 1.5);
+    // Whole dots: within one dot of the paper.
+    EXPECT_NEAR(info.PaperWidth(true), in.width() * 1440, 1440.0 / 300);
+    EXPECT_NEAR(info.PaperHeight(true), in.height() * 1440, 1440.0 / 300);
     EXPECT_DOUBLE_EQ(info.PaperWidth(false), info.PaperHeight(true));
     EXPECT_DOUBLE_EQ(info.PrintWidth(true), info.PaperWidth(true));  // a PDF page has no margins
     EXPECT_DOUBLE_EQ(info.LeftMargin(true), 0);
     EXPECT_DOUBLE_EQ(info.BottomMargin(false), 0);
-    EXPECT_DOUBLE_EQ(info.PixPerInchX(true), 1200);
-    EXPECT_DOUBLE_EQ(info.PixPerTwipY(false), 1200.0 / 1440.0);
+    EXPECT_DOUBLE_EQ(info.PixPerInchX(true), 300);
+    EXPECT_DOUBLE_EQ(info.PixPerTwipY(false), 300.0 / 1440.0);
     EXPECT_EQ(info.PrintWidthPix(true), gdi::GetDeviceCaps(P().DC(), gdi::HORZRES));
     EXPECT_EQ(info.PrintHeightPix(true), gdi::GetDeviceCaps(P().DC(), gdi::VERTRES));
     EXPECT_EQ(info.PrintWidthPix(false), info.PrintHeightPix(true));
@@ -173,8 +175,9 @@ TEST_F(PrinterTest, ALandscapeJobUsesTheLandscapeDeviceButLeavesTheGeometryObjec
     const bool portrait = false;
     const clsPrinterInfo& info = Printer::PrinterInfo();
     const int32_t w = info.PrintWidthPix(portrait);
+    const int32_t dpi = int32_t(info.PixPerInchY(portrait));
     auto brush = gdi::CreateSolidBrush(gdi::RGB(0, 0, 0));
-    gdi::FillRect(P().DC(), gdi::RECT{0, 300, w / 2, 900}, brush);
+    gdi::FillRect(P().DC(), gdi::RECT{0, dpi / 4, w / 2, dpi * 3 / 4}, brush);
     P().AEndDoc();
     EXPECT_EQ(modCallStack::Depth(), 0);
 
@@ -212,14 +215,16 @@ TEST_F(PrinterTest, AJobThatCannotStartReturnsFalseAndTheNextOneStillStarts) {
 TEST_F(PrinterTest, TextIsMeasuredAtThePrintersResolution) {
     ASSERT_TRUE(P().ReadyPrinter(nullptr, Pdf, QString()));
     const clsTYFont arial = Font(QStringLiteral("Arial"), 12);
-    // 12 points at 1200 dots per inch: a 200-dot character height of Liberation Sans.
+    // 12 points at 300 dots per inch: a 50-dot character height of Liberation Sans.
     QFont reference(QStringLiteral("Liberation Sans"));
-    reference.setPixelSize(200);
+    reference.setPixelSize(50);
     const QFontMetricsF fm(reference);
     const double height = P().TextHeightTwips(QStringLiteral("Hg"), arial);
     const double width = P().TextWidthTwips(QStringLiteral("Hello, World"), arial);
-    EXPECT_NEAR(height, fm.height() / 1200.0 * 1440.0, 2.5);
-    EXPECT_NEAR(width, fm.horizontalAdvance(QStringLiteral("Hello, World")) / 1200.0 * 1440.0, 6.0);
+    EXPECT_NEAR(height, fm.height() / 300.0 * 1440.0, 5);
+    // Hinting may move each of the 12 advances by a dot.
+    EXPECT_NEAR(width, fm.horizontalAdvance(QStringLiteral("Hello, World")) / 300.0 * 1440.0,
+                12 * 1440.0 / 300);
     // Arial's line is about 1.15 em: 12 points are 240 twips.
     EXPECT_GT(height, 260);
     EXPECT_LT(height, 285);
@@ -228,26 +233,45 @@ TEST_F(PrinterTest, TextIsMeasuredAtThePrintersResolution) {
               width);
 
     const clsPrinterInfo& info = Printer::PrinterInfo();
-    EXPECT_EQ(info.TextHeightPixels(QStringLiteral("Hg"), arial, true), std::lrint(height * 1200.0 / 1440.0));
+    EXPECT_EQ(info.TextHeightPixels(QStringLiteral("Hg"), arial, true), std::lrint(height * 300.0 / 1440.0));
     EXPECT_EQ(info.TextWidthPixels(QStringLiteral("Hello, World"), arial, false),
-              std::lrint(width * 1200.0 / 1440.0));
+              std::lrint(width * 300.0 / 1440.0));
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 
 TEST_F(PrinterTest, CheckFontGivesTheFaceAndSizeThePrinterUses) {
     ASSERT_TRUE(P().ReadyPrinter(nullptr, Pdf, QString()));
-    // 11 points at 1200 dots per inch ask for 183 dots: 10.98 points.
+    // 11 points at 300 dots per inch ask for a character height of 46 dots: 11.04 points.
     clsTYFont arial = Font(QStringLiteral("Arial"), 11);
     P().CheckFont(arial);
-    EXPECT_EQ(arial.Name(), QStringLiteral("Arial"));  // the stand-in face keeps the name asked for
-    EXPECT_DOUBLE_EQ(arial.Size(), 183.0 / 1200.0 * 72.0);
+    EXPECT_EQ(arial.Name(), QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(arial.Size(), 46.0 / 300.0 * 72.0);
 
-    clsTYFont missing = Font(QStringLiteral("No Such Face Here"), 12, true, true);
-    P().CheckFont(missing);
-    EXPECT_FALSE(missing.Name().isEmpty());
-    EXPECT_NE(missing.Name(), QStringLiteral("No Such Face Here"));
-    EXPECT_DOUBLE_EQ(missing.Size(), 12.0);
-    EXPECT_TRUE(missing.Bold());
+    // A face drawn by its metric twin keeps its name: the text lies exactly as with the face
+    // itself. A stand-in with other metrics, or a face not installed, gives the face drawn.
+    struct Row {
+        const char* asked;
+        const char* answered;  // null: any face but the one asked for
+    };
+    const Row rows[] = {
+        {"Times New Roman", "Times New Roman"},   {"Courier New", "Courier New"},  {"Helvetica", "Helvetica"},
+        {"MS Sans Serif", "Liberation Sans"},     {"Fixedsys", "Liberation Mono"}, {"", "Liberation Sans"},
+        {"Liberation Serif", "Liberation Serif"}, {"No Such Face Here", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.asked);
+        clsTYFont font = Font(QString::fromLatin1(r.asked), 12, true, true);
+        P().CheckFont(font);
+        if (r.answered) {
+            EXPECT_EQ(font.Name(), QLatin1String(r.answered));
+        } else {
+            EXPECT_FALSE(font.Name().isEmpty());
+            EXPECT_NE(font.Name(), QLatin1String(r.asked));
+        }
+        EXPECT_DOUBLE_EQ(font.Size(), 12.0);  // 50 dots
+        EXPECT_TRUE(font.Bold());
+        EXPECT_TRUE(font.Italic());
+    }
     EXPECT_EQ(modCallStack::Depth(), 0);
 }
 
@@ -298,8 +322,8 @@ TEST_F(PrinterTest, TheSetupDialogRefreshesTheGeometryUnlessCancelled) {
     const clsPrinterInfo& info = Printer::PrinterInfo();
     EXPECT_DOUBLE_EQ(info.PaperWidth(true), 12240);
     EXPECT_DOUBLE_EQ(info.PaperHeight(true), 15840);
-    EXPECT_EQ(info.PrintWidthPix(true), 10200);
-    EXPECT_EQ(info.PrintHeightPix(false), 10200);
+    EXPECT_EQ(info.PrintWidthPix(true), 2550);  // at 300 dots per inch
+    EXPECT_EQ(info.PrintHeightPix(false), 2550);
     EXPECT_DOUBLE_EQ(P().PaperWidth(), 8.5);  // back in portrait
     EXPECT_EQ(modCallStack::Depth(), 0);
 
@@ -308,7 +332,7 @@ TEST_F(PrinterTest, TheSetupDialogRefreshesTheGeometryUnlessCancelled) {
         QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
     P().DefaultSettings();
     EXPECT_EQ(typrint::ReadiedPrinter()->pageLayout().pageSize().id(), own);
-    EXPECT_NEAR(info.PaperWidth(true), QPageSize(own).size(QPageSize::Point).width() * 20, 1.5);
+    EXPECT_NEAR(info.PaperWidth(true), QPageSize(own).size(QPageSize::Point).width() * 20, 1440.0 / 300);
 }
 
 TEST_F(PrinterTest, TheProgramWideObjectsAndTheirHooks) {

@@ -92,6 +92,9 @@ TEST_F(PreviewTest, TheSheetKeepsThePapersProportionsAndTouchesTwoScreenEdges) {
 TEST_F(PreviewTest, ThePageIsDrawnOnItsSheetOverTheTiledBackground) {
     SetScreen(480, 360);
     LetterPaper();
+    // The page names the PDF printer: the preview names its folder (one that reads the same on
+    // every run).
+    typrint::SetPdfOutputFolder(QStringLiteral("/home/someone/Documents"));
     for (int32_t ordinal : {2, 3}) {
         frmPreview& w = Open(ordinal);
         EXPECT_TRUE(
@@ -157,6 +160,55 @@ TEST_F(PreviewTest, AnyClickOrKeyButF12ClosesIt) {
     EXPECT_EQ(PreviewWindow(), nullptr);
     // Closed, it is no longer the preview canvas of the renderers.
     EXPECT_DOUBLE_EQ(document::DocumentHost().Preview.PixPerPrnTwipX(), 0.025);
+}
+
+TEST_F(PreviewTest, APageThatNamesThePdfPrinterSaysWhereItsFilesGo) {
+    struct Row {
+        const char* name;
+        bool printerDetails;  // the album's annotations name the printer
+        const char* printer;  // null: the PDF printer
+        int32_t ordinal;      // page 3 is landscape
+        double paperW, paperH;
+        int screenW, screenH;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"portrait: in the left strip", true, nullptr, 1, 8.5, 11, 1024, 768, true},
+        {"a narrow strip: the prompt wraps", true, nullptr, 2, 8.5, 11, 480, 360, true},
+        {"very wide paper: below the sheet", true, nullptr, 1, 30, 8, 1024, 768, true},
+        {"no room beside a landscape sheet", true, nullptr, 3, 8.5, 11, 480, 360, false},
+        {"the printer not named", false, nullptr, 1, 8.5, 11, 1024, 768, false},
+        {"a queue", true, "Office", 1, 8.5, 11, 1024, 768, false},
+    };
+    const QString pdf = QString::fromLatin1(typrint::PdfPrinterName);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        document::CurrentAlbum->LetPrinterDetails(r.printerDetails);
+        modPrinting::ChooseCurrentPrinter(r.printer ? QString::fromLatin1(r.printer) : pdf);
+        SetScreen(r.screenW, r.screenH);
+        LetterPaper(r.paperW, r.paperH);
+        frmPreview& w = Open(r.ordinal);
+        QLabel* line = w.lblPdfFolder;
+        EXPECT_EQ(line->isVisible(), r.shown);
+        if (r.shown) {
+            const QStringList lines = line->text().split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_EQ(lines[0], QStringLiteral("PDF files are saved in"));  // wrapped when narrow
+            // The folder, shortened in the middle when the strip is narrow.
+            const QString folder = typrint::PdfOutputFolder();
+            const QStringList ends = lines[1].split(QChar(0x2026));
+            EXPECT_TRUE(folder.startsWith(ends.front()) && folder.endsWith(ends.back()))
+                << lines[1].toStdString();
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(lines[1]), line->width());
+            // Whole on the screen, on the background beside the sheet, under the click catcher.
+            EXPECT_TRUE(w.rect().contains(line->geometry()));
+            EXPECT_FALSE(line->geometry().intersects(w.lblPaper->geometry()));
+            EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, line->geometry().center());
+            EXPECT_TRUE(Closed());
+        }
+        delete PreviewWindow();
+    }
 }
 
 TEST_F(PreviewTest, ABlankPageIsExplainedAndNotShown) {

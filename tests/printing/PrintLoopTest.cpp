@@ -87,9 +87,14 @@ TEST_F(PrintLoopTest, TheProgressTextHoldsThePageLineAndTheRenderersStatus) {
 TEST_F(PrintLoopTest, ABlankPageIsExplainedAndTheRunGoesOn) {
     document::CurrentAlbum->AddPageAtOrdinal(2);  // a new empty page 2: the old 2 and 3 move up
     modPrinting::DoPrint(1, 3, 1);
-    ASSERT_EQ(messages.Shown().size(), 1u);
+    ASSERT_EQ(messages.Shown().size(), 2u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("Page 2 is blank. It will not be printed."));
+    // The run's end names the two files the PDF printer saved.
+    EXPECT_EQ(messages.Shown()[1].Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(messages.Shown()[1].Text,
+              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n") + session->PdfFolder() +
+                  QStringLiteral("\r\n\r\nTYPage 1.pdf\r\nTYPage 3.pdf"));
     QStringList titles;
     for (const QString& pdf : PdfsIn(session->PdfFolder())) {
         QString title;
@@ -98,6 +103,17 @@ TEST_F(PrintLoopTest, ABlankPageIsExplainedAndTheRunGoesOn) {
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("TYPage 1"), QStringLiteral("TYPage 3")}));
     EXPECT_FALSE(controls::OperationCancelled);
+}
+
+TEST_F(PrintLoopTest, ALongRunOnThePdfPrinterIsNamedByItsFirstAndLastFile) {
+    modPrinting::DoPrint(1, 3, 4);
+    ASSERT_EQ(PdfsIn(session->PdfFolder()).size(), 12);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(messages.Shown()[0].Text,
+              QStringLiteral("The 12 pages were saved as PDF files in the folder\r\n") +
+                  session->PdfFolder() + QStringLiteral("\r\n\r\nfrom TYPage 1.pdf\r\nto TYPage 3 (4).pdf"));
+    ExpectBoxClosed();
 }
 
 TEST_F(PrintLoopTest, AJobThatCannotBeWrittenStopsTheWholeRunWithOneWarning) {

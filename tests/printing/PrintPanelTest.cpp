@@ -5,7 +5,9 @@
 // dialog, help and about; and, on a private print system, the printer list and the printer
 // choice with its fall-back.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPageSize>
 #include <QPrinter>
 #include <QThread>
@@ -131,6 +133,14 @@ protected:
         ASSERT_GE(list->findText(name), 0) << name.toStdString();
         list->setFocus();
         QTest::keyClick(Window(), name.at(0).toLatin1());
+    }
+
+    // The notices of files the PDF printer saved, among the messages shown.
+    QStringList PdfNotices() const {
+        QStringList notices;
+        for (const auto& m : messages.Shown())
+            if (m.Text.contains(QStringLiteral(" saved as "))) notices << m.Text;
+        return notices;
     }
 
     QStringList Listed() const {
@@ -447,14 +457,57 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     ClickPainted(Panel()->lblToPageUpClick);
     ASSERT_EQ(Range(), QStringLiteral("2-3"));
     ClickPainted(Panel()->lblDoItClick);
-    const QStringList files = PdfsIn(typrint::PdfOutputFolder());
+    const QString folder = typrint::PdfOutputFolder();
+    const QStringList files = PdfsIn(folder);
     // One copy: one job per page, in order.
     EXPECT_EQ(JobTitles(files), (QStringList{QStringLiteral("TYPage 2"), QStringLiteral("TYPage 3")}));
     EXPECT_TRUE(Panel()->DoItEnabled());
     EXPECT_FALSE(controls::ProgressWindow().isVisible());
     EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
     EXPECT_TRUE(Tools()->isVisible());
-    for (const auto& m : messages.Shown()) EXPECT_NE(m.Title, QStringLiteral("Tessaly Warning"));
+    // Once the run has ended, one notice says where the pages went: the last message shown (a
+    // picture of the album too small for the printer's resolution is explained while printing).
+    ASSERT_EQ(PdfNotices().size(), 1);
+    ASSERT_FALSE(messages.Shown().empty());
+    EXPECT_EQ(messages.Shown().back().Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(messages.Shown().back().Text,
+              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n") + folder +
+                  QStringLiteral("\r\n\r\nTYPage 2.pdf\r\nTYPage 3.pdf"));
+
+    // One page printed again: its new file, beside the one of the first run, is the one named.
+    messages.Clear();
+    mainwin::MainWindowHooks().CurrentPageOnly();
+    ClickPainted(Panel()->lblDoItClick);
+    EXPECT_EQ(PdfsIn(folder).size(), 3);
+    ASSERT_EQ(PdfNotices().size(), 1);
+    EXPECT_EQ(messages.Shown().back().Text,
+              QStringLiteral("The page was saved as a PDF file in the folder\r\n") + folder +
+                  QStringLiteral("\r\n\r\nTYPage 2 (2).pdf"));
+}
+
+TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
+    QLabel* line = Panel()->lblPdfFolder;
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
+    // Between the printer choice and the options below it.
+    EXPECT_GT(line->y(), Panel()->cpbuPrinterSettings->geometry().bottom());
+    EXPECT_LT(line->geometry().bottom(), Panel()->cpbucSelectColor->y());
+
+    // A folder too long for the panel keeps its start and its end; the tooltip holds it whole.
+    const QString before = typrint::PdfOutputFolder();
+    const QString deep =
+        before + QStringLiteral("/") + QString(120, QLatin1Char('d')) + QStringLiteral("/end");
+    typrint::SetPdfOutputFolder(deep);
+    Reload();
+    line = Panel()->lblPdfFolder;
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("PDF files are saved in /")));
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("/end")));
+    EXPECT_TRUE(line->text().contains(QChar(0x2026)));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    EXPECT_EQ(line->toolTip(), deep);
+    typrint::SetPdfOutputFolder(before);
 }
 
 TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrinted) {
@@ -603,6 +656,28 @@ TEST_F(PrinterChoiceTest, TheListShowsTheQueuesAndThePdfPrinterAndChoosingOneRea
     EXPECT_TRUE(main.calls.empty());
 }
 
+TEST_F(PrinterChoiceTest, TheLineOfThePdfFolderShowsOnlyWhileThePdfPrinterIsChosen) {
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
+    EXPECT_TRUE(Panel()->lblPdfFolder->isVisible());
+    ChoosePrinter(QStringLiteral("Bravo"));
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), QStringLiteral("Bravo"));
+    EXPECT_FALSE(Panel()->lblPdfFolder->isVisible());
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new search, not "BP"
+    ChoosePrinter(kPdf);
+    ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
+    EXPECT_TRUE(Panel()->lblPdfFolder->isVisible());
+    EXPECT_EQ(Panel()->lblPdfFolder->text(),
+              QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
+    // A start-up on a queue builds the panel without the line.
+    Settings::UniqueInfo->LetPrinterName(QStringLiteral("Charlie"));
+    modPrinting::ResetPrinting();
+    modPrinting::InitPrinter();
+    modPrinting::SelectUsablePrinter();
+    Reload();
+    ASSERT_EQ(Panel()->ddnPrinters->currentText(), QStringLiteral("Charlie"));
+    EXPECT_FALSE(Panel()->lblPdfFolder->isVisible());
+}
+
 TEST_F(PrinterChoiceTest, APrinterThatCannotBeReadiedFallsBackAndTheListShowsThePrinterInUse) {
     MakeUnreadyable(QStringLiteral("Charlie"));
     ChoosePrinter(QStringLiteral("Charlie"));
@@ -644,6 +719,9 @@ TEST_F(PrinterChoiceTest, PrintingThroughTheQueueFromThePanel) {
     EXPECT_EQ(JobTitles(cups->OutputFiles()),
               (QStringList{QStringLiteral("TYPage 2"), QStringLiteral("TYPage 3")}));
     EXPECT_EQ(warnings(), 0);
+    // A queue's pages go to paper: no notice of PDF files.
+    for (const auto& m : messages.Shown())
+        EXPECT_FALSE(m.Text.contains(QStringLiteral("PDF"))) << m.Text.toStdString();
 
     // A queue that refuses jobs: one warning, reported as a failure.
     ASSERT_TRUE(cups->RejectJobs(QStringLiteral("Alpha")));

@@ -85,6 +85,8 @@ bool PrivateCups::Start() {
     // The programs the daemon runs: its own launcher and the fixture's backend, which copies the
     // job's file into the output folder.
     QFile::link(cupsExec, root + QStringLiteral("/bin/daemon/cups-exec"));
+    const QString cupsPdf = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
+    if (QFileInfo::exists(cupsPdf)) QFile::link(cupsPdf, root + QStringLiteral("/bin/backend/cups-pdf"));
     const QByteArray backend =
         "#!/bin/sh\n"
         "# Test backend: no arguments lists the device; otherwise the job goes to the output folder.\n"
@@ -198,6 +200,20 @@ bool PrivateCups::AddPdfQueue(const QString& name) {
                   QStringLiteral("typdf:/"), QStringLiteral("-m"), QStringLiteral("raw")},
                  &out) == 0)
             return true;
+        QThread::msleep(200);
+    }
+    qWarning("lpadmin could not add the queue %s: %s", qPrintable(name), qPrintable(out));
+    return false;
+}
+
+bool PrivateCups::AddCupsPdfQueue(const QString& name, const QString& ppd, const QStringList& defaults) {
+    QStringList args{
+        QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+        QStringLiteral("-P"), ppd};
+    for (const QString& d : defaults) args << QStringLiteral("-o") << d;
+    QString out;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (Tool(QStringLiteral("lpadmin"), args, &out) == 0) return true;
         QThread::msleep(200);
     }
     qWarning("lpadmin could not add the queue %s: %s", qPrintable(name), qPrintable(out));

@@ -29,6 +29,9 @@ public:
 
     // Adds a queue whose backend writes each job into OutputFolder() as "<queue>-<job id>.pdf".
     bool AddPdfQueue(const QString& name);
+    // Adds a cups-pdf queue described by that PPD file, with these PPD or IPP defaults set by the
+    // administrator ("Resolution=600dpi", "printer-resolution-default=150dpi").
+    bool AddCupsPdfQueue(const QString& name, const QString& ppd, const QStringList& defaults = {});
     // Stops the queue from accepting jobs (the spooler then refuses every new job).
     bool RejectJobs(const QString& name);
     bool RemoveQueue(const QString& name);

@@ -80,7 +80,8 @@ TEST_F(TYPrintTest, ThePdfPrinterAnswersItsGeometryInBothOrientations) {
     EXPECT_TRUE(printer->fullPage());
 
     const int dpi = Caps(gdi::LOGPIXELSX);
-    EXPECT_EQ(dpi, 1200);  // QPrinter::HighResolution on a PDF printer
+    EXPECT_EQ(dpi, 300);  // the PDF printer's stated resolution, not Qt's 1200 of HighResolution
+    EXPECT_EQ(typrint::ReadiedPrinter()->resolution(), dpi);
     EXPECT_EQ(Caps(gdi::LOGPIXELSY), dpi);
     EXPECT_EQ(typrint::TYPrinterDC()->dpiX, dpi);
     const QSizeF pt = printer->pageLayout().pageSize().size(QPageSize::Point);
@@ -302,21 +303,22 @@ TEST_F(TYPrintTest, TextAndPicturesReachThePrintedPage) {
     gdi::HDC dc = typrint::TYPrinterDC();
     ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("ink"), QString()}), 0);
     ASSERT_GT(gdi::StartPage(dc), 0);
+    const int dpi = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX);
     // A line of capitals 72 points high, one inch from the left and from the top.
     gdi::LogFont lf;
-    lf.lfHeight = -1200;
+    lf.lfHeight = -dpi;
     lf.lfFaceName = QStringLiteral("Arial");
     gdi::HFONT font = gdi::CreateFontIndirect(lf);
     gdi::HGDIOBJ old = gdi::SelectObject(dc, font);
     gdi::SetBkMode(dc, gdi::TRANSPARENT);
-    EXPECT_TRUE(gdi::TextOut(dc, 1200, 1200, QStringLiteral("HHHH")));
+    EXPECT_TRUE(gdi::TextOut(dc, dpi, dpi, QStringLiteral("HHHH")));
     gdi::SelectObject(dc, old);
     // A red picture from a memory bitmap, stretched to one inch square two inches further down.
     auto mem = gdi::CreateCompatibleDC(nullptr);
     gdi::HBITMAP bmp = gdi::CreateDIBSection(nullptr, 8, 8);
     bmp->image.fill(QColor(255, 0, 0));
     gdi::SelectObject(mem.get(), bmp);
-    EXPECT_TRUE(gdi::StretchBlt(dc, 1200, 3600, 1200, 1200, mem.get(), 0, 0, 8, 8, gdi::SRCCOPY));
+    EXPECT_TRUE(gdi::StretchBlt(dc, dpi, 3 * dpi, dpi, dpi, mem.get(), 0, 0, 8, 8, gdi::SRCCOPY));
     gdi::EndPage(dc);
     gdi::EndDoc(dc);
 
@@ -367,13 +369,14 @@ TEST_F(TYPrintTest, APictureGoesIntoThePdfOnceAtItsOwnSizeAndOnlyThePartAskedFor
         gdi::HDC dc = typrint::TYPrinterDC();
         ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QString::fromLatin1(c.name), QString()}), 0);
         ASSERT_GT(gdi::StartPage(dc), 0);
+        const int dpi = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX);
         auto mem = gdi::CreateCompatibleDC(nullptr);
         gdi::HBITMAP bmp = gdi::CreateDIBSection(nullptr, 16, 8);
         bmp->image.fill(QColor(255, 0, 0));
         for (int y = 0; y < 8; ++y)
             for (int x = 8; x < 16; ++x) bmp->image.setPixel(x, y, qRgb(0, 0, 255));
         gdi::SelectObject(mem.get(), bmp);
-        EXPECT_TRUE(gdi::StretchBlt(dc, 1200, 1200, 1200, 1200, mem.get(), c.sx, 0, c.sw, 8, gdi::SRCCOPY));
+        EXPECT_TRUE(gdi::StretchBlt(dc, dpi, dpi, dpi, dpi, mem.get(), c.sx, 0, c.sw, 8, gdi::SRCCOPY));
         gdi::EndPage(dc);
         ASSERT_GT(gdi::EndDoc(dc), 0);
         // The bitmap it came from is untouched.
