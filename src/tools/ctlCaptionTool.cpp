@@ -532,7 +532,8 @@ void ctlCaptionTool::pbuSaveFormat_Click() {
 void ctlCaptionTool::pbuLoadFormat_Click() {
     Traced(TraceName("pbuLoadFormat_Click"), [&] {
         if (!objCaption) return;
-        controls::frmFormatLoad::DoIt(*objCaption);
+        // A cancelled dialog leaves the bound caption and the other selected ones as they were.
+        if (!controls::frmFormatLoad::DoIt(*objCaption)) return;
         ShowFont();
         ShowColors();
         ShowMargin();

@@ -375,24 +375,32 @@ TEST_F(CaptionPanelTest, ToTopRestacksAndKeepsTheSameCaptionBound) {
     EXPECT_EQ(StoredZOrders(CurrentPage().ID()).at(captionID), 3);
 }
 
-TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionEvenAfterCancel) {
+TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionAndCancelChangesNothing) {
     // A second caption on the page, selected with the first; the first is bound (it is on top).
     CurrentPage().AddPageElement(2, 1000, 1000, QString(), QStringLiteral("other"));
     clsCaption& other = *CurrentPage().PageElementByZOrder(4)->Caption();
     Caption().LetFontName(QStringLiteral("Courier New"));
     Caption().LetFgBlue(77);
+    other.LetFontName(QStringLiteral("Times New Roman"));
+    other.LetFgBlue(3);
     CurrentPage().UnSelectAll();
     CurrentPage().PageElementByZOrder(4)->SelectIt();
     Element(2)->SelectIt();
     Panel()->SetCaption(&Caption());
     main.calls.clear();
-    OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Escape); }});
-    ClickPainted(Panel()->lblLoadFormatClick);
-    EXPECT_EQ(StepsLeft(), 0u);
-    EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Courier New"));
-    EXPECT_EQ(Stored(other)->FgBlue(), 77);
-    EXPECT_EQ(Calls("RenderPage"), 1);
-    EXPECT_EQ(Calls("ScreenFontRecalcRequest"), 1);
+    // Cancel, by Esc or by the button: neither caption takes the other's format, nothing renders.
+    for (const Step& cancel : {Step([](QDialog& w) { Key(w, Qt::Key_Escape); }), Step([](QDialog& w) {
+                                   Click(w, dynamic_cast<controls::frmFormatLoad&>(w).lblCancelClick);
+                               })}) {
+        OnEachShowing({cancel});
+        ClickPainted(Panel()->lblLoadFormatClick);
+        EXPECT_EQ(StepsLeft(), 0u);
+        EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(Stored(other)->FgBlue(), 3);
+        EXPECT_EQ(Stored(Caption())->FontName(), QStringLiteral("Courier New"));
+        EXPECT_EQ(Stored(Caption())->FgBlue(), 77);
+        EXPECT_TRUE(main.calls.empty());
+    }
 
     // OK with the first saved format: the bound caption takes it, then the other one.
     clsCaptionStyle style;
@@ -410,6 +418,8 @@ TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionEvenAfterCa
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(Stored(Caption())->FgBlue(), 5);
     EXPECT_EQ(Stored(other)->FgBlue(), 5);
+    EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(Calls("RenderPage"), 1);
     EXPECT_EQ(Panel()->cpbucColor->SwatchColor(),
               int32_t(gdi::RGB(Caption().FgRed(), Caption().FgGreen(), 5)));
 }
