@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <cmath>
 #include <utility>
 
 #include "platform/common/ProgramError.h"
@@ -41,7 +42,8 @@ bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instan
 std::optional<FontChoice> RealFontDialog(const FontChoice& initial, int32_t flags) {
     if (!HaveWidgets()) return std::nullopt;
     QFont start(initial.Name);
-    if (initial.Size > 0) start.setPointSizeF(initial.Size);
+    // The dialog starts at the size the user chose last, not at the printer's measure of it.
+    if (initial.Size > 0) start.setPointSizeF(DialogFontSize(initial.Size));
     start.setBold(initial.Bold);
     start.setItalic(initial.Italic);
     QFontDialog dialog(start);
@@ -137,6 +139,8 @@ std::optional<OpenChoice> RealOpenDialog(const OpenRequest& request) {
 }
 
 }  // namespace
+
+double DialogFontSize(double points) { return std::nearbyint(points * 2.0) / 2.0; }
 
 std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags) {
     FontDialogFunction fn = InstalledFont();

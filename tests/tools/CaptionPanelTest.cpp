@@ -2,9 +2,12 @@
 // delayed repaint, every format control with its write-through, new captions, captions to the
 // top, and the saved and default formats.
 
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/ctlPushButtonText.h"
 #include "src/controls/frmFormatLoad.h"
+#include "src/controls/modUtilitiesText.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/settings/clsCaptionStyle.h"
 #include "src/settings/clsCaptionStyleFixed.h"
@@ -325,6 +329,50 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
     EXPECT_TRUE(Panel()->cpbucBackColor->SwatchVisible());
     EXPECT_EQ(Panel()->cpbucBackColor->SwatchColor(), int32_t(gdi::RGB(4, 5, 6)));
     EXPECT_EQ(Panel()->txtCaption->document()->defaultTextOption().alignment(), Qt::AlignRight);
+}
+
+TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
+    // The printer's measure turns a chosen size into a nearby one (whole pixels at 300 dots per
+    // inch): the caption keeps that measure, the panel and the dialog show what was chosen.
+    ui::SetFontDialogFunction({});
+    modUtilities::Printing().CheckFont = [](ui::FontChoice& font) {
+        font.Size = std::nearbyint(font.Size * 300.0 / 72.0) / 300.0 * 72.0;
+    };
+    BindCaption();
+    const auto sizeBox = [](QDialog& w) -> QLineEdit* {
+        for (QLineEdit* box : w.findChildren<QLineEdit*>())
+            if (qobject_cast<const QIntValidator*>(box->validator())) return box;
+        return nullptr;
+    };
+    for (const char* typed : {"28", "11", "9"}) {
+        QString shownAtStart;
+        OnEachShowing({[&](QDialog& w) {
+            QLineEdit* box = sizeBox(w);
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            Type(w, QLatin1String(typed));
+            Key(w, Qt::Key_Return);
+        }});
+        ClickOn(Panel()->pbutFont);
+        EXPECT_EQ(StepsLeft(), 0u) << typed;
+        const double stored = Stored(Caption())->FontSize();
+        EXPECT_NE(stored, QString::fromLatin1(typed).toDouble()) << "the printer's measure is kept";
+        EXPECT_NEAR(stored, QString::fromLatin1(typed).toDouble(), 0.25);
+        EXPECT_TRUE(Panel()->pbutFont->TextContent().endsWith(QLatin1Char(' ') + QLatin1String(typed) +
+                                                              QStringLiteral(" pt")))
+            << Panel()->pbutFont->TextContent().toStdString();
+        // Opened again, the dialog starts at the size chosen.
+        OnEachShowing({[&](QDialog& w) {
+            QLineEdit* box = sizeBox(w);
+            ASSERT_NE(box, nullptr);
+            shownAtStart = box->text();
+            Key(w, Qt::Key_Escape);
+        }});
+        ClickOn(Panel()->pbutFont);
+        EXPECT_EQ(shownAtStart, QLatin1String(typed));
+    }
+    modUtilities::Printing().CheckFont = {};
 }
 
 TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
