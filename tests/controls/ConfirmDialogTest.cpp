@@ -241,6 +241,26 @@ TEST_F(ConfirmDialogTest, ALongAlbumNameIsCutToTheWidthByWordsOrByCharacters) {
     }
 }
 
+TEST_F(ConfirmDialogTest, ANameOfEmojiIsCutBetweenCharactersNeverInsideOne) {
+    // Characters outside the basic plane take two UTF-16 units; every cut must keep both.
+    frmConfirm dialog;
+    const QFontMetrics metrics(dialog.lblPrompt1->font());
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString mixed = QStringLiteral("a") + QString::fromUcs4(U"\U0001F30D\U0001F308");
+    for (const QString& unit : {face, mixed}) {
+        QString name;
+        for (int i = 0; i < 60; ++i) name += unit;
+        const QString shown = dialog.ShortenName(name);
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
+        const QString kept = shown.chopped(3);
+        EXPECT_TRUE(kept.isValidUtf16()) << shown.toStdString();
+        EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown);
+        EXPECT_TRUE(name.startsWith(kept));
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_LE(metrics.horizontalAdvance(shown), 202);
+    }
+}
+
 TEST_F(ConfirmDialogTest, ANameThatCanNoLongerShrinkStopsAtTheDots) {
     // Where nothing fits (a label narrower than any text), cutting ends once only the dots are
     // left, instead of cutting for ever.
