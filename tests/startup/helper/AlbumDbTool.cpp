@@ -10,6 +10,9 @@
 //   ty_startup_album_db lefts DB ALBUM_ID PAGE
 //       prints the left edge of each picture's matting on that page of the album (twips, one line
 //       each, bottom first)
+//   ty_startup_album_db pictures DB ALBUM_ID PAGE
+//       prints the file name of each picture's source on that page of the album (one line each,
+//       bottom first); nothing for a page without pictures
 //   ty_startup_album_db setting DB FIELD
 //       prints a setting of the settings row (PrinterName, SavePrnSettings, UnitID, WindowBig,
 //       VirtualPrintRender, or the two most recently used shapes MRUShape01 and MRUShape02)
@@ -147,6 +150,30 @@ int Lefts(const QStringList& a) {
     }
     d->Close();
     return count > 0 ? 0 : Fail("no pictures on that page in", a[0]);
+}
+
+int Pictures(const QStringList& a) {
+    int album = 0, page = 0;
+    if (a.size() != 3 || !ToInt(a[1], album) || !ToInt(a[2], page)) return Fail("pictures DB ALBUM_ID PAGE");
+    auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3_stmt* st = nullptr;
+    const bool prepared =
+        sqlite3_prepare_v2(
+            d->Handle(),
+            "SELECT s.FileName FROM tblImageClip c JOIN tblSourceImage s ON s.ID = c.SourceImageID "
+            "JOIN tblPageElement e ON e.ID = c.PageElementID JOIN tblPage p ON p.ID = e.PageID "
+            "WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ElType = 1 ORDER BY e.ZOrder",
+            -1, &st, nullptr) == SQLITE_OK;
+    if (prepared) {
+        sqlite3_bind_int(st, 1, album);
+        sqlite3_bind_int(st, 2, page);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    d->Close();
+    return prepared ? 0 : Fail("cannot read the pictures of", a[0]);
 }
 
 int Setting(const QStringList& a) {
@@ -308,12 +335,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return Fail("prepare|page|album|lefts|setting|compare|changed|element|clip|caption|format ...");
+        return Fail(
+            "prepare|page|album|lefts|pictures|setting|compare|changed|element|clip|caption|format ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
     if (command == QLatin1String("album")) return Album(args);
     if (command == QLatin1String("lefts")) return Lefts(args);
+    if (command == QLatin1String("pictures")) return Pictures(args);
     if (command == QLatin1String("setting")) return Setting(args);
     if (command == QLatin1String("compare")) return Compare(args);
     if (command == QLatin1String("changed")) return Changed(args);
