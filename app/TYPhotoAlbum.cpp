@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     appMade.set_value();
     app.setQuitOnLastWindowClosed(false);
+    // Window lists and the taskbar name every window "<its purpose> — <the program>".
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly's Ravar Ovido"));
     // The program's pictures (some four hundred, most of them the tool window's) are decoded on a
     // thread of their own while the start-up runs; the windows take them as they load.
     modUtilities::pictures_ahead::Start(modUtilities::ProgramPicturePath(QString()));

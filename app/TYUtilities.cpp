@@ -13,6 +13,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // Window lists and the taskbar name every window "<its purpose> — <the program>".
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly Utilities"));
     modTYUtilities::RegisterCopyTools();
     RegisterCDTools();
     RegisterfrmPictureLocations();

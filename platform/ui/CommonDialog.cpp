@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <cmath>
 #include <utility>
 
 #include "platform/common/ProgramError.h"
@@ -41,7 +42,8 @@ bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instan
 std::optional<FontChoice> RealFontDialog(const FontChoice& initial, int32_t flags) {
     if (!HaveWidgets()) return std::nullopt;
     QFont start(initial.Name);
-    if (initial.Size > 0) start.setPointSizeF(initial.Size);
+    // The dialog starts at the size the user chose last, not at the printer's measure of it.
+    if (initial.Size > 0) start.setPointSizeF(DialogFontSize(initial.Size));
     start.setBold(initial.Bold);
     start.setItalic(initial.Italic);
     QFontDialog dialog(start);
@@ -63,12 +65,34 @@ std::optional<gdi::COLORREF> RealColorDialog(gdi::COLORREF initial, int32_t flag
     return gdi::FromQColor(dialog.selectedColor());
 }
 
-// "Description |*.jpg|" pieces as the file dialog's name filters ("Description (*.jpg)").
+// The patterns of one filter piece as the file dialog takes them: separated by blanks, not by
+// semicolons, and each short extension followed by its long spelling, so that "photo.jpeg" is a
+// JPEG picture like "photo.jpg". The dialog compares names without regard to case.
+QString DialogPatterns(const QString& patterns) {
+    static const struct {
+        QLatin1String shortForm, longForm;
+    } kLongSpellings[] = {{QLatin1String("*.jpg"), QLatin1String("*.jpeg")},
+                          {QLatin1String("*.tif"), QLatin1String("*.tiff")}};
+    QStringList out;
+    for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString p = pattern.trimmed();
+        if (p.isEmpty()) continue;
+        out << p;
+        for (const auto& spelling : kLongSpellings)
+            if (p.compare(spelling.shortForm, Qt::CaseInsensitive) == 0) out << spelling.longForm;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// "Description |*.jpg;*.bmp|" pieces as the file dialog's name filters
+// ("Description (*.jpg *.jpeg *.bmp)"), one for each piece, so that the filter index still
+// counts the pieces.
 QStringList NameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i].trimmed() + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        filters << parts[i].trimmed() + QStringLiteral(" (") + DialogPatterns(parts[i + 1]) +
+                       QLatin1Char(')');
     return filters;
 }
 
@@ -115,6 +139,8 @@ std::optional<OpenChoice> RealOpenDialog(const OpenRequest& request) {
 }
 
 }  // namespace
+
+double DialogFontSize(double points) { return std::nearbyint(points * 2.0) / 2.0; }
 
 std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags) {
     FontDialogFunction fn = InstalledFont();

@@ -73,6 +73,11 @@ using SaveDialogFunction = std::function<std::optional<SaveChoice>(const SaveReq
 using FontDialogFunction = std::function<std::optional<FontChoice>(const FontChoice& initial, int32_t flags)>;
 using ColorDialogFunction = std::function<std::optional<gdi::COLORREF>(gdi::COLORREF initial, int32_t flags)>;
 
+// A font size in points as the font dialog offers sizes, to the nearest half point: a size that
+// the printer's own measure has made 28.02 is the 28 the user chose. For showing sizes only; the
+// stored size stays as measured.
+double DialogFontSize(double points);
+
 std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, int32_t flags);
 std::optional<SaveChoice> ShowSaveDialog(const SaveRequest& request);
 std::optional<OpenChoice> ShowOpenDialog(const OpenRequest& request);

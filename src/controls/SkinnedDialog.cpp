@@ -313,6 +313,7 @@ NumberEntryDialog::NumberEntryDialog(const QString& traceName, int promptTop, co
                                      int maxLength, std::function<bool(QChar)> accept, int buttonTop)
     : SkinnedDialog(traceName, ProgramFace(QStringLiteral("Dialog220x160.jpg")), QColor(0, 0, 128)) {
     Traced(traceName + QStringLiteral(".Form_Load"), [&] {
+        setWindowTitle(QStringLiteral("Enter a Number"));
         lblPrompt = NewLabel(QString(), 0, promptTop, Qt::AlignHCenter);
         txtInputBox = NewInputBox(imgInputBox, frame.left(), frame.top(), frame.width(), frame.height(),
                                   Qt::AlignHCenter);

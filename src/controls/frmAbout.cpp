@@ -57,6 +57,7 @@ QImage frmAbout::Background() {
 
 frmAbout::frmAbout() : SkinnedDialog(QStringLiteral("frmAbout"), Background(), QColor(0, 0, 0)) {
     Traced(QStringLiteral("frmAbout.Form_Load"), [&] {
+        setWindowTitle(QStringLiteral("About"));
         SetKeyPreview(false);
         const ui::ScreenMetrics screen = ui::Screen();
         move((screen.WidthPixels - width()) / 2, (screen.HeightPixels - height()) / 2);

@@ -50,6 +50,7 @@ QString LeftWhole(const QString& s, qsizetype n) {
 frmConfirm::frmConfirm(QWidget* parent)
     : QDialog(parent), ModalButtonHost(this, QStringLiteral("frmConfirm")) {
     Traced(QStringLiteral("frmConfirm.Form_Load"), [&] {
+        setWindowTitle(QStringLiteral("Please Confirm"));
         ui::MakeBorderless(this, false);
         setModal(true);
         QPalette pal = palette();

@@ -105,22 +105,23 @@ frmFormatLoad* frmFormatLoad::Loaded() { return Instance().get(); }
 
 void frmFormatLoad::Unload() { Instance().reset(); }
 
-void frmFormatLoad::DoIt(clsCaption& objTheCaption) {
+bool frmFormatLoad::DoIt(clsCaption& objTheCaption) {
     if (!Instance()) Instance() = std::make_unique<frmFormatLoad>();
     frmFormatLoad& dialog = *Instance();
     dialog.move(BesideToolWindow(51, 309));
     dialog.FillList();
     dialog.ShowModal();
-    if (dialog.Cancelled()) return;
+    if (dialog.Cancelled()) return false;
     const int row = dialog.lbxFormats->currentRow();
     // With no saved format there is nothing to load: OK is a Cancel.
-    if (row < 0) return;
+    if (row < 0) return false;
     const int32_t id = dialog.lbxFormats->item(row)->data(Qt::UserRole).toInt();
     clsCaptionStyle style;
     style.Load(id);
     modUtilities::CopyCaptionFormat(objTheCaption, style);
     document::DocumentHost().Main.ScreenFontRecalcRequest();
     Instance().reset();
+    return true;
 }
 
 void frmFormatLoad::Activated() {

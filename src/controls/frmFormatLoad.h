@@ -44,9 +44,9 @@ public:
 
     frmFormatLoad();  // Form_Load
 
-    // The entry: asks for a saved format and copies it into the caption. With no saved format at
-    // all, OK changes nothing, as Cancel does.
-    static void DoIt(clsCaption& objTheCaption);
+    // The entry: asks for a saved format and copies it into the caption. True when a format was
+    // copied; Cancel, Esc, and OK with no saved format at all change nothing and give False.
+    static bool DoIt(clsCaption& objTheCaption);
     // The loaded dialog, null when it is not loaded.
     static frmFormatLoad* Loaded();
     // Unloads the dialog (shut-down, tests).

@@ -39,7 +39,7 @@ QLabel* NewLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Al
 SplashWindow::SplashWindow() {
     Traced(QStringLiteral("frmLoading.Form_Load"), [&] {
         setObjectName(QStringLiteral("frmLoading"));
-        setWindowTitle(QStringLiteral("Tessaly's Ravar Ovido"));
+        setWindowTitle(QStringLiteral("Loading"));
         ui::MakeBorderless(this, false);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Qt::black);

@@ -40,6 +40,7 @@ void SetShapePickClient(ShapePickClient* client) { Client() = client; }
 ShapePickClient* GetShapePickClient() { return Client(); }
 
 frmPickShape::frmPickShape() : QWidget(nullptr) {
+    setWindowTitle(QStringLiteral("Choose a Shape"));
     ui::MakeBorderless(this, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 128));

@@ -64,6 +64,7 @@ void HandleEvent(const char* name, F&& body) {
 
 frmPopupMenu::frmPopupMenu() : ui::PictureBox(nullptr, Qt::white) {
     setObjectName(QStringLiteral("frmPopupMenu"));
+    setWindowTitle(QStringLiteral("Menu"));
     ui::MakeBorderless(this, false);
     setMouseTracking(true);
     auto* templ = new controls::PopupItemLabel(this);

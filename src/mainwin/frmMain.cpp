@@ -58,6 +58,21 @@ namespace {
 
 using modCommon::RoundToLong;
 
+// The locked-page overlay's text in Arial 48, or in the largest smaller size whose line fits the
+// canvas's width with a few pixels to spare, so that a narrow canvas never cuts it at the sides.
+void FitLockedText(QLabel* overlay, int canvasWidth) {
+    static const QString kLine = QStringLiteral("This Page is Locked");
+    constexpr int kLargest = 48, kSmallest = 8, kSpare = 8;
+    QFont font = overlay->font();
+    int points = kLargest;
+    for (; points > kSmallest; --points) {
+        font.setPointSize(points);
+        if (QFontMetrics(font).horizontalAdvance(kLine) <= canvasWidth - kSpare) break;
+    }
+    font.setPointSize(points);
+    overlay->setFont(font);
+}
+
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int32_t kTitleBarHeight = 15;
 constexpr int32_t kTabStripTop = 15;
@@ -615,6 +630,7 @@ void frmMain::LayOutWindow() {
     canvas.fill(picCanvas->BackColor());
     picCanvas->SetPicture(canvas);
     lblLocked->setGeometry(picCanvas->geometry());
+    FitLockedText(lblLocked, picCanvas->width());
     SetTabCountForWidth();
     ScreenFontRecalcRequest();
 }

@@ -205,8 +205,12 @@ int32_t CharacterOf(const QKeyEvent* e) {
 bool TextBoxHasFocus(const QWidget* window) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != window) return false;
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-           qobject_cast<QTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+    // Any control that takes typed text says so by taking input-method text (an editable combo
+    // box, a spin box, a line or text edit); read-only text boxes count too, for their own
+    // selection keys.
+    return focus->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<QLineEdit*>(focus) ||
+           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+           qobject_cast<QAbstractSpinBox*>(focus);
 }
 
 void InstallKeyPreview(QWidget* window, std::function<void(int32_t keyCode, int32_t shift)> keyDown,

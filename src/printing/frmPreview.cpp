@@ -46,7 +46,7 @@ frmPreview* PreviewWindow() { return Instance().data(); }
 
 frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
     Traced(QStringLiteral("frmPreview.Form_Load"), [&] {
-        setWindowTitle(QStringLiteral("Print Preview Form"));
+        setWindowTitle(QStringLiteral("Print Preview"));
         setAttribute(Qt::WA_DeleteOnClose, false);
         setFocusPolicy(Qt::StrongFocus);
         const ui::ScreenMetrics screen = ui::Screen();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/ClickLabel.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Timer.h"
 #include "src/controls/SkinnedDialog.h"
 #include "src/controls/clsButtonFace.h"
@@ -308,8 +309,9 @@ void ctlCaptionTool::ShowFont() {
     QString text = objCaption->FontName();
     if (objCaption->FontBold()) text += QStringLiteral(" Bold");
     if (objCaption->FontItalic()) text += QStringLiteral(" Italic");
-    text +=
-        QLatin1Char(' ') + QString::number(double(objCaption->FontSize()), 'g', 7) + QStringLiteral(" pt");
+    // The size as chosen in the font dialog, not the printer's measure of it that the caption keeps.
+    text += QLatin1Char(' ') + QString::number(ui::DialogFontSize(objCaption->FontSize()), 'g', 7) +
+            QStringLiteral(" pt");
     pbutFont->LetTextContent(text);
     const bool ignoring = blnIgnoreEvents;
     blnIgnoreEvents = true;
@@ -532,7 +534,8 @@ void ctlCaptionTool::pbuSaveFormat_Click() {
 void ctlCaptionTool::pbuLoadFormat_Click() {
     Traced(TraceName("pbuLoadFormat_Click"), [&] {
         if (!objCaption) return;
-        controls::frmFormatLoad::DoIt(*objCaption);
+        // A cancelled dialog leaves the bound caption and the other selected ones as they were.
+        if (!controls::frmFormatLoad::DoIt(*objCaption)) return;
         ShowFont();
         ShowColors();
         ShowMargin();

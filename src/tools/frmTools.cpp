@@ -78,7 +78,7 @@ QString frmTools::TabName(ToolTab tab) { return QLatin1String(kTabs[tab].name); 
 int32_t frmTools::TabHelpContext(ToolTab tab) { return kTabs[tab].helpContext; }
 
 frmTools::frmTools() : QWidget(nullptr) {
-    setWindowTitle(QStringLiteral("New Tools Form"));
+    setWindowTitle(QStringLiteral("Tools"));
     ui::MakeBorderless(this, false);
     for (int k = 0; k < kToolTabs; ++k) {
         tyiIcons[size_t(k)] = new ctlTYImage(this);

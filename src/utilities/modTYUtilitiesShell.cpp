@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 #include <cmath>
 
 #include "platform/dao/Dao.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/InstanceLock.h"
 #include "platform/ui/MessageService.h"
@@ -66,10 +66,6 @@ frmButtonBar*& Bar() {
 frmExplain*& Expl() {
     static frmExplain* w = nullptr;
     return w;
-}
-PickFileFunction& PickFn() {
-    static PickFileFunction fn;
-    return fn;
 }
 
 QPlainTextEdit& OutputBox(QWidget& window) {
@@ -279,34 +275,11 @@ int32_t TYDBOpenReopen(DatabaseRef& db, const QString& path, bool readOnlyAllowe
     });
 }
 
-QString QtFilter(const QString& filter) {
-    const QStringList pieces = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-        QString patterns = pieces[i + 1].trimmed();
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (patterns.isEmpty()) continue;
-        out << pieces[i].trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
-void SetPickFileFunction(PickFileFunction fn) { PickFn() = std::move(fn); }
-
 QString PickFile(const QString& filter) {
-    try {
-        QString chosen;
-        if (const auto& fn = PickFn())
-            chosen = fn(QStringLiteral("Select the file"), QtFilter(filter));
-        else
-            chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select the file"), QString(),
-                                                  QtFilter(filter));
-        if (chosen.size() >= 1) return chosen.trimmed();
-    } catch (const ui::ProcessEnded&) {
-        throw;
-    } catch (...) {
-    }
-    return {};
+    const auto chosen = ui::ShowOpenDialog(ui::OpenRequest{QStringLiteral("Select the file"), filter, 1,
+                                                           ui::cdlOFNFileMustExist | ui::cdlOFNHideReadOnly});
+    if (!chosen || chosen->Files.isEmpty()) return {};
+    return chosen->Files.first().trimmed();
 }
 
 bool TryKillFile(const QString& path) {

@@ -64,13 +64,9 @@ int32_t TYDBOpenReopen(DatabaseRef& db, const QString& path, bool readOnlyAllowe
 // The text of the box a failed open shows.
 QString OpenFailureText(const QString& path, const OpenResult& r);
 
-// The open-file dialog: the chosen file's full name, trimmed, or empty when cancelled.
-// filter is "description |pattern|description |pattern...".
+// The common open-file dialog for one existing file: the chosen file's full name, trimmed, or
+// empty when cancelled. filter is "description |pattern|description |pattern...".
 QString PickFile(const QString& filter);
-using PickFileFunction = std::function<QString(const QString& title, const QString& qtFilter)>;
-void SetPickFileFunction(PickFileFunction fn);
-// "desc |*.a;*.b|desc2 |*.c" as Qt's "desc (*.a *.b);;desc2 (*.c)".
-QString QtFilter(const QString& filter);
 
 // Copies a database file to a temporary name beside the target, then renames it into place, so a
 // broken copy never stands under the target's name; error 75 when it cannot.

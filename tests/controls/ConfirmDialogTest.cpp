@@ -241,6 +241,35 @@ TEST_F(ConfirmDialogTest, ALongAlbumNameIsCutToTheWidthByWordsOrByCharacters) {
     }
 }
 
+TEST_F(ConfirmDialogTest, ANameOfEmojiIsCutBetweenCharactersNeverInsideOne) {
+    // Characters outside the basic plane take two UTF-16 units; every cut must keep both. A cut
+    // drops four units from the end, so names whose last characters lie at every offset from the
+    // cut are tried: 60 emoji alone, and letters of every length followed by emoji and letters.
+    frmConfirm dialog;
+    const QFontMetrics metrics(dialog.lblPrompt1->font());
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    QStringList names;
+    QString sixty;
+    for (int i = 0; i < 60; ++i) sixty += face;
+    names << sixty;
+    // Wide and narrow letters before the tail put its end at every pixel of the width limit.
+    for (int wide = 8; wide <= 18; ++wide)
+        for (int narrow = 0; narrow <= 4; ++narrow)
+            for (const QString& tail : {face + QStringLiteral("abc"), face + face,
+                                        face + QStringLiteral("a") + face, QStringLiteral("ab") + face})
+                names << QString(wide, QLatin1Char('W')) + QString(narrow, QLatin1Char('i')) + tail;
+    for (const QString& name : names) {
+        const QString shown = dialog.ShortenName(name);
+        if (shown == name) continue;  // short enough to be shown whole
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << name.size();
+        const QString kept = shown.chopped(3);
+        EXPECT_TRUE(kept.isValidUtf16()) << name.size() << " units cut to " << kept.size();
+        EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown) << name.size();
+        EXPECT_TRUE(name.startsWith(kept)) << name.size();
+        EXPECT_LE(metrics.horizontalAdvance(shown), 202) << name.size();
+    }
+}
+
 TEST_F(ConfirmDialogTest, ANameThatCanNoLongerShrinkStopsAtTheDots) {
     // Where nothing fits (a label narrower than any text), cutting ends once only the dots are
     // left, instead of cutting for ever.

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "EditingFixture.h"
+#include "FileDialogProbe.h"
 #include "src/core/modCommon.h"
 #include "src/core/modUtilities.h"
 #include "src/db/tblSourceImage.h"
@@ -319,6 +320,48 @@ TEST_F(AddingTest, ChangingThePictureRunsTheAddingChecksAndKeepsTheClipsLayout) 
     w.CommonDialogChangeImage();
     EXPECT_EQ(clip->Name(), QStringLiteral("new.png"));
     EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
+}
+
+TEST_F(AddingTest, TheRealDialogListsEveryPictureUnderItsTypeInAnyCaseAndAddsTheNamesTyped) {
+    // Both picture questions open the real file dialog on a folder of pictures named in mixed
+    // case; each file type lists its own pictures, "All Pictures" all of them.
+    ui::SetOpenDialogFunction({});
+    mainwin::frmMain& w = LoadBlank();
+    const QString folder = pictures.path() + QStringLiteral("/Mixed Case");
+    file_dialog_probe::WriteMixedCaseFolder(folder);
+    const std::vector<QStringList> expected = file_dialog_probe::ExpectedPictureListing();
+    const auto checkListing = [&](const file_dialog_probe::Listing& seen) {
+        ASSERT_TRUE(seen.seen);
+        ASSERT_EQ(seen.names.size(), expected.size())
+            << seen.filters.join(QStringLiteral(";;")).toStdString();
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(seen.names[i], expected[i]) << seen.filters[qsizetype(i)].toStdString();
+    };
+
+    file_dialog_probe::Listing added;
+    file_dialog_probe::OnNextFileDialog(folder, expected, QStringLiteral("\"a.jpg\" \"B.JPG\" \"d.jpeg\""),
+                                        added);
+    w.CommonDialogAddPictures(10, 10);
+    checkListing(added);
+    clsPage& page = *w.CurrentPage();
+    ASSERT_EQ(page.PageElementCount(), 3);
+    QStringList names;
+    for (int32_t z = 1; z <= 3; ++z) names << Clip(w, z)->Name();
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("B.JPG"), QStringLiteral("a.jpg"), QStringLiteral("d.jpeg")}));
+    QString storedFolder;
+    modUtilities::SplitUpFullPath(folder + QStringLiteral("/d.jpeg"), storedFolder);
+    EXPECT_TRUE(tblSourceImage::tblSourceImageFindByPathName(storedFolder, QStringLiteral("d.jpeg")));
+
+    file_dialog_probe::Listing changed;
+    file_dialog_probe::OnNextFileDialog(folder, expected, QStringLiteral("E.JPEG"), changed);
+    clsPageElement* element = page.PageElementByZOrder(1);
+    w.lngHitClickerIndex = element->ClickerIndex();
+    w.CommonDialogChangeImage();
+    checkListing(changed);
+    EXPECT_EQ(element->ImageClip()->Name(), QStringLiteral("E.JPEG"));
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(AddingTest, ACaptionLandsWithItsCornerAtTheCanvasPoint) {

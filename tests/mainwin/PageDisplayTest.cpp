@@ -8,9 +8,11 @@
 
 #include "MainWindowFixture.h"
 #include "platform/gdi/Gdi.h"
+#include "src/controls/CaptionLabel.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/clsPageElement.h"
 #include "src/imaging/modShapes.h"
+#include "src/settings/clsUniqueInfo.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -133,6 +135,45 @@ TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
         clsPage stored;
         stored.Load(pageID);
         EXPECT_FALSE(stored.Locked());
+    }
+}
+
+TEST_F(MainWindowTest, TheLockedTextFitsTheCanvasOfEveryWindowSize) {
+    // On a 1024 by 768 screen: the small portrait canvas is narrower than the text at 48 points.
+    // At every size the whole line is drawn inside the canvas, at 48 points where it fits.
+    mainwin::frmMain& w = Load();
+    const struct {
+        bool big;
+        int32_t page;
+    } cases[] = {{false, 1}, {false, 3}, {true, 1}, {true, 3}};
+    for (const auto& c : cases) {
+        Settings::UniqueInfo->LetWindowBig(c.big);
+        w.SetPagePlus(c.page);
+        w.LockPage();
+        const QRect canvas = w.picCanvas->geometry();
+        SCOPED_TRACE(testing::Message()
+                     << "big " << c.big << ", page " << c.page << ", canvas width " << canvas.width());
+        const QImage shot = w.grab().toImage();
+        int left = canvas.right() + 1, right = canvas.left() - 1;
+        for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+            for (int x = canvas.left(); x <= canvas.right(); ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                if (std::abs(p.red() - 192) < 30 && p.green() < 40 && std::abs(p.blue() - 192) < 30) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_LE(left, right) << "no locked text drawn";
+        // Cut text runs into both edges; a whole line leaves room on each side.
+        EXPECT_GE(left - canvas.left(), 2);
+        EXPECT_GE(canvas.right() - right, 2);
+        const QFontMetrics metrics(w.lblLocked->font());
+        EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("This Page is Locked")), canvas.width());
+        const bool fitsLarge =
+            QFontMetrics(controls::ArialFont(48)).horizontalAdvance(QStringLiteral("This Page is Locked")) <=
+            canvas.width() - 8;
+        EXPECT_EQ(w.lblLocked->font().pointSize() == 48, fitsLarge);
+        w.UnlockPage();
     }
 }
 

@@ -2,9 +2,12 @@
 // delayed repaint, every format control with its write-through, new captions, captions to the
 // top, and the saved and default formats.
 
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/ctlPushButtonText.h"
 #include "src/controls/frmFormatLoad.h"
+#include "src/controls/modUtilitiesText.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/settings/clsCaptionStyle.h"
 #include "src/settings/clsCaptionStyleFixed.h"
@@ -327,6 +331,50 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
     EXPECT_EQ(Panel()->txtCaption->document()->defaultTextOption().alignment(), Qt::AlignRight);
 }
 
+TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
+    // The printer's measure turns a chosen size into a nearby one (whole pixels at 300 dots per
+    // inch): the caption keeps that measure, the panel and the dialog show what was chosen.
+    ui::SetFontDialogFunction({});
+    modUtilities::Printing().CheckFont = [](ui::FontChoice& font) {
+        font.Size = std::nearbyint(font.Size * 300.0 / 72.0) / 300.0 * 72.0;
+    };
+    BindCaption();
+    const auto sizeBox = [](QDialog& w) -> QLineEdit* {
+        for (QLineEdit* box : w.findChildren<QLineEdit*>())
+            if (qobject_cast<const QIntValidator*>(box->validator())) return box;
+        return nullptr;
+    };
+    for (const char* typed : {"28", "11", "9"}) {
+        QString shownAtStart;
+        OnEachShowing({[&](QDialog& w) {
+            QLineEdit* box = sizeBox(w);
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            Type(w, QLatin1String(typed));
+            Key(w, Qt::Key_Return);
+        }});
+        ClickOn(Panel()->pbutFont);
+        EXPECT_EQ(StepsLeft(), 0u) << typed;
+        const double stored = Stored(Caption())->FontSize();
+        EXPECT_NE(stored, QString::fromLatin1(typed).toDouble()) << "the printer's measure is kept";
+        EXPECT_NEAR(stored, QString::fromLatin1(typed).toDouble(), 0.25);
+        EXPECT_TRUE(Panel()->pbutFont->TextContent().endsWith(QLatin1Char(' ') + QLatin1String(typed) +
+                                                              QStringLiteral(" pt")))
+            << Panel()->pbutFont->TextContent().toStdString();
+        // Opened again, the dialog starts at the size chosen.
+        OnEachShowing({[&](QDialog& w) {
+            QLineEdit* box = sizeBox(w);
+            ASSERT_NE(box, nullptr);
+            shownAtStart = box->text();
+            Key(w, Qt::Key_Escape);
+        }});
+        ClickOn(Panel()->pbutFont);
+        EXPECT_EQ(shownAtStart, QLatin1String(typed));
+    }
+    modUtilities::Printing().CheckFont = {};
+}
+
 TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
     // When the main window adds nothing, the selection and the binding stay as they were.
     main.refuseAdding = true;
@@ -375,24 +423,32 @@ TEST_F(CaptionPanelTest, ToTopRestacksAndKeepsTheSameCaptionBound) {
     EXPECT_EQ(StoredZOrders(CurrentPage().ID()).at(captionID), 3);
 }
 
-TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionEvenAfterCancel) {
+TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionAndCancelChangesNothing) {
     // A second caption on the page, selected with the first; the first is bound (it is on top).
     CurrentPage().AddPageElement(2, 1000, 1000, QString(), QStringLiteral("other"));
     clsCaption& other = *CurrentPage().PageElementByZOrder(4)->Caption();
     Caption().LetFontName(QStringLiteral("Courier New"));
     Caption().LetFgBlue(77);
+    other.LetFontName(QStringLiteral("Times New Roman"));
+    other.LetFgBlue(3);
     CurrentPage().UnSelectAll();
     CurrentPage().PageElementByZOrder(4)->SelectIt();
     Element(2)->SelectIt();
     Panel()->SetCaption(&Caption());
     main.calls.clear();
-    OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Escape); }});
-    ClickPainted(Panel()->lblLoadFormatClick);
-    EXPECT_EQ(StepsLeft(), 0u);
-    EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Courier New"));
-    EXPECT_EQ(Stored(other)->FgBlue(), 77);
-    EXPECT_EQ(Calls("RenderPage"), 1);
-    EXPECT_EQ(Calls("ScreenFontRecalcRequest"), 1);
+    // Cancel, by Esc or by the button: neither caption takes the other's format, nothing renders.
+    for (const Step& cancel : {Step([](QDialog& w) { Key(w, Qt::Key_Escape); }), Step([](QDialog& w) {
+                                   Click(w, dynamic_cast<controls::frmFormatLoad&>(w).lblCancelClick);
+                               })}) {
+        OnEachShowing({cancel});
+        ClickPainted(Panel()->lblLoadFormatClick);
+        EXPECT_EQ(StepsLeft(), 0u);
+        EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(Stored(other)->FgBlue(), 3);
+        EXPECT_EQ(Stored(Caption())->FontName(), QStringLiteral("Courier New"));
+        EXPECT_EQ(Stored(Caption())->FgBlue(), 77);
+        EXPECT_TRUE(main.calls.empty());
+    }
 
     // OK with the first saved format: the bound caption takes it, then the other one.
     clsCaptionStyle style;
@@ -410,6 +466,8 @@ TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionEvenAfterCa
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(Stored(Caption())->FgBlue(), 5);
     EXPECT_EQ(Stored(other)->FgBlue(), 5);
+    EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(Calls("RenderPage"), 1);
     EXPECT_EQ(Panel()->cpbucColor->SwatchColor(),
               int32_t(gdi::RGB(Caption().FgRed(), Caption().FgGreen(), 5)));
 }

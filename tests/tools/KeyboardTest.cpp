@@ -2,8 +2,12 @@
 // window route every key to the same actions on the main window's page, the tool window's tabs
 // and the preview; nothing acts while the program is minimised.
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include "mainwin/EditingFixture.h"
 #include "src/controls/modUtilitiesPictures.h"
@@ -238,6 +242,53 @@ TEST_F(KeyboardTest, InATextBoxOnlyTheFunctionKeysAct) {
     EXPECT_EQ(album->txtNotes->toPlainText(), QStringLiteral("b"));
     Press(tools, Qt::Key_F3);
     EXPECT_EQ(tools::ToolWindow()->CurrentTab(), QStringLiteral("Page"));
+}
+
+TEST_F(KeyboardTest, InATextBoxOfTheMainWindowOnlyTheFunctionKeysAct) {
+    // Every kind of box that takes typed text, placed on the main window as an editor of its own
+    // would be: the page's Delete, Esc and Ctrl+A stay the box's; F3 still switches the tab.
+    FillPage();
+    ConfirmAnswerer yes(true);  // a Delete that leaked through would delete without a question
+    const struct {
+        const char* kind;
+        std::function<QWidget*(QWidget*)> make;
+    } boxes[] = {
+        {"line edit", [](QWidget* w) { return new QLineEdit(QStringLiteral("ab"), w); }},
+        {"text edit", [](QWidget* w) { return new QTextEdit(QStringLiteral("ab"), w); }},
+        {"plain text edit", [](QWidget* w) { return new QPlainTextEdit(QStringLiteral("ab"), w); }},
+        {"spin box", [](QWidget* w) { return new QSpinBox(w); }},
+        {"editable combo box",
+         [](QWidget* w) {
+             auto* combo = new QComboBox(w);
+             combo->setEditable(true);
+             combo->setEditText(QStringLiteral("ab"));
+             return combo;
+         }},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.kind);
+        tools::ToolWindow()->ToAlbumTab(true);
+        QWidget* box = b.make(main);
+        box->setGeometry(20, 60, 120, 40);
+        box->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box;
+        }));
+        Page().UnSelectAll();
+        Page().PageElementByZOrder(2)->SelectIt();
+        Press(main, Qt::Key_Delete);
+        Press(main, Qt::Key_Escape);
+        Press(main, Qt::Key_A, Qt::ControlModifier);
+        Press(main, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(Page().PageElementCount(), 4);
+        EXPECT_EQ(Selection(), QStringLiteral("0100"));
+        Press(main, Qt::Key_F3);
+        EXPECT_EQ(tools::ToolWindow()->CurrentTab(), QStringLiteral("Page"));
+        delete box;
+    }
 }
 
 TEST_F(KeyboardTest, KeysOnALockedPageActAsOnAnyOther) {

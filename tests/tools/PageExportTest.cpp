@@ -200,6 +200,45 @@ TEST_F(PageExportTest, TheQualityBoxScrollBarAndListKeepInStep) {
     EXPECT_FALSE(QFileInfo::exists(Out("q.jpg")));
 }
 
+TEST_F(PageExportTest, EachQualityBandEndsWhereTheNextBegins) {
+    // Both sides of every band boundary, typed into the box and moved to on the scroll bar; and
+    // each entry chosen in the list sets its preset. The quality confirmed is the one written.
+    dialogs.QueueSave(ui::SaveChoice{Out("b.jpg"), 1});
+    OnEachShowing({[](QDialog& w) {
+                       auto& jpeg = dynamic_cast<frmJpeg&>(w);
+                       const struct {
+                           int quality;
+                           const char* entry;
+                       } cases[] = {{1, "Low"},   {57, "Low"},  {58, "Medium"},  {82, "Medium"},
+                                    {83, "High"}, {95, "High"}, {96, "Maximum"}, {100, "Maximum"}};
+                       for (const auto& c : cases) {
+                           TypeInto(w, jpeg.txtQuality, QString::number(c.quality));
+                           EXPECT_EQ(jpeg.ddnQuality->currentText(), QLatin1String(c.entry)) << c.quality;
+                           EXPECT_EQ(jpeg.GetQuality(), c.quality);
+                           jpeg.HScrollQuality->setValue(c.quality == 1 ? 100 : 1);
+                           jpeg.HScrollQuality->setValue(c.quality);
+                           EXPECT_EQ(jpeg.ddnQuality->currentText(), QLatin1String(c.entry)) << c.quality;
+                           EXPECT_EQ(jpeg.txtQuality->text(), QString::number(c.quality));
+                       }
+                       const struct {
+                           const char* entry;
+                           int preset;
+                       } presets[] = {{"Low", 40}, {"Medium", 75}, {"High", 90}, {"Maximum", 100}};
+                       for (const auto& p : presets) {
+                           jpeg.ddnQuality->setCurrentIndex(
+                               jpeg.ddnQuality->findText(QLatin1String(p.entry)));
+                           EXPECT_EQ(jpeg.GetQuality(), p.preset) << p.entry;
+                           EXPECT_EQ(jpeg.txtQuality->text(), QString::number(p.preset));
+                       }
+                       TypeInto(w, jpeg.txtQuality, QStringLiteral("57"));
+                       Key(w, Qt::Key_Return);
+                   },
+                   [](QDialog& w) { Press(dynamic_cast<frmResolution&>(w).pbuCancel); }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_EQ(PagePanel()->lngLastJpegQuality, 57);
+}
+
 TEST_F(PageExportTest, CancellingAnyStepSavesNothingAndTheQualityStaysRemembered) {
     dialogs.QueueSave(std::nullopt);
     Save();

@@ -284,7 +284,7 @@ protected:
         frmCDIn* in = TopLevel<frmCDIn>("frmCDIn");
         EXPECT_NE(in, nullptr);
         if (!onScreen) OffScreen(*in);
-        SetPickFileFunction([bundleDatabase](const QString&, const QString&) { return bundleDatabase; });
+        AnswerOpenDialogs([bundleDatabase](const ui::OpenRequest&) { return bundleDatabase; });
         in->pbuFindSourceMDB_Click();
         return *in;
     }
@@ -562,7 +562,7 @@ TEST_F(CDBundleTest, AnAlbumCopiedOutOfABundleFindsItsPicturesBesideItAndOneOfAP
     const auto copyFrom = [&](const QString& source, const QString& album) -> int32_t {
         messages.Clear();
         QStringList answers{source, UtilDatabases::MainDatabasePath()};
-        SetPickFileFunction([&answers](const QString&, const QString&) { return answers.takeFirst(); });
+        AnswerOpenDialogs([&answers](const ui::OpenRequest&) { return answers.takeFirst(); });
         Click(*w, *w->pbuFindSourceMDB);
         EXPECT_EQ(w->txtSourceMDB->text(), source);
         w->cboSourceAlbum->setCurrentIndex(w->cboSourceAlbum->findText(album));

@@ -22,9 +22,8 @@ protected:
     // The next open-file dialogs give these answers in turn (empty: cancelled).
     void Pick(QStringList answers) {
         picks = std::move(answers);
-        SetPickFileFunction([this](const QString&, const QString&) {
-            return picks.isEmpty() ? QString() : picks.takeFirst();
-        });
+        AnswerOpenDialogs(
+            [this](const ui::OpenRequest&) { return picks.isEmpty() ? QString() : picks.takeFirst(); });
     }
     QString MainPath() const { return Folder() + QStringLiteral("/TYPhotoAlbum.mdb"); }
     int32_t trip = 0;
@@ -251,7 +250,7 @@ TEST_F(CopyAlbumsToolTest, NoClickDuringACopyRunsAnotherHandler) {
     ASSERT_NE(w, nullptr);
     Click(w->cmdSourceAsDestination);
     int picked = 0;
-    SetPickFileFunction([&](const QString&, const QString&) {
+    AnswerOpenDialogs([&](const ui::OpenRequest&) {
         ++picked;
         return QString();
     });

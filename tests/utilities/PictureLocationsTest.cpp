@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FileDialogProbe.h"
 #include "platform/ui/InputBox.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/frmPictureLocations.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override {
         UtilShellTest::SetUp();
         ui::SetBeepFunction([this] { ++beeps; });
-        SetPickFileFunction([this](const QString&, const QString&) {
+        AnswerOpenDialogs([this](const ui::OpenRequest&) {
             ++picks;
             return picked;
         });
@@ -209,6 +210,26 @@ TEST_F(PictureLocationsTest, ReplacementRepointsTheFolderAndItsSubfoldersKeeping
     for (const char* file : {"a.png", "b.png", "c.png"}) expected[tree + "/A|" + file] = tree + "/MovedHere";
     expected[tree + "/A/Sub|d.png"] = tree + "/MovedHere/Sub";
     EXPECT_EQ(StoredFolders(), expected);
+}
+
+TEST_F(PictureLocationsTest, TheRealDialogListsEveryPictureUnderItsTypeInAnyCase) {
+    // The Find button opens the real file dialog with the picture filter, as the album program's
+    // picture questions do: each file type lists its own pictures, "All Pictures" all of them.
+    ui::SetOpenDialogFunction({});
+    InitGlobals();
+    frmPictureLocations& w = Show();
+    ChooseLine(w, tree + "/A/Sub");
+    const QString folder = tree + QStringLiteral("/Mixed");
+    file_dialog_probe::WriteMixedCaseFolder(folder);
+    const std::vector<QStringList> expected = file_dialog_probe::ExpectedPictureListing();
+    file_dialog_probe::Listing seen;
+    file_dialog_probe::OnNextFileDialog(folder, expected, QStringLiteral("c.Jpg"), seen);
+    Click(w, *w.cmdFind);
+    ASSERT_TRUE(seen.seen);
+    ASSERT_EQ(seen.names.size(), expected.size()) << seen.filters.join(QStringLiteral(";;")).toStdString();
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(seen.names[i], expected[i]) << seen.filters[qsizetype(i)].toStdString();
+    EXPECT_EQ(w.txtTo->toPlainText(), folder);
 }
 
 TEST_F(PictureLocationsTest, ProgramFolderPicturesAreWrittenBackWithTheirFullFolder) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "platform/ui/CommonDialog.h"
 #include "src/core/modError.h"
 #include "src/startup/modMainDatabase.h"
 #include "src/utilities/UtilSql.h"
@@ -15,6 +16,15 @@
 
 class UtilShellTest : public UtilTest {
 protected:
+    // The open-file dialogs answer with what pick gives for their request (empty: cancelled).
+    static void AnswerOpenDialogs(std::function<QString(const ui::OpenRequest&)> pick) {
+        ui::SetOpenDialogFunction([pick](const ui::OpenRequest& request) -> std::optional<ui::OpenChoice> {
+            const QString chosen = pick(request);
+            if (chosen.isEmpty()) return std::nullopt;
+            return ui::OpenChoice{{chosen}, 1};
+        });
+    }
+
     void SetUp() override {
         UtilTest::SetUp();
         ShellReset();
@@ -30,7 +40,7 @@ protected:
         modTYUtilities::ResetGlobals();
         modError::Sources().Reporter = {};
         frmButtonBar::ClearToolWindows();
-        modTYUtilities::SetPickFileFunction({});
+        ui::SetOpenDialogFunction({});
         ui::SetCommandLine(QString());
     }
     static void PutMaster() {

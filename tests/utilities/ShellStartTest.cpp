@@ -216,20 +216,18 @@ TEST_F(UtilShellTest, ASecondInstanceEndsBeforeTouchingAnyDatabase) {
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb")));
 }
 
-TEST_F(UtilShellTest, PickFileTrimsTheChoiceAndCancelGivesNothing) {
-    QString seenFilter;
-    SetPickFileFunction([&](const QString& title, const QString& filter) {
-        EXPECT_EQ(title, QStringLiteral("Select the file"));
-        seenFilter = filter;
-        return QStringLiteral("  /albums/a.mdb ");
-    });
+TEST_F(UtilShellTest, PickFileGoesThroughTheCommonDialogAndCancelGivesNothing) {
+    ui::ScriptedDialogs dialogs;
+    dialogs.QueueOpen(ui::OpenChoice{{QStringLiteral("/albums/a.mdb")}, 1});
     EXPECT_EQ(PickFile(QStringLiteral("Access Database file (.mdb) |*.mdb")),
               QStringLiteral("/albums/a.mdb"));
-    EXPECT_EQ(seenFilter, QStringLiteral("Access Database file (.mdb) (*.mdb)"));
-    SetPickFileFunction([](const QString&, const QString&) -> QString {
-        throw ProgramError(32755, QStringLiteral("Cancel"));
-    });
-    EXPECT_EQ(PickFile(QStringLiteral("x |*.mdb")), QString());
+    ASSERT_EQ(dialogs.OpenRequests().size(), 1u);
+    EXPECT_EQ(dialogs.OpenRequests()[0].Title, QStringLiteral("Select the file"));
+    // The filter goes to the dialog as written; the dialog itself makes it the file list's.
+    EXPECT_EQ(dialogs.OpenRequests()[0].Filter, QStringLiteral("Access Database file (.mdb) |*.mdb"));
+    EXPECT_EQ(dialogs.OpenRequests()[0].FilterIndex, 1);
+    EXPECT_FALSE(dialogs.OpenRequests()[0].Flags & ui::cdlOFNAllowMultiselect);
+    EXPECT_EQ(PickFile(QStringLiteral("x |*.mdb")), QString());  // nothing queued: cancelled
     EXPECT_TRUE(messages.Shown().empty());
 }
 

@@ -1,7 +1,8 @@
 // Opens the fixture album in the main window, in a temporary program folder that borrows the
 // build's skin pictures. With --menu canvas, --menu picture or --menu caption it also opens that
 // popup menu (its second item highlighted); with --report page it shows the page report; --shot
-// then writes the window with the menu over it, or the report's box.
+// then writes the window with the menu over it, or the report's box. --locked locks the page shown;
+// --screen WxH gives the window a screen of that size (the work area leaves 30 pixels below).
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include "pagerender/PageRenderSupport.h"
 #include "platform/ui/ProgramFolder.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/clsPopupMenu.h"
 #include "src/controls/frmPopupMenu.h"
@@ -35,9 +37,12 @@ int main(int argc, char** argv) {
 
     QString shot, menuKind, report;
     int page = 1;
-    bool sizer = false;
-    for (int i = 1; i < argc; ++i)
+    bool sizer = false, locked = false;
+    QSize screenSize;
+    for (int i = 1; i < argc; ++i) {
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--sizer")) sizer = true;
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--locked")) locked = true;
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--menu"))
             menuKind = QString::fromLocal8Bit(argv[i + 1]);
@@ -47,6 +52,10 @@ int main(int argc, char** argv) {
             shot = QString::fromLocal8Bit(argv[i + 1]);
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--page"))
             page = QString::fromLocal8Bit(argv[i + 1]).toInt();
+        if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--screen")) {
+            const QStringList wh = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char('x'));
+            if (wh.size() == 2) screenSize = QSize(wh[0].toInt(), wh[1].toInt());
+        }
     }
     try {
         const pagerender::FixtureDatabase db = pagerender::MakeFixtureDatabase(
@@ -54,10 +63,18 @@ int main(int argc, char** argv) {
         pagerender::PageRenderSession session(db.DatabasePath);
         controls::RegisterSkinnedButtons();
         controls::RegisterProgressWindow();
+        if (screenSize.isValid()) {
+            ui::ScreenMetrics m;
+            m.WidthPixels = screenSize.width();
+            m.HeightPixels = screenSize.height();
+            m.WorkArea = QRect(0, 0, screenSize.width(), screenSize.height() - 30);
+            ui::SetScreenMetrics(m);
+        }
         Settings::UniqueInfo->LetLastAlbumID(db.AlbumID);
         Settings::UniqueInfo->LetBlueLine(true);
         mainwin::LoadMainWindow();
         mainwin::MainWindow().SetPagePlus(page);
+        if (locked) mainwin::MainWindow().LockPage();
         mainwin::ShowMainWindow();
         // The page's pictures selected: the sizer frames the topmost.
         if (sizer) mainwin::MainWindow().PageSelectPictures();

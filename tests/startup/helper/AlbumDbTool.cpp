@@ -10,6 +10,9 @@
 //   ty_startup_album_db lefts DB ALBUM_ID PAGE
 //       prints the left edge of each picture's matting on that page of the album (twips, one line
 //       each, bottom first)
+//   ty_startup_album_db pictures DB ALBUM_ID PAGE
+//       prints the file name of each picture's source on that page of the album (one line each,
+//       bottom first); nothing for a page without pictures
 //   ty_startup_album_db setting DB FIELD
 //       prints a setting of the settings row (PrinterName, SavePrnSettings, UnitID, WindowBig,
 //       VirtualPrintRender, or the two most recently used shapes MRUShape01 and MRUShape02)
@@ -35,6 +38,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,30 +127,50 @@ int Album(const QStringList& a) {
     return 0;
 }
 
-int Lefts(const QStringList& a) {
+// Prints one value of each picture on a page of an album, bottom first: the query selects it from
+// the picture clips c joined to their page elements e and pages p. The number of pictures, or -1
+// (after a message) when the arguments or the database are not right.
+int EachPagePicture(const QStringList& a, const char* usage, const QByteArray& select,
+                    const QByteArray& joins, const std::function<void(sqlite3_stmt*)>& print) {
     int album = 0, page = 0;
-    if (a.size() != 3 || !ToInt(a[1], album) || !ToInt(a[2], page)) return Fail("lefts DB ALBUM_ID PAGE");
+    if (a.size() != 3 || !ToInt(a[1], album) || !ToInt(a[2], page)) return Fail(usage), -1;
     auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
-    if (!d) return Fail("cannot open", a[0]);
+    if (!d) return Fail("cannot open", a[0]), -1;
+    const QByteArray sql = "SELECT " + select +
+                           " FROM tblImageClip c JOIN tblPageElement e ON e.ID = c.PageElementID "
+                           "JOIN tblPage p ON p.ID = e.PageID " +
+                           joins +
+                           " WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ElType = 1 ORDER BY e.ZOrder";
     sqlite3_stmt* st = nullptr;
-    int count = 0;
-    if (sqlite3_prepare_v2(
-            d->Handle(),
-            "SELECT c.RenderLeft - COALESCE(f.Thickness, 0) FROM tblImageClip c "
-            "JOIN tblPageElement e ON e.ID = c.PageElementID JOIN tblPage p ON p.ID = e.PageID "
-            "LEFT JOIN tblImageFrame f ON f.ImageClipID = c.ID "
-            "WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ElType = 1 ORDER BY e.ZOrder",
-            -1, &st, nullptr) == SQLITE_OK) {
+    int count = -1;
+    if (sqlite3_prepare_v2(d->Handle(), sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        count = 0;
         sqlite3_bind_int(st, 1, album);
         sqlite3_bind_int(st, 2, page);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::printf("%.2f\n", sqlite3_column_double(st, 0));
-            ++count;
-        }
+        for (; sqlite3_step(st) == SQLITE_ROW; ++count) print(st);
         sqlite3_finalize(st);
     }
     d->Close();
+    if (count < 0) Fail("cannot read the pictures of", a[0]);
+    return count;
+}
+
+int Lefts(const QStringList& a) {
+    const int count =
+        EachPagePicture(a, "lefts DB ALBUM_ID PAGE", "c.RenderLeft - COALESCE(f.Thickness, 0)",
+                        "LEFT JOIN tblImageFrame f ON f.ImageClipID = c.ID",
+                        [](sqlite3_stmt* st) { std::printf("%.2f\n", sqlite3_column_double(st, 0)); });
+    if (count < 0) return 2;
     return count > 0 ? 0 : Fail("no pictures on that page in", a[0]);
+}
+
+int Pictures(const QStringList& a) {
+    const int count =
+        EachPagePicture(a, "pictures DB ALBUM_ID PAGE", "s.FileName",
+                        "JOIN tblSourceImage s ON s.ID = c.SourceImageID", [](sqlite3_stmt* st) {
+                            std::printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                        });
+    return count < 0 ? 2 : 0;
 }
 
 int Setting(const QStringList& a) {
@@ -308,12 +332,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return Fail("prepare|page|album|lefts|setting|compare|changed|element|clip|caption|format ...");
+        return Fail(
+            "prepare|page|album|lefts|pictures|setting|compare|changed|element|clip|caption|format ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
     if (command == QLatin1String("album")) return Album(args);
     if (command == QLatin1String("lefts")) return Lefts(args);
+    if (command == QLatin1String("pictures")) return Pictures(args);
     if (command == QLatin1String("setting")) return Setting(args);
     if (command == QLatin1String("compare")) return Compare(args);
     if (command == QLatin1String("changed")) return Changed(args);
