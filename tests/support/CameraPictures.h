@@ -1,7 +1,7 @@
 #pragma once
 // Pictures as cameras store them, for the tests of reading them upright: the upright picture
 // laid out in the order a camera held in another way stores it, the EXIF block that records that
-// orientation, and a JPEG carrying it.
+// orientation, and a JPEG carrying it, written with libjpeg directly as another program writes it.
 
 // jpeglib.h needs size_t and FILE declared before it.
 // clang-format off
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -107,11 +108,12 @@ inline std::vector<uint8_t> ExifBlock(int orientation, bool bigEndian, uint16_t 
     return b;
 }
 
-// A JPEG as a phone writes it, without chroma subsampling: the given APP1 segments first, a
-// density of 72 x 144 per inch, and a comment when given.
-inline std::vector<uint8_t> CameraJpeg(const std::vector<uint8_t>& px, int w, int h,
-                                       const std::vector<std::vector<uint8_t>>& app1,
-                                       const char* comment = nullptr, int quality = 100) {
+// A JPEG written with libjpeg directly, as another program writes it: `settings` changes the
+// compressor's settings after the defaults, `segments` writes marker segments at the start.
+inline std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components,
+                                        const std::vector<uint8_t>& px,
+                                        const std::function<void(jpeg_compress_struct&)>& settings,
+                                        const std::function<void(jpeg_compress_struct&)>& segments = {}) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -121,23 +123,14 @@ inline std::vector<uint8_t> CameraJpeg(const std::vector<uint8_t>& px, int w, in
     jpeg_mem_dest(&c, &mem, &size);
     c.image_width = JDIMENSION(w);
     c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    for (int i = 0; i < c.num_components; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    c.density_unit = 1;
-    c.X_density = 72;
-    c.Y_density = 144;
+    settings(c);
     jpeg_start_compress(&c, TRUE);
-    for (const auto& segment : app1)
-        jpeg_write_marker(&c, JPEG_APP0 + 1, segment.data(), unsigned(segment.size()));
-    if (comment)
-        jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment),
-                          unsigned(std::strlen(comment)));
+    if (segments) segments(c);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(c.next_scanline) * w * 3);
+        JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(c.next_scanline) * w * components);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -145,6 +138,30 @@ inline std::vector<uint8_t> CameraJpeg(const std::vector<uint8_t>& px, int w, in
     std::vector<uint8_t> out(mem, mem + size);
     std::free(mem);
     return out;
+}
+
+// A JPEG as a phone writes it, without chroma subsampling: the given APP1 segments first, a
+// density of 72 x 144 per inch, and a comment when given.
+inline std::vector<uint8_t> CameraJpeg(const std::vector<uint8_t>& px, int w, int h,
+                                       const std::vector<std::vector<uint8_t>>& app1,
+                                       const char* comment = nullptr, int quality = 100) {
+    return LibjpegFile(
+        w, h, JCS_RGB, 3, px,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, quality, TRUE);
+            for (int i = 0; i < c.num_components; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+            c.density_unit = 1;
+            c.X_density = 72;
+            c.Y_density = 144;
+        },
+        [&](jpeg_compress_struct& c) {
+            for (const auto& segment : app1)
+                jpeg_write_marker(&c, JPEG_APP0 + 1, segment.data(), unsigned(segment.size()));
+            if (comment)
+                jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment),
+                                  unsigned(std::strlen(comment)));
+        });
 }
 
 }  // namespace camera
