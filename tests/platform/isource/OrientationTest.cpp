@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "CameraPictures.h"
 #include "IoTestSupport.h"
@@ -74,19 +75,15 @@ TEST(OrientationTest, AJpegIsReadUprightInEachOrientationAndByteOrder) {
             EXPECT_EQ(res.x, orientation >= 5 ? 144 : 72);
             EXPECT_EQ(res.y, orientation >= 5 ? 72 : 144);
 
-            MemSource s(file);
-            const Block full = ISReadJPG(s, w, h, 24);
-            ASSERT_TRUE(full) << ISGetLastError();
-            ASSERT_EQ(w, kW);
-            ASSERT_EQ(h, kH);
-            EXPECT_LE(MaxDiff(full.data(), upright.data(), upright.size()), kJpegTolerance);
-
-            MemSource s8(file);
-            const Block eight = ISReadJPG(s8, w, h, 8);
-            ASSERT_TRUE(eight) << ISGetLastError();
-            ASSERT_EQ(w, kW);
-            ASSERT_EQ(h, kH);
-            EXPECT_LE(MaxDiff(eight.data(), grey.data(), grey.size()), kJpegTolerance);
+            // Whole, in colour and in grey.
+            for (const auto& [bits, want] : {std::pair{24, &upright}, std::pair{8, &std::as_const(grey)}}) {
+                MemSource s(file);
+                const Block b = ISReadJPG(s, w, h, bits);
+                ASSERT_TRUE(b) << ISGetLastError();
+                ASSERT_EQ(w, kW);
+                ASSERT_EQ(h, kH);
+                EXPECT_LE(MaxDiff(b.data(), want->data(), want->size()), kJpegTolerance) << bits << " bits";
+            }
 
             // A reduced read in the background (thumbnails, pictures shown small): every 2 x 2
             // pixels of a flat block give one pixel of its colour.
