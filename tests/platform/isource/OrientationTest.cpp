@@ -22,27 +22,6 @@ using namespace camera;
 
 namespace {
 
-// The upright test picture: flat blocks of 8 x 8 pixels, each of its own colour. JPEG codes a
-// flat block aligned on its 8 x 8 grid almost exactly, and any misplaced row or column moves a
-// block edge, which shows as a large difference.
-std::vector<uint8_t> Blocks(int w, int h, int channels) {
-    std::vector<uint8_t> p(size_t(w) * h * channels);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int bx = x / 8, by = y / 8;
-            const uint8_t c[3] = {uint8_t(30 + bx * 23 % 200), uint8_t(30 + by * 37 % 200),
-                                  uint8_t(60 + (bx * 7 + by * 13) * 11 % 160)};
-            for (int k = 0; k < channels; ++k) p[(size_t(y) * w + x) * channels + k] = c[k];
-        }
-    return p;
-}
-
-int MaxDiff(const uint8_t* a, const uint8_t* b, size_t n) {
-    int worst = 0;
-    for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    return worst;
-}
-
 // The largest difference a JPEG of flat aligned blocks at quality 100 without subsampling may
 // show against its picture: the rounding of the colour conversion.
 constexpr int kJpegTolerance = 1;
@@ -189,69 +168,6 @@ TEST(OrientationTest, TheExifParserStaysInsideItsBlock) {
         EXPECT_EQ(ExifOrientation(cut), n >= valueEnd ? 7 : 1) << n;
     }
 }
-
-namespace {
-
-enum class Layout { RgbStrips, RgbTiles, Grey16Strips };
-
-// A TIFF with the orientation tag, written with libtiff directly in the layout asked.
-std::vector<uint8_t> OrientedTiff(const std::vector<uint8_t>& rgb, int w, int h, int orientation,
-                                  Layout layout) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("istest_orientation_" + std::to_string(::getpid()) + ".tif"))
-                                 .string();
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    if (!t) return {};
-    const bool grey = layout == Layout::Grey16Strips;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, grey ? 16 : 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, grey ? 1 : 3);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, 72.0f);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, 144.0f);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (layout == Layout::RgbTiles) {
-        // Tiles of 16 that run past the right and bottom edges.
-        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
-        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
-        std::vector<uint8_t> tile(16 * 16 * 3);
-        for (int ty = 0; ty < h; ty += 16)
-            for (int tx = 0; tx < w; tx += 16) {
-                std::fill(tile.begin(), tile.end(), 0);
-                for (int y = 0; y < 16 && ty + y < h; ++y)
-                    for (int x = 0; x < 16 && tx + x < w; ++x)
-                        std::memcpy(&tile[(size_t(y) * 16 + x) * 3], &rgb[(size_t(ty + y) * w + tx + x) * 3],
-                                    3);
-                TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
-            }
-    } else {
-        std::vector<uint16_t> row(static_cast<size_t>(w));
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* in = &rgb[size_t(y) * w * 3];
-            if (grey) {
-                for (int x = 0; x < w; ++x) row[size_t(x)] = uint16_t(in[x * 3] * 257);
-                TIFFWriteScanline(t, row.data(), y, 0);
-            } else {
-                TIFFWriteScanline(t, const_cast<uint8_t*>(in), y, 0);
-            }
-        }
-    }
-    TIFFWriteDirectory(t);
-    TIFFClose(t);
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    std::filesystem::remove(path);
-    return bytes;
-}
-
-}  // namespace
 
 TEST(OrientationTest, ATiffIsReadUprightInEachOrientationAndLayoutExactly) {
     struct Size {
