@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/isource/Exif.h"
 #include "platform/isource/Internal.h"
 #include "platform/isource/TextLists.h"
 
@@ -160,6 +161,19 @@ int32_t JpegFailure(const JpegContext& ctx, int32_t formatError) {
     return formatError;
 }
 
+// The APP1 segment that holds a camera's EXIF block, kept while the header is read.
+constexpr int kExifMarker = JPEG_APP0 + 1;
+void KeepExif(jpeg_decompress_struct& cinfo) { jpeg_save_markers(&cinfo, kExifMarker, 0xFFFF); }
+
+// The orientation of the first EXIF block among the segments kept; 1 when there is none.
+int32_t JpegOrientation(const jpeg_decompress_struct& cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        const std::span<const uint8_t> payload(m->data, m->data_length);
+        if (m->marker == kExifMarker && IsExifBlock(payload)) return ExifOrientation(payload);
+    }
+    return 1;
+}
+
 // Decodes the header (comments kept when asked). Returns false on a library error; the caller
 // has set the jump point.
 void CollectComments(jpeg_decompress_struct& cinfo) {
@@ -167,6 +181,7 @@ void CollectComments(jpeg_decompress_struct& cinfo) {
     int64_t kept = 0;
     bool joinNext = false;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker == kExifMarker) continue;
         if (m->marker != JPEG_COM) {
             joinNext = false;
             continue;
@@ -203,10 +218,13 @@ void CmykRowToRgb(const uint8_t* in, uint8_t* out, JDIMENSION width, bool invert
 // The decode proper. Separate from the entry so that no C++ object with a destructor lives in
 // the frame that the library's error handler jumps back into.
 bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, const JpgReadOptions& options,
-                Block& out, int32_t& width, int32_t& height, std::vector<uint8_t>& cmykRow) {
+                Block& out, int32_t& width, int32_t& height, int32_t& orientation,
+                std::vector<uint8_t>& cmykRow) {
     if (setjmp(ctx.jump)) return false;
     if (!options.background) jpeg_save_markers(&d.cinfo, JPEG_COM, 0xFFFF);
+    KeepExif(d.cinfo);
     jpeg_read_header(&d.cinfo, TRUE);
+    orientation = JpegOrientation(d.cinfo);
     if (!CheckDimensions(d.cinfo.image_width, d.cinfo.image_height, kErrBadJPG)) {
         ctx.err.msg_code = -1;
         return false;
@@ -265,6 +283,7 @@ bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, const J
 bool ProbeJpeg(Decompressor& d, JpegContext& ctx, int32_t& width, int32_t& height, int32_t& bitDepth,
                ResolutionRecord& res) {
     if (setjmp(ctx.jump)) return false;
+    KeepExif(d.cinfo);
     jpeg_read_header(&d.cinfo, TRUE);
     width = int32_t(d.cinfo.image_width);
     height = int32_t(d.cinfo.image_height);
@@ -276,6 +295,10 @@ bool ProbeJpeg(Decompressor& d, JpegContext& ctx, int32_t& width, int32_t& heigh
     } else {
         res = ResolutionRecord{};
     }
+    // Sizes and densities of the picture as it is shown.
+    const int32_t orientation = JpegOrientation(d.cinfo);
+    UprightSides(orientation, width, height);
+    UprightSides(orientation, res.x, res.y);
     return !ctx.truncated;
 }
 
@@ -370,11 +393,12 @@ Block ISReadJPG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
     StartDecompress(source, ctx, d);
     Block out;
     std::vector<uint8_t> cmykRow;
-    int32_t w = 0, h = 0;
-    if (!DecodeJpeg(d, ctx, bitsPerPixel, options, out, w, h, cmykRow)) {
+    int32_t w = 0, h = 0, orientation = 1;
+    if (!DecodeJpeg(d, ctx, bitsPerPixel, options, out, w, h, orientation, cmykRow)) {
         if (ctx.err.msg_code == -2) return FailBlock(kErrOutOfMemory);
         return FailBlock(JpegFailure(ctx, kErrBadJPG));
     }
+    if (!PutUpright(out, w, h, bitsPerPixel / 8, orientation)) return {};
     width = w;
     height = h;
     return out;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/isource/Exif.h"
 #include "platform/isource/Internal.h"
 
 namespace isource {
@@ -112,6 +113,13 @@ bool OpenSource(Source* source, MemFile& f, TiffHandle& h) {
     h.tif = OpenMem(f, "rm");
     if (!h.tif) return Fail(kErrBadTIF);
     return true;
+}
+
+// The orientation of the current directory's picture (1 when it names none).
+int32_t TiffOrientation(TIFF* tif) {
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    return KnownOrientation(orientation);
 }
 
 int32_t RoundRes(float v) {
@@ -234,7 +242,9 @@ bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& 
     char emsg[1024] = {};
     TIFFRGBAImage img{};
     if (!TIFFRGBAImageOK(tif, emsg) || !TIFFRGBAImageBegin(&img, tif, 1, emsg)) return Fail(kErrBadTIF);
-    img.req_orientation = ORIENTATION_TOPLEFT;
+    // The rows in the file's own order, as the other paths read them; the caller puts the
+    // picture upright.
+    img.req_orientation = img.orientation;
     const uint32_t band = 64;
     std::vector<uint32_t> raster;
     try {
@@ -306,9 +316,11 @@ Block ISReadTIFF(Source* source, int32_t& width, int32_t& height, int32_t bitsPe
     if (!CheckDimensions(w, ht, kErrBadTIF)) return {};
     Block out;
     if (!ReadPicture(h.tif, f, w, ht, bitsPerPixel, out)) return {};
+    int32_t uw = int32_t(w), uh = int32_t(ht);
+    if (!PutUpright(out, uw, uh, bitsPerPixel / 8, TiffOrientation(h.tif))) return {};
     if (bitsPerPixel == 8 && palette) GreyPalette(palette);
-    width = int32_t(w);
-    height = int32_t(ht);
+    width = uw;
+    height = uh;
     return out;
 }
 
@@ -336,6 +348,10 @@ bool ISGetTIFFDims(Source* source, int32_t& width, int32_t& height, int32_t& bit
     }
     width = int32_t(w > 0x7FFFFFFF ? 0x7FFFFFFF : w);
     height = int32_t(ht > 0x7FFFFFFF ? 0x7FFFFFFF : ht);
+    // Sizes and resolutions of the picture as it is shown.
+    const int32_t orientation = TiffOrientation(h.tif);
+    UprightSides(orientation, width, height);
+    UprightSides(orientation, res.x, res.y);
     bitDepth = int32_t(bps) * spp;
     resolution = res;
     return true;

@@ -13,6 +13,7 @@
 #include "platform/isource/codecs/Tga.h"
 #include "platform/isource/codecs/Wbmp.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/support/CameraPictures.h"
 
 namespace fuzz {
 namespace {
@@ -206,6 +207,9 @@ SeedList JpegSeeds() {
         return isource::ISWriteJPG(d, grey.data(), 17, 9, 90, false, 8, {});
     });
     isource::ISClearJPGOutputText();
+    // A phone's photo: an EXIF block whose orientation turns the picture on reading.
+    s.emplace_back("exif-orientation.jpg",
+                   camera::CameraJpeg(rgb.pixels, 19, 11, {camera::ExifBlock(6, true)}));
     return s;
 }
 

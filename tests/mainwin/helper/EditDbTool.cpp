@@ -405,8 +405,10 @@ int CheckDropCommand(const QStringList& a) {
         }
         check.Single(clip->Dbl("RenderLeft"), c.NewLeft(x + 10 * k), what + QStringLiteral(" left"));
         check.Single(clip->Dbl("RenderTop"), c.NewTop(y + 10 * k), what + QStringLiteral(" top"));
-        // The whole picture shows.
-        const QSize size = QImageReader(files[k]).size();
+        // The whole picture shows, upright as the file's orientation says.
+        QImageReader reader(files[k]);
+        QSize size = reader.size();
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
         if (clip->Int("CropLeft") != 0 || clip->Int("CropTop") != 0 ||
             clip->Int("CropWidth") != size.width() || clip->Int("CropHeight") != size.height())
             check.Fail(what + QStringLiteral(" shows %1 %2 %3 %4 of a picture of %5 x %6")

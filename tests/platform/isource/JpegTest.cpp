@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "CameraPictures.h"
 #include "IoTestSupport.h"
 
 using namespace isource;
@@ -34,30 +35,10 @@ Block ReadJpeg(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
 // A JPEG made with libjpeg directly, as another program would make it.
 std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components,
                                  const std::vector<uint8_t>& px, bool progressive) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = components;
-    c.in_color_space = space;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(c.next_scanline) * w * components);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> out(mem, mem + size);
-    free(mem);
-    return out;
+    return camera::LibjpegFile(w, h, space, components, px, [&](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 95, TRUE);
+        if (progressive) jpeg_simple_progression(&c);
+    });
 }
 
 }  // namespace
