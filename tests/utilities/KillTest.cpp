@@ -18,6 +18,7 @@
 
 #include "UtilFixture.h"
 #include "src/utilities/UtilSql.h"
+#include "src/utilities/modTYUtilitiesShell.h"
 #include "tests/utilities/ChildRun.h"
 
 using namespace modTYUtilities;
@@ -91,6 +92,88 @@ TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
     }
     EXPECT_GE(killed, runs);
 }
+
+// An album copy between files opened as the windows open them, the file read from on a writable
+// disk: a bundle import into the main database, and a copy from one album file into another.
+struct OpenedCopy {
+    const char* name;
+    const char* source;       // the file read from, under the program folder
+    const char* destination;  // the file written to; the main database is opened as the main file
+};
+void PrintTo(const OpenedCopy& c, std::ostream* os) { *os << c.name; }
+
+class KilledOpenedCopy : public KillTest, public ::testing::WithParamInterface<OpenedCopy> {};
+
+// Killed at random moments, from the opens on: the file read from keeps every byte and gets no
+// journal; the destination holds the whole album or none of it.
+TEST_P(KilledOpenedCopy, LeavesTheSourceAsItWasAndTheWholeAlbumOrNone) {
+    const OpenedCopy& c = GetParam();
+    const QString sourcePath = Folder() + QLatin1Char('/') + QString::fromLatin1(c.source);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sourcePath).absolutePath()));
+    QStringList expected;
+    int32_t album = 0;
+    {
+        auto source = NewDatabase(QString::fromLatin1(c.source));
+        Filler f(*source);
+        f.Album(QStringLiteral("Neighbour"), 2, 3);
+        album = f.Album(QStringLiteral("Kill's Album"), 12, 5);
+        f.Close();
+        expected = AlbumContent(*source, album);
+    }
+    const QByteArray sourceBytes = [&] {
+        QFile f(sourcePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString destPath = CopyOfMaster(QString::fromLatin1(c.destination));
+    const bool intoMain = destPath == UtilDatabases::MainDatabasePath();
+    const auto copy = [&](auto started) {
+        started();
+        DatabaseRef source, dest;
+        if (TYDBOpenReopen(source, sourcePath, true) == 0) return 4;
+        if (intoMain) {
+            dest = UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(destPath, false);
+        } else if (TYDBOpenReopen(dest, destPath, false) != -1) {
+            return 5;
+        }
+        RecordingWindow window;
+        int32_t id = 0;
+        TYCopyAlbum(window, album, *source, *dest, id, QString(), QStringLiteral("Import "), false);
+        return id > 0 ? 0 : 3;
+    };
+
+    const ChildRun whole = RunChild(copy, -1);
+    ASSERT_EQ(whole.ExitCode, 0);
+    int albums = 1;
+    std::mt19937 rng(20261215);
+    int killed = 0;
+    const int runs = Runs(30);
+    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+        const ChildRun run = RunChild(copy, delay(rng));
+        killed += run.Killed ? 1 : 0;
+        QFile source(sourcePath);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_EQ(source.readAll(), sourceBytes) << "run " << i;
+        for (const QString& suffix : dao::CompanionSuffixes())
+            ASSERT_FALSE(QFile::exists(sourcePath + suffix)) << "run " << i << suffix.toStdString();
+        auto dest = Open(destPath);
+        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
+        const QStringList copies = Rows(
+            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
+        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
+        albums = int(copies.size());
+        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
+        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
+        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), 12 * albums) << "run " << i;
+    }
+    EXPECT_GE(killed, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, KilledOpenedCopy,
+    ::testing::Values(OpenedCopy{"BundleImport", "Bundle/TYPhotoAlbum.mdb", "TYPhotoAlbum.mdb"},
+                      OpenedCopy{"CopyDestination", "source.mdb", "dest.mdb"}),
+    [](const ::testing::TestParamInfo<OpenedCopy>& info) { return std::string(info.param.name); });
 
 // A main database with some dead space for the compaction to remove.
 void BuildMain(const QString& path, int notesBytes) {
