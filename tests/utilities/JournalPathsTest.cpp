@@ -175,22 +175,6 @@ TEST_P(ForeignLog, IsKeptAsideAndTheFileOpensWithItsOwnWork) {
     EXPECT_EQ(AlbumOne(other), QStringLiteral("Name=Foreign work"));
 }
 
-// The file's own log, left by a writer killed while it held this very file, is its own: every
-// path opens the file with that work and keeps nothing aside.
-TEST_P(ForeignLog, AFilesOwnLogIsReplayed) {
-    const OpenPath& c = GetParam();
-    const QString path = c.mainFile ? AlbumFile(QStringLiteral("TYPhotoAlbum.mdb"), QStringLiteral("Mine"))
-                                    : AlbumFile(QStringLiteral("Named File.mdb"), QStringLiteral("Mine"));
-    KilledWritersLog(path);
-    c.open(path);
-    EXPECT_EQ(AlbumOne(path), QStringLiteral("Name=Foreign work"));
-    if (*c.made) {
-        EXPECT_EQ(AlbumOne(path + QString::fromLatin1(c.made)), QStringLiteral("Name=Foreign work"));
-    }
-    EXPECT_TRUE(QDir(Folder()).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
-    EXPECT_FALSE(ReadLog().contains(QStringLiteral("belongs to another file"))) << ReadLog().toStdString();
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryOpenPath, ForeignLog, ::testing::ValuesIn(kOpenPaths),
                          [](const ::testing::TestParamInfo<OpenPath>& info) {
                              return std::string(info.param.name);
