@@ -41,6 +41,39 @@ protected:
         for (const auto& t : AlbumSchema::Tables()) counts[t.Name] = Count(db, t.Name);
         return counts;
     }
+
+    // Runs copy once whole, then kills runs of it at random moments within that span until
+    // `runs` were killed part-way (a run that ends first is checked all the same); check(i)
+    // looks at what run i left.
+    template <class Copy, class Check>
+    static void KillAtRandom(Copy&& copy, int runs, uint32_t seed, Check&& check) {
+        const ChildRun whole = RunChild(copy, -1);
+        ASSERT_EQ(whole.ExitCode, 0);
+        std::mt19937 rng(seed);
+        int killed = 0;
+        std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+        for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+            killed += RunChild(copy, delay(rng)).Killed ? 1 : 0;
+            check(i);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        EXPECT_GE(killed, runs);
+    }
+
+    // The destination after a run: whole, holding the copies of "Kill's Album" there were before
+    // or one more, the last one equal to the album, and no rows of a broken-off copy.
+    static void CheckCopies(const QString& destPath, const QStringList& expected, int pages, int& albums,
+                            int i) {
+        auto dest = Open(destPath);
+        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
+        const QStringList copies = Rows(
+            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
+        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
+        albums = int(copies.size());
+        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
+        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
+        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), pages * albums) << "run " << i;
+    }
 };
 
 TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
@@ -66,31 +99,14 @@ TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
         return id > 0 ? 0 : 3;
     };
 
-    // One whole run sets the span the kills fall in.
-    const ChildRun whole = RunChild(copy, -1);
-    ASSERT_EQ(whole.ExitCode, 0);
     int albums = 1;
-    std::mt19937 rng(20261214);
-    int killed = 0;
-    // Runs until that many were killed part-way (a run that ends first is checked all the same).
-    const int runs = Runs(50);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
-    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
-        const ChildRun run = RunChild(copy, delay(rng));
-        killed += run.Killed ? 1 : 0;
+    // Runs until that many were killed part-way.
+    KillAtRandom(copy, Runs(50), 20261214, [&](int i) {
+        CheckCopies(destPath, expected, 16, albums, i);
+        // No rows of a broken-off copy: every element belongs to a whole album.
         auto dest = Open(destPath);
-        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
-        const QStringList copies = Rows(
-            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
-        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
-        albums = int(copies.size());
-        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
-        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
-        // No rows of a broken-off copy: every page and element belongs to a whole album.
-        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), 16 * albums) << "run " << i;
         EXPECT_EQ(Count(*dest, QStringLiteral("tblPageElement")), 16 * 7 * albums) << "run " << i;
-    }
-    EXPECT_GE(killed, runs);
+    });
 }
 
 // An album copy between files opened as the windows open them, the file read from on a writable
@@ -141,32 +157,15 @@ TEST_P(KilledOpenedCopy, LeavesTheSourceAsItWasAndTheWholeAlbumOrNone) {
         return id > 0 ? 0 : 3;
     };
 
-    const ChildRun whole = RunChild(copy, -1);
-    ASSERT_EQ(whole.ExitCode, 0);
     int albums = 1;
-    std::mt19937 rng(20261215);
-    int killed = 0;
-    const int runs = Runs(30);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
-    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
-        const ChildRun run = RunChild(copy, delay(rng));
-        killed += run.Killed ? 1 : 0;
+    KillAtRandom(copy, Runs(30), 20261215, [&](int i) {
         QFile source(sourcePath);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         ASSERT_EQ(source.readAll(), sourceBytes) << "run " << i;
         for (const QString& suffix : dao::CompanionSuffixes())
             ASSERT_FALSE(QFile::exists(sourcePath + suffix)) << "run " << i << suffix.toStdString();
-        auto dest = Open(destPath);
-        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
-        const QStringList copies = Rows(
-            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
-        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
-        albums = int(copies.size());
-        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
-        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
-        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), 12 * albums) << "run " << i;
-    }
-    EXPECT_GE(killed, runs);
+        CheckCopies(destPath, expected, 12, albums, i);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
