@@ -8,10 +8,12 @@
 // are kept in the file, so any album database file opens without outside knowledge.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,8 +64,33 @@ struct TableDef {
 };
 
 class Recordset;
+class Database;
+namespace detail {
+struct DatabaseAccess;
+}
 
 using Bookmark = int64_t;
+
+// What SettleJournals found beside a file.
+enum class JournalVerdict {
+    None,     // no journal or log with anything in it
+    Own,      // the file opens whole with them: they hold its own work and are kept
+    Foreign,  // they belong to another file: kept aside, and the file is opened without them
+};
+
+// Judges the journal and log beside a file before anything opens it: the file and them are
+// copied to a trial beside the file (TrialPath) and opened there with the key, which replays
+// them, and every page is checked. When that is refused but the file alone is sound, they belong
+// to another file: the file's companions are moved aside under KeptAsidePath plus their suffixes
+// and the journal notice is told of each journal. When the file alone is refused too, nothing is
+// moved and the file is refused (3343). The file itself is never opened here: an open refused for
+// a foreign log still lets the engine write that log into the file when it closes. 3026 or 75
+// when the trial cannot be made, 3045 when another opener holds the file. inspect, when given,
+// runs on the trial that passed (with its own journals, or alone for foreign ones); a file
+// without journals is then judged on a trial of its own as well. Every open of this layer
+// settles the journals of its file first.
+JournalVerdict SettleJournals(const QString& path, const QByteArray& key,
+                              const std::function<void(Database&)>& inspect = {});
 
 class Database {
 public:
@@ -116,11 +143,16 @@ public:
 
     // The connection, for the layer's own use.
     sqlite3* Handle() const;
+    // Readies the file for a write made through the connection itself: ends the walks of the
+    // cursors and, for an album file, starts its write-ahead log (a file is never switched to the
+    // log before its first write, so that an open that only reads leaves the file as it was).
+    void WillWrite();
 
     struct Impl;
     Impl* impl() const { return d_.get(); }
 
 private:
+    friend struct detail::DatabaseAccess;
     explicit Database(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };
@@ -205,6 +237,22 @@ QString RemoveDatabaseFiles(const QString& path);
 // Renames the file and its companions to the names of `to` (whatever of `to` exists is removed
 // first). Returns the first file that could not be moved, or the empty text.
 QString MoveDatabaseFiles(const QString& from, const QString& to);
+
+// Where a file's companions, or the file itself when it is replaced, are kept aside:
+// "<file>.<yyyyMMdd-HHmmss>.bad" beside it (companions add their suffix), a number added to the
+// stamp when a file of that name or one of its companions exists. Without `when`: the time of
+// the aside clock.
+QString KeptAsidePath(const QString& path, const QDateTime& when);
+QString KeptAsidePath(const QString& path);
+// The clock of the kept-aside names; empty: the current local time (tests set it).
+void SetAsideClock(std::function<QDateTime()> clock);
+// Told of each journal or log that an open kept aside: its name, and the name it has now.
+// Empty: nobody is told.
+void SetJournalAsideNotice(std::function<void(const QString& journal, const QString& keptAs)> notice);
+// The trial copy on which SettleJournals judges a file, beside it.
+QString TrialPath(const QString& path);
+// The temporary file CopyDatabase exports into before it renames it to dst, beside dst.
+QString CopyTempPath(const QString& dst);
 
 // The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
 QByteArray DatabaseKey();

@@ -96,6 +96,9 @@ void Exec(sqlite3* db, const char* sql, const char* source, const QString& path 
 
 QByteArray Quote(const QString& identifier);  // "name" with inner quotes doubled
 void RegisterCollation(sqlite3* db);
+// True when the file holds the layer's own description tables: an album file, made by this
+// layer. Any other database file is read and written, but never switched to a write-ahead log.
+bool DescribesItself(sqlite3* db);
 // Makes the layer's own description tables when the file lacks them.
 void EnsureMetadataTables(sqlite3* db);
 int CompareText(int n1, const void* p1, int n2, const void* p2);
@@ -148,6 +151,7 @@ struct Conn {
     bool ReadOnly = false;
     bool Exclusive = false;
     bool Wal = false;
+    bool LogWanted = false;   // an album file opened for writing: its log starts at the first write
     int LockFd = -1;          // the whole-file lock that keeps other processes out
     bool Registered = false;  // in the process-wide list of open files
     uint64_t Dev = 0, Ino = 0;
@@ -160,6 +164,9 @@ struct Conn {
     bool IsOpen() const { return Db != nullptr; }
     // Ends the walks of every cursor: called before anything is written on the connection.
     void StopWalks();
+    // Starts the write-ahead log of a file that wants one, outside a transaction; the file
+    // stays with its rollback journal when the engine cannot switch now.
+    void StartLog();
     void CheckOpen(const char* source) const;
     sqlite3_stmt* Cached(const std::string& key, const QByteArray& sql, const char* source);
     // Closes the connection: ends every cursor, finalizes every statement, makes the file one
@@ -194,6 +201,8 @@ bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes
 void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase);
 // Drops every derived key (tests).
 void ForgetDerivedKeys();
+// Tells the journal notice that a journal was kept aside.
+void TellJournalAside(const QString& journal, const QString& keptAs);
 // The thread behind dao::DeriveKeyAhead.
 void DeriveKeyAheadOf(const QString& path, const QByteArray& passphrase);
 

@@ -1,10 +1,13 @@
 // Opening, creating, compacting and closing keyed database files; transactions; the key and
 // the version text.
 //
-// An exclusive read-write open holds the file with SQLite's exclusive locking mode (taken at
-// once by an empty exclusive transaction) and keeps a write-ahead log while open; the close
-// checkpoints and returns the file to a rollback journal, so that every closed file is one
-// self-contained file that also opens from read-only media. Besides SQLite's own locks every
+// Before the engine opens a file, the journal and log beside it are judged on a trial copy, and
+// one that is not the file's own is kept aside (SettleJournals): the engine would replay it into
+// the file. An exclusive read-write open holds the file with SQLite's exclusive locking mode
+// (taken at once by an empty exclusive transaction); an album file keeps a write-ahead log from
+// its first write on, and the close checkpoints and returns it to a rollback journal, so that
+// every closed file is one self-contained file that also opens from read-only media, and an
+// open that only reads leaves the file as it was. Besides SQLite's own locks every
 // open takes a whole-file lock of its own, held alone by an exclusive opener and shared by the
 // others, so that an exclusive holder, read-only or not, keeps every other opener out and is
 // kept out by any; the process keeps a list of its open files, so that a second open in the
@@ -17,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -81,6 +85,7 @@ enum class Purpose {
     Created,        // a file made just now by Create: empty, to be initialised
     CompactSource,  // read by Compact: locked, never written
     CopySource,     // read by CopyDatabase: shared, never written, may lie on read-only media
+    Trial,          // the trial copy of a file whose journals are judged
 };
 
 QString CipherVersion(sqlite3* db) {
@@ -91,10 +96,13 @@ QString CipherVersion(sqlite3* db) {
     return v ? QString::fromUtf8(v) : QStringLiteral("unknown");
 }
 
-// Opens one file as asked; on any failure everything opened so far is released.
-std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
-                               Purpose purpose) {
-    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+void ReleaseAfterClose(Conn& c);
+
+// Takes the file for one opener: it must be a regular, non-empty file (an empty one only for a
+// file made just now), and nobody else may hold it against this opener's kind (3045). A
+// read-write opener must be able to write the file and its folder (3051). The whole-file lock
+// is released with ReleaseAfterClose.
+std::shared_ptr<Conn> HoldFile(const QString& path, bool exclusive, bool readOnly, Purpose purpose) {
     if (path.isEmpty())
         Throw(ErrNo::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
     const QByteArray native = QFile::encodeName(path);
@@ -118,15 +126,6 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
     c->Exclusive = exclusive;
     c->Dev = uint64_t(st.st_dev);
     c->Ino = uint64_t(st.st_ino);
-
-    auto release = [&] {
-        if (c->Db) sqlite3_close_v2(c->Db);
-        c->Db = nullptr;
-        if (c->LockFd >= 0) ::close(c->LockFd);
-        c->LockFd = -1;
-        Unregister(*c);
-    };
-
     try {
         Register(*c, path);
 
@@ -138,17 +137,153 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 CannotWrite(path);
         }
 
-        {
-            // Every opener honours the whole-file lock: an exclusive one holds it alone, the
-            // others share it, so neither kind gets in beside the other, whatever their modes.
-            // Opened before SQLite's own descriptor and closed after it: closing a descriptor of
-            // the file drops every lock the process holds on it.
-            c->LockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            if (c->LockFd < 0)
-                Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
-            if (::flock(c->LockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-                InUse(path);
-        }
+        // Every opener honours the whole-file lock: an exclusive one holds it alone, the others
+        // share it, so neither kind gets in beside the other, whatever their modes. Opened before
+        // SQLite's own descriptor and closed after it: closing a descriptor of the file drops
+        // every lock the process holds on it.
+        c->LockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (c->LockFd < 0)
+            Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
+        if (::flock(c->LockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            InUse(path);
+    } catch (...) {
+        ReleaseAfterClose(*c);
+        throw;
+    }
+    return c;
+}
+
+std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
+                               Purpose purpose);
+
+// Copies one file; 3026 when the disk is full, 75 for any other failure.
+int32_t CopyFileTo(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) return 75;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 75;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) return 75;
+        if (n == 0) break;
+        errno = 0;
+        if (out.write(buffer.constData(), n) != n || !out.flush()) return errno == ENOSPC ? 3026 : 75;
+    }
+    return 0;
+}
+
+// The journal mode the file is in, as the engine names it.
+QByteArray JournalMode(sqlite3* db) {
+    Stmt s(db, "PRAGMA journal_mode", kSource);
+    Running r(s.get());
+    if (!r.step(kSource)) return {};
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    return mode ? QByteArray(mode) : QByteArray();
+}
+
+[[noreturn]] void FileFailure(int32_t number, const QString& path) {
+    if (number == Err::DiskFull) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
+    Throw(75, QStringLiteral("Path/File access error '%1'.").arg(path), kSource);
+}
+
+// The journals beside the file that hold anything.
+std::vector<QString> JournalsBeside(const QString& path) {
+    std::vector<QString> journals;
+    for (const QString& suffix : JournalSuffixes())
+        if (QFileInfo(path + suffix).size() > 0) journals.push_back(suffix);
+    return journals;
+}
+
+}  // namespace
+
+namespace detail {
+struct DatabaseAccess {
+    static std::unique_ptr<Database> Make(std::unique_ptr<Database::Impl> d) {
+        return std::unique_ptr<Database>(new Database(std::move(d)));
+    }
+};
+}  // namespace detail
+
+namespace {
+
+// Judges a trial copy of the file with the given journals: a full read-write open that settles
+// them, and the check of every page; inspect runs on it when it passed. The trial is removed
+// whatever the outcome. 3343 when the trial is refused for what it holds.
+void JudgeTrial(const QString& path, const std::vector<QString>& journals, const QByteArray& key,
+                const std::function<void(Database&)>& inspect) {
+    const QString trial = TrialPath(path);
+    RemoveDatabaseFiles(trial);
+    int32_t copied = CopyFileTo(path, trial);
+    for (const QString& suffix : journals)
+        if (copied == 0) copied = CopyFileTo(path + suffix, trial + suffix);
+    try {
+        if (copied != 0) FileFailure(copied, trial);
+        auto impl = std::make_unique<Database::Impl>();
+        impl->C = OpenConn(trial, true, false, key, Purpose::Trial);
+        const std::unique_ptr<Database> database = DatabaseAccess::Make(std::move(impl));
+        if (!database->QuickCheck())
+            Throw(ErrNo::NotADatabase,
+                  QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(path),
+                  kSource);
+        if (inspect) inspect(*database);
+        database->Close();
+    } catch (...) {
+        RemoveDatabaseFiles(trial);
+        throw;
+    }
+    RemoveDatabaseFiles(trial);
+}
+
+// The judgement of SettleJournals on a file this process holds.
+JournalVerdict Settle(const QString& path, const QByteArray& key,
+                      const std::function<void(Database&)>& inspect) {
+    const std::vector<QString> journals = JournalsBeside(path);
+    if (journals.empty()) {
+        if (inspect) JudgeTrial(path, {}, key, inspect);
+        return JournalVerdict::None;
+    }
+    try {
+        JudgeTrial(path, journals, key, inspect);
+        return JournalVerdict::Own;
+    } catch (const ProgramError& e) {
+        if (e.Number != ErrNo::NotADatabase) throw;
+    }
+    // Refused with them: when the file alone is refused as well, the file itself is damaged or
+    // has another key, and everything stays as it was found.
+    JudgeTrial(path, {}, key, inspect);
+    const QString aside = KeptAsidePath(path);
+    for (const QString& suffix : CompanionSuffixes()) {
+        const QString f = path + suffix;
+        const QFileInfo info(f);
+        if (!info.exists() && !info.isSymLink()) continue;
+        if (!QFile::rename(f, aside + suffix)) FileFailure(75, f);
+        if (std::find(JournalSuffixes().begin(), JournalSuffixes().end(), suffix) != JournalSuffixes().end())
+            TellJournalAside(f, aside + suffix);
+    }
+    return JournalVerdict::Foreign;
+}
+
+// Opens one file as asked; on any failure everything opened so far is released.
+std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
+                               Purpose purpose) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    std::shared_ptr<Conn> c = HoldFile(path, exclusive, readOnly, purpose);
+    const QByteArray native = QFile::encodeName(path);
+
+    auto release = [&] {
+        if (c->Db) sqlite3_close_v2(c->Db);
+        c->Db = nullptr;
+        ReleaseAfterClose(*c);
+    };
+
+    try {
+        // A journal beside the file is judged before the engine can replay it. A file on media
+        // that cannot be written is left to the engine: nothing can be written into it.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (purpose != Purpose::Created && purpose != Purpose::Trial &&
+            ::access(folder.constData(), W_OK | X_OK) == 0)
+            Settle(path, key, {});
 
         // The page key derived once for this file's salt, where the file has one; the engine
         // gets the passphrase itself for a new file and for a file that refused the raw key.
@@ -188,13 +323,13 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
             if (exclusive) {
                 // The exclusive lock is taken by the first write transaction and then kept.
                 Exec(c->Db, "BEGIN EXCLUSIVE; COMMIT", kSource, path);
-                if (purpose != Purpose::CompactSource) {
-                    Stmt s(c->Db, "PRAGMA journal_mode=WAL", kSource);
-                    Running r(s.get());
-                    r.step(kSource);
-                    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-                    c->Wal = mode && QByteArray(mode) == "wal";
-                    Exec(c->Db, "PRAGMA synchronous=NORMAL", kSource, path);
+                // An album file keeps a write-ahead log from its first write on; any other
+                // database file keeps its rollback journal. A file left in log mode by a run that
+                // ended part-way is in it already, and returns to its journal at the close.
+                if (purpose == Purpose::Normal || purpose == Purpose::Created) {
+                    c->LogWanted = purpose == Purpose::Created || DescribesItself(c->Db);
+                    c->Wal = c->LogWanted && JournalMode(c->Db) == "wal";
+                    if (c->Wal) Exec(c->Db, "PRAGMA synchronous=NORMAL", kSource, path);
                 }
             }
         }
@@ -278,6 +413,21 @@ void Conn::Close() {
     if (failure) throw *failure;
 }
 
+void Conn::StartLog() {
+    if (!LogWanted || Wal || !Db || !sqlite3_get_autocommit(Db)) return;
+    Stmt s;
+    try {
+        s = Stmt(Db, "PRAGMA journal_mode=WAL", kSource);
+        Running r(s.get());
+        if (!r.step(kSource)) return;
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        Wal = mode && QByteArray(mode) == "wal";
+    } catch (const ProgramError&) {
+        return;
+    }
+    if (Wal) Exec(Db, "PRAGMA synchronous=NORMAL", kSource, Path);
+}
+
 sqlite3_stmt* Conn::Cached(const std::string& key, const QByteArray& sql, const char* source) {
     auto it = Stmts.find(key);
     if (it == Stmts.end()) it = Stmts.emplace(key, Stmt(Db, sql, source)).first;
@@ -357,6 +507,8 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
     ::close(fd);
+    // A journal left under that name by an earlier file must never meet the new one.
+    for (const QString& suffix : CompanionSuffixes()) QFile::remove(dst + suffix);
 
     try {
         const std::map<QString, int64_t> expected = RowCounts(source->Db, "main");
@@ -424,8 +576,7 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
     }
     std::shared_ptr<Conn> source = OpenConn(src, false, false, key, Purpose::CopySource);
 
-    const QString temp =
-        target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
+    const QString temp = CopyTempPath(dst);
     try {
         RemoveDatabaseFiles(temp);
     } catch (...) {
@@ -482,6 +633,27 @@ QString Database::Version() const {
 }
 
 sqlite3* Database::Handle() const { return d_->C->Db; }
+
+void Database::WillWrite() {
+    Conn& c = *d_->C;
+    c.CheckOpen(kSource);
+    c.StopWalks();
+}
+
+JournalVerdict SettleJournals(const QString& path, const QByteArray& key,
+                              const std::function<void(Database&)>& inspect) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    // Held as an exclusive opener holds it, so that no journal of a file in use is judged.
+    const std::shared_ptr<Conn> held = HoldFile(path, true, true, Purpose::Normal);
+    try {
+        const JournalVerdict verdict = Settle(path, key, inspect);
+        ReleaseAfterClose(*held);
+        return verdict;
+    } catch (...) {
+        ReleaseAfterClose(*held);
+        throw;
+    }
+}
 
 void Database::BeginTrans() {
     Conn& c = InTransactionState(d_->C);

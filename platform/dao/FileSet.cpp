@@ -1,9 +1,11 @@
 // A database file with its companions: the one place that knows which files belong together.
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
-#include "platform/dao/Dao.h"
+#include "platform/dao/DaoInternal.h"
 
 namespace dao {
 
@@ -55,5 +57,68 @@ QString MoveDatabaseFiles(const QString& from, const QString& to) {
         if (!move(suffix)) return from + suffix;
     return {};
 }
+
+namespace {
+
+std::mutex gAsideMutex;
+
+std::function<QDateTime()>& AsideClock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+std::function<void(const QString&, const QString&)>& AsideNotice() {
+    static std::function<void(const QString&, const QString&)> notice;
+    return notice;
+}
+
+}  // namespace
+
+QString KeptAsidePath(const QString& path, const QDateTime& when) {
+    const QString base = path + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base + QStringLiteral(".bad");
+    for (int n = 2; AnyDatabaseFileExists(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bad");
+    return candidate;
+}
+
+QString KeptAsidePath(const QString& path) {
+    std::function<QDateTime()> clock;
+    {
+        std::lock_guard<std::mutex> lock(gAsideMutex);
+        clock = AsideClock();
+    }
+    return KeptAsidePath(path, clock ? clock() : QDateTime::currentDateTime());
+}
+
+void SetAsideClock(std::function<QDateTime()> clock) {
+    std::lock_guard<std::mutex> lock(gAsideMutex);
+    AsideClock() = std::move(clock);
+}
+
+void SetJournalAsideNotice(std::function<void(const QString&, const QString&)> notice) {
+    std::lock_guard<std::mutex> lock(gAsideMutex);
+    AsideNotice() = std::move(notice);
+}
+
+QString TrialPath(const QString& path) { return path + QStringLiteral(".trial"); }
+
+QString CopyTempPath(const QString& dst) {
+    const QFileInfo target(dst);
+    return target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
+}
+
+namespace detail {
+
+void TellJournalAside(const QString& journal, const QString& keptAs) {
+    std::function<void(const QString&, const QString&)> notice;
+    {
+        std::lock_guard<std::mutex> lock(gAsideMutex);
+        notice = AsideNotice();
+    }
+    if (notice) notice(journal, keptAs);
+}
+
+}  // namespace detail
 
 }  // namespace dao

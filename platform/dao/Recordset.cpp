@@ -463,6 +463,7 @@ void DetachCursor(RecordsetImpl* r) { r->Detach(); }
 
 void Conn::StopWalks() {
     for (RecordsetImpl* r : Cursors) r->StopWalk();
+    StartLog();
 }
 
 }  // namespace detail

@@ -62,6 +62,8 @@ bool HasTable(sqlite3* db, const char* name) {
 
 }  // namespace
 
+bool DescribesItself(sqlite3* db) { return HasTable(db, kFieldsTable) && HasTable(db, kIndexesTable); }
+
 void EnsureMetadataTables(sqlite3* db) {
     if (!HasTable(db, kFieldsTable))
         Exec(db,

@@ -64,6 +64,7 @@ OpenResult OpenAlbumDatabase() {
             database->Close();
             database.reset();
         }
+        modCommon::LogForeignJournals();
         database = dao::Database::Open(path, true, false, dao::DatabaseKey());
         Globals::OpenDatabasePath = path;
         Globals::DatabaseVersion = database->Version();

@@ -13,28 +13,27 @@ namespace modCommon {
 // engine's error when State is -1 (3024 missing, 3045 held by another process, 3051 not
 // writable, 3343 refused by a full open and the page check: wrong key, not a database or
 // damaged; 3026 or 75 when the trial copy could not be made), 0 otherwise.
-// ForeignJournal: the file alone is sound, but with the journal or log that lies beside it it
-// is refused; that journal belongs to another file and must never be replayed into this one.
 struct DatabaseProbe {
     int32_t State = -1;
     int32_t ErrNumber = 0;
-    bool ForeignJournal = false;
 };
 
-// Judges the file without changing it or its companions. A file without a journal beside it is
-// opened exclusively and read-only with the database key, its pages checked and tblPageElement
-// looked at. A file that has a journal or log beside it, or that cannot be opened read-only as
-// it lies (a header that asks for a log, for instance), is judged on a trial copy of the file
-// and its journals beside it, with the full read-write open that settles them; when that is
-// refused, the file alone is tried the same way. Never raises an error.
+// Judges the file without changing the file itself. A file without a journal beside it is opened
+// exclusively and read-only with the database key, its pages checked and tblPageElement looked
+// at. A file that has a journal or log beside it, or that cannot be opened read-only as it lies
+// (a header that asks for a log, for instance), is judged by the data layer on a trial copy with
+// the full read-write open that settles its journals (dao::SettleJournals); a journal that
+// belongs to another file is kept aside there, and the file is judged without it. Never raises
+// an error.
 DatabaseProbe ProbeDatabase(const QString& path);
 // The first part of the probe on its own: the judgement of a file without a journal beside it,
 // where the read-only open settles it; nothing where the rest of the probe must follow. Safe on
 // a worker thread (it touches no program-wide state), so that the start-up can have it made
 // while its first window builds up.
 std::optional<DatabaseProbe> QuickProbe(const QString& path);
-// The name of the trial copy of a file, beside it.
-QString TrialPath(const QString& path);
+// Has each journal that the data layer keeps aside written to the error log, naming the file it
+// lay beside and the name it has now. Both programs call it before they open a database.
+void LogForeignJournals();
 // The state alone: -1, 0 or 1 as above.
 int32_t DatabaseState(const QString& path);
 

@@ -27,11 +27,6 @@ namespace {
 
 const QString kMainName = QStringLiteral("TYPhotoAlbum.mdb");
 
-std::function<QDateTime()>& Clock() {
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-
 [[noreturn]] void FileFailure(const QString& path) {
     throw ProgramError(75, QStringLiteral("Path/File access error"), path);
 }
@@ -43,19 +38,7 @@ void Check(const QString& failed) {
 // The part-made replacement of the main file, beside it.
 QString PartPath() { return MainDatabasePath() + QStringLiteral(".part"); }
 
-QString NewAsidePath() { return KeptAsidePath(Clock() ? Clock()() : QDateTime::currentDateTime()); }
-
-// What a run killed part-way may have left beside the main file: a part-made replacement, a
-// trial copy, and the held copies of journals that earlier versions kept during the probe.
-void RemoveLeftovers() {
-    const QString main = MainDatabasePath();
-    Check(dao::RemoveDatabaseFiles(PartPath()));
-    Check(dao::RemoveDatabaseFiles(modCommon::TrialPath(main)));
-    for (const QString& suffix : dao::CompanionSuffixes()) {
-        const QString held = main + suffix + QStringLiteral(".held");
-        if (QFileInfo::exists(held) && !QFile::remove(held)) FileFailure(held);
-    }
-}
+QString NewAsidePath() { return dao::KeptAsidePath(MainDatabasePath()); }
 
 // Puts the part-made file in the place of the main file; the old main file goes aside with its
 // companions as they were found. Returns the aside name, or the empty text when there was no
@@ -68,18 +51,6 @@ QString PutPartInPlace() {
         Check(dao::MoveDatabaseFiles(main, aside));
     }
     Check(dao::MoveDatabaseFiles(PartPath(), main));
-    return aside;
-}
-
-// Moves the journals that do not belong to the main file aside under the kept-aside name; the
-// main file's own bytes stay as they are. Returns that name.
-QString PutForeignJournalsAside() {
-    const QString main = MainDatabasePath();
-    const QString aside = NewAsidePath();
-    for (const QString& suffix : dao::CompanionSuffixes()) {
-        const QString f = main + suffix;
-        if (QFileInfo::exists(f) && !QFile::rename(f, aside + suffix)) FileFailure(f);
-    }
     return aside;
 }
 
@@ -129,16 +100,28 @@ QString PreviousBackupPath() {
     return ui::ProgramFolder() + QStringLiteral("/BackupDB/Previous") + kMainName;
 }
 
-QString KeptAsidePath(const QDateTime& when) {
-    const QString base =
-        MainDatabasePath() + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = base + QStringLiteral(".bad");
-    for (int n = 2; dao::AnyDatabaseFileExists(candidate); ++n)
-        candidate = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bad");
-    return candidate;
-}
+QString KeptAsidePath(const QDateTime& when) { return dao::KeptAsidePath(MainDatabasePath(), when); }
 
-void SetRecoveryClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+void SetRecoveryClock(std::function<QDateTime()> clock) { dao::SetAsideClock(std::move(clock)); }
+
+QString CompactionTempPath() { return ui::ProgramFolder() + QStringLiteral("/VIDavivEzoro.mdb"); }
+
+void RemoveLeftovers() {
+    const QString main = MainDatabasePath();
+    Check(dao::RemoveDatabaseFiles(PartPath()));
+    Check(dao::RemoveDatabaseFiles(dao::TrialPath(main)));
+    for (const QString& suffix : dao::CompanionSuffixes()) {
+        const QString held = main + suffix + QStringLiteral(".held");
+        if (QFileInfo::exists(held) && !QFile::remove(held)) FileFailure(held);
+    }
+    // The latest backup as the rotation exports it before renaming it into place: a run killed
+    // before the rename leaves the earlier backups in place, and the main file holds everything
+    // this copy held.
+    Check(dao::RemoveDatabaseFiles(dao::CopyTempPath(LatestBackupPath())));
+    // The compacted copy of the main file before its rename over the main file: until then the
+    // main file is the one that was compacted, whole and holding the same rows.
+    Check(dao::RemoveDatabaseFiles(CompactionTempPath()));
+}
 
 namespace {
 
@@ -164,14 +147,9 @@ void StartDatabaseProbe() {
 
 void RecoverDatabase() {
     RemoveLeftovers();
+    // A journal of another file is kept aside, and logged, by the probe.
+    modCommon::LogForeignJournals();
     const modCommon::DatabaseProbe probe = TakeProbe();
-    if (probe.ForeignJournal) {
-        const QString aside = PutForeignJournalsAside();
-        modError::WriteErrorLog(
-            QStringLiteral("A journal beside your database belongs to another file; it was "
-                           "kept as '") +
-            aside + QStringLiteral("' and not used."));
-    }
     // The trial copy that judges a file with a journal could not be made: without a verdict
     // the file must not be opened, since the open would replay a journal that may not be its own.
     if (probe.State == -1 && (probe.ErrNumber == 3026 || probe.ErrNumber == 75))

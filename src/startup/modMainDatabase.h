@@ -24,8 +24,9 @@ QString PreviousBackupPath();  // BackupDB/PreviousTYPhotoAlbum.mdb
 // the previous one, else (for a missing or damaged file, never for an empty one) the master; a
 // backup that fails its check is passed over and named in the entry. A replaced main file is
 // kept aside under a dated name, with its companions as found. A journal or log beside the
-// main file that belongs to another file is moved aside under the dated name before anything
-// opens the main file, whose bytes stay as they were. Each action writes its entry to the
+// main file that belongs to another file is moved aside under the dated name (by the data
+// layer's judgement of journals) before anything opens the main file, whose bytes stay as they
+// were. What a killed run left (RemoveLeftovers) goes first. Each action writes its entry to the
 // error log. Raises a ProgramError when a copy fails (3026 for a full disk); the main file is
 // then as it was.
 void RecoverDatabase();
@@ -37,8 +38,17 @@ void StartDatabaseProbe();
 // Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a
 // number is added to the stamp when that name is taken).
 QString KeptAsidePath(const QDateTime& when);
-// The clock of the kept-aside names; empty: the current local time (tests set it).
+// The clock of the kept-aside names, the data layer's; empty: the current local time (tests
+// set it).
 void SetRecoveryClock(std::function<QDateTime()> clock);
+
+// The utilities' compacted copy of the main file before it is renamed over it.
+QString CompactionTempPath();
+// Removes what a run killed part-way leaves beside the main file and its backups: a part-made
+// replacement, a trial copy, held copies of journals, the rotation's copy of the latest backup
+// and the compaction's copy. None of them is ever the newest data. Both programs call it at
+// their start; raises error 75 when one cannot be removed.
+void RemoveLeftovers();
 
 // The backup rotation at an orderly exit, the shut-down's BackupDatabase step: after a run on
 // the main database (not one named on the command line), the previous backup is dropped, the

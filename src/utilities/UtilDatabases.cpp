@@ -5,6 +5,8 @@
 
 #include "platform/ui/ProgramFolder.h"
 #include "src/startup/modCommonDB.h"
+#include "src/startup/modCommonStartup.h"
+#include "src/startup/modMainDatabase.h"
 
 namespace UtilDatabases {
 namespace {
@@ -50,11 +52,20 @@ std::shared_ptr<dao::Database> OpenAlbumDatabase(const QString& path, bool readO
             registry.erase(it);
         }
     }
+    modCommon::LogForeignJournals();
     std::shared_ptr<dao::Database> db = dao::Database::Open(path, true, readOnly, dao::DatabaseKey());
     const QString openedKey = QFileInfo(path).canonicalFilePath();
     registry[openedKey] = Entry{db, readOnly};
-    // Only the main database carries the table cursors; its upgrade runs once per opening.
-    if (path == MainDatabasePath()) modCommonDB::InitDatabaseDB(*db);
+    if (path == MainDatabasePath()) {
+        // Held now, the main file is in no run of the album program: what a killed run of either
+        // program left beside it is no one's newest data. One that stays is removed next time.
+        try {
+            modMain::RemoveLeftovers();
+        } catch (const ProgramError&) {
+        }
+        // Only the main database carries the table cursors; its upgrade runs once per opening.
+        modCommonDB::InitDatabaseDB(*db);
+    }
     return db;
 }
 

@@ -45,6 +45,7 @@ Query::Query(dao::Database& database, const QByteArray& sql) : db_(database.Hand
                                kSource);
         Fail(db_, rc);
     }
+    if (s_ && !sqlite3_stmt_readonly(s_)) database.WillWrite();
 }
 
 Query::~Query() { sqlite3_finalize(s_); }

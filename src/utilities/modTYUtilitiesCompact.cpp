@@ -18,6 +18,7 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modError.h"
+#include "src/startup/modMainDatabase.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
@@ -91,7 +92,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
         }
         remembered = main->Path();
         const QString folder = ui::ProgramFolder();
-        const QString tempPath = folder + QStringLiteral("/VIDavivEzoro.mdb");
+        const QString tempPath = modMain::CompactionTempPath();
         const QString savedFolder = folder + QStringLiteral("/SavedDB");
 
         window.GoodNote(QStringLiteral("Starting Compact Procedure"));

@@ -135,17 +135,14 @@ TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
     const QByteArray mainBefore = Bytes(MainPath());
     modMain::SetRecoveryClock([] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); });
 
-    const modCommon::DatabaseProbe probe = modCommon::ProbeDatabase(MainPath());
-    EXPECT_TRUE(probe.ForeignJournal);
-    EXPECT_EQ(probe.State, 1);
     modMain::RecoverDatabase();
 
     EXPECT_EQ(Bytes(MainPath()), mainBefore);
     EXPECT_FALSE(QFile::exists(MainPath() + QStringLiteral("-wal")));
-    const QString aside = MainPath() + QStringLiteral(".20250301-080000.bad");
-    EXPECT_EQ(Bytes(aside + QStringLiteral("-wal")), log);
-    EXPECT_EQ(LogEntries(), QStringList{QStringLiteral("A journal beside your database belongs to another "
-                                                       "file; it was kept as '") +
+    const QString aside = MainPath() + QStringLiteral(".20250301-080000.bad-wal");
+    EXPECT_EQ(Bytes(aside), log);
+    EXPECT_EQ(LogEntries(), QStringList{QStringLiteral("A journal beside the database '") + MainPath() +
+                                        QStringLiteral("' belongs to another file; it was kept as '") +
                                         aside + QStringLiteral("' and not used.")});
 
     RunDatabaseStep();

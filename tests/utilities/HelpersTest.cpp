@@ -240,14 +240,14 @@ TEST_F(HelpersTest, CompactingReplacesTheMainFileAndKeepsADatedCopy) {
         auto db = Open(mainPath);
         Filler(*db).Album(QStringLiteral("Kept"), 4, 2);
     }
-    // A left-over temporary file from an earlier run.
-    Touch(Folder() + QStringLiteral("/VIDavivEzoro.mdb"));
     std::map<QString, int64_t> before;
     {
         auto db = Open(mainPath);
         for (const auto& t : AlbumSchema::Tables()) before[t.Name] = Count(*db, t.Name);
     }
     UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
+    // A temporary file of that name made since the start (the start removes earlier ones).
+    Touch(Folder() + QStringLiteral("/VIDavivEzoro.mdb"));
     messages.QueueAnswer(ui::vbOK);
     messages.QueueAnswer(ui::vbOK);
     messages.QueueAnswer(ui::vbOK);

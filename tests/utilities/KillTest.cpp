@@ -18,6 +18,7 @@
 
 #include "UtilFixture.h"
 #include "src/utilities/UtilSql.h"
+#include "src/utilities/modTYUtilitiesShell.h"
 #include "tests/utilities/ChildRun.h"
 
 using namespace modTYUtilities;
@@ -39,6 +40,39 @@ protected:
         std::map<QString, int64_t> counts;
         for (const auto& t : AlbumSchema::Tables()) counts[t.Name] = Count(db, t.Name);
         return counts;
+    }
+
+    // Runs copy once whole, then kills runs of it at random moments within that span until
+    // `runs` were killed part-way (a run that ends first is checked all the same); check(i)
+    // looks at what run i left.
+    template <class Copy, class Check>
+    static void KillAtRandom(Copy&& copy, int runs, uint32_t seed, Check&& check) {
+        const ChildRun whole = RunChild(copy, -1);
+        ASSERT_EQ(whole.ExitCode, 0);
+        std::mt19937 rng(seed);
+        int killed = 0;
+        std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
+        for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+            killed += RunChild(copy, delay(rng)).Killed ? 1 : 0;
+            check(i);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        EXPECT_GE(killed, runs);
+    }
+
+    // The destination after a run: whole, holding the copies of "Kill's Album" there were before
+    // or one more, the last one equal to the album, and no rows of a broken-off copy.
+    static void CheckCopies(const QString& destPath, const QStringList& expected, int pages, int& albums,
+                            int i) {
+        auto dest = Open(destPath);
+        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
+        const QStringList copies = Rows(
+            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
+        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
+        albums = int(copies.size());
+        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
+        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
+        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), pages * albums) << "run " << i;
     }
 };
 
@@ -65,32 +99,80 @@ TEST_F(KillTest, CopyKilledAtRandomMomentsLeavesTheWholeAlbumOrNone) {
         return id > 0 ? 0 : 3;
     };
 
-    // One whole run sets the span the kills fall in.
-    const ChildRun whole = RunChild(copy, -1);
-    ASSERT_EQ(whole.ExitCode, 0);
     int albums = 1;
-    std::mt19937 rng(20261214);
-    int killed = 0;
-    // Runs until that many were killed part-way (a run that ends first is checked all the same).
-    const int runs = Runs(50);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
-    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
-        const ChildRun run = RunChild(copy, delay(rng));
-        killed += run.Killed ? 1 : 0;
+    // Runs until that many were killed part-way.
+    KillAtRandom(copy, Runs(50), 20261214, [&](int i) {
+        CheckCopies(destPath, expected, 16, albums, i);
+        // No rows of a broken-off copy: every element belongs to a whole album.
         auto dest = Open(destPath);
-        ASSERT_TRUE(IntegrityOk(*dest)) << "run " << i;
-        const QStringList copies = Rows(
-            *dest, QStringLiteral("SELECT ID FROM tblAlbum WHERE Name LIKE '%Kill''s Album' ORDER BY ID"));
-        ASSERT_TRUE(copies.size() == albums || copies.size() == albums + 1) << "run " << i;
-        albums = int(copies.size());
-        const int32_t last = copies.last().section(QLatin1Char('='), 1).toInt();
-        ASSERT_EQ(AlbumContent(*dest, last), expected) << "run " << i;
-        // No rows of a broken-off copy: every page and element belongs to a whole album.
-        EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), 16 * albums) << "run " << i;
         EXPECT_EQ(Count(*dest, QStringLiteral("tblPageElement")), 16 * 7 * albums) << "run " << i;
-    }
-    EXPECT_GE(killed, runs);
+    });
 }
+
+// An album copy between files opened as the windows open them, the file read from on a writable
+// disk: a bundle import into the main database, and a copy from one album file into another.
+struct OpenedCopy {
+    const char* name;
+    const char* source;       // the file read from, under the program folder
+    const char* destination;  // the file written to; the main database is opened as the main file
+};
+void PrintTo(const OpenedCopy& c, std::ostream* os) { *os << c.name; }
+
+class KilledOpenedCopy : public KillTest, public ::testing::WithParamInterface<OpenedCopy> {};
+
+// Killed at random moments, from the opens on: the file read from keeps every byte and gets no
+// journal; the destination holds the whole album or none of it.
+TEST_P(KilledOpenedCopy, LeavesTheSourceAsItWasAndTheWholeAlbumOrNone) {
+    const OpenedCopy& c = GetParam();
+    const QString sourcePath = Folder() + QLatin1Char('/') + QString::fromLatin1(c.source);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sourcePath).absolutePath()));
+    QStringList expected;
+    int32_t album = 0;
+    {
+        auto source = NewDatabase(QString::fromLatin1(c.source));
+        Filler f(*source);
+        f.Album(QStringLiteral("Neighbour"), 2, 3);
+        album = f.Album(QStringLiteral("Kill's Album"), 12, 5);
+        f.Close();
+        expected = AlbumContent(*source, album);
+    }
+    const QByteArray sourceBytes = [&] {
+        QFile f(sourcePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString destPath = CopyOfMaster(QString::fromLatin1(c.destination));
+    const bool intoMain = destPath == UtilDatabases::MainDatabasePath();
+    const auto copy = [&](auto started) {
+        started();
+        DatabaseRef source, dest;
+        if (TYDBOpenReopen(source, sourcePath, true) == 0) return 4;
+        if (intoMain) {
+            dest = UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(destPath, false);
+        } else if (TYDBOpenReopen(dest, destPath, false) != -1) {
+            return 5;
+        }
+        RecordingWindow window;
+        int32_t id = 0;
+        TYCopyAlbum(window, album, *source, *dest, id, QString(), QStringLiteral("Import "), false);
+        return id > 0 ? 0 : 3;
+    };
+
+    int albums = 1;
+    KillAtRandom(copy, Runs(30), 20261215, [&](int i) {
+        QFile source(sourcePath);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_EQ(source.readAll(), sourceBytes) << "run " << i;
+        for (const QString& suffix : dao::CompanionSuffixes())
+            ASSERT_FALSE(QFile::exists(sourcePath + suffix)) << "run " << i << suffix.toStdString();
+        CheckCopies(destPath, expected, 12, albums, i);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, KilledOpenedCopy,
+    ::testing::Values(OpenedCopy{"BundleImport", "Bundle/TYPhotoAlbum.mdb", "TYPhotoAlbum.mdb"},
+                      OpenedCopy{"CopyDestination", "source.mdb", "dest.mdb"}),
+    [](const ::testing::TestParamInfo<OpenedCopy>& info) { return std::string(info.param.name); });
 
 // A main database with some dead space for the compaction to remove.
 void BuildMain(const QString& path, int notesBytes) {

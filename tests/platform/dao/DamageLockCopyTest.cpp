@@ -236,17 +236,20 @@ TEST_F(CopyTest, AStrayJournalOfTheNewNameIsRemovedAndAnotherFilesLogNeverReplay
         rs->Close();
         db->Close();
     }
-    // B's own salt turns A's pages into damage: refused, never read as B's rows.
+    // B's own salt turns A's pages into damage: the log is kept aside, and B opens with its own
+    // rows, never A's.
     int rows = -1;
-    bool whole = true;
+    bool whole = false;
     const int32_t error = ErrorOf([&] {
         auto db = dao::Database::Open(b, true, false, kKey);
         whole = db->QuickCheck();
         auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
         rows = rs->RecordCount();
     });
-    EXPECT_TRUE(error == ErrNo::NotADatabase || (error == 0 && !whole)) << error << " rows " << rows;
-    EXPECT_NE(rows, 5);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(QFile::exists(b + QStringLiteral("-wal")));
 }
 
 // A small file system that fills up: mounted where the machine allows it (as root), else skipped.

@@ -1,0 +1,140 @@
+// The journals beside a file, judged before the engine can replay them: the log of another file
+// goes aside and the file opens with its own rows; the file's own log of a killed writer is replayed; and a
+// file is switched to its write-ahead log only by a write, and only when it is a file of this layer.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DaoFixture.h"
+
+using namespace daotest;
+
+namespace {
+
+class JournalTest : public DaoTest {
+protected:
+    void SetUp() override {
+        DaoTest::SetUp();
+        dao::SetAsideClock([] { return QDateTime(QDate(2026, 5, 4), QTime(3, 2, 1)); });
+        dao::SetJournalAsideNotice(
+            [this](const QString& journal, const QString& keptAs) { notices_ << journal + " > " + keptAs; });
+    }
+    void TearDown() override {
+        dao::SetAsideClock({});
+        dao::SetJournalAsideNotice({});
+        DaoTest::TearDown();
+    }
+
+    // A closed file whose row 1 is named `name`.
+    void MakeFile(const QString& path, const QString& name) {
+        auto db = Make(path);
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        AddRow(*rs, {{"Name", name}});
+        rs->Close();
+        db->Close();
+    }
+    static void Rename(const QString& path, const QString& name) {
+        auto db = dao::Database::Open(path, true, false, kKey);
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        rs->MoveFirst();
+        rs->Edit();
+        rs->SetField(QStringLiteral("Name"), name);
+        rs->Update();
+        rs->Close();
+        db->Close();
+    }
+    static QString NameIn(const QString& path) {
+        auto db = dao::Database::Open(path, true, true, kKey);
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        rs->MoveFirst();
+        return rs->Field(QStringLiteral("Name")).toString();
+    }
+    // A writer in a child process renames row 1 and is killed with SIGKILL while it holds the
+    // file; returns the log it leaves.
+    static QByteArray KilledWriter(const QString& path, const QString& name) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                auto db = dao::Database::Open(path, true, false, kKey);
+                auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+                rs->MoveFirst();
+                rs->Edit();
+                rs->SetField(QStringLiteral("Name"), name);
+                rs->Update();
+                ::raise(SIGKILL);
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const QByteArray log = ReadAll(path + QStringLiteral("-wal"));
+        EXPECT_GT(log.size(), 0);
+        return log;
+    }
+
+    QStringList notices_;
+};
+
+// The log of another file beside a file: the read-write open keeps it aside under the dated
+// name with its suffix, tells the notice, and the file opens with its own newest rows.
+TEST_F(JournalTest, AnotherFilesLogIsKeptAsideAndNeverReplayed) {
+    MakeFile(path_, QStringLiteral("first"));
+    const QString other = PathIn("Other.mdb");
+    MakeFile(other, QStringLiteral("other's"));
+    const QByteArray log = KilledWriter(other, QStringLiteral("other's work"));
+    Rename(path_, QStringLiteral("newest"));
+    ASSERT_FALSE(QFile::exists(path_ + QStringLiteral("-wal")));
+    {
+        QFile f(path_ + QStringLiteral("-wal"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(log);
+    }
+
+    {
+        auto db = Reopen();
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QStringLiteral("newest"));
+        AddRow(*rs, {{"Name", QStringLiteral("written after")}});
+        rs->Close();
+        EXPECT_TRUE(db->QuickCheck());
+        db->Close();
+    }
+    EXPECT_EQ(NameIn(path_), QStringLiteral("newest"));
+    const QString aside = path_ + QStringLiteral(".20260504-030201.bad-wal");
+    EXPECT_EQ(ReadAll(aside), log);
+    EXPECT_EQ(notices_, QStringList{path_ + QStringLiteral("-wal > ") + aside});
+    EXPECT_FALSE(QFile::exists(dao::TrialPath(path_)));
+}
+
+// Opens that only read leave the file byte for byte as it was, a read-write open included; the
+// first write of an album file starts its log, and the close makes it one file again.
+TEST_F(JournalTest, AnOpenThatOnlyReadsLeavesTheFileAsItWas) {
+    MakeFile(path_, QStringLiteral("kept"));
+    const QByteArray before = ReadAll(path_);
+    {
+        auto db = Reopen();
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QStringLiteral("kept"));
+        rs->Close();
+        db->Close();
+    }
+    EXPECT_EQ(ReadAll(path_), before);
+    EXPECT_FALSE(dao::AnyDatabaseFileExists(path_ + QStringLiteral("-wal")));
+    {
+        auto db = Reopen();
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        AddRow(*rs, {{"Name", QStringLiteral("added")}});
+        EXPECT_GT(QFileInfo(path_ + QStringLiteral("-wal")).size(), 0);
+        rs->Close();
+        db->Close();
+    }
+    EXPECT_FALSE(dao::AnyDatabaseFileExists(path_ + QStringLiteral("-wal")));
+    EXPECT_EQ(NameIn(path_), QStringLiteral("kept"));
+}
+
+}  // namespace
