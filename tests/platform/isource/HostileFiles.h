@@ -86,6 +86,18 @@ Bytes Written(int w, int h, bool noise, Write write) {
     return ok ? buf : Bytes{};
 }
 
+// A 16 x 16 file of noise of one of our writers that takes (pixels, size, 24 bits, no palette),
+// changed by `patch`.
+template <class Patch>
+Bytes Ours(bool (*write)(isource::Dest*, const uint8_t*, int32_t, int32_t, int32_t, const uint32_t*),
+           Patch patch) {
+    Bytes b = Written(16, 16, true, [write](isource::Dest* d, const uint8_t* px, int w, int h) {
+        return write(d, px, w, h, 24, nullptr);
+    });
+    if (b.size() >= 32) patch(b);
+    return b;
+}
+
 // ---- PNG ----------------------------------------------------------------------------------------
 inline void Chunk(Bytes& png, const char* type, const Bytes& data) {
     AppendBe32(png, uint32_t(data.size()));
@@ -180,9 +192,11 @@ struct File {
     int32_t error;  // the code the read must fail with
 };
 
+// The side of the pictures the files declare: 16384 x 16384 is 805 MB at 24 bits.
+inline constexpr uint32_t kSide = 16384;
+
 inline std::vector<File> Files() {
     using namespace isource;
-    constexpr uint32_t kSide = 16384;  // 16384 x 16384: 805 MB at 24 bits
     return {
         // PNG: a header and a few bytes of picture data; a data stream long enough for the bound
         // that goes bad after 64 rows.
@@ -246,23 +260,19 @@ inline std::vector<File> Files() {
          kErrBadBMP},
         {"pcx-tiny", Format::Pcx,
          [] {
-             Bytes b = Written(16, 16, true, [](Dest* d, const uint8_t* px, int w, int h) {
-                 return ISWritePCX(d, px, w, h, 24, nullptr);
+             return Ours(ISWritePCX, [](Bytes& b) {
+                 PutLe16(b, 8, kSide - 1);
+                 PutLe16(b, 10, kSide - 1);
+                 PutLe16(b, 66, kSide);
              });
-             PutLe16(b, 8, kSide - 1);
-             PutLe16(b, 10, kSide - 1);
-             PutLe16(b, 66, kSide);
-             return b;
          },
          kErrBadPCX},
         {"tga-tiny", Format::Tga,
          [] {
-             Bytes b = Written(16, 16, true, [](Dest* d, const uint8_t* px, int w, int h) {
-                 return ISWriteTGA(d, px, w, h, 24, nullptr);
+             return Ours(ISWriteTGA, [](Bytes& b) {
+                 PutLe16(b, 12, kSide);
+                 PutLe16(b, 14, kSide);
              });
-             PutLe16(b, 12, kSide);
-             PutLe16(b, 14, kSide);
-             return b;
          },
          kErrBadTGA},
         {"wbmp-tiny", Format::Wbmp,
@@ -270,12 +280,10 @@ inline std::vector<File> Files() {
          kErrFileRead},
         {"psd-tiny", Format::Psd,
          [] {
-             Bytes b = Written(16, 16, true, [](Dest* d, const uint8_t* px, int w, int h) {
-                 return ISWritePSD(d, px, w, h, 24, nullptr);
+             return Ours(ISWritePSD, [](Bytes& b) {
+                 PutBe32(b, 14, kSide);
+                 PutBe32(b, 18, kSide);
              });
-             PutBe32(b, 14, kSide);
-             PutBe32(b, 18, kSide);
-             return b;
          },
          kErrBadPSD},
     };

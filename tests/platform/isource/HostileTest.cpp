@@ -1,13 +1,6 @@
 // Pictures whose header declares more than their data can fill are refused with the format's error
 // at a small memory cost, while real pictures that compress extremely well still read.
 
-// jpeglib.h needs size_t and FILE declared before it.
-// clang-format off
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
@@ -19,6 +12,7 @@
 
 #include "HostileFiles.h"
 #include "IoTestSupport.h"
+#include "LibjpegFile.h"
 
 using namespace isource;
 using hostile::Bytes;
@@ -80,33 +74,9 @@ Bytes FlatPng(uint32_t w, uint32_t h, int colorType, int depth, bool interlaced)
 // A JPEG written by libjpeg-turbo with optimised Huffman tables (or arithmetic coding): w x h of
 // one colour, grey or YCbCr 4:2:0.
 Bytes FlatJpeg(int w, int h, bool grey, bool progressive, bool arithmetic) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = grey ? 1 : 3;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 75, TRUE);
-    c.optimize_coding = arithmetic ? FALSE : TRUE;
-    c.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    Bytes row(size_t(w) * c.input_components, 0xB4);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
+    const Bytes row(size_t(w) * (grey ? 1 : 3), 0xB4);
+    return istest::LibjpegFile(w, h, grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, row, progressive,
+                               {75, !arithmetic, arithmetic});
 }
 
 // A TIFF written by libtiff: w x h RGB of one colour, in one strip or in strips of 16 rows.

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "IoTestSupport.h"
+#include "LibjpegFile.h"
 
 using namespace isource;
 using namespace istest;
@@ -29,35 +30,6 @@ std::vector<uint8_t> WriteJpeg(const std::vector<uint8_t>& px, int w, int h, int
 Block ReadJpeg(const std::vector<uint8_t>& file, int32_t& w, int32_t& h) {
     MemSource s(file);
     return ISReadJPG(s, w, h, 24);
-}
-
-// A JPEG made with libjpeg directly, as another program would make it.
-std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components,
-                                 const std::vector<uint8_t>& px, bool progressive) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = components;
-    c.in_color_space = space;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(c.next_scanline) * w * components);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> out(mem, mem + size);
-    free(mem);
-    return out;
 }
 
 }  // namespace
