@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/PagePopulate.h"
+
 namespace pixel_memory {
 
 namespace {
@@ -95,7 +97,7 @@ void EnsureSweeper(Pool& pool) {
     }
 }
 
-void* AllocateLarge(size_t bytes) {
+void* AllocateLarge(size_t bytes, Commit commit) {
     const size_t whole = (bytes + kHuge - 1) / kHuge * kHuge;
     Pool& pool = ThePool();
     std::vector<void*> expired;
@@ -133,10 +135,10 @@ void* AllocateLarge(size_t bytes) {
         if (!p) return nullptr;
     }
     ::madvise(p, whole, MADV_HUGEPAGE);
-    // Mapped in at once, which is much cheaper than a fault at each first touch (a picture's
-    // buffer is written whole anyway). An older kernel refuses the request and the pages then
-    // come as they are touched.
-    ::madvise(p, whole, MADV_POPULATE_WRITE);
+    // Mapped in at once, which is much cheaper than a fault at each first touch, when the buffer
+    // is about to be written whole. An older kernel refuses the request and the pages then come as
+    // they are touched.
+    if (commit == Commit::AtOnce) ::madvise(p, whole, MADV_POPULATE_WRITE);
     try {
         std::lock_guard<std::mutex> guard(pool.lock);
         pool.live.emplace(p, whole);
@@ -149,13 +151,17 @@ void* AllocateLarge(size_t bytes) {
 
 }  // namespace
 
-void* Allocate(size_t bytes, bool zeroFill) {
+void* Allocate(size_t bytes, bool zeroFill, Commit commit) {
     if (bytes < kLargeBytes)
         return zeroFill ? std::calloc(std::max<size_t>(bytes, 1), 1)
                         : std::malloc(std::max<size_t>(bytes, 1));
-    void* p = AllocateLarge(bytes);
+    void* p = AllocateLarge(bytes, zeroFill ? Commit::AtOnce : commit);
     if (p && zeroFill) std::memset(p, 0, bytes);
     return p;
+}
+
+void MapIn(void* from, size_t bytes) {
+    if (from && bytes) common::PopulatePages(from, bytes, MADV_POPULATE_WRITE);
 }
 
 void Release(void* p) noexcept {

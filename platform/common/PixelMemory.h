@@ -7,6 +7,13 @@
 // (on a virtual machine a fault can cost tens of microseconds, and a fresh huge page may first
 // have to be made by compacting memory).
 //
+// A buffer that is to be written whole at once (an effect's output, a page) is mapped in when it
+// is allocated. A picture being read is different: its rows come from a file that may end or prove
+// corrupt after a few of them, and a file a few bytes long can declare a picture of hundreds of
+// megabytes. Such a buffer is allocated AsWritten and its pages are mapped in as its rows arrive
+// (MapIn), so that a refused file costs the memory of the rows it really held, not of the picture
+// it declared.
+//
 // Whatever Allocate or Reallocate gives is given back with Release, never with std::free.
 
 #include <cstddef>
@@ -22,8 +29,18 @@ constexpr size_t kLargeBytes = size_t(1) << 20;
 constexpr size_t kKeptLimitBytes = size_t(256) << 20;
 constexpr int kKeptSeconds = 20;
 
-// `bytes` bytes (contents undefined unless zeroFill); null when the memory cannot be had.
-void* Allocate(size_t bytes, bool zeroFill);
+// When the pages of a new large buffer are mapped in.
+enum class Commit {
+    AtOnce,     // all of them, as the buffer is allocated
+    AsWritten,  // none: they come as they are written, or as MapIn asks for them
+};
+
+// `bytes` bytes (contents undefined unless zeroFill); null when the memory cannot be had. A
+// zero-filled buffer is written whole, and so mapped in whatever `commit` says.
+void* Allocate(size_t bytes, bool zeroFill, Commit commit = Commit::AtOnce);
+// Maps in the pages of [from, from + bytes) ahead of writing them, in one request instead of a
+// fault at each page's first touch; where the kernel refuses, the pages come as they are touched.
+void MapIn(void* from, size_t bytes);
 // Gives back a buffer of Allocate or Reallocate; null is ignored.
 void Release(void* p) noexcept;
 // Like std::realloc: the leading bytes are kept; null (and p unchanged) on failure.

@@ -19,6 +19,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/common/PixelMemory.h"
+
 namespace isource {
 
 // Library error codes (the engine adds 0x8004028C to them).
@@ -57,8 +59,9 @@ enum ErrorCode : int32_t {
 
 // Memory for a Block: large blocks are aligned and backed by huge pages where the system allows,
 // which saves most of the page faults of a freshly read 24-megapixel picture, and are kept a while
-// for reuse once freed. Given back with ReleaseBlockMemory.
-void* AllocateBlockMemory(size_t bytes, bool zeroFill);
+// for reuse once freed. A block for a picture being read is mapped in as its rows arrive
+// (pixel_memory::Commit::AsWritten). Given back with ReleaseBlockMemory.
+void* AllocateBlockMemory(size_t bytes, bool zeroFill, pixel_memory::Commit commit);
 void* ReallocateBlockMemory(void* p, size_t bytes);
 void ReleaseBlockMemory(void* p) noexcept;
 
@@ -68,10 +71,11 @@ class Block {
 public:
     Block() = default;
     // A block of `bytes` bytes, zero-filled when asked; empty when it cannot be had.
-    static Block Allocate(size_t bytes, bool zeroFill = false) {
+    static Block Allocate(size_t bytes, bool zeroFill = false,
+                          pixel_memory::Commit commit = pixel_memory::Commit::AtOnce) {
         Block b;
         if (bytes == 0) return b;
-        void* p = AllocateBlockMemory(bytes, zeroFill);
+        void* p = AllocateBlockMemory(bytes, zeroFill, commit);
         if (!p) return b;
         b.data_ = static_cast<uint8_t*>(p);
         b.size_ = bytes;

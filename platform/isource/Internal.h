@@ -35,6 +35,8 @@ bool SourceBytes(Source* source, std::span<const uint8_t>& bytes);
 // the current position; returns the number read (0 at the end or on error).
 size_t SourceRead(Source* source, void* buffer, size_t bytes);
 int64_t SourceTell(Source* source);
+// The bytes from the current position to the end of the source (0 when there are none).
+int64_t SourceRemaining(Source* source);
 // True when the handle is a live source (false and kErrBadSourceOrDest otherwise).
 bool CheckSource(Source* source);
 
@@ -83,6 +85,39 @@ inline constexpr int64_t kMaxTextBytes = int64_t(64) << 20;
 // True when width x height is a picture the library handles: both at least 1 and the product
 // within kMaxPixels. Otherwise sets `formatError` and returns false.
 bool CheckDimensions(int64_t width, int64_t height, int32_t formatError);
+
+// ---- Pixel memory of a picture being read ------------------------------------------------------
+// A file can declare a far larger picture than its data can fill: each reader first refuses a
+// picture whose declared size its compressed data cannot give even at the format's best ratio,
+// then reads into a block whose pages are mapped in as the rows arrive, so that data that ends or
+// proves corrupt early costs the memory of the rows it really held.
+inline Block AllocatePicture(size_t bytes) {
+    return Block::Allocate(bytes, false, pixel_memory::Commit::AsWritten);
+}
+
+// Maps in the rows of a picture block just before they are written, a few megabytes ahead at a
+// time (one request to the kernel for many pages is much cheaper than a fault at each).
+class RowMapIn {
+public:
+    RowMapIn(Block& block, size_t stride) : base_(block.data()), size_(block.size()), stride_(stride) {}
+    // Call before writing rows up to `endRow` (exclusive), in any order of calls.
+    void Reach(size_t endRow) {
+        const size_t rows = stride_ ? size_ / stride_ : 0;
+        const size_t need = (endRow < rows ? endRow : rows) * stride_;
+        if (need <= mapped_) return;
+        const size_t ahead = size_ - mapped_ > kAhead ? mapped_ + kAhead : size_;
+        const size_t upTo = need > ahead ? need : ahead;
+        pixel_memory::MapIn(base_ + mapped_, upTo - mapped_);
+        mapped_ = upTo;
+    }
+
+private:
+    static constexpr size_t kAhead = size_t(4) << 20;
+    uint8_t* base_;
+    size_t size_;
+    size_t stride_;
+    size_t mapped_ = 0;
+};
 
 // ---- 8-bit palettes ------------------------------------------------------------------------
 // 256 entries; in memory blue, green, red, 0, so as a number red << 16 | green << 8 | blue.

@@ -40,6 +40,7 @@ struct JpegContext {
     bool writeFailed = false;
     std::vector<uint8_t> io;
     int64_t lastPercent = -1;
+    bool reportProgress = true;  // false: the monitor only watches for the data's end
 };
 
 JpegContext* Context(j_common_ptr cinfo) { return static_cast<JpegContext*>(cinfo->client_data); }
@@ -59,6 +60,11 @@ void OutputMessage(j_common_ptr) {}
 
 void ProgressMonitor(j_common_ptr cinfo) {
     JpegContext* ctx = Context(cinfo);
+    // A multi-scan file is gathered whole before the first row comes out; once its data has ended
+    // there is nothing left to gather, and going on would only fill the rest of the picture's
+    // coefficients, which costs as much memory as the picture.
+    if (ctx->truncated) std::longjmp(ctx->jump, 1);
+    if (!ctx->reportProgress) return;
     jpeg_progress_mgr* p = cinfo->progress;
     if (p->total_passes <= 0 || p->pass_limit <= 0) return;
     int64_t done = int64_t(p->completed_passes) * 1000 + int64_t(p->pass_counter) * 1000 / p->pass_limit;
@@ -215,6 +221,18 @@ void CmykRowToRgb(const uint8_t* in, uint8_t* out, JDIMENSION width, bool invert
     }
 }
 
+// False when the source's bytes cannot hold the picture the header declares. With Huffman coding
+// every 8 x 8 block of the first component costs at least one bit (its DC difference), in
+// sequential and progressive files alike, so a file of fewer bits than that component has blocks
+// is cut short and is refused before the picture's memory is set aside. Arithmetic coding can
+// code a block of one flat colour in a small fraction of a bit: its files are not judged here.
+bool DataCanHold(const jpeg_decompress_struct& cinfo, int64_t bytes) {
+    if (cinfo.arith_code || cinfo.num_components < 1) return true;
+    const jpeg_component_info& first = cinfo.comp_info[0];
+    const uint64_t blocks = uint64_t(first.width_in_blocks) * first.height_in_blocks;
+    return blocks <= uint64_t(bytes > 0 ? bytes : 0) * 8;
+}
+
 // The decode proper. Separate from the entry so that no C++ object with a destructor lives in
 // the frame that the library's error handler jumps back into.
 bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, const JpgReadOptions& options,
@@ -225,7 +243,8 @@ bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, const J
     KeepExif(d.cinfo);
     jpeg_read_header(&d.cinfo, TRUE);
     orientation = JpegOrientation(d.cinfo);
-    if (!CheckDimensions(d.cinfo.image_width, d.cinfo.image_height, kErrBadJPG)) {
+    if (!CheckDimensions(d.cinfo.image_width, d.cinfo.image_height, kErrBadJPG) ||
+        !DataCanHold(d.cinfo, SourceRemaining(ctx.source) + int64_t(d.src.bytes_in_buffer))) {
         ctx.err.msg_code = -1;
         return false;
     }
@@ -239,23 +258,25 @@ bool DecodeJpeg(Decompressor& d, JpegContext& ctx, int32_t bitsPerPixel, const J
     d.cinfo.scale_num = 1;
     d.cinfo.scale_denom = unsigned(options.reduction);
     d.cinfo.mem->max_memory_to_use = long(kMaxCodecMemory);
-    if (!options.background) {
-        d.cinfo.progress = &ctx.progress;
-        ctx.progress.progress_monitor = ProgressMonitor;
-    }
+    d.cinfo.progress = &ctx.progress;
+    ctx.progress.progress_monitor = ProgressMonitor;
+    ctx.reportProgress = !options.background;
 
     jpeg_start_decompress(&d.cinfo);
     const JDIMENSION w = d.cinfo.output_width, h = d.cinfo.output_height;
     const size_t stride = size_t(w) * (bitsPerPixel == 8 ? 1 : 3);
-    out = Block::Allocate(stride * h);
+    // Rows come in as they are decoded; data that ends early costs only the rows it held.
+    out = AllocatePicture(stride * h);
     if (!out) {
         SetLastError(kErrOutOfMemory);
         ctx.err.msg_code = -2;
         return false;
     }
+    RowMapIn mapIn(out, stride);
     if (d.cinfo.out_color_space == JCS_CMYK) cmykRow.resize(size_t(w) * 4);
     while (d.cinfo.output_scanline < h) {
         if (ctx.truncated) break;
+        mapIn.Reach(d.cinfo.output_scanline + 8);
         uint8_t* row = out.data() + stride * d.cinfo.output_scanline;
         if (d.cinfo.out_color_space == JCS_CMYK) {
             JSAMPROW r = cmykRow.data();

@@ -151,8 +151,7 @@ void CollectTexts(png_structp png, png_infop info) {
 // The decode proper; no object with a destructor lives in this frame, which libpng's error
 // handler jumps back into.
 bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palette, Block& out,
-               int32_t& width, int32_t& height, std::vector<uint8_t>& rowBuffer, std::vector<png_bytep>& rows,
-               int32_t& error) {
+               int32_t& width, int32_t& height, Block& work, std::vector<png_bytep>& rows, int32_t& error) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_read_info(r.png, r.info);
     png_uint_32 w = 0, h = 0;
@@ -205,31 +204,43 @@ bool DecodePng(Reader& r, PngContext& ctx, int32_t bitsPerPixel, uint32_t* palet
     png_read_update_info(r.png, r.info);
     const int channels = png_get_channels(r.png, r.info);
     const size_t outStride = size_t(w) * (eightBit ? 1 : 3);
-    out = Block::Allocate(outStride * h);
+    // Rows come in as they are decoded; data that ends early costs only the rows it held.
+    out = AllocatePicture(outStride * h);
     if (!out) {
         error = kErrOutOfMemory;
         return false;
     }
+    RowMapIn mapIn(out, outStride);
     const bool alpha = !eightBit && channels == 4;
     png_set_read_status_fn(r.png, RowDone);
-    if (!alpha) {
-        rows.resize(h);
-        for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + outStride * y;
-        png_read_image(r.png, rows.data());
-    } else {
-        // Transparent pixels are laid over white, as on a sheet of paper.
-        const size_t inStride = size_t(w) * 4;
-        if (ctx.passes > 1) {
-            rowBuffer.resize(inStride * h);
-            rows.resize(h);
-            for (png_uint_32 y = 0; y < h; ++y) rows[y] = rowBuffer.data() + inStride * y;
-            png_read_image(r.png, rows.data());
-        } else {
-            rowBuffer.resize(inStride);
+    const size_t inStride = size_t(w) * 4;
+    if (alpha) {
+        // Each pass of an interlaced file visits rows all over the picture: the whole of it is
+        // read first, its pages coming as the passes first touch them.
+        work = ctx.passes > 1 ? AllocatePicture(inStride * h) : Block::Allocate(inStride);
+        if (!work) {
+            error = kErrOutOfMemory;
+            return false;
         }
+    }
+    if (ctx.passes > 1) {
+        uint8_t* const base = alpha ? work.data() : out.data();
+        const size_t stride = alpha ? inStride : outStride;
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = base + stride * y;
+        png_read_image(r.png, rows.data());
+    }
+    if (ctx.passes == 1 && !alpha) {
         for (png_uint_32 y = 0; y < h; ++y) {
-            const uint8_t* in = ctx.passes > 1 ? rows[y] : rowBuffer.data();
-            if (ctx.passes == 1) png_read_row(r.png, rowBuffer.data(), nullptr);
+            mapIn.Reach(y + 1);
+            png_read_row(r.png, out.data() + outStride * y, nullptr);
+        }
+    } else if (alpha) {
+        // Transparent pixels are laid over white, as on a sheet of paper.
+        for (png_uint_32 y = 0; y < h; ++y) {
+            const uint8_t* in = ctx.passes > 1 ? rows[y] : work.data();
+            if (ctx.passes == 1) png_read_row(r.png, work.data(), nullptr);
+            mapIn.Reach(y + 1);
             uint8_t* o = out.data() + outStride * y;
             for (png_uint_32 x = 0; x < w; ++x, in += 4, o += 3) {
                 unsigned a = in[3];
@@ -339,25 +350,50 @@ bool EncodePng(Writer& wr, PngContext& ctx, const uint8_t* pixels, int32_t width
     return true;
 }
 
-// True unless a chunk declares more data than the file holds after it. libpng sets aside and
-// clears a chunk's whole declared length before it reads the chunk, so a few hundred bytes that
-// claim a text chunk of hundreds of megabytes would cost that much memory and time before the read
-// fails on the missing data anyway; such a file is refused at once instead. headerOnly looks at
+// Most bytes of filtered rows one byte of zlib data can give: a deflate match of 258 bytes takes at
+// least two bits.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The fewest bytes of filtered rows a w x h picture of the header's kind holds (the pixels'
+// bits, plus a filter byte a row when it is not interlaced); 0 when the header is not one to judge.
+uint64_t FilteredBytes(const uint8_t* ihdr) {
+    const uint64_t w = Be32(ihdr), h = Be32(ihdr + 4);
+    const unsigned depth = ihdr[8], colorType = ihdr[9], interlace = ihdr[12];
+    const unsigned channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    // Larger sides than the reader's limits are refused by libpng from the header.
+    if (w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20) || depth > 16) return 0;
+    return (w * h * depth * channels + 7) / 8 + (interlace ? 0 : h);
+}
+
+// True unless the chunks cannot hold the picture. libpng sets aside and clears a chunk's whole
+// declared length before it reads the chunk, so a few hundred bytes that claim a text chunk of
+// hundreds of megabytes would cost that much memory and time before the read fails on the missing
+// data anyway; and a picture data stream too short to give the rows the header declares even at
+// zlib's best ratio cannot be whole. Such a file is refused at once instead. headerOnly looks at
 // the chunks before the picture data only (what measuring a file reads).
-bool ChunkLengthsFit(Source* source, bool headerOnly) {
+bool ChunksFit(Source* source, bool headerOnly) {
     std::span<const uint8_t> bytes;
     if (!SourceBytes(source, bytes)) return false;
     const int64_t start = SourceTell(source);
     size_t at = size_t(start > 0 ? start : 0) + 8;  // past the signature
+    uint64_t rowBytes = 0, dataBytes = 0;
     while (at <= bytes.size() && bytes.size() - at >= 8) {
-        const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
-                                uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (headerOnly && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
+        const uint64_t length = Be32(bytes.data() + at);
+        const uint8_t* type = bytes.data() + at + 4;
+        if (headerOnly && std::memcmp(type, "IDAT", 4) == 0) return true;
         if (length + 12 > bytes.size() - at) return false;
-        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13 && rowBytes == 0)
+            rowBytes = FilteredBytes(type + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0) dataBytes += length;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
         at += size_t(length) + 12;
     }
-    return true;  // what is left is too short for a chunk: libpng reports that itself
+    // What is left may be too short for a chunk: libpng reports that itself.
+    return headerOnly || rowBytes / kMaxInflateRatio <= dataBytes;
 }
 
 }  // namespace
@@ -371,17 +407,16 @@ Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
     if (!CheckSource(source)) return {};
     if ((bitsPerPixel != 24 && bitsPerPixel != 8) || (bitsPerPixel == 8 && !palette))
         return FailBlock(kErrBadParameter);
-    if (!ChunkLengthsFit(source, false)) return FailBlock(kErrBadPNG);
+    if (!ChunksFit(source, false)) return FailBlock(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     ctx.background = options.background;
     Reader r;
     if (!MakeReader(r, ctx)) return FailBlock(kErrInternalPNG);
-    Block out;
-    std::vector<uint8_t> rowBuffer;
+    Block out, work;
     std::vector<png_bytep> rows;
     int32_t w = 0, h = 0, error = 0;
-    if (!DecodePng(r, ctx, bitsPerPixel, palette, out, w, h, rowBuffer, rows, error)) {
+    if (!DecodePng(r, ctx, bitsPerPixel, palette, out, w, h, work, rows, error)) {
         if (ctx.aborted) return FailBlock(kErrAborted);
         return FailBlock(error ? error : kErrBadPNG);
     }
@@ -393,7 +428,7 @@ Block ISReadPNG(Source* source, int32_t& width, int32_t& height, int32_t bitsPer
 bool ISGetPNGDims(Source* source, int32_t& width, int32_t& height, int32_t& bitDepth, int32_t& colorType,
                   int32_t& interlace, ResolutionRecord& resolution) {
     if (!CheckSource(source)) return false;
-    if (!ChunkLengthsFit(source, true)) return Fail(kErrBadPNG);
+    if (!ChunksFit(source, true)) return Fail(kErrBadPNG);
     PngContext ctx;
     ctx.source = source;
     Reader r;

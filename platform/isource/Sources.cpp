@@ -63,6 +63,17 @@ public:
         return int64_t(pos_);
     }
 
+    int64_t Remaining() {
+        int64_t size = int64_t(memSize_);
+        if (file_) {
+            struct stat st {};
+            if (fstat(fileno(file_), &st) != 0) return 0;
+            size = int64_t(st.st_size);
+        }
+        const int64_t at = Tell();
+        return at >= 0 && at < size ? size - at : 0;
+    }
+
     bool Bytes(std::span<const uint8_t>& out) {
         if (!file_) {
             out = std::span<const uint8_t>(mem_, memSize_);
@@ -203,6 +214,8 @@ size_t SourceRead(Source* source, void* buffer, size_t bytes) {
 }
 
 int64_t SourceTell(Source* source) { return source ? source->Tell() : -1; }
+
+int64_t SourceRemaining(Source* source) { return source ? source->Remaining() : 0; }
 
 bool DestWrite(Dest* dest, const void* data, size_t bytes) {
     if (!CheckDest(dest)) return false;

@@ -69,7 +69,9 @@ Block CopyToBlock(std::span<const uint8_t> bytes) {
 
 }  // namespace internal
 
-void* AllocateBlockMemory(size_t bytes, bool zeroFill) { return pixel_memory::Allocate(bytes, zeroFill); }
+void* AllocateBlockMemory(size_t bytes, bool zeroFill, pixel_memory::Commit commit) {
+    return pixel_memory::Allocate(bytes, zeroFill, commit);
+}
 void* ReallocateBlockMemory(void* p, size_t bytes) { return pixel_memory::Reallocate(p, bytes); }
 void ReleaseBlockMemory(void* p) noexcept { pixel_memory::Release(p); }
 

@@ -144,7 +144,7 @@ inline uint8_t Grey16(uint16_t v, bool minIsWhite) {
 
 // 16-bit grey, in strips or tiles. libtiff's RGBA reader drops the low byte of each sample; the
 // library rounds, as its other readers do.
-bool ReadGrey16(TIFF* tif, uint32_t w, uint32_t h, bool minIsWhite, int outCh, Block& out) {
+bool ReadGrey16(TIFF* tif, uint32_t w, uint32_t h, bool minIsWhite, int outCh, Block& out, RowMapIn& mapIn) {
     const size_t stride = size_t(w) * outCh;
     RowProgress progress(h);
     if (!TIFFIsTiled(tif)) {
@@ -153,6 +153,7 @@ bool ReadGrey16(TIFF* tif, uint32_t w, uint32_t h, bool minIsWhite, int outCh, B
         row.resize(size_t(TIFFScanlineSize64(tif) / 2 + 1));
         for (uint32_t y = 0; y < h; ++y) {
             if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return Fail(kErrBadTIF);
+            mapIn.Reach(y + 1);
             uint8_t* o = out.data() + stride * y;
             for (uint32_t x = 0; x < w; ++x) PutGrey(o, x, outCh, Grey16(row[x], minIsWhite));
             if (!progress.Step(y + 1)) return false;
@@ -171,6 +172,7 @@ bool ReadGrey16(TIFF* tif, uint32_t w, uint32_t h, bool minIsWhite, int outCh, B
     }
     for (uint32_t y0 = 0; y0 < h; y0 += th) {
         const uint32_t rows = std::min(th, h - y0);
+        mapIn.Reach(size_t(y0) + rows);
         for (uint32_t x0 = 0; x0 < w; x0 += tw) {
             if (TIFFReadTile(tif, tile.data(), x0, y0, 0, 0) < 0) return Fail(kErrBadTIF);
             const uint32_t cols = std::min(tw, w - x0);
@@ -215,8 +217,10 @@ bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& 
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const int outCh = bitsPerPixel == 8 ? 1 : 3;
     const size_t stride = size_t(w) * outCh;
-    out = Block::Allocate(stride * h);
+    // Rows come in as they are decoded; data that ends early costs only the rows it held.
+    out = AllocatePicture(stride * h);
     if (!out) return Fail(kErrOutOfMemory);
+    RowMapIn mapIn(out, stride);
     RowProgress progress(h);
 
     // The common case, 8-bit RGB or grey in strips, is read straight into the picture.
@@ -226,6 +230,7 @@ bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& 
                    (outCh == 1 && (photometric == PHOTOMETRIC_MINISBLACK) && spp == 1));
     if (direct && TIFFScanlineSize64(tif) == uint64_t(stride)) {
         for (uint32_t y = 0; y < h; ++y) {
+            mapIn.Reach(y + 1);
             if (TIFFReadScanline(tif, out.data() + stride * y, y, 0) < 0) return Fail(kErrBadTIF);
             if (!progress.Step(y + 1)) return false;
         }
@@ -233,7 +238,7 @@ bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& 
     }
     if (bps == 16 && spp == 1 &&
         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE))
-        return ReadGrey16(tif, w, h, photometric == PHOTOMETRIC_MINISWHITE, outCh, out);
+        return ReadGrey16(tif, w, h, photometric == PHOTOMETRIC_MINISWHITE, outCh, out, mapIn);
     if (photometric == PHOTOMETRIC_PALETTE) RoundColorMap(tif, bps);
 
     // Everything else (tiles, palettes, YCbCr, JPEG, CMYK, 16-bit colour, alpha) through libtiff's
@@ -261,6 +266,7 @@ bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& 
             TIFFRGBAImageEnd(&img);
             return Fail(kErrBadTIF);
         }
+        mapIn.Reach(size_t(y0) + rows);
         for (uint32_t r = 0; r < rows; ++r) {
             const uint32_t* in = raster.data() + size_t(r) * w;
             uint8_t* o = out.data() + stride * (y0 + r);
@@ -290,6 +296,52 @@ bool ReadPixels(TIFF* tif, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& 
     return true;
 }
 
+// Most bytes of samples one stored byte can give for the compressions whose best ratio is known
+// (a PackBits pair repeats a byte at most 128 times, an LZW code of at least 9 bits stands for at
+// most 4096 bytes, a deflate match of 258 bytes takes at least two bits); 0 for the others (fax
+// codes a blank row in a bit, JPEG may be arithmetic-coded, newer codecs go further still).
+uint64_t MaxExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_LZW:
+            return 4096;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return 1032;
+        default:
+            return 0;
+    }
+}
+
+// False when the strips or tiles of the current directory, as far as the file holds them, cannot
+// give the samples of a w x h picture even at their compression's best ratio: such a file is cut
+// short or lies about its size, and is refused before the picture's memory is set aside.
+bool DataCanHold(TIFF* tif, const MemFile& file, uint32_t w, uint32_t h) {
+    uint16_t compression = COMPRESSION_NONE, bps = 1, spp = 1, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const uint64_t ratio = MaxExpansion(compression);
+    if (ratio == 0) return true;
+    // Subsampled colour differences hold fewer samples than the pixels: count the first only.
+    const uint64_t samples = photometric == PHOTOMETRIC_YCBCR ? 1 : spp;
+    const uint64_t needed = (uint64_t(w) * h * samples * bps + 7) / 8;
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < count && stored * ratio < needed; ++i) {
+        int err = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err || offset >= file.size) continue;
+        stored += std::min(bytes, file.size - offset);
+    }
+    return needed <= stored * ratio;
+}
+
 // The picture of the current directory; a read during which libtiff reported an error (a damaged
 // strip or tile, data cut short) fails with the TIFF error instead of handing out what it made.
 bool ReadPicture(TIFF* tif, MemFile& file, uint32_t w, uint32_t h, int32_t bitsPerPixel, Block& out) {
@@ -314,6 +366,7 @@ Block ISReadTIFF(Source* source, int32_t& width, int32_t& height, int32_t bitsPe
     if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &ht))
         return FailBlock(kErrBadTIF);
     if (!CheckDimensions(w, ht, kErrBadTIF)) return {};
+    if (!DataCanHold(h.tif, f, w, ht)) return FailBlock(kErrBadTIF);
     Block out;
     if (!ReadPicture(h.tif, f, w, ht, bitsPerPixel, out)) return {};
     int32_t uw = int32_t(w), uh = int32_t(ht);

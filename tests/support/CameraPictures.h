@@ -138,7 +138,8 @@ inline std::vector<uint8_t> ExifBlock(int orientation, bool bigEndian, uint16_t 
 }
 
 // A JPEG written with libjpeg directly, as another program writes it: `settings` changes the
-// compressor's settings after the defaults, `segments` writes marker segments at the start.
+// compressor's settings after the defaults, `segments` writes marker segments at the start;
+// pixels of one row only stand for every row.
 inline std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int components,
                                         const std::vector<uint8_t>& px,
                                         const std::function<void(jpeg_compress_struct&)>& settings,
@@ -158,8 +159,10 @@ inline std::vector<uint8_t> LibjpegFile(int w, int h, J_COLOR_SPACE space, int c
     settings(c);
     jpeg_start_compress(&c, TRUE);
     if (segments) segments(c);
+    const size_t stride = size_t(w) * components;
+    const bool oneRow = px.size() == stride;
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(c.next_scanline) * w * components);
+        JSAMPROW row = const_cast<JSAMPROW>(px.data() + (oneRow ? 0 : size_t(c.next_scanline) * stride));
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);

@@ -147,12 +147,15 @@ struct Channel {
     }
 };
 
-int DecodeRle(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress& progress) {
+// Runs the RLE data into img, or with no image only walks it to see that it is whole: a run may
+// skip rows and the end code may come early, so only the walk tells whether the data holds the
+// picture, and it costs no memory.
+int DecodeRle(ByteReader& r, const BmpHeader& h, DecodedImage* img, RowProgress* progress) {
     const bool four = h.compression == kRle4;
     const int64_t w = h.width, height = h.height;
     int64_t x = 0, y = 0;
     auto put = [&](uint8_t index) {
-        if (x < w && y < height) img.pixels[size_t((h.topDown ? y : height - 1 - y) * w + x)] = index;
+        if (img && x < w && y < height) img->pixels[size_t((h.topDown ? y : height - 1 - y) * w + x)] = index;
         ++x;
     };
     while (y < height) {
@@ -167,7 +170,7 @@ int DecodeRle(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress&
         if (value == 0) {
             x = 0;
             ++y;
-            if (!progress.row(std::min(y, height))) return kOperationAborted;
+            if (progress && !progress->row(std::min(y, height))) return kOperationAborted;
         } else if (value == 1) {
             break;
         } else if (value == 2) {
@@ -186,12 +189,20 @@ int DecodeRle(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress&
     return 0;
 }
 
+// True when the data after the header holds the picture: all of its rows (the last may lack its
+// padding), or RLE data that runs whole to its end.
+bool DataHoldsPicture(std::span<const uint8_t> file, const BmpHeader& h) {
+    ByteReader r(file);
+    r.seek(h.dataOffset);
+    if (h.compression == kRle8 || h.compression == kRle4) return DecodeRle(r, h, nullptr, nullptr) == 0;
+    const int64_t stride = (int64_t(h.width) * h.bpp + 31) / 32 * 4;
+    const int64_t used = (int64_t(h.width) * h.bpp + 7) / 8;
+    return int64_t(r.remaining()) >= stride * (h.height - 1) + used;
+}
+
 int DecodeRows(ByteReader& r, const BmpHeader& h, DecodedImage& img, RowProgress& progress) {
     const int64_t w = h.width, height = h.height;
     const int64_t stride = (w * h.bpp + 31) / 32 * 4;
-    const int64_t used = (w * h.bpp + 7) / 8;
-    // The last row may lack its padding; everything else must be there.
-    if (int64_t(r.remaining()) < stride * (height - 1) + used) return kBmpError;
     const uint8_t* base = r.rest().data();
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
     for (int64_t y = 0; y < height; ++y) {
@@ -248,6 +259,7 @@ int ReadBmp(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
     out = DecodedImage{};
     BmpHeader h;
     if (int rc = ParseHeader(file, h, true)) return rc;
+    if (!DataHoldsPicture(file, h)) return kBmpError;
     const bool indexed = h.bpp <= 8;
     DecodedImage img;
     if (!AllocateImage(img, h.width, h.height, indexed ? 8 : 24)) return kOutOfMemory;
@@ -255,7 +267,7 @@ int ReadBmp(std::span<const uint8_t> file, int wantBits, DecodedImage& out, cons
     ByteReader r(file);
     r.seek(h.dataOffset);
     RowProgress progress(progressFn, h.height);
-    const int rc = h.compression == kRle8 || h.compression == kRle4 ? DecodeRle(r, h, img, progress)
+    const int rc = h.compression == kRle8 || h.compression == kRle4 ? DecodeRle(r, h, &img, &progress)
                                                                     : DecodeRows(r, h, img, progress);
     if (rc) return rc;
     if (indexed && wantBits != 8 && !ExpandToRgb(img)) return kOutOfMemory;
