@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -168,9 +167,6 @@ void frmProgress::StartOperation() {
     modUtilities::MakeTopMost(this);
     show();
     raise();
-    // The box is on the screen before the work starts: much of the work lets no messages run
-    // until it ends, and the window system would not see the box before then.
-    QGuiApplication::sync();
 }
 
 void frmProgress::EndOperation() {
