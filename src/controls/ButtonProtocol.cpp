@@ -12,12 +12,22 @@
 
 namespace controls {
 
+namespace {
+PressGate& Gate() {
+    static PressGate gate;
+    return gate;
+}
+}  // namespace
+
+void SetPressGate(PressGate gate) { Gate() = std::move(gate); }
+
 DeferredButtonHost::DeferredButtonHost(QObject* timerParent, QString traceOwner)
-    : traceOwner_(std::move(traceOwner)), timerPbu_(timerParent, 10, false) {
+    : owner_(timerParent), traceOwner_(std::move(traceOwner)), timerPbu_(timerParent, 10, false) {
     timerPbu_.OnTimer = [this] { TimerPbu_Timer(); };
 }
 
 void DeferredButtonHost::TimerPbu_Timer() {
+    if (Gate() && !Gate()(owner_)) return;
     timerPbu_.LetEnabled(false);
     // The action is taken out of the slot before the button runs: a Click handler that lets
     // messages run (a modal window) may record another button's press, which must not be wiped

@@ -48,15 +48,24 @@ public:
     int32_t PendingAction() const { return pendingAction_; }
     const std::shared_ptr<DeferredButton>& PendingButton() const { return pendingButton_; }
 
-    // The tick: disables the timer and performs the pending action on the pending button.
+    // The tick: disables the timer and performs the pending action on the pending button. While
+    // the press gate refuses this host, the tick does nothing and the press keeps waiting.
     void TimerPbu_Timer();
 
 private:
+    QObject* owner_;
     QString traceOwner_;
     ui::Timer timerPbu_;
     int32_t pendingAction_ = pbaNone;
     std::shared_ptr<DeferredButton> pendingButton_;
 };
+
+// Whether the presses of the host owned by that object (its window, or the hidden application
+// window) may run now. The progress box installs one while an operation holds the windows, so that
+// no press recorded on a held window acts inside the operation; a press refused waits on its
+// host's timer and runs at a tick after the gate lets it through. Empty: every press runs.
+using PressGate = std::function<bool(const QObject* owner)>;
+void SetPressGate(PressGate gate);
 
 // A window that skinned text buttons are painted on and that performs their presses: a dialog.
 // Get_hDC draws into the window's persistent image; RefreshMe shows what was drawn.

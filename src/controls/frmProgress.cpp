@@ -9,6 +9,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/BorderlessWindow.h"
@@ -42,17 +44,25 @@ QImage BackgroundPicture() {
     return picture;
 }
 
-bool IsInput(QEvent::Type type) {
-    switch (type) {
+// The events by which a user acts on a window. The window system's close request is one too, but
+// the program's own close of a window comes as the same event: it is held for the main and the
+// tool window only, which the program closes only at its end, when no operation runs.
+bool IsInput(const QEvent* event) {
+    switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
+        case QEvent::InputMethod:
         case QEvent::ContextMenu:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
@@ -67,6 +77,23 @@ bool IsInput(QEvent::Type type) {
         default:
             return false;
     }
+}
+
+// The top-level widget whose window-system window this is (a native child's top window counts).
+QWidget* WidgetOfWindow(const QWindow* window) {
+    while (window->parent()) window = window->parent();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
+// The top-level widget the object belongs to: its own window, or the window of the nearest widget
+// among its parents (a shortcut, a timer of a window); null when it belongs to none.
+QWidget* WindowOf(const QObject* target) {
+    if (const auto* window = qobject_cast<const QWindow*>(target)) return WidgetOfWindow(window);
+    for (const QObject* o = target; o; o = o->parent())
+        if (o->isWidgetType()) return static_cast<const QWidget*>(o)->window();
+    return nullptr;
 }
 
 std::unique_ptr<frmProgress>& Instance() {
@@ -168,28 +195,46 @@ void frmProgress::pbutCancel_Click() { OperationCancelled = true; }
 void frmProgress::HoldWindows(bool hold) {
     if (hold == holding_) return;
     holding_ = hold;
+    shownAtHold_.clear();
+    SetPressGate(hold ? PressGate([this](const QObject* owner) { return owner == this || !IsHeld(owner); })
+                      : PressGate());
     if (!qApp) return;
     if (hold) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible()) shownAtHold_.emplace_back(w);
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
     }
 }
 
-bool frmProgress::IsHeld(QWidget* widget) const {
-    // A window that belongs to a held window (a popup menu of the main window) is held too.
-    for (QWidget* w = widget ? widget->window() : nullptr; w;
-         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        if (w == this) return false;
-        if ((main_ && w == main_) || (tools_ && w == tools_)) return true;
+bool frmProgress::TakesInputWhileHeld(const QWidget* window) const {
+    // A window that belongs to another (a popup menu of the main window) follows its owner.
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == this) return true;
+        if ((main_ && w == main_) || (tools_ && w == tools_)) return false;
+        const bool shownBefore = std::any_of(shownAtHold_.begin(), shownAtHold_.end(),
+                                             [w](const QPointer<QWidget>& p) { return p.data() == w; });
+        if (shownBefore) return false;
+        // A question the operation asks holds the program itself until it is answered.
+        if (w->isModal()) return true;
     }
     return false;
 }
 
+bool frmProgress::IsHeld(const QObject* target) const {
+    const QWidget* window = WindowOf(target);
+    return !window || !TakesInputWhileHeld(window);
+}
+
 bool frmProgress::eventFilter(QObject* watched, QEvent* event) {
-    if (holding_ && IsInput(event->type()) && watched->isWidgetType() &&
-        IsHeld(static_cast<QWidget*>(watched)))
+    if (!holding_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Close) {
+        const QWidget* window = WindowOf(watched);
+        if (window && ((main_ && window == main_) || (tools_ && window == tools_))) return true;
+    } else if (IsInput(event) && IsHeld(watched)) {
         return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

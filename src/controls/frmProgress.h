@@ -1,16 +1,25 @@
 #pragma once
 // The "Operation in Progress" box that every long operation shows: a borderless, always-on-top
 // window in the middle of the screen with a multi-line message and, where the work can be
-// cancelled, a Cancel button. While it is shown the main and the tool window take no mouse or
-// keyboard input (they are not greyed: their input is held back by a filter), so the user can
-// only watch or cancel. Cancel raises the program-wide flag OperationCancelled, which the work
-// polls. One instance, made on first use (the start-up loads it), hidden between operations and
-// destroyed by the shut-down.
+// cancelled, a Cancel button. While it is shown the program's windows take no input (they are
+// not greyed: their input is held back), so the user can only watch or cancel. Cancel raises the
+// program-wide flag OperationCancelled, which the work polls. One instance, made on first use
+// (the start-up loads it), hidden between operations and destroyed by the shut-down.
+//
+// The hold: from StartOperation to EndOperation an application-wide event filter drops every
+// key, shortcut, mouse button, move and wheel, drop and context menu meant for any window of the
+// program (through its widgets or its window-system window) except
+// the box itself and a modal dialog that the operation opens (a message box about a picture);
+// and the deferred presses of the skinned buttons wait on their hosts' timers, except the box's
+// own; the main and the tool window also ignore the window system's close request. The work lets
+// messages run between its steps, and nothing the user does reaches the page, the panels or the
+// albums while it runs.
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "src/controls/ButtonProtocol.h"
 
@@ -46,8 +55,8 @@ public:
     gdi::HDC Get_hDC() override;
     void RefreshMe() override;
 
-    // The windows whose input an operation holds back (the main and the tool window register
-    // here when they load); either may be absent.
+    // The main and the tool window register here when they load (either may be absent): they are
+    // held whenever an operation runs, also when they were not showing at its start.
     void SetOperationWindows(QWidget* mainWindow, QWidget* toolWindow);
     // True from StartOperation until EndOperation (or an error report) lets the windows go.
     bool HoldingWindows() const { return holding_; }
@@ -64,7 +73,12 @@ protected:
 
 private:
     void HoldWindows(bool hold);
-    bool IsHeld(QWidget* widget) const;
+    // True when input for the object (a widget, a window-system window, or an object inside a
+    // widget such as a shortcut) may not pass while the windows are held.
+    bool IsHeld(const QObject* target) const;
+    // True when the top-level window takes input during a hold: the box, or a modal dialog that
+    // was not showing when the hold began (and the windows that belong to either).
+    bool TakesInputWhileHeld(const QWidget* window) const;
 
     ui::PictureBox* picture_ = nullptr;
     std::shared_ptr<clsPushButtonTextModal> pbutCancel_;
@@ -72,6 +86,8 @@ private:
     QPointer<QWidget> main_;
     QPointer<QWidget> tools_;
     bool holding_ = false;
+    // The windows that were showing when the hold began: held even if they are modal.
+    std::vector<QPointer<QWidget>> shownAtHold_;
 };
 
 // The program's progress box, made on first use.

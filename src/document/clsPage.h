@@ -65,6 +65,25 @@ public:
     int32_t DuplicatePageElementByID(int32_t lngElementID);
     // Deletes every element and then the page's row.
     void Delete();
+
+    // Taken by a loop over the elements before it lets window messages run. Afterwards PageGone()
+    // tells that the page itself was destroyed meanwhile (then nothing of it may be touched), and
+    // Changed() that, or that an element was added, removed or moved in the z-order since (then
+    // the loop's element pointers and positions are stale).
+    class ElementListWatch {
+    public:
+        explicit ElementListWatch(const clsPage& page)
+            : state_(page.m_ListGeneration), generation_(*page.m_ListGeneration) {}
+        bool PageGone() const { return state_.expired(); }
+        bool Changed() const {
+            const std::shared_ptr<const uint64_t> now = state_.lock();
+            return !now || *now != generation_;
+        }
+
+    private:
+        std::weak_ptr<const uint64_t> state_;
+        uint64_t generation_;
+    };
     // ---- Element editing (clsPageEditing.cpp) ----
     void DeleteSelectedElements();
     void DeletePageElementByID(int32_t lngElementID);
@@ -166,6 +185,10 @@ private:
     void Restack(std::vector<std::unique_ptr<clsPageElement>>& work);
     int32_t m_ElementCount = 0;
     std::vector<std::unique_ptr<clsPageElement>> m_Elements;
+    // Counts the changes of the element list; the watches hold it weakly, so that it also tells
+    // them when the page has gone.
+    std::shared_ptr<uint64_t> m_ListGeneration = std::make_shared<uint64_t>(0);
+    void ElementsChanged() { ++*m_ListGeneration; }
     int32_t m_BgColor = 0;
     // ---- end ----
 };

@@ -19,6 +19,7 @@ void clsPage::Restack(std::vector<std::unique_ptr<clsPageElement>>& work) {
         m_Elements[size_t(z)] = std::move(work[size_t(z)]);
         m_Elements[size_t(z)]->LetZOrder(z);
     }
+    ElementsChanged();
 }
 
 namespace {

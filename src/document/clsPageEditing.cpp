@@ -25,6 +25,7 @@ void clsPage::DeletePageElementByID(int32_t lngElementID) {
         transaction.Commit();
         m_Elements.erase(m_Elements.begin() + p);
         --m_ElementCount;
+        ElementsChanged();
     });
 }
 
@@ -53,6 +54,7 @@ void clsPage::ElementToTopByClickerIndex(int32_t lngClickerIndex) {
         std::unique_ptr<clsPageElement> moving = std::move(m_Elements[size_t(p)]);
         for (int32_t q = p + 1; q <= n; ++q) m_Elements[size_t(q - 1)] = std::move(m_Elements[size_t(q)]);
         m_Elements[size_t(n)] = std::move(moving);
+        ElementsChanged();
     });
 }
 
@@ -69,6 +71,7 @@ void clsPage::ElementToBotByClickerIndex(int32_t lngClickerIndex) {
         std::unique_ptr<clsPageElement> moving = std::move(m_Elements[size_t(p)]);
         for (int32_t q = p - 1; q >= 1; --q) m_Elements[size_t(q + 1)] = std::move(m_Elements[size_t(q)]);
         m_Elements[1] = std::move(moving);
+        ElementsChanged();
     });
 }
 
@@ -98,6 +101,7 @@ void clsPage::DetachPageElement(int32_t lngElementID) {
         e.FreeClicker();
         m_Elements.erase(m_Elements.begin() + p);
         --m_ElementCount;
+        ElementsChanged();
     });
 }
 
@@ -113,5 +117,6 @@ void clsPage::AppendPageElement(int32_t lngElementID) {
         m_Elements.resize(size_t(n) + 1);
         m_Elements[size_t(n)] = std::move(element);
         m_ElementCount = n;
+        ElementsChanged();
     });
 }

@@ -209,8 +209,11 @@ void clsPageElement::RenderToPrinter() {
         if (!m_Caption) RaiseObjectNotSet();
         document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Caption\r\n") + m_Caption->Text());
     }
-    // A press on the progress window's Cancel button is seen here.
+    // A press on the progress window's Cancel button is seen here. Nothing else may act while the
+    // progress window holds the windows; should the element go all the same, it is not touched.
+    const std::weak_ptr<const bool> life = m_Life;
     QCoreApplication::processEvents();
+    if (life.expired()) return;
     if (document::DocumentHost().Progress.Cancelled()) return;
     if (m_ElType == 1)
         m_ImageClip->RenderToPrinter();

@@ -52,7 +52,8 @@ public:
     clsCaption* Caption() const;
     void SetCaption(std::unique_ptr<clsCaption> aCaption);
 
-    // Reports progress, lets pending window messages run, then draws unless printing was cancelled.
+    // Reports progress, lets pending window messages run, then draws unless printing was cancelled
+    // or the element was destroyed while the messages ran.
     void RenderToPrinter();
     // Deletes the content rows and the element row (the source image row stays); frees the clicker.
     void DeleteMe();
@@ -83,6 +84,9 @@ private:
     int32_t m_ElType = 0;
     bool m_BackgroundFlag = false;
     clsPage* m_Parent = nullptr;
+    // Lives exactly as long as the element: a weak copy taken before messages run tells whether
+    // the element is still there afterwards.
+    std::shared_ptr<const bool> m_Life = std::make_shared<const bool>(true);
     std::unique_ptr<clsImageClip> m_ImageClip;
     std::unique_ptr<clsCaption> m_Caption;
     int32_t m_ClickerIndex = 0;

@@ -76,6 +76,7 @@ void clsPage::LoadPageElements() {
             // Gaps in the stored z-orders close on every load.
             if (e.ZOrder() > i || i > listed) e.LetZOrder(i);
         }
+        ElementsChanged();
     });
 }
 
@@ -84,6 +85,7 @@ void clsPage::UnLoadPageElements() {
         m_Elements.clear();
         m_Elements.resize(1);
         m_ElementCount = 0;
+        ElementsChanged();
     });
 }
 
@@ -123,6 +125,7 @@ void clsPage::AddPageElement(int32_t lngElType, float X, float Y, const QString&
         m_Elements.resize(size_t(n) + 1);
         m_Elements[size_t(n)].reset(added);
         m_ElementCount = n;
+        ElementsChanged();
         added->AllocClicker();
     });
 }
@@ -208,6 +211,7 @@ int32_t clsPage::DuplicatePageElementByID(int32_t lngElementID) {
         m_Elements.resize(size_t(n) + 1);
         m_Elements[size_t(n)] = std::move(element);
         m_ElementCount = n;
+        ElementsChanged();
         clsPageElement& added = *m_Elements[size_t(n)];
         // The pictures and the caption's screen font are built after the rows are safe.
         if (elType == 1) {

@@ -200,10 +200,12 @@ void clsPage::RenderToViewingWindow() {
         const int32_t n = m_ElementCount;
         // Each element still loads, draws and shows in its turn.
         const jpeg_prefetch::Held ahead = ReadPicturesAhead();
+        const ElementListWatch watch(*this);
         for (int32_t i = 1; i <= n; ++i) {
             LetNonInputMessagesRun();
-            // A request handled just now may have removed elements from this page.
-            if (i > m_ElementCount) break;
+            // A request handled just now may have changed this page's elements or taken the page
+            // away: the pass ends here (a change asks for a pass of its own).
+            if (watch.Changed()) break;
             clsPageElement* element = PageElementByZOrder(i);
             if (element->IsPicture()) {
                 clsImageClip* clip = element->ImageClip();
@@ -212,6 +214,9 @@ void clsPage::RenderToViewingWindow() {
                     clip->LoadImage();
                     clip->CreateProcessedImage();
                     clip->CreateViewingImage();
+                    // A picture that cannot be loaded is explained in a message box, whose loop
+                    // runs the messages too.
+                    if (watch.Changed()) break;
                 }
                 clip->RenderToViewingWindow();
             } else if (element->IsCaption()) {
@@ -265,8 +270,10 @@ bool ReadyToPrint(const clsPage& page) {
         return false;
     }
     SetPrintStatus(QStringLiteral("Rendering page background"));
+    const clsPage::ElementListWatch watch(page);
     LetMessagesRun();
-    return !Cancelled();
+    // A page whose elements changed meanwhile (or that has gone) is not printed from stale ones.
+    return !watch.Changed() && !Cancelled();
 }
 
 }  // namespace
@@ -292,10 +299,13 @@ bool clsPage::RenderToPrinterNormal() {
                 ReadPicturesAheadFor(known ? clips.PrinterPixPerTwipX(portrait) : 0.0,
                                      known ? clips.PrinterPixPerTwipY(portrait) : 0.0);
             const int32_t n = m_ElementCount;
+            // Nothing may change the page while the progress window holds the windows; should it
+            // change all the same, the job ends as a cancelled one, touching nothing of the page.
+            const ElementListWatch watch(*this);
             for (int32_t i = 1; i <= n; ++i) {
                 PageElementByZOrder(i)->RenderToPrinter();
                 LetMessagesRun();
-                if (Cancelled()) {
+                if (watch.Changed() || Cancelled()) {
                     cancelled = true;
                     break;
                 }
@@ -332,6 +342,8 @@ bool clsPage::RenderToPrinterVirtual() {
         OffscreenPage offscreen(w, h);
         SetBgColor();
         FillBackground(offscreen.DC(), w, h, BgColor());
+        // A page changed (or gone) while the messages ran is left like a cancelled one.
+        const ElementListWatch watch(*this);
         {
             const jpeg_prefetch::Held ahead = ReadPicturesAheadFor(fx, fy);
             const int32_t n = m_ElementCount;
@@ -339,13 +351,13 @@ bool clsPage::RenderToPrinterVirtual() {
                 SetPrintStatus(ElementStatus(i, n));
                 PageElementByZOrder(i)->RenderToFile(offscreen.DC(), fx, fy);
                 LetMessagesRun();
-                if (Cancelled()) return true;
+                if (watch.Changed() || Cancelled()) return true;
             }
         }
         DrawAnnotationBlock(*this, offscreen.DC(), fx, fy, fy * 1440);
         SetPrintStatus(QStringLiteral("Sending completed page to printer"));
         LetMessagesRun();
-        if (Cancelled()) return true;
+        if (watch.Changed() || Cancelled()) return true;
 
         clsTYPrinter& printer = Printer::TYPrinter();
         if (!printer.AStartDoc(portrait, JobTitle(Ordinal()))) return false;

@@ -2,8 +2,13 @@
 // cancelled, the cancel flag reaching the page renderers through a real press, and the main and
 // tool windows held back while it shows and usable again afterwards, also after an error.
 
+#include <QDialog>
 #include <QLabel>
+#include <QMimeData>
 #include <QThread>
+#include <QUrl>
+#include <QWindow>
+#include <functional>
 
 #include "SkinnedButtonFixture.h"
 #include "pagerender/PageRenderSupport.h"
@@ -20,15 +25,48 @@ using controls::frmProgress;
 
 namespace {
 
-// A stand-in for the main or the tool window: counts the clicks and keys it gets.
+// A stand-in for the main or the tool window: counts the clicks and keys it gets, and what
+// else a user can do to a window.
 class CountingWindow : public QWidget {
 public:
-    CountingWindow() { resize(120, 80); }
-    int presses = 0, keys = 0;
+    CountingWindow() {
+        resize(120, 80);
+        setAcceptDrops(true);
+    }
+    int presses = 0, keys = 0, wheels = 0, menus = 0, drops = 0, closes = 0;
 
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void wheelEvent(QWheelEvent*) override { ++wheels; }
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+    void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+    void dropEvent(QDropEvent*) override { ++drops; }
+    void closeEvent(QCloseEvent* e) override {
+        ++closes;
+        e->ignore();
+    }
+};
+
+// Watches the keys of a window-system window, as the keyboard shortcuts of a window do.
+class WindowKeyWatch : public QObject {
+public:
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) ++keys;
+        return false;
+    }
+};
+
+// A skinned button's press as its host performs it: counted.
+class CountingButton : public controls::DeferredButton {
+public:
+    int clicks = 0;
+    void DoMouseDown() override {}
+    void DoMouseUp() override {}
+    void DoClick() override { ++clicks; }
 };
 
 class ProgressWindowTest : public ControlsTest {
@@ -127,6 +165,125 @@ TEST_F(ProgressWindowTest, TheWindowsTakeNoInputWhileTheBoxShowsAndStayUngreyed)
     EXPECT_EQ(mainWindow.presses, 1);
     EXPECT_EQ(toolWindow.presses, 1);
     EXPECT_EQ(mainWindow.keys, 1);
+}
+
+// Each way a user acts on a window, sent as the window system sends it: none reaches the windows
+// while an operation runs (not even the shortcut watch on the window-system window), each
+// reaches them again afterwards.
+TEST_F(ProgressWindowTest, EveryKindOfInputIsHeldFromTheWindowsAndTheirWindowSystemWindows) {
+    WindowKeyWatch shortcuts;
+    mainWindow.windowHandle()->installEventFilter(&shortcuts);
+    const auto drop = [](QWidget& w) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &enter);
+        QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &dropped);
+    };
+    const auto wheel = [](QWidget& w) {
+        QWheelEvent turn(QPointF(20, 20), w.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.windowHandle(), &turn);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        std::function<int()> got;
+    } cases[] = {
+        {"Ctrl+A and Delete through the window",
+         [&] {
+             QTest::keyClick(mainWindow.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(mainWindow.windowHandle(), Qt::Key_Delete);
+         },
+         [&] { return shortcuts.keys + mainWindow.keys; }},
+        {"a left click on each window",
+         [&] {
+             ClickThrough(mainWindow);
+             ClickThrough(toolWindow);
+         },
+         [&] { return mainWindow.presses + toolWindow.presses; }},
+        {"a double click",
+         [&] {
+             QTest::mouseDClick(toolWindow.windowHandle(), Qt::LeftButton, {}, {20, 20});
+         },
+         [&] { return toolWindow.presses; }},
+        {"a right click and its context menu",
+         [&] {
+             QTest::mouseClick(mainWindow.windowHandle(), Qt::RightButton, {}, {20, 20});
+         },
+         [&] { return mainWindow.presses + mainWindow.menus; }},
+        {"a wheel turn", [&] { wheel(mainWindow); }, [&] { return mainWindow.wheels; }},
+        {"a file dropped", [&] { drop(toolWindow); }, [&] { return toolWindow.drops; }},
+        // The window-system window's own close goes through the window system's close request.
+        {"the window system's close request", [&] { mainWindow.windowHandle()->close(); },
+         [&] { return mainWindow.closes; }},
+    };
+    frmProgress& box = controls::ProgressWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = c.got();
+        box.StartOperation();
+        c.send();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.got(), before) << "reached a window during the operation";
+        box.EndOperation();
+        c.send();
+        QCoreApplication::processEvents();
+        EXPECT_GT(c.got(), before) << "held after the operation";
+    }
+    // The program's own close of another window goes through during a hold.
+    CountingWindow other;
+    ShowWindow(other);
+    box.StartOperation();
+    other.close();
+    EXPECT_EQ(other.closes, 1);
+    box.EndOperation();
+}
+
+// A question the operation asks (a modal window opened while the box shows) takes the user's
+// answer; a window opened beside it does not, nor does one that was showing before.
+TEST_F(ProgressWindowTest, AQuestionOpenedByTheOperationTakesInputWhileOtherWindowsStayHeld) {
+    frmProgress& box = controls::ProgressWindow();
+    CountingWindow shownBefore;
+    shownBefore.setWindowModality(Qt::ApplicationModal);
+    ShowWindow(shownBefore);
+    box.StartOperation();
+    CountingWindow question, beside;
+    question.setWindowModality(Qt::ApplicationModal);
+    ShowWindow(question);
+    ClickThrough(question);
+    QTest::keyClick(question.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(question.presses, 1);
+    EXPECT_EQ(question.keys, 1);
+    question.hide();
+    shownBefore.hide();
+    ShowWindow(beside);
+    ClickThrough(beside);
+    EXPECT_EQ(beside.presses, 0);
+    box.EndOperation();
+    EXPECT_EQ(shownBefore.presses, 0);
+}
+
+// A press recorded on a held window's host waits while the operation runs and is performed once
+// it has ended; the box's own Cancel acts at once.
+TEST_F(ProgressWindowTest, ADeferredPressOfAHeldWindowWaitsForTheEndOfTheOperation) {
+    frmProgress& box = controls::ProgressWindow();
+    controls::DeferredButtonHost host(&mainWindow, QStringLiteral("mainWindow"));
+    auto button = std::make_shared<CountingButton>();
+    box.StartOperation();
+    box.AllowCancel();
+    host.SetAction(controls::pbaClick);
+    host.SetPushButton(button);
+    host.TimerPbu().LetEnabled(true);
+    QTest::qWait(60);
+    EXPECT_EQ(button->clicks, 0);
+    PressCancel();
+    EXPECT_TRUE(controls::OperationCancelled);
+    box.EndOperation();
+    QTest::qWait(60);
+    EXPECT_EQ(button->clicks, 1);
+    EXPECT_FALSE(host.TimerPbu().Enabled());
 }
 
 TEST_F(ProgressWindowTest, CancelRaisesTheFlagThatTheNextOperationClears) {

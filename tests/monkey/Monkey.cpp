@@ -9,7 +9,9 @@
 // It acts as a user could: one act at a time, never while a button's deferred press is still
 // waiting on its timer; input goes to the window in front (the chosen window is activated first)
 // and never to a hidden one; a dialog that opens, even inside a repaint, is answered; a shown
-// popup menu is answered before anything else. A watchdog fails the run when no input could be
+// popup menu is answered before anything else. While a long operation runs (the progress box
+// holds the windows), it goes on typing and clicking into the held windows, which must change
+// nothing, and now and then presses the box's Cancel. A watchdog fails the run when no input could be
 // sent for two minutes, and the run prints its count every thousand events.
 //
 //   ty_monkey SECONDS [SEED] [MAX_EVENTS]
@@ -42,6 +44,7 @@
 
 #include "pagerender/PageRenderSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/ui/ClickLabel.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/InputBox.h"
@@ -52,6 +55,7 @@
 #include "src/controls/ctlPushButton.h"
 #include "src/controls/frmImage.h"
 #include "src/controls/frmPopupMenu.h"
+#include "src/controls/frmProgress.h"
 #include "src/core/Globals.h"
 #include "src/core/modMain.h"
 #include "src/mainwin/MainWindow.h"
@@ -374,6 +378,34 @@ bool StillBusy() {
     return r.busySince.elapsed() < 2000;
 }
 
+bool OperationRunning() {
+    return controls::ProgressWindowLoaded() && controls::ProgressWindow().HoldingWindows();
+}
+
+// One act while an operation holds the windows: mostly keys (Ctrl+A and Delete among them) and
+// clicks into the main or the tool window, sometimes a press of the progress box's Cancel.
+void ActDuringOperation() {
+    controls::frmProgress& box = controls::ProgressWindow();
+    if (Chance(10) && box.isVisible() && box.lblCancelClick->isVisible()) {
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, box.lblCancelClick->geometry().center());
+        Counted();
+        return;
+    }
+    std::vector<QWidget*> windows;
+    if (mainwin::MainWindowLoaded()) windows.push_back(&mainwin::MainWindow());
+    if (tools::ToolWindow()) windows.push_back(tools::ToolWindow());
+    if (windows.empty()) return;
+    QWidget* window = windows[size_t(Random(0, int(windows.size()) - 1))];
+    if (!window->windowHandle()) return;
+    if (Chance(40)) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+        Counted();
+        return;
+    }
+    Act(window);
+}
+
 void Tick() {
     Run& r = R();
     if (r.finishing) return;
@@ -394,6 +426,11 @@ void Tick() {
             else
                 ActOnModal(modal);
         });
+        return;
+    }
+    // Inside an operation's own message loop: the user's input goes on, and is held.
+    if (OperationRunning()) {
+        if (Chance(30) && r.depth < 3) Nested(nullptr, ActDuringOperation);
         return;
     }
     if (r.depth > 0) return;
