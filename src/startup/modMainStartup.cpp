@@ -243,10 +243,13 @@ void ShowTutorial() {
 namespace modCommon {
 
 void CheckPrevInstance() {
-    if (!ui::HoldInstanceLock(QString::fromLatin1(modMain::kInstanceLockName)))
+    const ui::InstanceLockResult lock = ui::TakeInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
+    if (lock.State == ui::InstanceLockState::HeldByRunning)
         Refuse(QStringLiteral("Tessaly Explanation"),
                QStringLiteral("A previous instance of this software is running.") +
                    QStringLiteral(" The program can not be started."));
+    if (lock.State == ui::InstanceLockState::FolderRefused)
+        Refuse(QStringLiteral("Tessaly Error Message"), ui::FolderRefusedText(lock));
 }
 
 void ChangeToAppPath() { QDir::setCurrent(ui::ProgramFolder()); }

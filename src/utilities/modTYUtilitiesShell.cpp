@@ -133,11 +133,17 @@ void ResetGlobals() {
 }
 
 void CheckPrevInstance() {
-    if (!ui::HoldInstanceLock(QStringLiteral("TYUtilities.lock"))) {
+    const ui::InstanceLockResult lock = ui::TakeInstanceLock(QStringLiteral("TYUtilities.lock"));
+    if (lock.State == ui::InstanceLockState::HeldByRunning) {
         ui::MsgBox(QStringLiteral("A previous instance of this software is running.") +
                        QStringLiteral(" The program can not be started."),
                    ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
         ui::EndProcess(0);
+    }
+    if (lock.State == ui::InstanceLockState::FolderRefused) {
+        ui::MsgBox(ui::FolderRefusedText(lock), ui::vbOKOnly | ui::vbSystemModal,
+                   QStringLiteral("Tessaly Error Message"));
+        ui::EndProcess(1);
     }
 }
 
