@@ -99,6 +99,9 @@ void Main() {
         // Before the checks: the imaging probe's image object reads the screen's resolution.
         InitPseudoConstants();
         CheckEnvironment();
+        // The program folder is settled: room for the error log is kept before anything can
+        // fill the disk.
+        modError::ReserveErrorLogSpace();
         Initialize();
         controls::ImageWindow().SetInStartUp(false);
         frmLoading::Unload();

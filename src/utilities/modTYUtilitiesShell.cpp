@@ -169,6 +169,8 @@ void U_Main() {
         InitGlobals();
         CheckPrevInstance();
         QDir::setCurrent(ui::ProgramFolder());
+        // Room for the error log is kept before any tool can fill the disk.
+        modError::ReserveErrorLogSpace();
         if (!ProbeFileSystemObject())
             ui::MsgBox(QStringLiteral("Your PC may not have the File System Object Installed, ") +
                            QStringLiteral("this will reduce the functionality of the Utilites program, ") +
