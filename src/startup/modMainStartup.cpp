@@ -26,6 +26,7 @@
 #include "src/core/modCallStack.h"
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
+#include "src/core/modMain.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsUnit.h"
 #include "src/imaging/ImgX.h"
@@ -111,6 +112,14 @@ void Main() {
         Run(hooks.FocusToList);
         if (Globals::SettingsUpgraded && controls::frmConfirm::ConfirmShowTutorial()) ShowTutorial();
     });
+}
+
+void EndOnSignal() {
+    // A close already under way ends the program itself.
+    if (Globals::ShutDown) return;
+    // With the fatal-error window open, the end is the one its Exit gives.
+    if (modError::ReportInProgress()) Globals::FatalError = true;
+    EndProgram();
 }
 
 void InitPseudoConstants() {

@@ -391,6 +391,22 @@ void ShutDown() {
     ui::EndProcess(0);
 }
 
+void EndOnSignal() {
+    if (g_shutDown) return;
+    // The bar's exit without its question: the main database closes, then the windows go.
+    try {
+        DatabaseRef& main = UtilDatabases::MainDatabase();
+        if (DBIsOpen(main)) {
+            CloseTableCursors();
+            main.reset();
+        }
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+    ShutDown();
+}
+
 void BumpPump(QLabel* lblPump) {
     if (lblPump) {
         if (lblPump->isHidden()) {
