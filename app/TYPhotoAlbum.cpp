@@ -15,6 +15,7 @@
 
 #include "platform/common/StartUpPrefault.h"
 #include "platform/dao/Dao.h"
+#include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/modUtilitiesPictures.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     });
     QApplication app(argc, argv);
     appMade.set_value();
+    // A logout (SIGTERM), a hang-up or an interrupt from here on ends the program in order.
+    ui::CatchEndSignals();
     app.setQuitOnLastWindowClosed(false);
     // Window lists and the taskbar name every window "<its purpose> — <the program>".
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly's Ravar Ovido"));
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
     };
     mainwin::MainWindowHooks().ShowPreview = [] { printing::frmPreview::DoIt(); };
 
+    // An end signal ends the program as its close does, also while it starts (the shut-down skips
+    // what is not loaded or open yet) or waits on a message.
+    ui::SetOrderlyEnd(modMain::EndOnSignal);
     modMain::Main();
     fonts.join();
     modUtilities::pictures_ahead::Stop();

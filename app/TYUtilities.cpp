@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/ui/ProcessEnd.h"
 #include "src/utilities/UtilCopyTools.h"
 #include "src/utilities/frmCD.h"
 #include "src/utilities/frmDiagnostics.h"
@@ -15,11 +16,15 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     // Window lists and the taskbar name every window "<its purpose> — <the program>".
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly Utilities"));
+    // A logout (SIGTERM), a hang-up or an interrupt from here on ends the program in order.
+    ui::CatchEndSignals();
     modTYUtilities::RegisterCopyTools();
     RegisterCDTools();
     RegisterfrmPictureLocations();
     RegisterfrmDiagnostics();
     RegisterfrmSettings();
+    // An end signal ends the program as its exit does, also while it starts or waits on a message.
+    ui::SetOrderlyEnd(modTYUtilities::EndOnSignal);
     modTYUtilities::U_Main();
     return app.exec();
 }

@@ -1,11 +1,23 @@
-// The end of the process: one replaceable function, so tests can turn the end into an exception.
+// The end of the process: one replaceable function, so tests can turn the end into an exception;
+// and the end signals, turned into the program's orderly end.
 
 #include "platform/ui/ProcessEnd.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
+
+#include "platform/ui/InstanceLock.h"
 
 namespace ui {
 
@@ -17,12 +29,56 @@ ProcessEndFunction& Installed() {
 }
 
 // Ends at once: no static destructors and no further window code run, whatever is still loaded.
-// Buffered output is written first so nothing already printed is lost.
+// Buffered output is written first so nothing already printed is lost, and the lock files go, so
+// the folder is free for the next start at once.
 [[noreturn]] void RealEnd(int exitCode) {
+    ReleaseAllInstanceLocks();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+// --- End signals ---------------------------------------------------------------------------
+// The handler only notes the signal and writes one byte into a pipe; the event loop reads the
+// pipe and runs the orderly end. Both are safe in a signal handler.
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+std::atomic_flag g_signalCaught;  // clear until the first end signal
+int g_pipe[2] = {-1, -1};
+
+void OnEndSignal(int sig) {
+    if (g_signalCaught.test_and_set()) {
+        // A second end signal: the signal's own default, at once.
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    const int saved = errno;
+    const char byte = char(sig);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+struct EndSignalState {
+    bool Caught = false;  // read from the pipe by the event loop
+    bool Running = false;
+    std::function<void()> End;
+    QSocketNotifier* Notifier = nullptr;
+};
+
+EndSignalState& Signals() {
+    static EndSignalState state;
+    return state;
+}
+
+void RunOrderlyEnd() {
+    EndSignalState& s = Signals();
+    if (!s.Caught || !s.End || s.Running) return;
+    s.Running = true;
+    const std::function<void()> end = s.End;
+    end();
 }
 
 }  // namespace
@@ -39,5 +95,32 @@ void SetProcessEndFunction(ProcessEndFunction fn) { Installed() = std::move(fn);
 ProcessEndFunction ThrowingProcessEnd() {
     return [](int exitCode) { throw ProcessEnded{exitCode}; };
 }
+
+void CatchEndSignals() {
+    EndSignalState& s = Signals();
+    if (s.Notifier || !QCoreApplication::instance()) return;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    s.Notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(s.Notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+        Signals().Caught = true;
+        RunOrderlyEnd();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : kEndSignals) ::sigaction(sig, &action, nullptr);
+}
+
+void SetOrderlyEnd(std::function<void()> end) {
+    Signals().End = std::move(end);
+    // A signal caught while the program was starting ends it now that it can end in order.
+    if (Signals().Caught) QTimer::singleShot(0, QCoreApplication::instance(), [] { RunOrderlyEnd(); });
+}
+
+bool EndSignalCaught() { return Signals().Caught; }
 
 }  // namespace ui

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QStringList>
+#include <QTextLayout>
 
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
@@ -17,7 +19,38 @@
 
 namespace controls {
 
-frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent)
+namespace {
+
+// The lines of the reason in the prompt: two, so the text still ends above the Exit button.
+constexpr int kReasonLines = 2;
+
+}  // namespace
+
+QString FitReason(const QString& reason, const QFont& font, int width, int maxLines) {
+    if (reason.isEmpty() || maxLines < 1) return {};
+    QTextLayout layout(reason, font);
+    QTextOption option;
+    // A long path has no blanks to break at: it is broken anywhere.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    int lastStart = 0, end = 0;
+    layout.beginLayout();
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        end = line.textStart() + line.textLength();
+        lines << reason.mid(lastStart, line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (end < reason.size() && !lines.isEmpty())
+        lines.last() = QFontMetrics(font).elidedText(reason.mid(lastStart), Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
+frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent, const QString& reason)
     : QDialog(parent), ModalButtonHost(this, QStringLiteral("frmFatalErrorMsg")) {
     ui::MakeBorderless(this, false);
     setModal(true);
@@ -47,7 +80,11 @@ frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent)
     lblPrompt->setWordWrap(true);
     lblPrompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPrompt->setTextFormat(Qt::PlainText);
-    lblPrompt->setText(modError::FatalErrorPrompt().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The reason's lines are laid out a little narrower than the label, so the label's own word
+    // wrap keeps them as they are.
+    const QString fitted = FitReason(reason, font, lblPrompt->width() - 4, kReasonLines);
+    lblPrompt->setText(
+        modError::FatalErrorPrompt(fitted).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     lblOKText = new QLabel(this);
     lblOKText->setAttribute(Qt::WA_TranslucentBackground, true);
@@ -103,7 +140,7 @@ void ShowFatalErrorWindow() {
         // set once the window has closed.
         const bool was = Globals::FatalError;
         Globals::FatalError = true;
-        window = std::make_unique<frmFatalErrorMsg>();
+        window = std::make_unique<frmFatalErrorMsg>(nullptr, modError::FatalErrorReason());
         Globals::FatalError = was;
     }
     window->exec();

@@ -2,12 +2,15 @@
 // The fatal-error window: a borderless modal window, without a taskbar entry, centred on the
 // screen, that tells the user the program must shut down and where the error log is, with one
 // Exit button. The error reporter makes it, shows it modally and destroys it when Exit closes it.
+// The reason of the error (its number and description) stands in the text, so the user learns
+// why without opening the log.
 
 #include <QDialog>
 #include <memory>
 
 #include "src/controls/ButtonProtocol.h"
 
+class QFont;
 class QLabel;
 namespace ui {
 class ClickLabel;
@@ -18,8 +21,9 @@ namespace controls {
 
 class frmFatalErrorMsg : public QDialog, public ModalButtonHost {
 public:
-    explicit frmFatalErrorMsg(QWidget* parent = nullptr);  // Form_Load
-    ~frmFatalErrorMsg() override;                          // Form_Unload
+    // Form_Load; reason: the error's reason as modError::ErrorReason gives it, or empty.
+    explicit frmFatalErrorMsg(QWidget* parent = nullptr, const QString& reason = QString());
+    ~frmFatalErrorMsg() override;  // Form_Unload
 
     gdi::HDC Get_hDC() override;
     void RefreshMe() override;
@@ -46,7 +50,12 @@ private:
     bool exiting_ = false;
 };
 
-// Shows the fatal-error window modally and returns when Exit has closed it.
+// Shows the fatal-error window modally, with the reason of the report being made, and returns
+// when Exit has closed it.
 void ShowFatalErrorWindow();
+
+// The reason laid out in at most maxLines lines of the given width in that font, the lines joined
+// by line feeds; what does not fit is cut with an ellipsis at the end of the last line.
+QString FitReason(const QString& reason, const QFont& font, int width, int maxLines);
 
 }  // namespace controls

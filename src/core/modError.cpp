@@ -2,10 +2,14 @@
 
 #include "src/core/modError.h"
 
+#include <fcntl.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QSysInfo>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
@@ -25,6 +29,21 @@ const QString CRLF = QStringLiteral("\r\n");
 // the meantime (a timer or event running while the fatal-error message is open, or an error
 // raised by the reporting itself) is only added to the log; the first report ends the program.
 bool g_reportInProgress = false;
+// The error number and description of the report in progress, as the user is told them.
+QString g_reason;
+
+// Room kept on the program folder's file system for the error log: an unnamed file holding
+// blocks that are given back when a log entry finds the disk full, so that the entry telling
+// why (often the full disk itself) can still be written.
+constexpr off_t kLogReserveBytes = 64 * 1024;
+int g_logReserve = -1;
+
+void DropLogReserve() {
+    if (g_logReserve >= 0) ::close(g_logReserve);
+    g_logReserve = -1;
+}
+
+bool NoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
 QString Bool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -59,10 +78,11 @@ ReportSources& Sources() {
     return sources;
 }
 
-QString FatalErrorPrompt() {
+QString FatalErrorPrompt(const QString& reason) {
     return QStringLiteral(
                "Sorry about this, but a programming error has been detected which requires that ") +
            QStringLiteral("Tessaly's Ravar Ovido be shut down.") + CRLF + CRLF +
+           (reason.isEmpty() ? QString() : reason + CRLF + CRLF) +
            QStringLiteral("If you can, please attach the file 'TYError.Log', which can be found the same ") +
            QStringLiteral("folder as the program. ") + CRLF + CRLF +
            QStringLiteral("We thank you for your help, and apologize for the inconvenience.");
@@ -212,6 +232,50 @@ QString ReportHead(int32_t number, const QString& description, const QString& so
     return r;
 }
 
+QString ErrorReason(int32_t number, const QString& description) {
+    const QString said = description.simplified();
+    return QStringLiteral("Error ") + QString::number(number) +
+           (said.isEmpty() ? QString() : QStringLiteral(": ") + said);
+}
+
+QString FatalErrorReason() { return g_reason; }
+
+bool ReportInProgress() { return g_reportInProgress; }
+
+namespace {
+
+[[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
+    if (g_reportInProgress) {
+        Quietly([&] { WriteErrorLog(text); });
+        ui::EndProcess(0);
+    }
+    g_reportInProgress = true;
+    g_reason = reason;
+    // Only the tests' process end unwinds through here; clearing the state lets the next case
+    // report afresh.
+    struct InProgress {
+        ~InProgress() {
+            g_reportInProgress = false;
+            g_reason.clear();
+        }
+    } inProgress;
+
+    // A log that cannot be written must not keep the message from the user or stop the shut-down.
+    Quietly([&] { WriteErrorLog(text); });
+    Quietly([&] {
+        if (const auto& show = Sources().ShowFatalErrorWindow) {
+            show(text);
+        } else {
+            ui::MsgBox(FatalErrorPrompt(reason), ui::vbOKOnly | ui::vbSystemModal,
+                       QStringLiteral("Fatal Error"));
+        }
+    });
+    Globals::FatalError = true;
+    modMain::EndProgram();
+}
+
+}  // namespace
+
 void ReportError(int32_t number, const QString& description, const QString& source) {
     if (const auto reporter = Sources().Reporter) {
         reporter(number, description, source);
@@ -225,43 +289,63 @@ void ReportError(int32_t number, const QString& description, const QString& sour
             if (s.ProgressShowing && s.ProgressShowing() && s.HideProgress) s.HideProgress();
         });
     }
-    FatalError(report);
+    ShowAndEnd(report, ErrorReason(number, description));
 }
 
-void FatalError(const QString& text) {
-    if (g_reportInProgress) {
-        Quietly([&] { WriteErrorLog(text); });
-        ui::EndProcess(0);
-    }
-    g_reportInProgress = true;
-    // Only the tests' process end unwinds through here; clearing the flag lets the next case report afresh.
-    struct InProgress {
-        ~InProgress() { g_reportInProgress = false; }
-    } inProgress;
+void FatalError(const QString& text) { ShowAndEnd(text, QString()); }
 
-    // A log that cannot be written must not keep the message from the user or stop the shut-down.
-    Quietly([&] { WriteErrorLog(text); });
-    Quietly([&] {
-        if (const auto& show = Sources().ShowFatalErrorWindow) {
-            show(text);
-        } else {
-            ui::MsgBox(FatalErrorPrompt(), ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Fatal Error"));
-        }
-    });
-    Globals::FatalError = true;
-    modMain::EndProgram();
+bool ReserveErrorLogSpace() {
+    DropLogReserve();
+    const QByteArray folder = QFile::encodeName(ui::ProgramFolder());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, removed at once.
+        QByteArray name = folder + "/.TYError.Log.reserve-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.constData());
+    }
+    if (fd < 0) return false;
+    if (::posix_fallocate(fd, 0, kLogReserveBytes) != 0) {
+        ::close(fd);
+        return false;
+    }
+    g_logReserve = fd;
+    return true;
 }
 
 void WriteErrorLog(const QString& text) {
-    const QString path = ui::ProgramFolder() + QStringLiteral("/TYError.Log");
-    QFile log(path);
+    const QByteArray path = QFile::encodeName(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
     const QString entry =
         CRLF + CRLF + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + CRLF + text + CRLF;
     const QByteArray bytes = entry.toUtf8();
-    bool ok = log.open(QIODevice::WriteOnly | QIODevice::Append);
-    ok = ok && log.write(bytes) == bytes.size();
-    ok = ok && log.flush();
-    log.close();
+    // On a full disk the kept room is given back once, and the entry goes on where it stopped; the
+    // file system is synced first, since some give freed blocks out again only after that.
+    bool reserveUsed = false;
+    auto useReserve = [&](int fd) {
+        if (reserveUsed || g_logReserve < 0) return false;
+        reserveUsed = true;
+        DropLogReserve();
+        ::syncfs(fd >= 0 ? fd : AT_FDCWD);
+        return true;
+    };
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && NoSpace(errno) && useReserve(-1))
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    const char* next = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, next, left);
+        if (n > 0) {
+            next += n;
+            left -= size_t(n);
+        } else if (!(n < 0 && (errno == EINTR || (NoSpace(errno) && useReserve(fd))))) {
+            ok = false;
+        }
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    // The room given back is taken again where the disk still has it.
+    if (reserveUsed) ReserveErrorLogSpace();
     if (!ok)
         throw ProgramError(ErrNo::FileAccess, QStringLiteral("Path/File access error"),
                            QStringLiteral("modError.WriteErrorLog"));

@@ -12,14 +12,29 @@ namespace modError {
 
 [[noreturn]] void ReportError(int32_t number, const QString& description, const QString& source);
 [[noreturn]] void FatalError(const QString& text);
+// Appends one entry to TYError.Log, whole; throws error 75 when it cannot. A full disk first
+// gets back the room kept by ReserveErrorLogSpace.
 void WriteErrorLog(const QString& text);
+// Keeps room on the program folder's file system for the error log (an unnamed file holding
+// some blocks), so that the entry telling why a full disk stopped the program can be written.
+// The program's start-up calls it once the program folder is settled; false when no room could
+// be kept. Calling it again keeps the room in the current program folder.
+bool ReserveErrorLogSpace();
 
 QString GetPrinterInfo();
 QString GetAlbumInfo();
 QString GetPageInfo();
 QString GetPageElementsInfo();
-// The text of the fatal-error message: what the program tells the user before it shuts down.
-QString FatalErrorPrompt();
+// The text of the fatal-error message: what the program tells the user before it shuts down,
+// with the reason of the error (ErrorReason) as its second paragraph when one is given.
+QString FatalErrorPrompt(const QString& reason = QString());
+// The reason of an error as the user is told it: "Error", the number, ": " and the description
+// on one line.
+QString ErrorReason(int32_t number, const QString& description);
+// The reason of the report being shown (empty when none is, or the text came without one).
+QString FatalErrorReason();
+// True from the start of a fatal report until the program has ended.
+bool ReportInProgress();
 // The system identity lines of the report, the system's name on the last line. The family letter
 // ("X" or "Y") is given back only by a system that names one; Linux names none, so the letter is
 // left as it was.

@@ -26,6 +26,7 @@
 #include "src/core/modCallStack.h"
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
+#include "src/core/modMain.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsUnit.h"
 #include "src/imaging/ImgX.h"
@@ -99,6 +100,9 @@ void Main() {
         // Before the checks: the imaging probe's image object reads the screen's resolution.
         InitPseudoConstants();
         CheckEnvironment();
+        // The program folder is settled: room for the error log is kept before anything can
+        // fill the disk.
+        modError::ReserveErrorLogSpace();
         Initialize();
         controls::ImageWindow().SetInStartUp(false);
         frmLoading::Unload();
@@ -108,6 +112,14 @@ void Main() {
         Run(hooks.FocusToList);
         if (Globals::SettingsUpgraded && controls::frmConfirm::ConfirmShowTutorial()) ShowTutorial();
     });
+}
+
+void EndOnSignal() {
+    // A close already under way ends the program itself.
+    if (Globals::ShutDown) return;
+    // With the fatal-error window open, the end is the one its Exit gives.
+    if (modError::ReportInProgress()) Globals::FatalError = true;
+    EndProgram();
 }
 
 void InitPseudoConstants() {
@@ -243,10 +255,13 @@ void ShowTutorial() {
 namespace modCommon {
 
 void CheckPrevInstance() {
-    if (!ui::HoldInstanceLock(QString::fromLatin1(modMain::kInstanceLockName)))
+    const ui::InstanceLockResult lock = ui::TakeInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
+    if (lock.State == ui::InstanceLockState::HeldByRunning)
         Refuse(QStringLiteral("Tessaly Explanation"),
                QStringLiteral("A previous instance of this software is running.") +
                    QStringLiteral(" The program can not be started."));
+    if (lock.State == ui::InstanceLockState::FolderRefused)
+        Refuse(QStringLiteral("Tessaly Error Message"), ui::FolderRefusedText(lock));
 }
 
 void ChangeToAppPath() { QDir::setCurrent(ui::ProgramFolder()); }

@@ -44,6 +44,11 @@ void Main();
 // page services. The program's entry calls it before Main; calling it again does no harm.
 void RegisterServices();
 
+// The end a desktop's end signal (SIGTERM, SIGHUP, SIGINT) gives the program once it is up: the
+// same orderly end as the windows' close, or the fatal end while the fatal-error window is open;
+// nothing when the program is ending already.
+void EndOnSignal();
+
 // Computes the pseudo constants of Globals. Traced as "modMain.InitPseudoConstants".
 void InitPseudoConstants();
 

@@ -129,11 +129,17 @@ void ResetGlobals() {
 }
 
 void CheckPrevInstance() {
-    if (!ui::HoldInstanceLock(QStringLiteral("TYUtilities.lock"))) {
+    const ui::InstanceLockResult lock = ui::TakeInstanceLock(QStringLiteral("TYUtilities.lock"));
+    if (lock.State == ui::InstanceLockState::HeldByRunning) {
         ui::MsgBox(QStringLiteral("A previous instance of this software is running.") +
                        QStringLiteral(" The program can not be started."),
                    ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
         ui::EndProcess(0);
+    }
+    if (lock.State == ui::InstanceLockState::FolderRefused) {
+        ui::MsgBox(ui::FolderRefusedText(lock), ui::vbOKOnly | ui::vbSystemModal,
+                   QStringLiteral("Tessaly Error Message"));
+        ui::EndProcess(1);
     }
 }
 
@@ -159,6 +165,8 @@ void U_Main() {
         InitGlobals();
         CheckPrevInstance();
         QDir::setCurrent(ui::ProgramFolder());
+        // Room for the error log is kept before any tool can fill the disk.
+        modError::ReserveErrorLogSpace();
         if (!ProbeFileSystemObject())
             ui::MsgBox(QStringLiteral("Your PC may not have the File System Object Installed, ") +
                            QStringLiteral("this will reduce the functionality of the Utilites program, ") +
@@ -354,6 +362,22 @@ void ShutDown() {
     } catch (...) {
     }
     ui::EndProcess(0);
+}
+
+void EndOnSignal() {
+    if (g_shutDown) return;
+    // The bar's exit without its question: the main database closes, then the windows go.
+    try {
+        DatabaseRef& main = UtilDatabases::MainDatabase();
+        if (DBIsOpen(main)) {
+            CloseTableCursors();
+            main.reset();
+        }
+    } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (...) {
+    }
+    ShutDown();
 }
 
 void BumpPump(QLabel* lblPump) {

@@ -93,6 +93,10 @@ void ReturnToButtonBar();
 // The ordered end: unloads every window once and ends the program; a second call ends at once.
 [[noreturn]] void ShutDown();
 bool ShutDownStarted();
+// The end a desktop's end signal (SIGTERM, SIGHUP, SIGINT) gives the program: the bar's exit
+// without its question (the main database closed, then ShutDown); nothing when the program is
+// ending already.
+void EndOnSignal();
 
 // A tool window's progress counter: shown at 0 by the first bump, one more by each after (nothing
 // for no counter); then lets pending window messages run.

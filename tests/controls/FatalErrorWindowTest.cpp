@@ -1,7 +1,8 @@
-// The fatal-error window: its text, colours and places, that it stays open until Exit is pressed,
-// and the end of the program after it.
+// The fatal-error window: its text with the error's reason, colours and places, that it stays
+// open until Exit is pressed, and the end of the program after it.
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -44,7 +45,8 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
         EXPECT_EQ(
             w->lblPrompt->text(),
             QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
-                           "Tessaly's Ravar Ovido be shut down.\n\nIf you can, please attach the file "
+                           "Tessaly's Ravar Ovido be shut down.\n\nError -1: Record with ID = 42 not found."
+                           "\n\nIf you can, please attach the file "
                            "'TYError.Log', which can be found the same folder as the program. \n\nWe thank "
                            "you for your help, and apologize for the inconvenience."));
         EXPECT_EQ(w->lblOKClick->geometry(), QRect(106, 206, 88, 25));
@@ -100,5 +102,50 @@ TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotating
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Broken.")));  // logged first
     EXPECT_FALSE(rotated);
 }
+
+// The reason is laid out in at most two lines of the label's width, cut with an ellipsis when
+// longer, so the whole text stays above the Exit button however long the reason.
+struct ReasonCase {
+    const char* Name;
+    QString Reason;
+    int Lines;
+    bool Cut;
+};
+
+class FatalReasonTest : public FatalErrorWindowTest, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(FatalReasonTest, FitsTwoLinesAboveTheExitButton) {
+    const ReasonCase& c = GetParam();
+    controls::frmFatalErrorMsg window(nullptr, c.Reason);
+    const QString text = window.lblPrompt->text();
+    const QString head = QStringLiteral("be shut down.\n\n");
+    const qsizetype from = text.indexOf(head) + head.size();
+    const qsizetype to = text.indexOf(QStringLiteral("\n\nIf you can"));
+    ASSERT_GT(to, from) << text.toStdString();
+    const QStringList lines = text.mid(from, to - from).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), c.Lines) << text.toStdString();
+    const QFontMetrics metrics(window.lblPrompt->font());
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 276) << line.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(c.Reason.left(12))) << lines.first().toStdString();
+    EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.Cut) << lines.last().toStdString();
+    if (!c.Cut) EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), c.Reason.simplified());
+    // The label shows it all above the button at 206.
+    EXPECT_LE(window.lblPrompt->heightForWidth(276), 194);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FatalErrorWindow, FatalReasonTest,
+    ::testing::Values(ReasonCase{"Short", QStringLiteral("Error 3024: Could not find file."), 1, false},
+                      ReasonCase{
+                          "LongWords",
+                          QStringLiteral("Error 3343: ") +
+                              QStringLiteral("The file is not a database or it is encrypted, ").repeated(6),
+                          2, true},
+                      ReasonCase{"LongPathWithoutBlanks",
+                                 QStringLiteral("Error 3024: Could not find file '/home/") +
+                                     QStringLiteral("a-very-long-folder-name/").repeated(12) +
+                                     QStringLiteral("album.mdb'."),
+                                 2, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

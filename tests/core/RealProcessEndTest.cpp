@@ -1,7 +1,9 @@
 // The real end of the process, run in a child program against a temporary program folder.
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "StartupFixture.h"
@@ -74,6 +76,72 @@ TEST(RealProcessEnd, SecondErrorWhileTheMessageIsOpenIsLoggedAndEndsTheProcess) 
     EXPECT_GE(first, 0) << r.Log.toStdString();
     EXPECT_GT(second, first) << r.Log.toStdString();
 }
+
+// A disk that fills up during an edit: the report telling why still reaches the log whole, and
+// the message tells the reason. Run on a real, small tmpfs in a private mount namespace; the log
+// is copied out before the namespace, and the tmpfs with it, goes.
+struct FullDiskCase {
+    const char* Name;
+    QByteArray EarlierLog;  // the log before the run; empty: no log yet
+};
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDisk, TheReportStillReachesTheLogAndTheMessageTellsTheReason) {
+    QTemporaryDir mountPoint, out;
+    ASSERT_TRUE(mountPoint.isValid() && out.isValid());
+    if (!GetParam().EarlierLog.isEmpty()) {
+        QFile earlier(out.filePath(QStringLiteral("earlier")));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(GetParam().EarlierLog);
+    }
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=256k tyfull \"$1\" || exit 90\n"
+        "[ -f \"$3/earlier\" ] && cp \"$3/earlier\" \"$1/TYError.Log\"\n"
+        "TYPHOTOALBUM_FOLDER=\"$1\" \"$2\" fulldisk\n"
+        "rc=$?\n"
+        "cp \"$1/TYError.Log\" \"$3/TYError.Log\"\n"
+        "exit $rc\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+             QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), mountPoint.path(),
+             QStringLiteral(TY_FATAL_HELPER), out.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("no room kept"))) << output.toStdString();
+
+    // The report is in the log whole, after what was there before.
+    QFile log(out.filePath(QStringLiteral("TYError.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    EXPECT_TRUE(bytes.startsWith(GetParam().EarlierLog + "\r\n\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(
+        bytes.contains("\r\nErr.Number = 61\r\nErr.Description = No space left on device\r\n"
+                       "Err.Source = clsHelper\r\nCall Stack (1 Items):\r\nfrmHelper.SaveEdit\r\n"))
+        << bytes.toStdString();
+    EXPECT_TRUE(
+        bytes.endsWith("\r\nApp.EXEName = ty_core_fatal_helper\r\nGetAlbumInfo=failed\r\n"
+                       "GetPageInfo=failed\r\nGetPageElementsInfo=failed\r\nCommand$=fulldisk\r\n\r\n"))
+        << bytes.toStdString();
+    // The user is told the reason, not only that something went wrong.
+    EXPECT_TRUE(output.contains(QStringLiteral("box: Fatal Error\nSorry about this")));
+    EXPECT_TRUE(output.contains(QRegularExpression(
+        QStringLiteral("shut down\\.\r?\n\r?\nError 61: No space left on device\r?\n\r?\nIf you"))))
+        << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RealProcessEnd, FullDisk,
+                         ::testing::Values(FullDiskCase{"NoLogYet", QByteArray()},
+                                           FullDiskCase{"AfterEarlierEntries",
+                                                        QByteArray("\r\n\r\n01-Jan-2026 10:00:00\r\n"
+                                                                   "Could not find your database.\r\n")}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RealProcessEnd, OrderlyEndLeavesNoLog) {
     const ChildRun r = RunHelper(QStringLiteral("orderly"));

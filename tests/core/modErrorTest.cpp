@@ -325,12 +325,38 @@ TEST_F(ErrorReport, WithoutTheWindowTheFatalErrorTextIsShownInAMessageBox) {
         shown[0].Text,
         QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
                        "Tessaly's Ravar Ovido be shut down.\r\n\r\n"
+                       "Error 3021: No current record.\r\n\r\n"
                        "If you can, please attach the file 'TYError.Log', which can be found the same "
                        "folder as the program. \r\n\r\n"
                        "We thank you for your help, and apologize for the inconvenience."));
     EXPECT_EQ(shown[0].Style & 7, ui::vbOKOnly);
     EXPECT_TRUE(Globals::FatalError);
     EXPECT_TRUE(Globals::ShutDown);
+}
+
+// The reason the user is told: the number and the description on one line, whatever line breaks
+// and blanks the description came with; while the report is shown, and not after.
+TEST_F(ErrorReport, TheReasonIsTheNumberAndTheDescriptionOnOneLine) {
+    struct Case {
+        int32_t Number;
+        const char* Description;
+        const char* Reason;
+    };
+    for (const Case& c :
+         {Case{3024, "Could not find file '/a b/c.mdb'.", "Error 3024: Could not find file '/a b/c.mdb'."},
+          Case{-1, "  disk I/O error\r\nwhile writing ", "Error -1: disk I/O error while writing"},
+          Case{5, "", "Error 5"}}) {
+        QString whileShown;
+        modError::Sources().ShowFatalErrorWindow = [&](const QString&) {
+            whileShown = modError::FatalErrorReason();
+        };
+        Globals::Reset();
+        EXPECT_TRUE(Ends([&] {
+            modError::ReportError(c.Number, QString::fromLatin1(c.Description), QStringLiteral("X"));
+        }));
+        EXPECT_EQ(whileShown, QString::fromLatin1(c.Reason));
+        EXPECT_EQ(modError::FatalErrorReason(), QString());
+    }
 }
 
 TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {

@@ -1,23 +1,30 @@
 // One running album program per program folder, checked with real processes: a second start is
 // told so and ends; a first start that was killed leaves a lock file behind that does not block
-// the next start.
+// the next start; a folder that cannot hold the lock file is told as such, naming the folder, and
+// is never taken for another instance.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
 class Instance {
 public:
-    explicit Instance(const QString& folder) {
+    // Starts the helper on the folder; with a wrapper, as the wrapper's last argument.
+    explicit Instance(const QString& folder, const QStringList& wrapper = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TYPHOTOALBUM_FOLDER"), folder);
         process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(TY_INSTANCE_HELPER), {});
+        if (wrapper.isEmpty())
+            process_.start(QStringLiteral(TY_INSTANCE_HELPER), {});
+        else
+            process_.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(TY_INSTANCE_HELPER));
     }
     ~Instance() {
         if (process_.state() != QProcess::NotRunning) {
@@ -90,3 +97,91 @@ TEST(SingleInstance, ALockLeftByAKilledStartDoesNotBlockTheNext) {
     EXPECT_EQ(second.Finish(), 1);
     EXPECT_EQ(second.Output(), kToldSecond);
 }
+
+namespace {
+
+// How the start sees its folder.
+enum class View {
+    AsItIs,
+    ReadOnlyMount,  // a read-only bind mount of it, in a private mount and user namespace
+    AsNobody,       // as the unprivileged user nobody, to whom the folder is not open
+};
+
+QStringList Wrapper(View view, const QString& folder) {
+    switch (view) {
+        case View::AsItIs:
+            return {};
+        case View::ReadOnlyMount:
+            return {QStringLiteral("unshare"),
+                    QStringLiteral("--user"),
+                    QStringLiteral("--map-root-user"),
+                    QStringLiteral("--mount"),
+                    QStringLiteral("sh"),
+                    QStringLiteral("-c"),
+                    QStringLiteral(
+                        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\""),
+                    folder};
+        case View::AsNobody:
+            return {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                    QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    }
+    return {};
+}
+
+enum class Before { Nothing, StaleLock, RunningInstance };
+
+struct FolderCase {
+    const char* Name;
+    Before Setup;
+    bool Missing;  // the folder the start is pointed at does not exist
+    View Seen;
+    const char* Reason;  // the folder's failure as the message names it; null: another instance
+};
+
+class LockFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
+    const FolderCase& c = GetParam();
+    if (c.Seen == View::AsNobody && ::geteuid() != 0) GTEST_SKIP() << "runs as root, as CI does";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = c.Missing ? dir.filePath(QStringLiteral("missing")) : dir.path();
+    std::unique_ptr<Instance> running;
+    if (c.Setup == Before::StaleLock) {
+        Instance killed(folder);
+        ASSERT_TRUE(killed.Holds());
+        killed.Kill();
+    } else if (c.Setup == Before::RunningInstance) {
+        running = std::make_unique<Instance>(folder);
+        ASSERT_TRUE(running->Holds());
+    }
+
+    Instance start(folder, Wrapper(c.Seen, folder));
+    EXPECT_EQ(start.Finish(), 1) << start.Output().toStdString();
+    if (c.Reason) {
+        EXPECT_EQ(start.Output(), QStringLiteral("Tessaly Error Message\nThe program folder ") + folder +
+                                      QStringLiteral(" can not hold the program's lock file: ") +
+                                      QLatin1String(c.Reason) +
+                                      QStringLiteral(".\r\nThe program needs a folder it can write to. "
+                                                     "The program can not be started.\n"));
+    } else {
+        EXPECT_EQ(start.Output(), kToldSecond);
+    }
+    // Nothing was left in the folder by the refused start.
+    if (c.Setup == Before::Nothing && !c.Missing)
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleInstance, LockFolder,
+    ::testing::Values(
+        FolderCase{"ReadOnlyFolder", Before::Nothing, false, View::ReadOnlyMount, "Read-only file system"},
+        FolderCase{"ReadOnlyFolderWithAStaleLock", Before::StaleLock, false, View::ReadOnlyMount,
+                   "Read-only file system"},
+        FolderCase{"ReadOnlyViewOfAFolderARunningInstanceHolds", Before::RunningInstance, false,
+                   View::ReadOnlyMount, nullptr},
+        FolderCase{"MissingFolder", Before::Nothing, true, View::AsItIs, "No such file or directory"},
+        FolderCase{"FolderNotOpenToTheUser", Before::Nothing, false, View::AsNobody, "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace

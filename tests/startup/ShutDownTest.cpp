@@ -1,5 +1,11 @@
 // Orderly and fatal ends of runs on real database files: the close of the cursors and the
-// database through the shut-down's hook, and the backup rotation after it.
+// database through the shut-down's hook, and the backup rotation after it. The desktop's end
+// signals, sent to the real programs, give the same orderly end; a second one ends at once.
+
+#include <signal.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "StartupDbFixture.h"
 #include "src/core/Traced.h"
@@ -139,6 +145,155 @@ TEST_F(ShutDown, ACommandLineDatabaseIsNeverRotated) {
         modMain::RotateBackups();
     }
     EXPECT_FALSE(BackupFolderExists());
+}
+
+}  // namespace
+
+namespace {
+
+// A real program started on its own program folder, with the offscreen platform.
+class RealProgram {
+public:
+    RealProgram(const QString& name, const QString& folder) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TYPHOTOALBUM_FOLDER"), folder);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(BuiltFolder() + QLatin1Char('/') + name, {});
+    }
+    ~RealProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    static QString BuiltFolder() {
+        return QString::fromLocal8Bit(qgetenv("TY_TEST_BINARY_DIR")) + QStringLiteral("/TYPhotoAlbum");
+    }
+    // Waits until the file exists while the program runs.
+    bool WaitFor(const QString& path) {
+        for (int i = 0; i < 600; ++i) {
+            if (QFile::exists(path)) return true;
+            if (process_.waitForFinished(100)) return false;
+        }
+        return false;
+    }
+    void Send(int sig) { ::kill(pid_t(process_.processId()), sig); }
+    bool Finish() { return process_.waitForFinished(60000); }
+    QProcess::ExitStatus Status() const { return process_.exitStatus(); }
+    int Code() const { return process_.exitCode(); }  // the signal's number after a crash exit
+    QString Output() { return QString::fromUtf8(process_.readAll()); }
+
+private:
+    QProcess process_;
+};
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A fresh program folder for the album program: the build's master database, pictures and help.
+void LayOutAlbumFolder(const QString& folder) {
+    const QString built = RealProgram::BuiltFolder();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/MasterDB")));
+    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb"),
+                            folder + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb")));
+    ASSERT_TRUE(
+        QFile::link(built + QStringLiteral("/ProgramGraphics"), folder + QStringLiteral("/ProgramGraphics")));
+    ASSERT_TRUE(QFile::link(built + QStringLiteral("/help"), folder + QStringLiteral("/help")));
+}
+
+struct EndSignalCase {
+    const char* Name;
+    int Signal;
+};
+
+const EndSignalCase kEndSignals[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+
+// Each end signal, one run after another on one folder: each run ends as the close button ends it,
+// with its lock file gone and the backups rotated one generation on; then two signals at once end
+// the next run at once, leaving the lock and the backups as they were.
+TEST(EndSignals, TheAlbumProgramEndsInOrderOnceAndAtOnceOnASecondSignal) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    LayOutAlbumFolder(folder);
+    const QString lock = folder + QStringLiteral("/TYPhotoAlbum.lock");
+    const QString latest = folder + QStringLiteral("/BackupDB/LatestTYPhotoAlbum.mdb");
+    const QString previous = folder + QStringLiteral("/BackupDB/PreviousTYPhotoAlbum.mdb");
+
+    QByteArray lastLatest;
+    for (const EndSignalCase& c : kEndSignals) {
+        SCOPED_TRACE(c.Name);
+        RealProgram program(QStringLiteral("TYPhotoAlbum"), folder);
+        // Once the database is open (its write-ahead log stands beside it while it is), the end
+        // closes it and rotates the backups.
+        ASSERT_TRUE(program.WaitFor(lock)) << program.Output().toStdString();
+        ASSERT_TRUE(program.WaitFor(folder + QStringLiteral("/TYPhotoAlbum.mdb-wal")))
+            << program.Output().toStdString();
+        program.Send(c.Signal);
+        ASSERT_TRUE(program.Finish());
+        EXPECT_EQ(program.Status(), QProcess::NormalExit) << program.Output().toStdString();
+        EXPECT_EQ(program.Code(), 0);
+        EXPECT_FALSE(QFile::exists(lock));
+        // Rotated: the previous run's latest backup moved on, a new latest was made.
+        ASSERT_TRUE(QFile::exists(latest));
+        EXPECT_EQ(FileBytes(previous), lastLatest);
+        EXPECT_NE(FileBytes(latest), lastLatest);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/TYPhotoAlbum.mdb-wal")));
+        EXPECT_FALSE(FileBytes(folder + QStringLiteral("/TYError.Log")).contains("Err.Number"));
+        lastLatest = FileBytes(latest);
+    }
+
+    // Two signals that arrive together: the first asks for the orderly end, the second ends the
+    // program before it, as the signal's default does.
+    const QByteArray lastPrevious = FileBytes(previous);
+    RealProgram program(QStringLiteral("TYPhotoAlbum"), folder);
+    ASSERT_TRUE(program.WaitFor(lock));
+    program.Send(SIGSTOP);
+    program.Send(SIGTERM);
+    program.Send(SIGINT);
+    program.Send(SIGCONT);
+    ASSERT_TRUE(program.Finish());
+    EXPECT_EQ(program.Status(), QProcess::CrashExit);
+    EXPECT_TRUE(program.Code() == SIGTERM || program.Code() == SIGINT) << program.Code();
+    EXPECT_TRUE(QFile::exists(lock));
+    EXPECT_EQ(FileBytes(latest), lastLatest);
+    EXPECT_EQ(FileBytes(previous), lastPrevious);
+}
+
+TEST(EndSignals, TheUtilitiesProgramEndsInOrderOnceAndAtOnceOnASecondSignal) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    LayOutAlbumFolder(folder);
+    const QString lock = folder + QStringLiteral("/TYUtilities.lock");
+    const QString main = folder + QStringLiteral("/TYPhotoAlbum.mdb");
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb"), main));
+    for (const EndSignalCase& c : kEndSignals) {
+        SCOPED_TRACE(c.Name);
+        RealProgram program(QStringLiteral("TYUtilities"), folder);
+        ASSERT_TRUE(program.WaitFor(lock)) << program.Output().toStdString();
+        ASSERT_TRUE(program.WaitFor(main + QStringLiteral("-wal"))) << program.Output().toStdString();
+        program.Send(c.Signal);
+        ASSERT_TRUE(program.Finish());
+        EXPECT_EQ(program.Status(), QProcess::NormalExit) << program.Output().toStdString();
+        EXPECT_EQ(program.Code(), 0);
+        EXPECT_FALSE(QFile::exists(lock));
+        // The main database was closed: one self-contained file.
+        EXPECT_FALSE(QFile::exists(main + QStringLiteral("-wal")));
+    }
+    RealProgram program(QStringLiteral("TYUtilities"), folder);
+    ASSERT_TRUE(program.WaitFor(lock));
+    program.Send(SIGSTOP);
+    program.Send(SIGHUP);
+    program.Send(SIGTERM);
+    program.Send(SIGCONT);
+    ASSERT_TRUE(program.Finish());
+    EXPECT_EQ(program.Status(), QProcess::CrashExit);
+    EXPECT_TRUE(QFile::exists(lock));
 }
 
 }  // namespace

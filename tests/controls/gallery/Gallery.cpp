@@ -24,6 +24,7 @@
 #include "src/controls/frmFatalErrorMsg.h"
 #include "src/controls/frmImage.h"
 #include "src/core/modCallStack.h"
+#include "src/core/modError.h"
 #include "src/imaging/ImgX.h"
 
 namespace {
@@ -180,7 +181,9 @@ int main(int argc, char** argv) {
     panel.move(20, 20);
     panel.show();
 
-    controls::frmFatalErrorMsg fatal;
+    controls::frmFatalErrorMsg fatal(
+        nullptr,
+        modError::ErrorReason(3024, QStringLiteral("Could not find file '/home/ann/Albums/Holiday.mdb'.")));
     fatal.move(480, 60);
     fatal.show();
 

@@ -3,15 +3,24 @@
 //   fatal:   the error's message box is answered like a user would, then the program ends.
 //   reentry: a second error arrives from a timer while the message box is open.
 //   orderly: the program ends through the shut-down without an error.
+//   fulldisk: room for the log is kept as the start-up keeps it, then a file fills the program
+//             folder's disk until a write fails, and that failure is reported.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/common/ProgramError.h"
+#include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
+#include "src/core/modError.h"
 #include "src/core/modMain.h"
 
 namespace {
@@ -19,6 +28,20 @@ namespace {
 void Say(const QString& text) {
     std::printf("%s\n", text.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// Writes into a file in the program folder until the disk refuses more; the refusal's errno.
+int FillTheDisk() {
+    const QByteArray path = (ui::ProgramFolder() + QStringLiteral("/filler")).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    const QByteArray block(4096, 'x');
+    int error = 0;
+    while (error == 0) {
+        if (::write(fd, block.constData(), size_t(block.size())) < 0) error = errno;
+    }
+    ::close(fd);
+    return error;
 }
 
 }  // namespace
@@ -50,6 +73,19 @@ int main(int argc, char** argv) {
         box->defaultButton()->click();
     });
     answer.start(20);
+
+    if (mode == QLatin1String("fulldisk")) {
+        if (!modError::ReserveErrorLogSpace()) Say(QStringLiteral("no room kept"));
+        QTimer::singleShot(0, [] {
+            Traced(QStringLiteral("frmHelper.SaveEdit"), [] {
+                const int error = FillTheDisk();
+                throw ProgramError(61, QString::fromLocal8Bit(std::strerror(error)),
+                                   QStringLiteral("clsHelper"));
+            });
+        });
+        app.exec();
+        return 3;
+    }
 
     QTimer::singleShot(0, [&] {
         if (mode == QLatin1String("orderly")) modMain::EndProgram();
