@@ -183,6 +183,11 @@ TEST_F(HoldTest, KeysTypedDuringAnOperationChangeNothingAndEndNothing) {
         EXPECT_GT(sent, 0) << "no key went out while the operation ran";
         EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
         EXPECT_FALSE(Globals::FatalError);
+        // No question or error came up; a print run ends with the PDF printer's notice of its files.
+        for (const QString& text : Shown())
+            EXPECT_TRUE(text.contains(QStringLiteral("saved as a PDF file")) ||
+                        text.contains(QStringLiteral("saved as PDF files")))
+                << text.toStdString();
         ASSERT_EQ(document::CurrentAlbum->ID(), album);
         ASSERT_EQ(w.CurrentPage()->Ordinal(), ordinal);
         const std::vector<int32_t> after = ElementIDs(album, ordinal);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "KilledWriter.h"
 #include "UtilFixture.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
@@ -75,27 +76,14 @@ protected:
     // A writer in a child process that opens the file, renames album 1 and is killed with SIGKILL
     // while it holds the file: its log, with that work in it, is left beside the file.
     static QByteArray KilledWritersLog(const QString& path) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            try {
-                auto db = dao::Database::Open(path, true, false, dao::DatabaseKey());
-                auto rs = db->OpenRecordset(QStringLiteral("tblAlbum"));
-                rs->SetIndex(QStringLiteral("ByID"));
-                rs->Seek(1);
-                rs->Edit();
-                rs->SetField(QStringLiteral("Name"), QStringLiteral("Foreign work"));
-                rs->Update();
-                ::raise(SIGKILL);
-            } catch (...) {
-            }
-            ::_exit(3);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        const QByteArray log = Bytes(path + QStringLiteral("-wal"));
-        EXPECT_GT(log.size(), 0);
-        return log;
+        return testsupport::KilledWritersLog(path, dao::DatabaseKey(), [](dao::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("tblAlbum"));
+            rs->SetIndex(QStringLiteral("ByID"));
+            rs->Seek(1);
+            rs->Edit();
+            rs->SetField(QStringLiteral("Name"), QStringLiteral("Foreign work"));
+            rs->Update();
+        });
     }
 };
 

@@ -2,11 +2,8 @@
 // goes aside and the file opens with its own rows; the file's own log of a killed writer is replayed; and a
 // file is switched to its write-ahead log only by a write, and only when it is a file of this layer.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "DaoFixture.h"
+#include "KilledWriter.h"
 
 using namespace daotest;
 
@@ -53,26 +50,13 @@ protected:
     // A writer in a child process renames row 1 and is killed with SIGKILL while it holds the
     // file; returns the log it leaves.
     static QByteArray KilledWriter(const QString& path, const QString& name) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            try {
-                auto db = dao::Database::Open(path, true, false, kKey);
-                auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
-                rs->MoveFirst();
-                rs->Edit();
-                rs->SetField(QStringLiteral("Name"), name);
-                rs->Update();
-                ::raise(SIGKILL);
-            } catch (...) {
-            }
-            ::_exit(3);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        const QByteArray log = ReadAll(path + QStringLiteral("-wal"));
-        EXPECT_GT(log.size(), 0);
-        return log;
+        return testsupport::KilledWritersLog(path, kKey, [&](dao::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("tblThing"));
+            rs->MoveFirst();
+            rs->Edit();
+            rs->SetField(QStringLiteral("Name"), name);
+            rs->Update();
+        });
     }
 
     QStringList notices_;
