@@ -31,6 +31,14 @@ void FillRows(dao::Database& db, int n, int textLength = 200) {
     db.CommitTrans();
 }
 
+// Zeroes the 1024-byte pages first to last (counted from 1) of the file in place.
+void ZeroPages(const QString& path, int first, int last) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(first - 1) * 1024));
+    f.write(QByteArray((last - first + 1) * 1024, '\0'));
+}
+
 // No statement of the connection has a read open.
 bool NoReadOpen(sqlite3* db) {
     for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
@@ -67,15 +75,9 @@ TEST_F(DamageTest, QuickCheckTellsAWholeFileFromOneWithADamagedPage) {
         EXPECT_TRUE(db->QuickCheck());
         db->Close();
     }
-    QByteArray bytes = ReadAll(path_);
-    ASSERT_GT(bytes.size(), 20 * 1024);
+    ASSERT_GT(QFileInfo(path_).size(), 20 * 1024);
     // Page 10 of 1024 bytes, zeroed as a failing disk might give it back.
-    for (int i = 9 * 1024; i < 10 * 1024; ++i) bytes[i] = 0;
-    {
-        QFile f(path_);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    ZeroPages(path_, 10, 10);
     // The damage shows either at the open or at the check: never as a healthy file.
     bool whole = true;
     const int32_t openError = ErrorOf([&] {
@@ -230,14 +232,8 @@ TEST_F(CopyTest, AnExportOnlyCopyHoldsEveryRowAndRefusesADamagedSource) {
         ErrNo::NotADatabase);
 
     // Pages 6 to 40 of 1024 bytes (rows of the table), zeroed as a failing disk might give them back.
-    QByteArray bytes = ReadAll(path_);
-    ASSERT_GT(bytes.size(), 60 * 1024);
-    for (int i = 5 * 1024; i < 40 * 1024; ++i) bytes[i] = 0;
-    {
-        QFile f(path_);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    ASSERT_GT(QFileInfo(path_).size(), 60 * 1024);
+    ZeroPages(path_, 6, 40);
     const int32_t error =
         ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), kKey, dao::CopyCheck::Export); });
     EXPECT_NE(error, 0);
