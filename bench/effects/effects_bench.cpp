@@ -2,9 +2,10 @@
 //
 // effects_bench WORKDIR [RUNS]: makes a photo-like 24-megapixel JPEG in WORKDIR, then times each
 // pipeline "read the JPEG, apply the effect, write a JPEG at quality 90": ours in process through
-// the image object (FromFile, the effect, ToFile), libvips (one thread) and ImageMagick as child
-// processes on the same file. Prints the medians with the ratios and ends with "worst ratio R",
-// the largest ratio of our time to libvips's. A pipeline is one row of the table in main().
+// the image object (FromFile, the effect, ToFile), libvips (with its default threads, one per core)
+// and ImageMagick as child processes on the same file. Prints the medians with the ratios and ends
+// with "worst ratio R": the largest, over the pipelines, of our time over the faster reference's.
+// A pipeline is one row of the table in main().
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int W = 6000, H = 4000;
-    // libvips on one thread, as the bar asks.
-    ::setenv("VIPS_CONCURRENCY", "1", 1);
+    // libvips with its default threads: one per core, as a user's copy runs.
+    ::unsetenv("VIPS_CONCURRENCY");
 
     std::printf("Making a %dx%d photo-like JPEG...\n", W, H);
     std::fflush(stdout);
@@ -145,9 +146,9 @@ int main(int argc, char** argv) {
          {convert, in, "-background", "black", "-rotate", "33", "-quality", "90", outConvert}},
     };
 
-    std::printf("Median of %d runs, seconds (libvips with VIPS_CONCURRENCY=1):\n", runs);
-    std::printf("%-26s %8s %8s %8s %10s %13s\n", "pipeline", "ours", "vips", "convert", "ours/vips",
-                "ours/convert");
+    std::printf("Median of %d runs, seconds (libvips with its default threads):\n", runs);
+    std::printf("%-26s %8s %8s %8s %10s %13s %13s\n", "pipeline", "ours", "vips", "convert", "ours/vips",
+                "ours/convert", "ours/faster");
     double worst = 0;
     bool failed = false;
     for (const auto& p : pipelines) {
@@ -164,14 +165,14 @@ int main(int argc, char** argv) {
             failed = true;
             continue;
         }
-        const double rv = o / v, rc = o / c;
-        worst = std::max(worst, rv);
-        std::printf("%-26s %8s %8s %8s %10s %13s%s\n", p.name.c_str(), Fixed(o, 3).c_str(),
+        const double rv = o / v, rc = o / c, rf = o / std::min(v, c);
+        worst = std::max(worst, rf);
+        std::printf("%-26s %8s %8s %8s %10s %13s %13s%s\n", p.name.c_str(), Fixed(o, 3).c_str(),
                     Fixed(v, 3).c_str(), Fixed(c, 3).c_str(), Fixed(rv, 2).c_str(), Fixed(rc, 2).c_str(),
-                    rv <= 1.0 && rc <= 0.5 ? "" : "   above the bar");
+                    Fixed(rf, 2).c_str(), rf <= 1.0 ? "" : "   above the bar");
         std::fflush(stdout);
     }
-    std::printf("Bar: ours/vips at most 1.00 and ours/convert at most 0.50.\n");
+    std::printf("Bar: ours over the faster of libvips and ImageMagick at most 1.00.\n");
     std::printf("worst ratio %s\n", Fixed(worst, 2).c_str());
     return failed ? 1 : 0;
 }

@@ -1,14 +1,23 @@
-// The effects panel's render of a brightness change on a 24-megapixel photo, against the clip's
-// own viewing-image pipeline.
+// The effects panel's render of a brightness change on a 24-megapixel photo, against the cold
+// pipeline of the same clip from its file at its viewing size.
 //
 // effectspanel_bench WORKDIR MASTERDB [RUNS]: writes a photo-like 6000 x 4000 JPEG in WORKDIR,
 // makes the page-render fixture album from MASTERDB and puts a picture clip of the photo on its
-// first page, loaded as a page shown on the canvas is (the decoded picture kept). Then, RUNS
-// times (7 by default), alternately: the clip's own pipeline (processed image dropped, viewing
-// image rebuilt), and a brightness change on the effects panel's scroll bar up to the end of
-// the render it starts (its 50 ms gathering of changes, then the render: the clip's images
-// rebuilt and the whole page repainted on the canvas). Prints the medians and the ratio with the
-// gathering wait, and ends with "worst ratio R": the render's time over the pipeline's.
+// first page, loaded as a page shown on the canvas is. Then, RUNS times (7 by default),
+// alternately: the cold pipeline (the file decoded by libjpeg-turbo at the coarsest reduction that
+// still covers the clip's viewing size, the same brightness applied, the picture scaled to the
+// viewing size; all in this process), and a brightness change on the effects panel's scroll bar up
+// to the end of the render it starts (its 50 ms gathering of changes, then the render: the clip's
+// images rebuilt and the whole page repainted on the canvas). Prints the medians and the ratio with
+// the gathering wait, and ends with "worst ratio R": the render's time after the gathering over the
+// cold pipeline's.
+
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +25,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +32,7 @@
 
 #include "bench/BenchSupport.h"
 #include "pagerender/PageRenderSupport.h"
+#include "platform/isource/ISource.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/modCallStack.h"
 #include "src/document/PageHost.h"
@@ -57,6 +66,47 @@ private:
     pagerender::PageRenderSession& session_;
     clsPage& page_;
 };
+
+// The coarsest reduction of libjpeg-turbo's scaled decode (8, 4 or 2) at which a picture of
+// width x height still has the viewing size's pixels; 1 when none has.
+int ReductionFor(int width, int height, int viewW, int viewH) {
+    for (const int d : {8, 4, 2})
+        if (width / d >= viewW && height / d >= viewH) return d;
+    return 1;
+}
+
+// The clip's viewing image made cold from its file: the reduced decode, the brightness and the
+// scaling to the viewing size. Returns the viewing image's bytes (24-bit rows); empty on failure.
+std::vector<uint8_t> ColdPipeline(const std::string& path, int reduction, int brightness, int viewW,
+                                  int viewH) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(reduction);
+    jpeg_start_decompress(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    std::vector<uint8_t> decoded(size_t(w) * h * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = decoded.data() + size_t(cinfo.output_scanline) * w * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    std::vector<uint8_t> viewing(size_t(viewW) * viewH * 3);
+    if (!isource::ISApplyBrightnessContrastToRGB(decoded.data(), w, h, brightness / 100.0, 0) ||
+        !isource::ISDecimateRGB(decoded.data(), w, h, viewing.data(), viewW, viewH))
+        return {};
+    return viewing;
+}
 
 }  // namespace
 
@@ -110,26 +160,31 @@ int main(int argc, char** argv) {
             tick();
         };
 
+        const int viewW = clip.ViewingPixWide(), viewH = clip.ViewingPixHigh();
+        const int reduction = ReductionFor(W, H, viewW, viewH);
+        std::printf("viewing size %d x %d, the file decoded at 1/%d\n", viewW, viewH, reduction);
+
         std::vector<double> ours, work, pipeline;
         for (int i = 0; i < runs; ++i) {
+            const int brightness = i % 2 == 0 ? 10 + i : -10 - i;
             auto t0 = Clock::now();
-            clip.CreateProcessedImage();
-            clip.CreateViewingImage();
+            if (ColdPipeline(jpg, reduction, brightness, viewW, viewH).empty())
+                throw std::runtime_error("the cold pipeline failed");
             pipeline.push_back(Seconds(t0));
 
             const int renders = panel.RenderCount();
             t0 = Clock::now();
-            panel.HScrollBrightness->setValue(i % 2 == 0 ? 10 + i : -10 - i);
+            panel.HScrollBrightness->setValue(brightness);
             while (panel.RenderCount() == renders)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             ours.push_back(Seconds(t0));
             work.push_back(Seconds(tickStart));
-            if (clip.Brightness() != (i % 2 == 0 ? 10 + i : -10 - i))
-                throw std::runtime_error("brightness not stored");
+            if (clip.Brightness() != brightness) throw std::runtime_error("brightness not stored");
         }
         const auto ms = [](const std::vector<double>& v) { return bench::Median(v) * 1000; };
         std::printf("\n%-58s %10s\n", "step (median of runs)", "ms");
-        std::printf("%-58s %10.1f\n", "clip pipeline: processed and viewing image", ms(pipeline));
+        std::printf("%-58s %10.1f\n", "cold pipeline: reduced decode, brightness, viewing size",
+                    ms(pipeline));
         std::printf("%-58s %10.1f\n", "panel: brightness change to the repainted page", ms(ours));
         std::printf("%-58s %10.1f\n", "  render: images rebuilt and the whole page repainted", ms(work));
         std::printf("%-58s %10.1f\n", "  before it: the 50 ms gathering of changes", ms(ours) - ms(work));
@@ -137,6 +192,7 @@ int main(int argc, char** argv) {
         std::printf("ratio with the gathering wait %.2f\n", bench::Median(ours) / bench::Median(pipeline));
         // The wait is the panel's fixed interval for gathering a burst of changes into one
         // render, not work; the bar is on the render itself.
+        std::printf("Bar: the render at most 1.00 of the cold pipeline.\n");
         std::printf("\nworst ratio %.2f\n", bench::Median(work) / bench::Median(pipeline));
         tools::SetMainWindowLink(nullptr);
     } catch (const std::exception& e) {

@@ -74,8 +74,12 @@ void PadEdges(T* values, int64_t count, int64_t pad, int64_t stride) {
 // narrower last strip carries unused values along.
 constexpr int64_t kStrip = 128;
 
-void BoxColumns(const uint16_t* __restrict in, uint16_t* __restrict out, int64_t h, int64_t pad, const Box& b,
-                uint32_t* __restrict sums) {
+// Built twice, for processors with AVX2 and for the others, and chosen when the program starts:
+// the same integer steps, but AVX2 makes eight of the 32-bit products at once where the baseline's
+// SSE2 builds four out of two-lane multiplies and shuffles.
+[[gnu::target_clones("avx2", "default")]] void BoxColumns(const uint16_t* __restrict in,
+                                                          uint16_t* __restrict out, int64_t h, int64_t pad,
+                                                          const Box& b, uint32_t* __restrict sums) {
     const int64_t r = b.r;
     const uint32_t wi = b.wi, we = b.we;
     const uint16_t* row0 = in + pad * kStrip;
@@ -93,6 +97,25 @@ void BoxColumns(const uint16_t* __restrict in, uint16_t* __restrict out, int64_t
             o[i] = uint16_t((wi * sums[i] + we * (uint32_t(lo[i]) + hi[i]) + 32768u) >> 16);
             sums[i] += uint32_t(hi[i]) - lo1[i];
         }
+    }
+}
+
+// One line of n values of a strip's last pass back to bytes in `out`: the blur itself, or with
+// `sharpenAmount` (8.8 fixed point) above 0 the source plus that many times its difference from
+// the blur. Built like BoxColumns; the source and the output never overlap.
+[[gnu::target_clones("avx2", "default")]] void StoreLine(const uint16_t* __restrict blurred,
+                                                         const uint8_t* __restrict source,
+                                                         uint8_t* __restrict out, int64_t n,
+                                                         int32_t sharpenAmount) {
+    if (sharpenAmount <= 0) {
+        for (int64_t i = 0; i < n; ++i) out[i] = uint8_t((uint32_t(blurred[i]) + 128u) >> 8);
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t s8 = int32_t(source[i]) << 8;
+        const int32_t diff = s8 - int32_t(blurred[i]);
+        const int32_t v = (s8 + ((diff * sharpenAmount) >> 8) + 128) >> 8;
+        out[i] = effects::Clamp255(v);
     }
 }
 
@@ -195,21 +218,9 @@ bool BlurOrSharpen(const uint8_t* source, int32_t width, int32_t height, uint8_t
             BoxColumns(b, a, h, pad, box, sc.sums.data());
             PadEdges(a, h, pad, kStrip);
             BoxColumns(a, b, h, pad, box, sc.sums.data());
-            for (int64_t y = 0; y < h; ++y) {
-                uint8_t* __restrict out = destination + y * rowValues + c0;
-                const uint16_t* __restrict row = b + (pad + y) * kStrip;
-                if (sharpenAmount <= 0) {
-                    for (int64_t i = 0; i < n; ++i) out[i] = uint8_t((uint32_t(row[i]) + 128u) >> 8);
-                } else {
-                    const uint8_t* src = source + y * rowValues + c0;
-                    for (int64_t i = 0; i < n; ++i) {
-                        const int32_t s8 = int32_t(src[i]) << 8;
-                        const int32_t diff = s8 - int32_t(row[i]);
-                        const int32_t v = (s8 + ((diff * sharpenAmount) >> 8) + 128) >> 8;
-                        out[i] = effects::Clamp255(v);
-                    }
-                }
-            }
+            for (int64_t y = 0; y < h; ++y)
+                StoreLine(b + (pad + y) * kStrip, source + y * rowValues + c0,
+                          destination + y * rowValues + c0, n, sharpenAmount);
         }
     });
 }
