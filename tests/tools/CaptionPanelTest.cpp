@@ -73,7 +73,7 @@ protected:
 TEST_F(CaptionPanelTest, BuildsUnboundWithOnlyTheNewAndTopButtonsEnabled) {
     ASSERT_NE(Panel()->theCaption(), nullptr);  // the caption tab selected the page's only caption
     CurrentPage().UnSelectAll();
-    mainwin::MainWindowHooks().ClearCaption();  // as the main window clears the selection
+    mainwin::ToolPanels().ClearCaption();  // as the main window clears the selection
     EXPECT_EQ(Panel()->theCaption(), nullptr);
     EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
     EXPECT_FALSE(Panel()->txtCaption->isEnabled());
