@@ -45,6 +45,42 @@ public:
     void LetDefPageNumber(int32_t page) override { document::CurrentAlbumOrRaise().LetDefPageNumber(page); }
 };
 
+// The album the main window has open, for the page question; its question is the program's own.
+class OpenAlbumSource final : public modError::RedirectSources {
+public:
+    modError::RedirectAlbum* CurrentAlbum() override {
+        static OpenAlbum open;
+        return document::CurrentAlbum ? &open : nullptr;
+    }
+};
+
+// The printer and the windows the start-up readies, loads and shows.
+class ProgramWindows final : public modMain::ProgramWindows {
+public:
+    void InitPrinter() override { modPrinting::InitPrinter(); }
+    void SelectUsablePrinter() override { modPrinting::SelectUsablePrinter(); }
+    void LoadMainWindow() override { mainwin::LoadMainWindow(); }
+    void LoadToolWindow() override { tools::LoadToolWindow(); }
+    void ShowMainWindow() override { mainwin::ShowMainWindow(); }
+    void ShowToolWindow() override {
+        if (tools::frmTools* window = tools::ToolWindow()) {
+            window->show();
+            window->raise();
+        }
+    }
+    void FocusToList() override {
+        if (tools::frmTools* window = tools::ToolWindow())
+            if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->FocusToList();
+    }
+};
+
+// The first album's page question and the print preview, for the main window.
+class ProgramDialogs final : public mainwin::ProgramDialogs {
+public:
+    void RedirectPage() override { modError::RedirectPage(); }
+    void ShowPreview() override { printing::frmPreview::DoIt(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,37 +126,21 @@ int main(int argc, char** argv) {
 
     modMain::RegisterServices();
     mainwin::RegisterMainWindow();
-    modMain::StartUpHooks& hooks = modMain::StartUp();
     // The printer choice, the print status line and the picture size limits of the printing.
     modPrinting::InstallPrintingHooks();
-    hooks.InitPrinter = modPrinting::InitPrinter;
-    hooks.SelectUsablePrinter = modPrinting::SelectUsablePrinter;
-    hooks.LoadMainWindow = mainwin::LoadMainWindow;
-    hooks.ShowMainWindow = mainwin::ShowMainWindow;
     tools::RegisterAlignPanel();
     tools::SetPanelFactory(tools::ttCaption,
                            [](QWidget* window) { return new tools::ctlCaptionTool(window); });
     tools::SetPanelFactory(tools::ttFX, [](QWidget* window) { return new tools::ctlFXTool(window); });
     // The tool window's printing panel, which also places both windows.
     printing::InstallPrintingPanel();
-    hooks.LoadToolWindow = [] { tools::LoadToolWindow(); };
-    hooks.ShowToolWindow = [] {
-        if (tools::frmTools* window = tools::ToolWindow()) {
-            window->show();
-            window->raise();
-        }
-    };
-    hooks.FocusToList = [] {
-        if (tools::frmTools* window = tools::ToolWindow())
-            if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->FocusToList();
-    };
+    static ProgramWindows windows;
+    modMain::ProgramWindowsSeat().Install(&windows);
     // The first album asks for its opening page when the command line says so.
-    mainwin::MainWindowHooks().RedirectPage = [] { modError::RedirectPage(); };
-    modError::Redirects().CurrentAlbum = []() -> modError::RedirectAlbum* {
-        static OpenAlbum open;
-        return document::CurrentAlbum ? &open : nullptr;
-    };
-    mainwin::MainWindowHooks().ShowPreview = [] { printing::frmPreview::DoIt(); };
+    static ProgramDialogs dialogs;
+    mainwin::ProgramDialogsSeat().Install(&dialogs);
+    static OpenAlbumSource openAlbum;
+    modError::RedirectSeat().Install(&openAlbum);
 
     // An end signal ends the program as its close does, also while it starts (the shut-down skips
     // what is not loaded or open yet) or waits on a message.

@@ -18,16 +18,16 @@
 
 namespace modUtilities {
 
-PrintingHooks& Printing() {
-    static PrintingHooks hooks;
-    return hooks;
+core::Seat<PrintingObjects>& PrintingSeat() {
+    static PrintingObjects none;
+    static core::Seat<PrintingObjects> seat(none);
+    return seat;
 }
 
 double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide) {
     return Traced(QStringLiteral("modUtilities.FirstRenderWidth"), [&]() -> double {
-        const PrintingHooks& p = Printing();
-        if (!p.InitialMajorTwips || !p.MinWidthTwips)
-            RaiseObjectNotSet(QStringLiteral("modUtilities.FirstRenderWidth"));
+        if (!PrintingSeat().Installed()) RaiseObjectNotSet(QStringLiteral("modUtilities.FirstRenderWidth"));
+        PrintingObjects& p = *PrintingSeat();
         double width = 0;
         if (pixelsWide > pixelsHigh) {
             width = p.InitialMajorTwips();
@@ -59,7 +59,7 @@ bool ChooseFontDialog(ui::FontChoice& font) {
     ui::FontChoice chosen{dlg.FontName, double(dlg.FontSize), dlg.FontBold, dlg.FontItalic};
     if (chosen.Size < 1) chosen.Size = 1;
     if (chosen.Size > 72) chosen.Size = 72;
-    if (const auto& check = Printing().CheckFont) check(chosen);
+    PrintingSeat()->CheckFont(chosen);
     font = chosen;
     return true;
 }

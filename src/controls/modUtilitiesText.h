@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/CommonDialog.h"
+#include "src/core/Seat.h"
 #include "src/core/Traced.h"
 #include "src/printer/modUtilitiesFont.h"
 
@@ -27,14 +28,18 @@ inline bool DelayRunning = false;  // the delay flag: true while a timed wait ru
 // APIStrSize, TYFontToLogFont, FitFontToWidth and APIDrawText live with the printer
 // (src/printer/modUtilitiesFont.h).
 
-// What these routines read of the printing objects, filled in by their owner: the picture size
-// limits, and the printer's check of a chosen font (it may change the name and the size).
-struct PrintingHooks {
-    std::function<double()> InitialMajorTwips;
-    std::function<double()> MinWidthTwips;
-    std::function<void(ui::FontChoice& font)> CheckFont;
+// What these routines read of the printing objects, installed by the printing: the picture size
+// limits, and the printer's check of a chosen font (it may change the name and the size). Without
+// it the first width of a picture cannot be known (FirstRenderWidth raises), and a chosen font
+// goes unchecked.
+class PrintingObjects {
+public:
+    virtual ~PrintingObjects() = default;
+    virtual double InitialMajorTwips() { return 0; }
+    virtual double MinWidthTwips() { return 0; }
+    virtual void CheckFont(ui::FontChoice& /*font*/) {}
 };
-PrintingHooks& Printing();
+core::Seat<PrintingObjects>& PrintingSeat();
 
 // The width in twips that a newly added picture gets. Traced as "modUtilities.FirstRenderWidth".
 double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide);

@@ -24,6 +24,19 @@ std::unique_ptr<frmMain>& Window() {
     return window;
 }
 
+// The main window as the printer's setup dialog holds it off.
+class HeldMainWindow final : public Printer::HeldWindow {
+public:
+    void SetEnabled(bool enabled) override {
+        if (Window()) Window()->LetEnabled(enabled);
+    }
+};
+
+HeldMainWindow& HeldMain() {
+    static HeldMainWindow held;
+    return held;
+}
+
 // After the window is gone its services answer "object not set" (error 91).
 void WithdrawServices() {
     document::WithdrawMainWindowServices();
@@ -33,26 +46,40 @@ void WithdrawServices() {
     report.HasCurrentPage = [] { return false; };
     report.CurrentPageOrdinal = {};
     report.CurrentPageFacts = {};
-    Printer::Windows().SetMainWindowEnabled = {};
+    Printer::MainWindowSeat().Withdraw(&HeldMain());
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(nullptr, nullptr);
 }
 
 }  // namespace
 
-Hooks& MainWindowHooks() {
-    static Hooks hooks;
-    return hooks;
+core::Seat<ToolWindowPanels>& ToolWindowSeat() {
+    static ToolWindowPanels none;
+    static core::Seat<ToolWindowPanels> seat(none);
+    return seat;
+}
+
+core::Seat<PrintingTool>& PrintingToolSeat() {
+    static PrintingTool none;
+    static core::Seat<PrintingTool> seat(none);
+    return seat;
+}
+
+core::Seat<ProgramDialogs>& ProgramDialogsSeat() {
+    static ProgramDialogs none;
+    static core::Seat<ProgramDialogs> seat(none);
+    return seat;
 }
 
 void LoadMainWindow() {
     if (Window()) return;
     Window() = std::make_unique<frmMain>();
+    Printer::MainWindowSeat().Install(&HeldMain());
     Window()->Form_Load();
 }
 
 void PlaceWindows(frmMain& window) {
-    if (MainWindowHooks().ResetWindowPositions) {
-        MainWindowHooks().ResetWindowPositions();
+    if (PrintingToolSeat().Installed()) {
+        Printing().ResetWindowPositions();
     } else {
         modUtilities::GetWorkArea();
         const gdi::RECT area = modUtilities::WorkArea;

@@ -260,7 +260,6 @@ void frmMain::InstallServices() {
         return f;
     };
 
-    Printer::Windows().SetMainWindowEnabled = [this](bool enabled) { LetEnabled(enabled); };
     controls::ProgressWindow().SetOperationWindows(this, nullptr);
     controls::ImageWindow().SetWindows(appWindow_, nullptr);
     InstallPanelServices();
@@ -464,7 +463,7 @@ void frmMain::SwitchToAlbum(int32_t lngAlbumId) {
         if (!blnFormLoading) {
             controls::ProgressWindow().SetMessage(QStringLiteral("Loading Album ") + Album().Name());
         } else {
-            if (MainWindowHooks().RedirectPage) MainWindowHooks().RedirectPage();
+            Dialogs().RedirectPage();
             frmLoading::SetProgressMsg(QStringLiteral("Current Page"));
         }
         {
@@ -596,9 +595,8 @@ void frmMain::SetScreenPage(int32_t lngPageOrdinal) {
         if (blnFormLoading) frmLoading::SetProgressMsg(QStringLiteral("Current Layout"));
         objCurrentPage->InstallClickers();
         if (!blnFormLoading) {
-            const Hooks& hooks = MainWindowHooks();
-            if (hooks.CurrentPageOnly) hooks.CurrentPageOnly();
-            if (hooks.SetPage) hooks.SetPage();
+            Printing().CurrentPageOnly();
+            ToolPanels().SetPage();
             document::PageHost().Panels.ClearCaption();
             document::PageHost().Panels.ClearImageClip();
             controls::ProgressWindow().SetMessage(saved);
@@ -676,7 +674,7 @@ void frmMain::LockPage() {
         objCurrentPage->LetLocked(true);
         lblLocked->show();
         lblLocked->raise();
-        if (!blnFormLoading && MainWindowHooks().ShowLockUnlock) MainWindowHooks().ShowLockUnlock();
+        if (!blnFormLoading) ToolPanels().ShowLockUnlock();
     });
 }
 
@@ -685,7 +683,7 @@ void frmMain::UnlockPage() {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->LetLocked(false);
         lblLocked->hide();
-        if (!blnFormLoading && MainWindowHooks().ShowLockUnlock) MainWindowHooks().ShowLockUnlock();
+        if (!blnFormLoading) ToolPanels().ShowLockUnlock();
     });
 }
 

@@ -35,9 +35,7 @@ clsUniqueInfo& UniqueInfo() {
     return *Settings::UniqueInfo;
 }
 
-void NotifyAlbumChange() {
-    if (MainWindowHooks().NotifyAlbumChange) MainWindowHooks().NotifyAlbumChange();
-}
+void NotifyAlbumChange() { ToolPanels().NotifyAlbumChange(); }
 
 // A left click on the locked-page overlay (press and release over it) is the overlay's click.
 class OverlayClick : public QObject {

@@ -117,13 +117,12 @@ void frmMain::DropPageElement() {
         }
         RenderPage();
         if (Settings_().AutoTab()) {
-            const Hooks& hooks = MainWindowHooks();
-            const QString tab = hooks.CurrentTab ? hooks.CurrentTab() : QString();
+            ToolWindowPanels& panels = ToolPanels();
+            const QString tab = panels.CurrentTab();
             if (isCaption) {
-                if (tab != QStringLiteral("Align") && hooks.ToCaptionTab) hooks.ToCaptionTab(false);
+                if (tab != QStringLiteral("Align")) panels.ToCaptionTab(false);
             } else if (isPicture) {
-                if (tab != QStringLiteral("Align") && tab != QStringLiteral("FX") && hooks.ToPictureTab)
-                    hooks.ToPictureTab(false);
+                if (tab != QStringLiteral("Align") && tab != QStringLiteral("FX")) panels.ToPictureTab(false);
             }
         }
         objCurrentPage->RefreshCaptionTab();
@@ -206,7 +205,7 @@ void frmMain::MoveSelectedToPage(int32_t lngTargetPageOrdinal) {
 void frmMain::picCanvas_OLEDragDrop(const QStringList& files, float x, float y) {
     Traced(QStringLiteral("frmMain.picCanvas_OLEDragDrop"), [&] {
         DragDropAddPictures(files, RoundToLong(x), RoundToLong(y));
-        if (Settings_().AutoTab() && MainWindowHooks().ToPictureTab) MainWindowHooks().ToPictureTab(false);
+        if (Settings_().AutoTab()) ToolPanels().ToPictureTab(false);
     });
 }
 
@@ -215,7 +214,7 @@ void frmMain::lblClicker_OLEDragDrop(int32_t index, const QStringList& files, fl
         const ClickerLabel* label = lblClicker(index);
         if (!label) RaiseObjectNotSet();
         DragDropAddPictures(files, RoundToLong(double(label->x()) + x), RoundToLong(double(label->y()) + y));
-        if (Settings_().AutoTab() && MainWindowHooks().ToPictureTab) MainWindowHooks().ToPictureTab(false);
+        if (Settings_().AutoTab()) ToolPanels().ToPictureTab(false);
     });
 }
 

@@ -42,12 +42,8 @@ QString DeletePageText(const QString& n) {
 
 bool AutoTab() { return Settings::UniqueInfo && Settings::UniqueInfo->AutoTab(); }
 
-void ToPictureTab(bool bringToTop) {
-    if (const auto& hook = MainWindowHooks().ToPictureTab) hook(bringToTop);
-}
-void ToCaptionTab(bool bringToTop) {
-    if (const auto& hook = MainWindowHooks().ToCaptionTab) hook(bringToTop);
-}
+void ToPictureTab(bool bringToTop) { ToolPanels().ToPictureTab(bringToTop); }
+void ToCaptionTab(bool bringToTop) { ToolPanels().ToCaptionTab(bringToTop); }
 
 // Builds one menu of the page window: top level, the shared style, the items in order, laid out.
 std::unique_ptr<clsPopupMenu> BuildMenu(clsPopupStyle& style, const QString& step, const QStringList& items) {
@@ -325,7 +321,7 @@ void frmMain::objPicturePopup_ItemClick(const QString& ItemText) {
             // The right click selected the picture alone: the panel binds to it, so the picture
             // cropped is the one the menu was opened for.
             objCurrentPage->RefreshPictureTab();
-            if (const auto& crop = MainWindowHooks().CropToPrintable) crop();
+            ToolPanels().CropToPrintable();
             repaint = true;
         } else if (ItemText == QStringLiteral("Change Picture Source...")) {
             if (run.CommonDialogChangeImage) run.CommonDialogChangeImage();

@@ -181,21 +181,15 @@ void frmMain::InstallPanelServices() {
     // binding also frames it with the sizer, and unbinding takes the sizer away.
     document::PanelServices& panels = document::PageHost().Panels;
     panels.SetImageClip = [](clsImageClip* clip, bool force) {
-        const Hooks& hooks = MainWindowHooks();
-        if (hooks.SetImageClip) hooks.SetImageClip(clip, force);
+        ToolPanels().SetImageClip(clip, force);
         if (clip && MainWindowLoaded()) MainWindow().SetSizerToImage(clip->ClickerIndex());
     };
     panels.ClearImageClip = [] {
-        const Hooks& hooks = MainWindowHooks();
-        if (hooks.ClearImageClip) hooks.ClearImageClip();
+        ToolPanels().ClearImageClip();
         if (MainWindowLoaded()) MainWindow().RemoveSizer();
     };
-    panels.SetCaption = [](clsCaption* caption) {
-        if (MainWindowHooks().SetCaption) MainWindowHooks().SetCaption(caption);
-    };
-    panels.ClearCaption = [] {
-        if (MainWindowHooks().ClearCaption) MainWindowHooks().ClearCaption();
-    };
+    panels.SetCaption = [](clsCaption* caption) { ToolPanels().SetCaption(caption); };
+    panels.ClearCaption = [] { ToolPanels().ClearCaption(); };
 }
 
 bool frmMain::IsShiftDown() const { return (intClickerShift & ui::vbShiftMask) != 0; }

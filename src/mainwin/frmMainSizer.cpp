@@ -119,8 +119,8 @@ void frmMain::objImageSizer_ReSizeDone(int32_t lngNewLeft, int32_t lngNewTop, in
                 objCurrentPage->ElementToXYByClickerIndex(SizerClickerIndex, X, Y);
             }
             const double width = double(lngNewWidth) / objCurrentSize->ScrPixPerPrnTwipX();
-            if (MainWindowHooks().ExternalSetWidth)
-                MainWindowHooks().ExternalSetWidth(width);
+            if (ToolWindowSeat().Installed())
+                ToolPanels().ExternalSetWidth(width);
             else
                 SetFramedPictureWidth(width);
         }

@@ -27,9 +27,9 @@ mainwin::frmMain* MainWindowToActOn() {
     return &mainwin::MainWindow();
 }
 
-void ToTab(const std::function<void(bool)>& tab) {
+void ToTab(void (mainwin::ToolWindowPanels::*tab)(bool)) {
     if (AppIsMinimized()) return;
-    if (tab) tab(true);
+    (mainwin::ToolPanels().*tab)(true);
 }
 
 // The page's selection commands, with the picture and caption panels following the selection.
@@ -97,16 +97,16 @@ private:
 void DeleteSelected() {
     if (mainwin::frmMain* main = MainWindowToActOn()) main->DeleteAllSelected();
 }
-void ShowAlbumTab() { ToTab(mainwin::MainWindowHooks().ToAlbumTab); }
-void ShowPageTab() { ToTab(mainwin::MainWindowHooks().ToPageTab); }
-void ShowPictureTab() { ToTab(mainwin::MainWindowHooks().ToPictureTab); }
-void ShowCaptionTab() { ToTab(mainwin::MainWindowHooks().ToCaptionTab); }
-void ShowAlignTab() { ToTab(mainwin::MainWindowHooks().ToAlignTab); }
-void ShowFXTab() { ToTab(mainwin::MainWindowHooks().ToFXTab); }
-void ShowPrintingTab() { ToTab(mainwin::MainWindowHooks().ToPrintingTab); }
+void ShowAlbumTab() { ToTab(&mainwin::ToolWindowPanels::ToAlbumTab); }
+void ShowPageTab() { ToTab(&mainwin::ToolWindowPanels::ToPageTab); }
+void ShowPictureTab() { ToTab(&mainwin::ToolWindowPanels::ToPictureTab); }
+void ShowCaptionTab() { ToTab(&mainwin::ToolWindowPanels::ToCaptionTab); }
+void ShowAlignTab() { ToTab(&mainwin::ToolWindowPanels::ToAlignTab); }
+void ShowFXTab() { ToTab(&mainwin::ToolWindowPanels::ToFXTab); }
+void ShowPrintingTab() { ToTab(&mainwin::ToolWindowPanels::ToPrintingTab); }
 void ShowPreview() {
     if (AppIsMinimized()) return;
-    if (mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
+    mainwin::Dialogs().ShowPreview();
 }
 void UnSelectAll() { OnCurrentPage(PageUnSelectAll); }
 void SelectAll() { OnCurrentPage(PageSelectAll); }
@@ -116,8 +116,8 @@ void CaptionsToTop() {
     if (AppIsMinimized()) return;
     // The caption panel's to-top command; without that panel, the same steps here: restack,
     // repaint, and both panels follow the page.
-    if (mainwin::MainWindowHooks().ToTop) {
-        mainwin::MainWindowHooks().ToTop();
+    if (mainwin::ToolWindowSeat().Installed()) {
+        mainwin::ToolPanels().ToTop();
         return;
     }
     CaptionsToTopHere();

@@ -21,7 +21,6 @@ struct Objects {
     std::unique_ptr<clsTYPrinter> printer;
     std::unique_ptr<clsPrinterInfo> info;
     std::unique_ptr<clsImageSizer> sizer;
-    WindowServices windows;
 };
 
 Objects& O() {
@@ -66,8 +65,17 @@ clsImageSizer& NewImageSizer() {
 }
 void SetImageSizer(std::unique_ptr<clsImageSizer> sizer) { O().sizer = std::move(sizer); }
 
-WindowServices& Windows() { return O().windows; }
-void ResetWindows() { O().windows = WindowServices{}; }
+core::Seat<HeldWindow>& MainWindowSeat() {
+    static HeldWindow none;
+    static core::Seat<HeldWindow> seat(none);
+    return seat;
+}
+
+core::Seat<HeldWindow>& ToolWindowSeat() {
+    static HeldWindow none;
+    static core::Seat<HeldWindow> seat(none);
+    return seat;
+}
 
 void InstallPrinterHooks() {
     DefaultPrinter::SetDefaultPrinterNameSource([] { return typrint::DefaultPrinterName(); });

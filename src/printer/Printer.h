@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "src/core/Seat.h"
 #include "src/printer/clsImageSizer.h"
 #include "src/printer/clsPrinterInfo.h"
 #include "src/printer/clsTYFont.h"
@@ -38,15 +39,16 @@ clsImageSizer* ImageSizerObject();  // null when none
 clsImageSizer& NewImageSizer();
 void SetImageSizer(std::unique_ptr<clsImageSizer> sizer);
 
-// What the printer object needs of the windows: the main window and the tool window are
-// disabled while the printer's setup dialog is open. The windows install these when they load;
-// until then they do nothing.
-struct WindowServices {
-    std::function<void(bool enabled)> SetMainWindowEnabled;  // frmMain
-    std::function<void(bool enabled)> SetToolWindowEnabled;  // frmTools
+// A window that the printer's setup dialog holds off while it is open: the main window (frmMain
+// installs itself while it is loaded) and the tool window (the printing panel's installation).
+// The default, while no window is installed, does nothing.
+class HeldWindow {
+public:
+    virtual ~HeldWindow() = default;
+    virtual void SetEnabled(bool /*enabled*/) {}
 };
-WindowServices& Windows();
-void ResetWindows();
+core::Seat<HeldWindow>& MainWindowSeat();
+core::Seat<HeldWindow>& ToolWindowSeat();
 
 // Hooks the printing objects into the layers below: the settings take the default printer's
 // name from the printer library, the error report names the printer object's printer, and the

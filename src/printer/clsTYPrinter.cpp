@@ -137,16 +137,15 @@ bool clsTYPrinter::AEndDoc() {
 
 int32_t clsTYPrinter::ShowPrinterDialog() {
     return Traced(QStringLiteral("clsTYPrinter.ShowPrinterDialog"), [&]() -> int32_t {
-        Printer::WindowServices& w = Printer::Windows();
-        if (w.SetMainWindowEnabled) w.SetMainWindowEnabled(false);
-        if (w.SetToolWindowEnabled) w.SetToolWindowEnabled(false);
+        Printer::MainWindowSeat()->SetEnabled(false);
+        Printer::ToolWindowSeat()->SetEnabled(false);
         const int32_t result = typrint::TYSetupDialog();
         if (result != 2) {
             SetPortrait();
             StoreGeometry();
         }
-        if (w.SetMainWindowEnabled) w.SetMainWindowEnabled(true);
-        if (w.SetToolWindowEnabled) w.SetToolWindowEnabled(true);
+        Printer::MainWindowSeat()->SetEnabled(true);
+        Printer::ToolWindowSeat()->SetEnabled(true);
         return result;
     });
 }

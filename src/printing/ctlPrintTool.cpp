@@ -438,15 +438,25 @@ void InstallPrintingPanel() {
     tools::SetPanelFactory(tools::ttPrinting,
                            [](QWidget* toolWindow) { return new ctlPrintTool(toolWindow); });
     tools::SetWindowPlacer([] { ctlPrintTool::ResetWindowPositions(); });
-    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-    hooks.ResetWindowPositions = [] { ctlPrintTool::ResetWindowPositions(); };
-    hooks.CurrentPageOnly = [] {
-        if (ctlPrintTool* panel = PrintingPanel()) panel->CurrentPageOnly();
+    // What the main window asks of the printing panel.
+    class PrintingToolOfPanel final : public mainwin::PrintingTool {
+    public:
+        void ResetWindowPositions() override { ctlPrintTool::ResetWindowPositions(); }
+        void CurrentPageOnly() override {
+            if (ctlPrintTool* panel = PrintingPanel()) panel->CurrentPageOnly();
+        }
     };
+    static PrintingToolOfPanel tool;
+    mainwin::PrintingToolSeat().Install(&tool);
     // The printer's setup dialog holds the tool window off as well as the main window.
-    Printer::Windows().SetToolWindowEnabled = [](bool enabled) {
-        if (tools::frmTools* window = tools::ToolWindow()) window->setEnabled(enabled);
+    class HeldToolWindow final : public Printer::HeldWindow {
+    public:
+        void SetEnabled(bool enabled) override {
+            if (tools::frmTools* window = tools::ToolWindow()) window->setEnabled(enabled);
+        }
     };
+    static HeldToolWindow held;
+    Printer::ToolWindowSeat().Install(&held);
 }
 
 }  // namespace printing

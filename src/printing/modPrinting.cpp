@@ -262,19 +262,24 @@ void InstallPrintingHooks() {
     document::PageServices& page = document::PageHost().Page;
     page.SetPrintStatus = [](const QString& status) { SetPrintStatus(status); };
     page.SelectedPrinterName = [] { return CurrentDeviceName(); };
-    modUtilities::PrintingHooks& hooks = modUtilities::Printing();
-    hooks.InitialMajorTwips = [] { return Printer::ImageSizer().InitialMajorTwips(); };
-    hooks.MinWidthTwips = [] { return Printer::ImageSizer().MinWidthTwips(); };
-    hooks.CheckFont = [](ui::FontChoice& font) {
-        clsTYFont record;
-        record.LetName(font.Name);
-        record.LetSize(font.Size);
-        record.LetBold(font.Bold);
-        record.LetItalic(font.Italic);
-        Printer::TYPrinter().CheckFont(record);
-        font.Name = record.Name();
-        font.Size = record.Size();
+    // The picture size limits and the printer's font check, for the common routines.
+    class PrintingObjects final : public modUtilities::PrintingObjects {
+    public:
+        double InitialMajorTwips() override { return Printer::ImageSizer().InitialMajorTwips(); }
+        double MinWidthTwips() override { return Printer::ImageSizer().MinWidthTwips(); }
+        void CheckFont(ui::FontChoice& font) override {
+            clsTYFont record;
+            record.LetName(font.Name);
+            record.LetSize(font.Size);
+            record.LetBold(font.Bold);
+            record.LetItalic(font.Italic);
+            Printer::TYPrinter().CheckFont(record);
+            font.Name = record.Name();
+            font.Size = record.Size();
+        }
     };
+    static PrintingObjects objects;
+    modUtilities::PrintingSeat().Install(&objects);
 }
 
 void ResetPrinting() { S() = State{}; }

@@ -41,10 +41,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void Run(const std::function<void()>& hook) {
-    if (hook) hook();
-}
-
 // A failed check: its message, then the end of the process; nothing is logged, no shut-down runs.
 [[noreturn]] void Refuse(const QString& title, const QString& text) {
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
@@ -63,14 +59,25 @@ QString MissingLibraryText(const QString& searched, const QString& named) {
 
 namespace modMain {
 
-StartUpHooks& StartUp() {
-    static StartUpHooks hooks;
-    return hooks;
+core::Seat<ProgramWindows>& ProgramWindowsSeat() {
+    static ProgramWindows none;
+    static core::Seat<ProgramWindows> seat(none);
+    return seat;
 }
 
-EnvironmentProbes& Probes() {
-    static EnvironmentProbes probes;
-    return probes;
+int32_t Environment::PrinterCount() { return int32_t(typrint::Printers().size()); }
+
+QString Environment::ImagingVersion() {
+    ImgX image;
+    return image.Support().ImgSourceVersion();
+}
+
+void Environment::CallPrinterLibrary() { (void)typrint::TYPrinterDC(); }
+
+core::Seat<Environment>& EnvironmentSeat() {
+    static Environment machine;
+    static core::Seat<Environment> seat(machine);
+    return seat;
 }
 
 void RegisterServices() {
@@ -106,10 +113,10 @@ void Main() {
         Initialize();
         controls::ImageWindow().SetInStartUp(false);
         frmLoading::Unload();
-        const StartUpHooks& hooks = StartUp();
-        Run(hooks.ShowMainWindow);
-        Run(hooks.ShowToolWindow);
-        Run(hooks.FocusToList);
+        ProgramWindows& windows = *ProgramWindowsSeat();
+        windows.ShowMainWindow();
+        windows.ShowToolWindow();
+        windows.FocusToList();
         if (Globals::SettingsUpgraded && controls::frmConfirm::ConfirmShowTutorial()) ShowTutorial();
     });
 }
@@ -140,14 +147,7 @@ void InitPseudoConstants() {
 
 bool ImgSourceAvailable() {
     try {
-        QString version;
-        if (Probes().ImagingVersion) {
-            version = Probes().ImagingVersion();
-        } else {
-            ImgX image;
-            version = image.Support().ImgSourceVersion();
-        }
-        return !version.trimmed().isEmpty();
+        return !EnvironmentSeat()->ImagingVersion().trimmed().isEmpty();
     } catch (const ui::ProcessEnded&) {
         throw;
     } catch (...) {
@@ -157,10 +157,7 @@ bool ImgSourceAvailable() {
 
 bool PrintDllAvailable() {
     try {
-        if (Probes().CallPrinterLibrary)
-            Probes().CallPrinterLibrary();
-        else
-            (void)typrint::TYPrinterDC();
+        EnvironmentSeat()->CallPrinterLibrary();
         return true;
     } catch (const ui::ProcessEnded&) {
         throw;
@@ -178,8 +175,7 @@ void CheckEnvironment() {
     if (!PrintDllAvailable())
         Refuse(error, MissingLibraryText(QStringLiteral("TYPrint.dll"), QStringLiteral("TYPrint.dll")));
     // The printer library always offers its PDF printer, so a machine without printers passes.
-    const int32_t printers =
-        Probes().PrinterCount ? Probes().PrinterCount() : int32_t(typrint::Printers().size());
+    const int32_t printers = EnvironmentSeat()->PrinterCount();
     if (printers < 1)
         Refuse(error, QStringLiteral("There is no default Windows printer. ") +
                           QStringLiteral("Tessaly's Photo Albmum requires a default printer. ") +
@@ -220,14 +216,14 @@ void Initialize() {
         LoadForms();
         modUtilities::InitUtilities();
 
-        const StartUpHooks& hooks = StartUp();
-        Run(hooks.InitPrinter);
-        Run(hooks.SelectUsablePrinter);
+        ProgramWindows& windows = *ProgramWindowsSeat();
+        windows.InitPrinter();
+        windows.SelectUsablePrinter();
         Printer::NewImageSizer().SetImageDimensions();
 
-        Run(hooks.LoadMainWindow);
+        windows.LoadMainWindow();
         frmLoading::SetProgressMsg(QStringLiteral("Tools Window"));
-        Run(hooks.LoadToolWindow);
+        windows.LoadToolWindow();
         Globals::WindowsLoaded = true;
     });
 }

@@ -2,37 +2,41 @@
 // The album program's start-up: the entry Main, the pseudo constants, the environment checks,
 // the initialisation from the splash window to the loaded tool window, and the help routines.
 // The windows of the layers above (the main window, the tool window) and the printer selection
-// are reached through StartUpHooks, which the program's entry fills in; the environment's
-// answers (printers, imaging library, printer library) through EnvironmentProbes, which tests
-// replace.
+// are reached through ProgramWindows, which the program's entry installs; the environment's
+// answers (printers, imaging library, printer library) through Environment, whose default asks
+// the real machine and which tests replace.
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
+#include "src/core/Seat.h"
 #include "src/core/modCommon.h"
 
 namespace modMain {
 
-// What the start-up calls of the windows and modules above it. An empty hook does nothing.
-struct StartUpHooks {
-    std::function<void()> InitPrinter;          // modPrinting.InitPrinter
-    std::function<void()> SelectUsablePrinter;  // modPrinting.SelectUsablePrinter; may end the program
-    std::function<void()> LoadMainWindow;       // frmMain: builds it and opens the album used last
-    std::function<void()> LoadToolWindow;       // frmTools and its panels
-    std::function<void()> ShowMainWindow;
-    std::function<void()> ShowToolWindow;
-    std::function<void()> FocusToList;  // the album list of the tool window's album panel
+// What the start-up calls of the windows and modules above it. The default does nothing.
+class ProgramWindows {
+public:
+    virtual ~ProgramWindows() = default;
+    virtual void InitPrinter() {}          // modPrinting.InitPrinter
+    virtual void SelectUsablePrinter() {}  // modPrinting.SelectUsablePrinter; may end the program
+    virtual void LoadMainWindow() {}       // frmMain: builds it and opens the album used last
+    virtual void LoadToolWindow() {}       // frmTools and its panels
+    virtual void ShowMainWindow() {}
+    virtual void ShowToolWindow() {}
+    virtual void FocusToList() {}  // the album list of the tool window's album panel
 };
-StartUpHooks& StartUp();
+core::Seat<ProgramWindows>& ProgramWindowsSeat();
 
-// What the environment checks ask of the machine. Empty members use the real machine.
-struct EnvironmentProbes {
-    std::function<int32_t()> PrinterCount;     // the installed printers
-    std::function<QString()> ImagingVersion;   // the imaging library's version text
-    std::function<void()> CallPrinterLibrary;  // one call of the printer library; throws when it fails
+// What the environment checks ask of the machine. The default asks the real machine.
+class Environment {
+public:
+    virtual ~Environment() = default;
+    virtual int32_t PrinterCount();     // the installed printers
+    virtual QString ImagingVersion();   // the imaging library's version text
+    virtual void CallPrinterLibrary();  // one call of the printer library; throws when it fails
 };
-EnvironmentProbes& Probes();
+core::Seat<Environment>& EnvironmentSeat();
 
 // The process entry: identity, trace, checks, initialisation, the windows shown, the tutorial
 // offered when the settings were upgraded. Returns when the program is up; the window messages

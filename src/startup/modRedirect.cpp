@@ -57,9 +57,14 @@ QString RedirectMDB() {
     });
 }
 
-RedirectSources& Redirects() {
-    static RedirectSources sources;
-    return sources;
+QString RedirectSources::InputBox(const QString& prompt, const QString& title, const QString& defaultAnswer) {
+    return ui::InputBox(prompt, title, defaultAnswer);
+}
+
+core::Seat<RedirectSources>& RedirectSeat() {
+    static RedirectSources none;
+    static core::Seat<RedirectSources> seat(none);
+    return seat;
 }
 
 int32_t RedirectPageAnswer(const QString& answer, bool& isNumber) {
@@ -81,8 +86,8 @@ void RedirectPage() {
         ++g_pageRedirectCount;
         if (g_pageRedirectCount > 1) return;
         if (!ui::CommandLine().contains(QLatin1String("PageRedirect"), Qt::CaseSensitive)) return;
-        const RedirectSources& s = Redirects();
-        RedirectAlbum* album = s.CurrentAlbum ? s.CurrentAlbum() : nullptr;
+        RedirectSources& s = *RedirectSeat();
+        RedirectAlbum* album = s.CurrentAlbum();
         if (!album) return;
         const int32_t pageCount = album->PageCount();
         if (pageCount <= 1) return;
@@ -92,8 +97,7 @@ void RedirectPage() {
                                QStringLiteral("You may redirect it to open on Pages 1 to ") +
                                QString::number(pageCount);
         const QString title = QStringLiteral("Page Redirect Requested using Command Line Switch");
-        const QString answer =
-            s.InputBox ? s.InputBox(prompt, title, QString()) : ui::InputBox(prompt, title, QString());
+        const QString answer = s.InputBox(prompt, title, QString());
 
         bool isNumber = false;
         const int32_t page = RedirectPageAnswer(answer, isNumber);

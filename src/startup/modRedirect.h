@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
+
+#include "src/core/Seat.h"
 
 namespace modError {
 
@@ -26,16 +27,17 @@ public:
     virtual void LetDefPageNumber(int32_t page) = 0;
 };
 
-// The services the page question uses, filled in by their owners. CurrentAlbum gives the current
-// album, or nullptr when none is set (an empty hook counts as none). InputBox asks with a
-// prompt, a title and a default answer and gives the answer, the empty text when cancelled;
-// empty: the program's own input dialog.
-struct RedirectSources {
-    std::function<RedirectAlbum*()> CurrentAlbum;
-    std::function<QString(const QString& prompt, const QString& title, const QString& defaultAnswer)>
-        InputBox;
+// The services the page question uses, installed by the program's entry. CurrentAlbum gives the
+// current album, or nullptr when none is set (the default). InputBox asks with a prompt, a title
+// and a default answer and gives the answer, the empty text when cancelled (the default: the
+// program's own input dialog).
+class RedirectSources {
+public:
+    virtual ~RedirectSources() = default;
+    virtual RedirectAlbum* CurrentAlbum() { return nullptr; }
+    virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultAnswer);
 };
-RedirectSources& Redirects();
+core::Seat<RedirectSources>& RedirectSeat();
 
 // Counts its calls; at the first call only, when the command line holds "PageRedirect"
 // (case-sensitive) and the current album has more than one page, asks for the opening page and

@@ -88,7 +88,7 @@ public:
     int32_t DefImageLeft() override { return Loaded() ? Main().DefImageLeft() : 0; }
     int32_t DefImageTop() override { return Loaded() ? Main().DefImageTop() : 0; }
     void ShowPreview() override {
-        if (Loaded() && mainwin::MainWindowHooks().ShowPreview) mainwin::MainWindowHooks().ShowPreview();
+        if (Loaded()) mainwin::Dialogs().ShowPreview();
     }
     int32_t DefCaptionLeft() override { return Loaded() ? Main().DefCaptionLeft() : 0; }
     int32_t DefCaptionTop() override { return Loaded() ? Main().DefCaptionTop() : 0; }

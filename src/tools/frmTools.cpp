@@ -294,6 +294,90 @@ document::PanelServices& PanelsBeforeToolWindow() {
     static document::PanelServices before;
     return before;
 }
+
+// What the main window calls of the tool window: the panels of the window loaded, nothing while
+// none is loaded.
+class ToolWindowPanelsOfTools final : public mainwin::ToolWindowPanels {
+public:
+    // The picture panel follows the selected picture and tells the effects and page panels; while
+    // no picture panel is hosted, the effects panel follows the page's picture itself.
+    void SetImageClip(clsImageClip* clip, bool force) override {
+        if (ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr) {
+            picture->SetImageClip(clip, force);
+            return;
+        }
+        if (ctlFXTool* fx = Effects()) fx->SetImageClip(clip);
+        CheckSelected();
+    }
+    void ClearImageClip() override {
+        if (ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr) {
+            picture->ClearImageClip();
+            return;
+        }
+        if (ctlFXTool* fx = Effects()) fx->ClearImageClip();
+        CheckSelected();
+    }
+    // The caption panel tells the page panel itself when its binding changes.
+    void SetCaption(clsCaption* caption) override {
+        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
+            panel->SetCaption(caption);
+        else
+            CheckSelected();
+    }
+    void ClearCaption() override {
+        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
+            panel->ClearCaption();
+        else
+            CheckSelected();
+    }
+    void SetPage() override {
+        if (Instance()) Instance()->psfrmPageTool()->SetPage();
+    }
+    void ShowLockUnlock() override {
+        if (Instance()) Instance()->psfrmPageTool()->ShowLockUnlock();
+    }
+    void NotifyAlbumChange() override {
+        if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
+    }
+    QString CurrentTab() override { return Instance() ? Instance()->CurrentTab() : QString(); }
+    void ExternalSetWidth(double dblNewWidthInTwips) override {
+        if (Instance() && Instance()->psfrmPictureTool())
+            Instance()->psfrmPictureTool()->ExternalSetWidth(dblNewWidthInTwips);
+    }
+    void CropToPrintable() override {
+        if (Instance() && Instance()->psfrmPictureTool()) Instance()->psfrmPictureTool()->CropToPrintable();
+    }
+    void ToAlbumTab(bool top) override { ToTab(&frmTools::ToAlbumTab, top); }
+    void ToPageTab(bool top) override { ToTab(&frmTools::ToPageTab, top); }
+    void ToPictureTab(bool top) override { ToTab(&frmTools::ToPictureTab, top); }
+    void ToCaptionTab(bool top) override { ToTab(&frmTools::ToCaptionTab, top); }
+    void ToAlignTab(bool top) override { ToTab(&frmTools::ToAlignTab, top); }
+    void ToFXTab(bool top) override { ToTab(&frmTools::ToFXTab, top); }
+    void ToPrintingTab(bool top) override { ToTab(&frmTools::ToPrintingTab, top); }
+    // Ctrl+T goes to the caption panel where the window hosts one.
+    void ToTop() override {
+        if (Instance() && Instance()->Panel(ttCaption))
+            Instance()->Panel(ttCaption)->ToTop();
+        else
+            modKeyboard::CaptionsToTopHere();
+    }
+
+private:
+    static void CheckSelected() {
+        if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
+    }
+    static ctlFXTool* Effects() {
+        return Instance() && !Instance()->Panel(ttPicture) ? Instance()->psfrmFXTool() : nullptr;
+    }
+    static void ToTab(void (frmTools::*to)(bool), bool blnBringToTop) {
+        if (Instance()) (Instance()->*to)(blnBringToTop);
+    }
+};
+
+ToolWindowPanelsOfTools& TheToolWindowPanels() {
+    static ToolWindowPanelsOfTools panels;
+    return panels;
+}
 }  // namespace
 
 frmTools& LoadToolWindow() {
@@ -319,95 +403,13 @@ frmTools& LoadToolWindow() {
     PanelsBeforeToolWindow() = panels;
     if (!mainwin::MainWindowLoaded()) {
         panels.SetImageClip = [](clsImageClip* clip, bool force) {
-            if (const auto& bind = mainwin::MainWindowHooks().SetImageClip) bind(clip, force);
+            mainwin::ToolPanels().SetImageClip(clip, force);
         };
-        panels.ClearImageClip = [] {
-            if (const auto& clear = mainwin::MainWindowHooks().ClearImageClip) clear();
-        };
-        panels.SetCaption = [](clsCaption* caption) {
-            if (const auto& bind = mainwin::MainWindowHooks().SetCaption) bind(caption);
-        };
-        panels.ClearCaption = [] {
-            if (const auto& clear = mainwin::MainWindowHooks().ClearCaption) clear();
-        };
+        panels.ClearImageClip = [] { mainwin::ToolPanels().ClearImageClip(); };
+        panels.SetCaption = [](clsCaption* caption) { mainwin::ToolPanels().SetCaption(caption); };
+        panels.ClearCaption = [] { mainwin::ToolPanels().ClearCaption(); };
     }
-    auto check = [] {
-        if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
-    };
-    // The picture panel passes its bindings on to the effects panel; while no picture panel is
-    // hosted, the effects panel follows the page's picture itself.
-    auto effects = []() -> ctlFXTool* {
-        return Instance() && !Instance()->Panel(ttPicture) ? Instance()->psfrmFXTool() : nullptr;
-    };
-    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-    // The picture panel follows the selected picture and tells the effects and page panels.
-    hooks.SetImageClip = [check, effects](clsImageClip* clip, bool force) {
-        if (ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr) {
-            picture->SetImageClip(clip, force);
-            return;
-        }
-        if (ctlFXTool* fx = effects()) fx->SetImageClip(clip);
-        check();
-    };
-    hooks.ClearImageClip = [check, effects] {
-        if (ToolPanel* picture = Instance() ? Instance()->Panel(ttPicture) : nullptr) {
-            picture->ClearImageClip();
-            return;
-        }
-        if (ctlFXTool* fx = effects()) fx->ClearImageClip();
-        check();
-    };
-    // The caption panel tells the page panel itself when its binding changes.
-    hooks.SetCaption = [check](clsCaption* caption) {
-        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
-            panel->SetCaption(caption);
-        else
-            check();
-    };
-    hooks.ClearCaption = [check] {
-        if (ctlCaptionTool* panel = Instance() ? Instance()->psfrmCaptionTool() : nullptr)
-            panel->ClearCaption();
-        else
-            check();
-    };
-    // What the main window calls of the album and page panels.
-    hooks.SetPage = [] {
-        if (Instance()) Instance()->psfrmPageTool()->SetPage();
-    };
-    hooks.ShowLockUnlock = [] {
-        if (Instance()) Instance()->psfrmPageTool()->ShowLockUnlock();
-    };
-    hooks.NotifyAlbumChange = [] {
-        if (Instance()) Instance()->psfrmAlbumTool()->NotifyAlbumChange();
-    };
-    hooks.CurrentTab = [] { return Instance() ? Instance()->CurrentTab() : QString(); };
-    hooks.ExternalSetWidth = [](double dblNewWidthInTwips) {
-        if (Instance() && Instance()->psfrmPictureTool())
-            Instance()->psfrmPictureTool()->ExternalSetWidth(dblNewWidthInTwips);
-    };
-    hooks.CropToPrintable = [] {
-        if (Instance() && Instance()->psfrmPictureTool()) Instance()->psfrmPictureTool()->CropToPrintable();
-    };
-    // The keyboard's tab switches.
-    const auto tab = [](void (frmTools::*to)(bool)) {
-        return [to](bool blnBringToTop) {
-            if (Instance()) (Instance()->*to)(blnBringToTop);
-        };
-    };
-    hooks.ToAlbumTab = tab(&frmTools::ToAlbumTab);
-    hooks.ToPageTab = tab(&frmTools::ToPageTab);
-    hooks.ToPictureTab = tab(&frmTools::ToPictureTab);
-    hooks.ToCaptionTab = tab(&frmTools::ToCaptionTab);
-    hooks.ToAlignTab = tab(&frmTools::ToAlignTab);
-    hooks.ToFXTab = tab(&frmTools::ToFXTab);
-    hooks.ToPrintingTab = tab(&frmTools::ToPrintingTab);
-    // Ctrl+T goes to the caption panel where the window hosts one.
-    hooks.ToTop = [] {
-        if (Instance() && Instance()->Panel(ttCaption))
-            Instance()->Panel(ttCaption)->ToTop();
-        else
-            modKeyboard::CaptionsToTopHere();
-    };
+    mainwin::ToolWindowSeat().Install(&TheToolWindowPanels());
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
 }
@@ -419,18 +421,8 @@ void UnloadToolWindow() {
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
     frmFormatSave::Unload();
-    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-    hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
-    hooks.SetImageClip = nullptr;
-    hooks.ClearImageClip = hooks.ClearCaption = hooks.ToTop = nullptr;
-    hooks.SetCaption = nullptr;
-    hooks.CurrentTab = nullptr;
+    mainwin::ToolWindowSeat().Withdraw(&TheToolWindowPanels());
     document::PageHost().Panels = PanelsBeforeToolWindow();
-    hooks.ExternalSetWidth = nullptr;
-    hooks.CropToPrintable = nullptr;
-    hooks.ToAlbumTab = hooks.ToPageTab = hooks.ToPictureTab = hooks.ToCaptionTab = hooks.ToAlignTab =
-        hooks.ToFXTab = hooks.ToPrintingTab = nullptr;
-    hooks.ToTop = nullptr;
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

@@ -98,12 +98,14 @@ TEST_F(TextRoutinesTest, FontRecordAsLogFont) {
 }
 
 TEST_F(TextRoutinesTest, FirstRenderWidth) {
-    modUtilities::Printing().InitialMajorTwips = [] { return 4320.0; };
-    modUtilities::Printing().MinWidthTwips = [] { return 500.0; };
+    struct Limits : modUtilities::PrintingObjects {
+        double InitialMajorTwips() override { return 4320.0; }
+        double MinWidthTwips() override { return 500.0; }
+    } limits;
+    core::ScopedInstall<modUtilities::PrintingObjects> installed(modUtilities::PrintingSeat(), limits);
     EXPECT_DOUBLE_EQ(modUtilities::FirstRenderWidth(300, 400), 4320.0);
     EXPECT_DOUBLE_EQ(modUtilities::FirstRenderWidth(400, 300), 3240.0);
     EXPECT_DOUBLE_EQ(modUtilities::FirstRenderWidth(4000, 30), 500.0);
-    modUtilities::Printing() = {};
 }
 
 struct Caption {
@@ -131,11 +133,15 @@ TEST_F(TextRoutinesTest, ChooseFontCancelledChangesNothingAndAcceptedIsClampedAn
     EXPECT_EQ(dialogs.FontRequests()[0].Flags, 0x50003);
     EXPECT_EQ(dialogs.FontRequests()[0].Initial.Name, QStringLiteral("Arial"));
 
-    std::vector<ui::FontChoice> checked;
-    modUtilities::Printing().CheckFont = [&](ui::FontChoice& f) {
-        checked.push_back(f);
-        f.Size = 71.5;  // what the printer really selects
-    };
+    struct FontCheck : modUtilities::PrintingObjects {
+        std::vector<ui::FontChoice> checked;
+        void CheckFont(ui::FontChoice& f) override {
+            checked.push_back(f);
+            f.Size = 71.5;  // what the printer really selects
+        }
+    } printer;
+    core::ScopedInstall<modUtilities::PrintingObjects> installed(modUtilities::PrintingSeat(), printer);
+    std::vector<ui::FontChoice>& checked = printer.checked;
     dialogs.QueueFont(ui::FontChoice{QStringLiteral("Courier New"), 80, true, true});
     EXPECT_TRUE(modUtilities::ChooseFont(caption));
     ASSERT_EQ(checked.size(), 1u);
@@ -148,7 +154,6 @@ TEST_F(TextRoutinesTest, ChooseFontCancelledChangesNothingAndAcceptedIsClampedAn
     checked.clear();
     EXPECT_TRUE(modUtilities::ChooseFont(caption));
     EXPECT_EQ(checked[0].Size, 1);
-    modUtilities::Printing() = {};
     EXPECT_EQ(modCallStack::CallStackText(), QStringLiteral("Call Stack (0 Items):\r\n"));
 }
 

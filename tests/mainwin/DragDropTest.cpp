@@ -103,7 +103,8 @@ TEST_F(DragDropTest, ADropOnAPageTabMovesTheSelectionToThatPage) {
     const std::vector<int32_t> page2 = StoredElementIDs(pages[1]);
     const int32_t a = page1[0], d = page1[3];
     int panelsCleared = 0;
-    mainwin::MainWindowHooks().ClearImageClip = [&] { ++panelsCleared; };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onClearImageClip = [&] { ++panelsCleared; };
 
     // A alone, then D added by Ctrl and dragged onto the tab of page 2.
     Click(w, OnClicker(w, Page(w).PageElementByID(a)->ClickerIndex()));
@@ -238,12 +239,14 @@ TEST_F(DragDropTest, MovingElementsAwayEmptiesThePanelsFirst) {
     w.SetPagePlus(1);
     ASSERT_EQ(Page(w).PageElementCount(), 1);
     int32_t onPageWhenLetGo = -1;
-    mainwin::MainWindowHooks().ClearImageClip = [&] {
-        if (onPageWhenLetGo < 0) onPageWhenLetGo = Page(w).PageElementCount();
-    };
-    w.PageSelectAll();
-    w.MoveSelectedToPage(2);
-    mainwin::MainWindowHooks().ClearImageClip = nullptr;
+    {
+        mainwin_fixture::ToolPanelsDouble panels;
+        panels.onClearImageClip = [&] {
+            if (onPageWhenLetGo < 0) onPageWhenLetGo = Page(w).PageElementCount();
+        };
+        w.PageSelectAll();
+        w.MoveSelectedToPage(2);
+    }
     EXPECT_EQ(Page(w).PageElementCount(), 0);
     EXPECT_EQ(onPageWhenLetGo, 1);
 }
@@ -280,12 +283,11 @@ TEST_F(DragDropTest, ADropTurnsTheToolWindowToTheElementsPanelUnlessAlignOrEffec
     Settings::UniqueInfo->LetAutoTab(true);
     mainwin::frmMain& w = Load();
     w.SetPagePlus(1);
-    QString tab;
     std::vector<QString> turned;
-    mainwin::Hooks& h = mainwin::MainWindowHooks();
-    h.CurrentTab = [&] { return tab; };
-    h.ToPictureTab = [&](bool bringToTop) { turned.push_back(bringToTop ? "Picture!" : "Picture"); };
-    h.ToCaptionTab = [&](bool bringToTop) { turned.push_back(bringToTop ? "Caption!" : "Caption"); };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onToTab = [&](const QString& tab, bool bringToTop) {
+        turned.push_back(bringToTop ? tab + "!" : tab);
+    };
     struct Row {
         QString shown;
         bool caption;
@@ -293,7 +295,7 @@ TEST_F(DragDropTest, ADropTurnsTheToolWindowToTheElementsPanelUnlessAlignOrEffec
     };
     for (const Row& r : {Row{"Album", false, "Picture"}, Row{"FX", false, ""}, Row{"FX", true, "Caption"},
                          Row{"Align", false, ""}, Row{"Align", true, ""}, Row{"Picture", true, "Caption"}}) {
-        tab = r.shown;
+        panels.currentTab = r.shown;
         turned.clear();
         clsPageElement* e = nullptr;
         for (int32_t z = 1; z <= 5 && !e; ++z)
@@ -326,7 +328,9 @@ TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
     mainwin::frmMain& w = Load();
     w.SetPagePlus(1);
     int turned = 0;
-    mainwin::MainWindowHooks().ToPictureTab = [&](bool bringToTop) {
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onToTab = [&](const QString& tab, bool bringToTop) {
+        EXPECT_EQ(tab, QStringLiteral("Picture"));
         EXPECT_FALSE(bringToTop);
         ++turned;
     };

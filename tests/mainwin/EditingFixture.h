@@ -80,6 +80,14 @@ inline std::vector<StoredPage> StoredPages(int32_t albumID) {
 
 class EditingTest : public MainWindowTest {
 protected:
+    // The picture size limits as the printing gives them.
+    struct SizeLimits : modUtilities::PrintingObjects {
+        double InitialMajorTwips() override { return Printer::ImageSizer().InitialMajorTwips(); }
+        double MinWidthTwips() override { return Printer::ImageSizer().MinWidthTwips(); }
+    } sizeLimits;
+    core::ScopedInstall<modUtilities::PrintingObjects> sizeLimitsInstalled{modUtilities::PrintingSeat(),
+                                                                           sizeLimits};
+
     void SetUp() override {
         MainWindowTest::SetUp();
         QImage dialog(220, 160, QImage::Format_RGB32);
@@ -95,13 +103,10 @@ protected:
         page.TestWMFDimensions = [](const QString& path, int32_t& width, int32_t& height) {
             modUtilities::TestWMFDimensions(path, width, height);
         };
-        modUtilities::Printing().InitialMajorTwips = [] { return Printer::ImageSizer().InitialMajorTwips(); };
-        modUtilities::Printing().MinWidthTwips = [] { return Printer::ImageSizer().MinWidthTwips(); };
         Settings::UniqueInfo->LetGoToNewPage(true);
         Settings::UniqueInfo->LetConfMultiDel(true);
     }
     void TearDown() override {
-        modUtilities::Printing() = {};
         document::PageHost().Page.FirstRenderWidth = document::DefaultPageServices().FirstRenderWidth;
         document::PageHost().Page.TestWMFDimensions = document::DefaultPageServices().TestWMFDimensions;
         // No command may end the program with an error report.

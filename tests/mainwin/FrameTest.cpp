@@ -109,7 +109,8 @@ TEST_F(MainWindowTest, SwitchingAlbumsKeepsEachAlbumsPageAndWritesTheSettingsThr
     const int32_t second = MakeAlbum(QStringLiteral("Second Album"), 4);
     mainwin::frmMain& w = Load(first);
     int notices = 0;
-    mainwin::MainWindowHooks().SetPage = [&] { ++notices; };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onSetPage = [&] { ++notices; };
     w.SetPagePlus(2);
     EXPECT_EQ(notices, 1);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -156,9 +157,9 @@ TEST_F(MainWindowTest, SwitchingAlbumsEmptiesThePanelsBeforeTheOldAlbumGoes) {
         return document::CurrentAlbum && document::CurrentAlbum->ID() == first;
     };
     bool pictureLetGo = false, captionLetGo = false;
-    mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-    hooks.ClearImageClip = [&] { pictureLetGo = pictureLetGo || oldAlbumLoaded(); };
-    hooks.ClearCaption = [&] { captionLetGo = captionLetGo || oldAlbumLoaded(); };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onClearImageClip = [&] { pictureLetGo = pictureLetGo || oldAlbumLoaded(); };
+    panels.onClearCaption = [&] { captionLetGo = captionLetGo || oldAlbumLoaded(); };
     w.SwitchToAlbum(second);
     EXPECT_EQ(Album().ID(), second);
     EXPECT_TRUE(pictureLetGo);
@@ -211,8 +212,12 @@ TEST_F(MainWindowTest, TheLoadReportsItsStepsOnTheSplashWindowAndLeavesTheProgre
     const QString log = ui::ProgramFolder() + QStringLiteral("/TYDebug.Log");
     QFile::remove(log);
     modUtilities::DebugSwitch = true;
-    int questions = 0;
-    mainwin::MainWindowHooks().RedirectPage = [&] { ++questions; };
+    struct PageQuestion : mainwin::ProgramDialogs {
+        int asked = 0;
+        void RedirectPage() override { ++asked; }
+    } question;
+    core::ScopedInstall<mainwin::ProgramDialogs> installed(mainwin::ProgramDialogsSeat(), question);
+    const int& questions = question.asked;
     Load();
     modUtilities::DebugSwitch = false;
     // The page question is asked for the album opened at start only.

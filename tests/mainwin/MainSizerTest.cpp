@@ -35,7 +35,8 @@ TEST_F(MainSizerTest, TheBottomRightHandleSetsTheWidthWithoutMovingThePicture) {
     const QRect clicker = w.lblClicker(picture.ClickerIndex())->geometry();
     EXPECT_EQ(SizerRect(w), clicker);
     std::vector<double> widths;
-    mainwin::MainWindowHooks().ExternalSetWidth = [&](double twips) { widths.push_back(twips); };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onExternalSetWidth = [&](double twips) { widths.push_back(twips); };
     const double left = picture.PELeft(), top = picture.PETop();
 
     const QPoint from = HandleCentre(w, w.lblGrabBottomRight);
@@ -57,7 +58,8 @@ TEST_F(MainSizerTest, TheBottomHandleMovesThePictureUnderTheFrameThenSetsItsWidt
     clsPageElement& picture = FramePicture(w);
     const QRect clicker = w.lblClicker(picture.ClickerIndex())->geometry();
     std::vector<double> widths;
-    mainwin::MainWindowHooks().ExternalSetWidth = [&](double twips) { widths.push_back(twips); };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onExternalSetWidth = [&](double twips) { widths.push_back(twips); };
 
     const QPoint from = HandleCentre(w, w.lblGrabBottom);
     Press(w, from);
@@ -82,7 +84,8 @@ TEST_F(MainSizerTest, AHandleClickedWithoutMovingChangesNothing) {
     mainwin::frmMain& w = Load();
     clsPageElement& picture = FramePicture(w);
     int calls = 0;
-    mainwin::MainWindowHooks().ExternalSetWidth = [&](double) { ++calls; };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onExternalSetWidth = [&](double) { ++calls; };
     const double left = picture.PELeft(), width = picture.PEWidth();
     Click(w, HandleCentre(w, w.lblGrabTopLeft));
     EXPECT_EQ(calls, 0);
@@ -119,7 +122,8 @@ TEST_F(MainSizerTest, AResizeWithoutAClickerClearsTheSelectionSilently) {
     ASSERT_EQ(Page(w).CountSelected(), 3);
     w.SetSizerToImage(0);  // an element without a clicker
     int calls = 0;
-    mainwin::MainWindowHooks().ExternalSetWidth = [&](double) { ++calls; };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onExternalSetWidth = [&](double) { ++calls; };
     const int32_t passes = w.RenderPassCount();
     const int32_t depth = modCallStack::Depth();
 

@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "ToolPanelsDouble.h"
 #include "controls/PopupMenuFixture.h"
 #include "controls/SkinnedButtonFixture.h"
 #include "pagerender/PageRenderSupport.h"
@@ -26,7 +27,6 @@
 #include "src/document/clsAlbum.h"
 #include "src/document/clsPage.h"
 #include "src/mainwin/MainWindow.h"
-#include "src/mainwin/MainWindowHooks.h"
 #include "src/mainwin/PageTabStrip.h"
 #include "src/mainwin/frmMain.h"
 #include "src/printer/Printer.h"
@@ -85,7 +85,6 @@ protected:
     }
     void TearDown() override {
         mainwin::UnloadMainWindow();
-        mainwin::MainWindowHooks() = {};
         controls::UnloadProgressWindow();
         controls::UnloadImageWindow();
         session.reset();

@@ -42,7 +42,8 @@ TEST_F(PageCommandsTest, DeletingThePageShownShowsTheOneThatFollowedItOrTheNewLa
         mainwin::frmMain& w = LoadAlbum(c.pages, c.current);
         std::vector<int32_t> before = PageIDs();
         int notices = 0;
-        mainwin::MainWindowHooks().NotifyAlbumChange = [&] { ++notices; };
+        mainwin_fixture::ToolPanelsDouble panels;
+        panels.onNotifyAlbumChange = [&] { ++notices; };
         ConfirmAnswerer yes(true);
         w.DeleteCurrentPage();
         EXPECT_EQ(yes.Asked(), 1);
@@ -113,7 +114,8 @@ TEST_F(PageCommandsTest, InsertedPagesGoBeforeThePageAtTheStartOrdinal) {
         const std::vector<int32_t> before = PageIDs();
         const int32_t shownBefore = w.CurrentPage()->ID();
         int notices = 0;
-        mainwin::MainWindowHooks().NotifyAlbumChange = [&] { ++notices; };
+        mainwin_fixture::ToolPanelsDouble panels;
+        panels.onNotifyAlbumChange = [&] { ++notices; };
         w.AddNewPages(4, 5);
         const std::vector<int32_t> after = PageIDs();
         ASSERT_EQ(after.size(), 11u);
@@ -143,7 +145,8 @@ TEST_F(PageCommandsTest, InsertedPagesGoBeforeThePageAtTheStartOrdinal) {
 TEST_F(PageCommandsTest, InsertingNoPagesStillShowsTheStartPageAndTellsTheAlbumPanel) {
     mainwin::frmMain& w = LoadAlbum(3, 1);
     int notices = 0;
-    mainwin::MainWindowHooks().NotifyAlbumChange = [&] { ++notices; };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onNotifyAlbumChange = [&] { ++notices; };
     const std::vector<int32_t> before = PageIDs();
     w.AddNewPages(2, 0);
     EXPECT_EQ(PageIDs(), before);

@@ -96,7 +96,8 @@ TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) 
 TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
     mainwin::frmMain& w = Load();
     int notices = 0;
-    mainwin::MainWindowHooks().ShowLockUnlock = [&] { ++notices; };
+    mainwin_fixture::ToolPanelsDouble panels;
+    panels.onShowLockUnlock = [&] { ++notices; };
     w.SetPagePlus(2);
     EXPECT_FALSE(w.lblLocked->isVisible());
     const int32_t pageID = w.CurrentPage()->ID();

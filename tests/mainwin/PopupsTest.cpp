@@ -58,10 +58,10 @@ protected:
             calls << QStringLiteral("Add5Captions %1 %2").arg(x).arg(y);
         };
         c.CommonDialogChangeImage = [this] { calls << QStringLiteral("CommonDialogChangeImage"); };
-        mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-        hooks.ToPictureTab = [this](bool top) { calls << QStringLiteral("ToPictureTab %1").arg(top); };
-        hooks.ToCaptionTab = [this](bool top) { calls << QStringLiteral("ToCaptionTab %1").arg(top); };
-        hooks.CropToPrintable = [this] { calls << QStringLiteral("CropToPrintable"); };
+        toolPanels.onToTab = [this](const QString& tab, bool top) {
+            calls << QStringLiteral("To%1Tab %2").arg(tab).arg(top);
+        };
+        toolPanels.onCropToPrintable = [this] { calls << QStringLiteral("CropToPrintable"); };
         return w;
     }
 
@@ -96,6 +96,7 @@ protected:
     QTemporaryDir pictures;
     QString picturePath;
     QStringList calls;
+    mainwin_fixture::ToolPanelsDouble toolPanels;
 };
 
 TEST_F(PopupsTest, LoadBuildsTheFourMenusWithTheirItemsAndLetsTheSkinGo) {
@@ -271,9 +272,8 @@ TEST_F(PopupsTest, DeleteFromTheMenuEmptiesThePanelsBeforeTheElementGoes) {
         const auto cleared = [&] {
             if (holds(id)) clearedWhileBound = true;
         };
-        mainwin::Hooks& hooks = mainwin::MainWindowHooks();
-        hooks.ClearImageClip = isPicture ? std::function<void()>(cleared) : nullptr;
-        hooks.ClearCaption = isPicture ? nullptr : std::function<void()>(cleared);
+        toolPanels.onClearImageClip = isPicture ? std::function<void()>(cleared) : nullptr;
+        toolPanels.onClearCaption = isPicture ? nullptr : std::function<void()>(cleared);
         page.UnSelectAll();
         element.SelectIt();
         RightClicked(w, element);
@@ -283,8 +283,7 @@ TEST_F(PopupsTest, DeleteFromTheMenuEmptiesThePanelsBeforeTheElementGoes) {
             w.objCaptionPopup_ItemClick(QStringLiteral("Delete Caption"));
         EXPECT_FALSE(holds(id));
         EXPECT_TRUE(clearedWhileBound);
-        hooks.ClearImageClip = nullptr;
-        hooks.ClearCaption = nullptr;
+        toolPanels.onClearImageClip = toolPanels.onClearCaption = nullptr;
     }
     EXPECT_EQ(page.PageElementCount(), 0);
 }
@@ -379,14 +378,13 @@ TEST_F(PopupsTest, SnipPictureCropsThePictureTheMenuWasOpenedFor) {
     document::PageHost().Panels.SetImageClip = [&](clsImageClip* clip, bool) { bound = clip; };
     document::PageHost().Panels.ClearImageClip = [&] { bound = nullptr; };
     const clsImageClip* cropped = nullptr;
-    mainwin::MainWindowHooks().CropToPrintable = [&] { cropped = bound; };
+    toolPanels.onCropToPrintable = [&] { cropped = bound; };
     page.UnSelectAll();
     second.SelectIt();
     RightClicked(w, second);
     w.objPicturePopup_ItemClick(QStringLiteral("Snip Picture"));
     EXPECT_EQ(cropped, second.ImageClip());
     document::PageHost().Panels = panels;
-    mainwin::MainWindowHooks().CropToPrintable = nullptr;
 }
 
 }  // namespace

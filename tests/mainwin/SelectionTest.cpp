@@ -4,6 +4,7 @@
 // 1 to 3) and two captions (4 and 5); their clickers are 1 to 5.
 
 #include <QTimer>
+#include <optional>
 #include <set>
 
 #include "PageMouseFixture.h"
@@ -12,17 +13,16 @@
 namespace {
 
 // What the window asked of the picture and caption panels.
-struct PanelLog {
+struct PanelLog final : mainwin::ToolWindowPanels {
     std::vector<QString> calls;
-    void Install() {
-        mainwin::Hooks& h = mainwin::MainWindowHooks();
-        h.SetImageClip = [this](clsImageClip* c, bool) {
-            calls.push_back(QStringLiteral("SetImageClip ") + QString::number(c->PageElementID()));
-        };
-        h.ClearImageClip = [this] { calls.push_back(QStringLiteral("ClearImageClip")); };
-        h.SetCaption = [this](clsCaption*) { calls.push_back(QStringLiteral("SetCaption")); };
-        h.ClearCaption = [this] { calls.push_back(QStringLiteral("ClearCaption")); };
+    std::optional<core::ScopedInstall<mainwin::ToolWindowPanels>> installed;
+    void Install() { installed.emplace(mainwin::ToolWindowSeat(), *this); }
+    void SetImageClip(clsImageClip* c, bool) override {
+        calls.push_back(QStringLiteral("SetImageClip ") + QString::number(c->PageElementID()));
     }
+    void ClearImageClip() override { calls.push_back(QStringLiteral("ClearImageClip")); }
+    void SetCaption(clsCaption*) override { calls.push_back(QStringLiteral("SetCaption")); }
+    void ClearCaption() override { calls.push_back(QStringLiteral("ClearCaption")); }
 };
 
 std::set<int32_t> Selected(mainwin::frmMain& w) {

@@ -145,11 +145,11 @@ namespace {
 TEST_F(MainWindowTest, ADisabledWindowTakesNoClicks) {
     const int32_t album = MakeAlbum(QStringLiteral("Four pages"), 4);
     mainwin::frmMain& w = Load(album);
-    Printer::Windows().SetMainWindowEnabled(false);
+    Printer::MainWindowSeat()->SetEnabled(false);
     EXPECT_FALSE(w.Enabled());
     ClickAt(w, TabCentre(w, 2 + 2));
     EXPECT_EQ(w.CurrentPage()->Ordinal(), 1);
-    Printer::Windows().SetMainWindowEnabled(true);
+    Printer::MainWindowSeat()->SetEnabled(true);
     EXPECT_TRUE(w.Enabled());
     ClickAt(w, TabCentre(w, 2 + 2));
     EXPECT_EQ(w.CurrentPage()->Ordinal(), 3);

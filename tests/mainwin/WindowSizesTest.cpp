@@ -122,8 +122,12 @@ TEST_F(MainWindowTest, TheWindowPlacesItselfAtTheWorkAreasTopRightWithoutAToolWi
     EXPECT_EQ(w.pos(), QPoint(1024 - w.width(), 20));
 
     mainwin::UnloadMainWindow();
-    int placed = 0;
-    mainwin::MainWindowHooks().ResetWindowPositions = [&] { ++placed; };
+    struct Placement : mainwin::PrintingTool {
+        int placed = 0;
+        void ResetWindowPositions() override { ++placed; }
+    } placement;
+    core::ScopedInstall<mainwin::PrintingTool> installed(mainwin::PrintingToolSeat(), placement);
+    const int& placed = placement.placed;
     mainwin::frmMain& again = Load();
     EXPECT_EQ(placed, 1);
     // Placed again on every change of the window's size, and only then.

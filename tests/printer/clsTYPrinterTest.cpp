@@ -42,7 +42,6 @@ protected:
     void TearDown() override {
         Printer::ReleaseTYPrinter();
         Printer::SetPrinterInfo(nullptr);
-        Printer::ResetWindows();
         typrint::SetPdfOutputFolder(QString());
         Settings::UniqueInfo.reset();
         QFile::remove(SettingsFile());
@@ -303,8 +302,14 @@ TEST_F(PrinterTest, CheckFontWithoutAPrinterReportsTheFailedCallAndEndsTheProgra
 TEST_F(PrinterTest, TheSetupDialogRefreshesTheGeometryUnlessCancelled) {
     ASSERT_TRUE(P().ReadyPrinter(nullptr, Pdf, QString()));
     QStringList calls;
-    Printer::Windows().SetMainWindowEnabled = [&](bool on) { calls << QStringLiteral("main %1").arg(on); };
-    Printer::Windows().SetToolWindowEnabled = [&](bool on) { calls << QStringLiteral("tools %1").arg(on); };
+    struct Held : Printer::HeldWindow {
+        Held(QStringList& log, const char* name) : calls(log), window(name) {}
+        void SetEnabled(bool on) override { calls << QStringLiteral("%1 %2").arg(window).arg(on); }
+        QStringList& calls;
+        QString window;
+    } main(calls, "main"), tools(calls, "tools");
+    core::ScopedInstall<Printer::HeldWindow> mainHeld(Printer::MainWindowSeat(), main);
+    core::ScopedInstall<Printer::HeldWindow> toolsHeld(Printer::ToolWindowSeat(), tools);
     typrint::ScriptedSetupDialog dialog;
 
     Printer::NewPrinterInfo();  // all zero: a cancelled dialog must leave it so

@@ -138,8 +138,8 @@ TEST_F(PrintLoopTest, TheCommonRoutinesReadThePictureSizeLimitsAndThePrintersFon
     // The font dialog's choice comes back as the printer selects it: a face it has, a size on
     // its pixel grid.
     ui::FontChoice font{QStringLiteral("No Such Face 42"), 11, true, false};
-    ASSERT_TRUE(modUtilities::Printing().CheckFont);
-    modUtilities::Printing().CheckFont(font);
+    ASSERT_TRUE(modUtilities::PrintingSeat().Installed());
+    modUtilities::PrintingSeat()->CheckFont(font);
     EXPECT_NE(font.Name, QStringLiteral("No Such Face 42"));
     EXPECT_FALSE(font.Name.isEmpty());
     EXPECT_NEAR(font.Size, 11, 0.5);

@@ -80,8 +80,8 @@ protected:
     void TearDown() override {
         tools::SetPanelFactory(tools::ttPrinting, {});
         tools::SetWindowPlacer({});
-        mainwin::MainWindowHooks() = {};
-        Printer::Windows().SetToolWindowEnabled = {};
+        mainwin::PrintingToolSeat().Install(nullptr);
+        Printer::ToolWindowSeat().Install(nullptr);
         ToolWindowTest::TearDown();
         modPrinting::ResetPrinting();
         cups.reset();
@@ -344,7 +344,7 @@ TEST_F(PrintPanelTest, ResetPutsTheToolWindowTopLeftAndTheMainWindowRightAligned
         EXPECT_LE(standIn.window.geometry().right(), row.workArea.right());
         // The main window's placement hook is the same placement.
         Tools()->move(1, 1);
-        mainwin::MainWindowHooks().ResetWindowPositions();
+        mainwin::Printing().ResetWindowPositions();
         EXPECT_EQ(Tools()->pos(), row.tools);
         EXPECT_EQ(standIn.window.pos(), row.mainAt);
         main.window = nullptr;
@@ -407,7 +407,7 @@ TEST_F(PrintPanelTest, TheStepButtonsKeepTheRangeWithinTheAlbumAndInOrder) {
     main.SetPagePlus(3);
     EXPECT_EQ(Range(), QStringLiteral("3-3"));
     main.currentOrdinal = 1;
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     EXPECT_EQ(Range(), QStringLiteral("1-1"));
     EXPECT_TRUE(main.calls.size() == 1u);  // the SetPagePlus of the test itself
 }
@@ -429,7 +429,7 @@ TEST_F(PrintPanelTest, TypedPageNumbersAreClampedByTheSameRules) {
         // Set the range: the page shown, then the step buttons.
         const QStringList ends = QString::fromLatin1(r.start).split(QLatin1Char('-'));
         main.currentOrdinal = ends[0].toInt();
-        mainwin::MainWindowHooks().CurrentPageOnly();
+        mainwin::Printing().CurrentPageOnly();
         while (Panel()->ToPageText() != ends[1]) ClickPainted(Panel()->lblToPageUpClick);
         OnEachShowing({Answer(r.typed)});
         ClickPainted(r.from ? Panel()->lblFromPageClick : Panel()->lblToPageClick);
@@ -441,7 +441,7 @@ TEST_F(PrintPanelTest, TypedPageNumbersAreClampedByTheSameRules) {
 TEST_F(PrintPanelTest, AOnePageAlbumKeepsItsRangeAtOne) {
     while (Album().PageCount() > 1) Album().DeletePageAtOrdinal(Album().PageCount());
     main.currentOrdinal = 1;
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     for (ui::ClickLabel* button : {Panel()->lblFromPageUpClick, Panel()->lblFromPageDownClick,
                                    Panel()->lblToPageUpClick, Panel()->lblToPageDownClick}) {
         ClickPainted(button);
@@ -453,7 +453,7 @@ TEST_F(PrintPanelTest, AOnePageAlbumKeepsItsRangeAtOne) {
 
 TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     main.currentOrdinal = 2;
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     ClickPainted(Panel()->lblToPageUpClick);
     ASSERT_EQ(Range(), QStringLiteral("2-3"));
     ClickPainted(Panel()->lblDoItClick);
@@ -476,7 +476,7 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
 
     // One page printed again: its new file, beside the one of the first run, is the one named.
     messages.Clear();
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     ClickPainted(Panel()->lblDoItClick);
     EXPECT_EQ(PdfsIn(folder).size(), 3);
     ASSERT_EQ(PdfNotices().size(), 1);
@@ -512,7 +512,7 @@ TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
 
 TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrinted) {
     main.currentOrdinal = 1;
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     ClickPainted(Panel()->lblToPageUpClick);
     ClickPainted(Panel()->lblToPageUpClick);
     ASSERT_EQ(Range(), QStringLiteral("1-3"));
@@ -545,7 +545,7 @@ TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrint
 TEST_F(PrintPanelTest, ACancelledSettingsDialogChangesNothingOkShowsThePageAgain) {
     typrint::ScriptedSetupDialog setup;
     main.currentOrdinal = 1;
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     ClickPainted(Panel()->lblToPageUpClick);
     main.calls.clear();
     const double width = Printer::PrinterInfo().PaperWidth(true);
@@ -705,7 +705,7 @@ TEST_F(PrinterChoiceTest, AQueueRemovedWhileTheProgramRunsIsMarkedAndSkipped) {
 TEST_F(PrinterChoiceTest, PrintingThroughTheQueueFromThePanel) {
     ChoosePrinter(QStringLiteral("Alpha"));
     main.currentOrdinal = 2;
-    mainwin::MainWindowHooks().CurrentPageOnly();
+    mainwin::Printing().CurrentPageOnly();
     ClickPainted(Panel()->lblToPageUpClick);
     // (A picture of the album too small for the queue's resolution is explained, not a failure.)
     const auto warnings = [this] {

@@ -91,15 +91,20 @@ protected:
     std::vector<Asked> asked;
     QString answer;
 
+    // The album and the question as the test sets them.
+    struct Sources final : modError::RedirectSources {
+        explicit Sources(RedirectPage& test) : t(test) {}
+        modError::RedirectAlbum* CurrentAlbum() override { return t.hasAlbum ? &t.album : nullptr; }
+        QString InputBox(const QString& p, const QString& title, const QString& d) override {
+            t.asked.push_back({p, title, d});
+            return t.answer;
+        }
+        RedirectPage& t;
+    } sources{*this};
+    core::ScopedInstall<modError::RedirectSources> sourcesInstalled{modError::RedirectSeat(), sources};
+
     void SetUp() override {
         StartupDbTest::SetUp();
-        modError::Redirects().CurrentAlbum = [this]() -> modError::RedirectAlbum* {
-            return hasAlbum ? &album : nullptr;
-        };
-        modError::Redirects().InputBox = [this](const QString& p, const QString& t, const QString& d) {
-            asked.push_back({p, t, d});
-            return answer;
-        };
         modError::SetCommandLineArguments({QStringLiteral("PageRedirect")});
     }
 };

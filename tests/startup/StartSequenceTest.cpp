@@ -102,13 +102,11 @@ protected:
                                     QStringLiteral("/TYPhotoAlbum/ProgramGraphics"),
                                 Graphics()));
         ui::SetScreenMetrics(GoodScreen());
-        modMain::Probes() = {};
-        modMain::StartUp() = {};
+        machine = {};
         modMain::RegisterServices();
         // The fatal-error window would wait for a click: the report's text is in the log.
         modError::Sources().ShowFatalErrorWindow = [](const QString&) {};
         ui::ReleaseInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
-        FillHooks();
     }
 
     void TearDown() override {
@@ -117,8 +115,6 @@ protected:
         ui::ReleaseInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
         Printer::ReleaseTYPrinter();
         ui::ResetScreenMetrics();
-        modMain::Probes() = {};
-        modMain::StartUp() = {};
         modUtilities::DebugSwitch = false;
         Settings::UniqueInfo.reset();
         document::CurrentUnit.reset();
@@ -129,39 +125,66 @@ protected:
     }
 
     // The windows of the layers above: each loading reports its steps on the splash window as the
-    // real windows do; the printer hooks ready the always-present PDF printer.
-    void FillHooks() {
-        modMain::StartUpHooks& h = modMain::StartUp();
-        h.InitPrinter = [this] { calls.push_back(QStringLiteral("InitPrinter")); };
-        h.SelectUsablePrinter = [this] {
-            calls.push_back(QStringLiteral("SelectUsablePrinter"));
+    // real windows do; the printer steps ready the always-present PDF printer.
+    class RecordedWindows final : public modMain::ProgramWindows {
+    public:
+        explicit RecordedWindows(StartSequence& test) : t(test) {}
+        void InitPrinter() override { t.calls.push_back(QStringLiteral("InitPrinter")); }
+        void SelectUsablePrinter() override {
+            t.calls.push_back(QStringLiteral("SelectUsablePrinter"));
             Printer::NewPrinterInfo();
             auto printer = std::make_unique<clsTYPrinter>();
             if (!printer->ReadyPrinter(nullptr, QString::fromLatin1(typrint::PdfPrinterName),
                                        QString::fromLatin1(typrint::PdfDriverName)))
                 throw std::runtime_error("the PDF printer cannot be readied");
             Printer::SetTYPrinter(std::move(printer));
-        };
-        h.LoadMainWindow = [this] {
-            calls.push_back(QStringLiteral("LoadMainWindow"));
-            inStartUpWhileMainLoads = controls::ImageWindow().InStartUp();
+        }
+        void LoadMainWindow() override {
+            t.calls.push_back(QStringLiteral("LoadMainWindow"));
+            t.inStartUpWhileMainLoads = controls::ImageWindow().InStartUp();
             for (const char* step : {"Picture Window", "Popup Menus", "Current Album", "Current Page",
                                      "Current Pictures", "Current Layout"})
                 frmLoading::SetProgressMsg(QString::fromLatin1(step));
-        };
-        h.LoadToolWindow = [this] {
-            calls.push_back(QStringLiteral("LoadToolWindow"));
+        }
+        void LoadToolWindow() override {
+            t.calls.push_back(QStringLiteral("LoadToolWindow"));
             for (const char* step : {"Album Tab", "Page Tab", "Picture Tab", "Caption Tab", "Align Tab",
                                      "FX Tab", "Printing Tab"})
                 frmLoading::SetProgressMsg(QString::fromLatin1(step));
-        };
-        h.ShowMainWindow = [this] {
-            calls.push_back(QStringLiteral("ShowMainWindow"));
+        }
+        void ShowMainWindow() override {
+            t.calls.push_back(QStringLiteral("ShowMainWindow"));
             EXPECT_EQ(frmLoading::Current(), nullptr) << "the splash window is still there";
-        };
-        h.ShowToolWindow = [this] { calls.push_back(QStringLiteral("ShowToolWindow")); };
-        h.FocusToList = [this] { calls.push_back(QStringLiteral("FocusToList")); };
-    }
+        }
+        void ShowToolWindow() override { t.calls.push_back(QStringLiteral("ShowToolWindow")); }
+        void FocusToList() override { t.calls.push_back(QStringLiteral("FocusToList")); }
+
+    private:
+        StartSequence& t;
+    };
+    RecordedWindows windows{*this};
+    core::ScopedInstall<modMain::ProgramWindows> windowsInstalled{modMain::ProgramWindowsSeat(), windows};
+
+    // The machine as the environment checks see it: what a case sets, else the real machine.
+    struct Machine final : modMain::Environment {
+        std::function<int32_t()> printerCount;
+        std::function<QString()> imagingVersion;
+        std::function<void()> callPrinterLibrary;
+        int32_t PrinterCount() override {
+            return printerCount ? printerCount() : Environment::PrinterCount();
+        }
+        QString ImagingVersion() override {
+            return imagingVersion ? imagingVersion() : Environment::ImagingVersion();
+        }
+        void CallPrinterLibrary() override {
+            if (callPrinterLibrary)
+                callPrinterLibrary();
+            else
+                Environment::CallPrinterLibrary();
+        }
+    };
+    Machine machine;
+    core::ScopedInstall<modMain::Environment> machineInstalled{modMain::EnvironmentSeat(), machine};
 
     void CopyHelp() {
         ASSERT_TRUE(QDir().mkpath(ui::HelpFolder()));
@@ -205,7 +228,7 @@ TEST_F(StartSequence, EnvironmentChecksRefuseWithTheirMessagesInTheirOrder) {
     struct Case {
         const char* name;
         ui::ScreenMetrics screen;
-        std::function<void(modMain::EnvironmentProbes&)> probes;
+        std::function<void(Machine&)> probes;
         QString expected;  // empty: the checks pass
     };
     const std::vector<Case> cases = {
@@ -213,39 +236,39 @@ TEST_F(StartSequence, EnvironmentChecksRefuseWithTheirMessagesInTheirOrder) {
         {"one pixel narrow", screenOf(799, 600, 16), {}, screen},
         {"one pixel short", screenOf(800, 599, 16), {}, screen},
         {"15 bits per pixel", screenOf(800, 600, 15), {}, colours},
-        {"no printer", screenOf(1024, 768, 32), [](auto& p) { p.PrinterCount = [] { return 0; }; },
+        {"no printer", screenOf(1024, 768, 32), [](auto& p) { p.printerCount = [] { return 0; }; },
          noPrinter},
         {"blank imaging version", screenOf(1024, 768, 32),
-         [&](auto& p) { p.ImagingVersion = noVersion(QStringLiteral("   ")); }, imaging},
+         [&](auto& p) { p.imagingVersion = noVersion(QStringLiteral("   ")); }, imaging},
         {"empty imaging version", screenOf(1024, 768, 32),
-         [&](auto& p) { p.ImagingVersion = noVersion(QString()); }, imaging},
+         [&](auto& p) { p.imagingVersion = noVersion(QString()); }, imaging},
         {"imaging library fails", screenOf(1024, 768, 32),
          [&](auto& p) {
-             p.ImagingVersion = [&]() -> QString {
+             p.imagingVersion = [&]() -> QString {
                  throws();
                  return {};
              };
          },
          imaging},
-        {"printer library fails", screenOf(1024, 768, 32), [&](auto& p) { p.CallPrinterLibrary = throws; },
+        {"printer library fails", screenOf(1024, 768, 32), [&](auto& p) { p.callPrinterLibrary = throws; },
          printerLibrary},
         // Several faults at once: the first check in the order speaks.
         {"imaging before printers", screenOf(640, 480, 8),
          [&](auto& p) {
-             p.ImagingVersion = noVersion(QString());
-             p.PrinterCount = [] { return 0; };
+             p.imagingVersion = noVersion(QString());
+             p.printerCount = [] { return 0; };
          },
          imaging},
         {"printers before the screen", screenOf(640, 480, 8),
-         [](auto& p) { p.PrinterCount = [] { return 0; }; }, noPrinter},
+         [](auto& p) { p.printerCount = [] { return 0; }; }, noPrinter},
         {"screen size before colours", screenOf(640, 480, 8), {}, screen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
         Globals::ProgramVersion.clear();
-        modMain::Probes() = {};
-        if (c.probes) c.probes(modMain::Probes());
+        machine = {};
+        if (c.probes) c.probes(machine);
         ui::SetScreenMetrics(c.screen);
         modMain::InitPseudoConstants();
         const bool ended = Ends([] { modMain::CheckEnvironment(); });

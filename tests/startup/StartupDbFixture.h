@@ -74,7 +74,6 @@ protected:
         modCallStack::ResetCallStack();
         modError::Sources() = {};
         modMain::Hooks() = {};
-        modError::Redirects() = {};
         modError::ResetRedirectPageCount();
         modError::SetCommandLineArguments({});
         modCommonDB::SetUpgradeObserver({});

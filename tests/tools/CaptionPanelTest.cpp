@@ -73,7 +73,7 @@ protected:
 TEST_F(CaptionPanelTest, BuildsUnboundWithOnlyTheNewAndTopButtonsEnabled) {
     ASSERT_NE(Panel()->theCaption(), nullptr);  // the caption tab selected the page's only caption
     CurrentPage().UnSelectAll();
-    mainwin::MainWindowHooks().ClearCaption();  // as the main window clears the selection
+    mainwin::ToolPanels().ClearCaption();  // as the main window clears the selection
     EXPECT_EQ(Panel()->theCaption(), nullptr);
     EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
     EXPECT_FALSE(Panel()->txtCaption->isEnabled());
@@ -335,9 +335,12 @@ TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
     // The printer's measure turns a chosen size into a nearby one (whole pixels at 300 dots per
     // inch): the caption keeps that measure, the panel and the dialog show what was chosen.
     ui::SetFontDialogFunction({});
-    modUtilities::Printing().CheckFont = [](ui::FontChoice& font) {
-        font.Size = std::nearbyint(font.Size * 300.0 / 72.0) / 300.0 * 72.0;
-    };
+    struct PrinterMeasure : modUtilities::PrintingObjects {
+        void CheckFont(ui::FontChoice& font) override {
+            font.Size = std::nearbyint(font.Size * 300.0 / 72.0) / 300.0 * 72.0;
+        }
+    } measure;
+    core::ScopedInstall<modUtilities::PrintingObjects> installed(modUtilities::PrintingSeat(), measure);
     BindCaption();
     const auto sizeBox = [](QDialog& w) -> QLineEdit* {
         for (QLineEdit* box : w.findChildren<QLineEdit*>())
@@ -372,7 +375,6 @@ TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
         ClickOn(Panel()->pbutFont);
         EXPECT_EQ(shownAtStart, QLatin1String(typed));
     }
-    modUtilities::Printing().CheckFont = {};
 }
 
 TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {

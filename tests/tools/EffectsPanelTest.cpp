@@ -82,7 +82,7 @@ TEST_F(EffectsPanelTest, BuildsUnboundUnderACoverMadeOnce) {
     EXPECT_TRUE(Fx()->HScrollBrightness->isEnabled());
     EXPECT_TRUE(Fx()->cpbucMattingColor->Enabled());
     CurrentPage().UnSelectAll();
-    mainwin::MainWindowHooks().ClearImageClip();  // as the main window clears the selection
+    mainwin::ToolPanels().ClearImageClip();  // as the main window clears the selection
     EXPECT_EQ(Fx()->BoundClip(), nullptr);
     EXPECT_TRUE(Fx()->CoverShown());
     EXPECT_EQ(Fx()->CoverMadeCount(), 1);

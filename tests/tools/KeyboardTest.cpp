@@ -11,6 +11,7 @@
 
 #include "mainwin/EditingFixture.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/mainwin/MainWindowHooks.h"
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
@@ -46,7 +47,6 @@ protected:
         main = &Load(albumID);
         tools::LoadToolWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tools::ToolWindow()));
-        mainwin::MainWindowHooks().ShowPreview = [this] { ++previews; };
     }
     void TearDown() override {
         tools::UnloadToolWindow();
@@ -87,7 +87,13 @@ protected:
 
     mainwin::frmMain* main = nullptr;
     int32_t albumID = 0;
-    int previews = 0;
+    // The print preview, counted.
+    struct Preview : mainwin::ProgramDialogs {
+        int shown = 0;
+        void ShowPreview() override { ++shown; }
+    } preview;
+    core::ScopedInstall<mainwin::ProgramDialogs> previewInstalled{mainwin::ProgramDialogsSeat(), preview};
+    const int& previews = preview.shown;
 };
 
 TEST_F(KeyboardTest, SelectionKeysWorkAlikeInBothWindowsWithOrWithoutShift) {
@@ -122,7 +128,7 @@ TEST_F(KeyboardTest, CtrlTBringsTheCaptionsUpAndRepaints) {
     for (QWidget* window : Windows()) Press(window, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(BlankPanel::toTopCalls, 2);
     // Without one, the keyboard restacks, repaints and rebinds the panels itself.
-    mainwin::MainWindowHooks().ToTop = nullptr;
+    mainwin::ToolWindowSeat().Install(nullptr);  // as without a tool window
     for (QWidget* window : Windows()) {
         SCOPED_TRACE(window->objectName().toStdString());
         while (Page().PageElementCount() > 0)

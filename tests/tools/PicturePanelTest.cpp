@@ -236,7 +236,7 @@ TEST_F(PicturePanelTest, AMissingPictureBindsBehindTheCover) {
     EXPECT_EQ(main.sizerCalls,
               std::vector<QString>{QStringLiteral("SetSizerToImage %1").arg(clip.ClickerIndex())});
     // Cropping it from the main window's menu explains and changes nothing.
-    mainwin::MainWindowHooks().CropToPrintable();
+    mainwin::ToolPanels().CropToPrintable();
     EXPECT_EQ(Stored(clip.ID()), (std::array<int32_t, 4>{0, 0, 100, 100}));
 }
 
@@ -598,7 +598,7 @@ TEST_F(PicturePanelTest, RaisingTheHeightPastTheLimitCutsThePicturesBottom) {
 
 TEST_F(PicturePanelTest, TheCanvasSizerSetsTheBoundPicturesWidth) {
     clsImageClip& clip = Bind(photoElement);
-    mainwin::MainWindowHooks().ExternalSetWidth(4321);
+    mainwin::ToolPanels().ExternalSetWidth(4321);
     EXPECT_DOUBLE_EQ(clip.RenderWidth(), 3.0 * 1440);
     EXPECT_EQ(Panel()->WidthText(), QStringLiteral("3.00"));
 }

@@ -57,7 +57,7 @@ public:
         currentOrdinal = std::clamp(ordinal, 1, document::CurrentAlbum->PageCount());
         CurrentPage()->InstallClickers();
         // The printing panel's range follows the page shown, as the main window tells it.
-        if (mainwin::MainWindowHooks().CurrentPageOnly) mainwin::MainWindowHooks().CurrentPageOnly();
+        mainwin::Printing().CurrentPageOnly();
         PagePanel()->SetPage();
     }
     void CalcSizesFromPrinter() override { calls.push_back(QStringLiteral("CalcSizesFromPrinter")); }
