@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "SkinnedButtonFixture.h"
+#include "WindowKeyWatch.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "src/controls/SkinnedButtons.h"
@@ -45,18 +46,6 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         ++closes;
         e->ignore();
-    }
-};
-
-// Watches the keys of a window-system window, as the keyboard shortcuts of a window do.
-class WindowKeyWatch : public QObject {
-public:
-    int keys = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) ++keys;
-        return false;
     }
 };
 

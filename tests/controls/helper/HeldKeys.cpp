@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -23,25 +22,13 @@
 #include <functional>
 #include <thread>
 
-#include "platform/ui/ProcessEnd.h"
+#include "controls/WindowKeyWatch.h"
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/WindowBase.h"
 #include "src/controls/frmProgress.h"
 #include "src/core/modCallStack.h"
 
 namespace {
-
-// Counts the key presses that reach a window-system window, as the shortcuts of a window see them.
-class KeyCount : public QObject {
-public:
-    int keys = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) ++keys;
-        return false;
-    }
-};
 
 bool Run(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
@@ -77,7 +64,7 @@ int main(int argc, char** argv) {
     window.setGeometry(100, 100, 300, 200);
     window.show();
     RunEventLoop(300);
-    KeyCount count;
+    WindowKeyWatch count;
     window.windowHandle()->installEventFilter(&count);
     // Without a window manager a window gets the keyboard only when told so.
     Run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window.winId())});
