@@ -86,11 +86,13 @@ protected:
     static void ClickThrough(QWidget& w, QPoint at = {20, 20}) {
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
     }
-    // Presses the box's Cancel and lets its 10 ms deferred press run.
+    // Presses the box's Cancel and lets its deferred press run: its steps take a 10 ms tick
+    // each, and on a busy machine the ticks come late.
     static void PressCancel() {
         frmProgress& box = controls::ProgressWindow();
         ClickThrough(box, box.lblCancelClick->geometry().center());
         QTest::qWait(40);
+        QTest::qWaitFor([&box] { return !box.TimerPbu().Enabled(); }, 5000);
     }
 
     CountingWindow mainWindow, toolWindow;
