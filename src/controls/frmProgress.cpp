@@ -2,6 +2,7 @@
 
 #include "src/controls/frmProgress.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -96,6 +97,16 @@ QWidget* WindowOf(const QObject* target) {
     return nullptr;
 }
 
+// Reads the input the user typed or clicked during the operation that the program has not read
+// yet, so that the hold, still up, drops it. The window system's reader keeps the input it took
+// in during a pass that let no input run (a repaint) until the event loop is next woken, and that
+// may come only after the hold is lifted: the keys would then act as if typed afterwards. The
+// loop is woken and run once here.
+void DropQueuedInput() {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    QCoreApplication::processEvents();
+}
+
 std::unique_ptr<frmProgress>& Instance() {
     static std::unique_ptr<frmProgress> window;
     return window;
@@ -171,6 +182,7 @@ void frmProgress::StartOperation() {
 
 void frmProgress::EndOperation() {
     modUtilities::Delay(20);
+    DropQueuedInput();
     hide();
     HoldWindows(false);
 }

@@ -43,7 +43,8 @@ public:
     // Holds back the input of the main and the tool window, clears the cancel flag and the
     // message, hides Cancel, and shows the box on top of everything.
     void StartOperation();
-    // Hides the box and lets the main and the tool window have their input again.
+    // Hides the box and lets the main and the tool window have their input again; input typed
+    // during the operation that the program has not read yet is read first and dropped.
     void EndOperation();
     // Shows the text (lines separated by CR LF) and repaints at once.
     void SetMessage(const QString& strMessage);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "SkinnedButtonFixture.h"
+#include "WindowKeyWatch.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "src/controls/SkinnedButtons.h"
@@ -45,18 +46,6 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         ++closes;
         e->ignore();
-    }
-};
-
-// Watches the keys of a window-system window, as the keyboard shortcuts of a window do.
-class WindowKeyWatch : public QObject {
-public:
-    int keys = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) ++keys;
-        return false;
     }
 };
 
@@ -97,11 +86,13 @@ protected:
     static void ClickThrough(QWidget& w, QPoint at = {20, 20}) {
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
     }
-    // Presses the box's Cancel and lets its 10 ms deferred press run.
+    // Presses the box's Cancel and lets its deferred press run: its steps take a 10 ms tick
+    // each, and on a busy machine the ticks come late.
     static void PressCancel() {
         frmProgress& box = controls::ProgressWindow();
         ClickThrough(box, box.lblCancelClick->geometry().center());
         QTest::qWait(40);
+        QTest::qWaitFor([&box] { return !box.TimerPbu().Enabled(); }, 5000);
     }
 
     CountingWindow mainWindow, toolWindow;

@@ -110,7 +110,9 @@ start() {
   main="" tools=""
   for _ in $(seq 100); do
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
+      # The splash window may be gone between the search and the question.
+      geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+      eval "$geometry"
       case ${WIDTH}x${HEIGHT} in
         400x570) tools=$w ;;
         480x340) ;;
