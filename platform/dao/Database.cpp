@@ -632,7 +632,10 @@ QString Database::Version() const {
     return d_->C->VersionText;
 }
 
-sqlite3* Database::Handle() const { return d_->C->Db; }
+int64_t Database::LastInsertID() const {
+    d_->C->CheckOpen(kSource);
+    return sqlite3_last_insert_rowid(d_->C->Db);
+}
 
 void Database::WillWrite() {
     Conn& c = *d_->C;
@@ -702,6 +705,25 @@ void Database::Rollback() {
         Exec(c.Db, QByteArray("ROLLBACK TO " + name + "; RELEASE " + name).constData(), kSource);
     }
     --c.TransLevel;
+}
+
+Transaction::Transaction(Database& database) : database_(&database) {
+    database.BeginTrans();
+    open_ = true;
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        if (database_->IsOpen()) database_->Rollback();
+    } catch (...) {
+        // The database went away with the error that brought us here.
+    }
+}
+
+void Transaction::Commit(bool forceFlush) {
+    database_->CommitTrans(forceFlush);
+    open_ = false;
 }
 
 QByteArray DatabaseKey() {

@@ -14,13 +14,13 @@
 #include <cmath>
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modError.h"
 #include "src/startup/modMainDatabase.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
 
 namespace modTYUtilities {
@@ -57,7 +57,7 @@ void CheckIntegrity(const QString& path) {
     auto db = dao::Database::Open(path, true, true, dao::DatabaseKey());
     bool ok = false;
     {
-        UtilSql::Query q(*db, "PRAGMA integrity_check");
+        dao::Statement q(*db, "PRAGMA integrity_check");
         ok = q.Next() && q.Text(0) == QLatin1String("ok") && !q.Next();
     }
     db->Close();

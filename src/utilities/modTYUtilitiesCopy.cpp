@@ -22,8 +22,8 @@
 
 namespace modTYUtilities {
 
-using UtilSql::Column;
-using UtilSql::Query;
+using Column = dao::FieldDef;
+using Query = dao::Statement;
 
 namespace {
 
@@ -56,11 +56,10 @@ struct SourceTable {
     QByteArray Select;  // SELECT "c1", "c2", ... FROM "table"
     int ID = -1;
 
-    SourceTable(dao::Database& database, const QString& table)
-        : Columns(UtilSql::TableColumns(database, table)) {
+    SourceTable(dao::Database& database, const QString& table) : Columns(dao::TableColumns(database, table)) {
         QByteArray list;
-        for (const Column& c : Columns) list += (list.isEmpty() ? "" : ", ") + UtilSql::Quote(c.Name);
-        Select = "SELECT " + list + " FROM " + UtilSql::Quote(table);
+        for (const Column& c : Columns) list += (list.isEmpty() ? "" : ", ") + dao::Quote(c.Name);
+        Select = "SELECT " + list + " FROM " + dao::Quote(table);
         ID = FindColumn(Columns, QStringLiteral("ID"));
     }
     int Of(const char* name) const { return FindColumn(Columns, QString::fromLatin1(name)); }
@@ -71,10 +70,7 @@ struct SourceTable {
 class RowWriter {
 public:
     RowWriter(dao::Database& destination, const QString& table, const SourceTable* source)
-        : db_(destination),
-          table_(table),
-          columns_(UtilSql::TableColumns(destination, table)),
-          source_(source) {}
+        : db_(destination), table_(table), columns_(dao::TableColumns(destination, table)), source_(source) {}
 
     // A copy of the source row the query stands on; a pair gives a field of the source row another
     // value (the first pair of that name), and a field the destination lacks is dropped.
@@ -98,7 +94,7 @@ public:
                 UtilSql::BindAs(*copy_, param, given[s]->Value,
                                 columns_[size_t(copyDestOfParam_[param - 1])]);
             else
-                copy_->BindValue(param, row.ValueAt(int(s)));
+                copy_->BindColumn(param, row, int(s));
         }
         BindDefaults(*copy_, copyDefaults_);
         return Store(*copy_);
@@ -147,19 +143,19 @@ private:
     };
 
     static bool HasDefault(const Column& c) {
-        return !c.AutoIncrement && c.Default.isValid() && !c.Default.isNull();
+        return !c.AutoIncrement && c.DefaultValue.isValid() && !c.DefaultValue.isNull();
     }
 
     std::unique_ptr<Query> Insert(const std::vector<int>& dest) {
         QByteArray names, params;
         for (size_t i = 0; i < dest.size(); ++i) {
-            names += (i ? ", " : "") + UtilSql::Quote(columns_[size_t(dest[i])].Name);
+            names += (i ? ", " : "") + dao::Quote(columns_[size_t(dest[i])].Name);
             params += (i ? ", ?" : "?") + QByteArray::number(qulonglong(i + 1));
         }
         if (dest.empty())
-            return std::make_unique<Query>(db_, "INSERT INTO " + UtilSql::Quote(table_) + " DEFAULT VALUES");
+            return std::make_unique<Query>(db_, "INSERT INTO " + dao::Quote(table_) + " DEFAULT VALUES");
         return std::make_unique<Query>(
-            db_, "INSERT INTO " + UtilSql::Quote(table_) + " (" + names + ") VALUES (" + params + ")");
+            db_, "INSERT INTO " + dao::Quote(table_) + " (" + names + ") VALUES (" + params + ")");
     }
 
     void PrepareCopy() {
@@ -186,13 +182,13 @@ private:
 
     void BindDefaults(Query& q, const std::vector<std::pair<int, int>>& defaults) {
         for (const auto& [param, d] : defaults)
-            UtilSql::BindAs(q, param, columns_[size_t(d)].Default, columns_[size_t(d)]);
+            UtilSql::BindAs(q, param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
     }
 
     int32_t Store(Query& q) {
         q.Run();
         PumpRow();
-        return int32_t(sqlite3_last_insert_rowid(db_.Handle()));
+        return int32_t(db_.LastInsertID());
     }
 
     dao::Database& db_;
@@ -277,7 +273,10 @@ bool IsTrue(const Query& q, int column) { return column >= 0 && !q.IsNull(column
 template <class Body>
 auto InTransaction(dao::Database& destination, const QString& names, Body&& body) {
     try {
-        return UtilSql::Transaction(destination, std::forward<Body>(body));
+        dao::Transaction transaction(destination);
+        auto result = body();
+        transaction.Commit();
+        return result;
     } catch (const ProgramError& e) {
         throw ProgramError(e.Number, e.Description + QLatin1Char(' ') + names, e.Source);
     }
@@ -355,7 +354,7 @@ Query& LookUp(CopyContext& c, const QString& table, const char* link, int64_t ke
     found = false;
     const std::string id = (table + QLatin1Char('.') + QLatin1String(link)).toStdString();
     Query& q = c.Q(id.c_str(), true, [&] {
-        return c.Src(table).Select + " WHERE " + UtilSql::Quote(QString::fromLatin1(link)) +
+        return c.Src(table).Select + " WHERE " + dao::Quote(QString::fromLatin1(link)) +
                " = ?1 ORDER BY \"ID\" LIMIT 1";
     });
     q.Bind(1, key);

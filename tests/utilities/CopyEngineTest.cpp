@@ -3,7 +3,8 @@
 // error part-way that must leave nothing behind.
 
 #include "UtilFixture.h"
-#include "src/utilities/UtilSql.h"
+#include "platform/dao/Statement.h"
+#include "src/utilities/modTYUtilitiesShell.h"
 
 using namespace modTYUtilities;
 
@@ -119,7 +120,7 @@ TEST_F(CopyEngineTest, NoFreeNameWritesNothingAndSaysSo) {
     const int32_t album = Filler(*source).Album(QStringLiteral("Full"), 1, 1);
     auto dest = NewDatabase(QStringLiteral("dest.mdb"));
     {
-        UtilSql::Query q(*dest, "INSERT INTO tblAlbum (Name) VALUES (?1)");
+        dao::Statement q(*dest, "INSERT INTO tblAlbum (Name) VALUES (?1)");
         dest->BeginTrans();
         q.Bind(1, QStringLiteral("Full")).Run();
         for (int i = 1; i < 100000; ++i)
@@ -299,7 +300,7 @@ TEST_F(CopyEngineTest, AnErrorPartWayLeavesNothingOfTheAlbum) {
     const int32_t album = Filler(*source).Album(QStringLiteral("Broken"), 3, 2);
     // The destination refuses the caption of the last page, after the rows before it were written.
     auto dest = NewDatabase(QStringLiteral("dest.mdb"));
-    UtilSql::Query(*dest,
+    dao::Statement(*dest,
                    "CREATE TRIGGER refuse BEFORE INSERT ON tblCaption WHEN NEW.Text = 'It''s page 3' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .Run();
@@ -371,3 +372,72 @@ TEST_F(CopyEngineTest, OpenRegistryGivesTheOpenObjectAndRefusesFilesHeldElsewher
 }
 
 }  // namespace
+
+namespace {
+int32_t ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+}  // namespace
+
+// A file whose later pages a failing disk gave back as zeros opens, but every read of the
+// utilities that reaches the damage reports a damaged file (3343), as the data layer's cursors
+// do, and the destination keeps nothing of a copy from it.
+TEST_F(CopyEngineTest, ADamagedSourceIsReportedAsNotADatabaseOnEveryReadingPath) {
+    const QString path = Folder() + QStringLiteral("/damaged.mdb");
+    int32_t trip = 0;
+    {
+        auto source = NewDatabase(QStringLiteral("damaged.mdb"));
+        trip = Filler(*source).Album(QStringLiteral("Trip"), 40, 3);
+        source->Close();
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        ASSERT_GT(size, 64 * 1024);
+        ASSERT_TRUE(f.seek(size / 2));
+        f.write(QByteArray(int(size - size / 2), '\0'));
+    }
+    modTYUtilities::DatabaseRef source;
+    const modTYUtilities::OpenResult opened = modTYUtilities::OpenTYDatabase(source, path, true);
+    ASSERT_TRUE(opened.Ok) << opened.ErrNumber << " " << opened.ErrDescription.toStdString();
+    auto dest = Open(CopyOfMaster(QStringLiteral("dest.mdb")));
+    const int64_t albumsBefore = Count(*dest, QStringLiteral("tblAlbum"));
+    const int64_t pagesBefore = Count(*dest, QStringLiteral("tblPage"));
+    const int32_t destAlbum =
+        Filler(*dest).Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Here")}});
+
+    RecordingWindow window;
+    const struct {
+        const char* Label;
+        std::function<void()> Read;
+    } cases[] = {
+        {"walk of a table",
+         [&] {
+             dao::Statement q(*source, "SELECT * FROM tblPageElement");
+             while (q.Next()) {
+             }
+         }},
+        {"album copy",
+         [&] {
+             int32_t id = 0;
+             TYCopyAlbum(window, trip, *source, *dest, id, QString(), QString(), false);
+         }},
+        {"page copy",
+         [&] {
+             ErrorCounter errors = 0;
+             TYCopyPages(window, trip, destAlbum, *source, *dest, 0, 0, 0, errors, QString());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(ErrorOf(c.Read), ErrNo::NotADatabase);
+    }
+    EXPECT_EQ(Count(*dest, QStringLiteral("tblAlbum")), albumsBefore + 1);
+    EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), pagesBefore);
+}
