@@ -369,8 +369,8 @@ std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
 
 // True when the engine's quick check of every page finds the file whole. A page that reads
 // back damaged makes the check fail, or report, instead of answering "ok".
-bool QuickCheckOf(sqlite3* db) {
-    Stmt s(db, "PRAGMA quick_check", kSource);
+bool QuickCheckOf(sqlite3* db, const char* check = "PRAGMA quick_check") {
+    Stmt s(db, check, kSource);
     Running r(s.get());
     if (!r.step(kSource)) return false;
     const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -521,15 +521,16 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             r.step(kSource);
         }
         Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
-        const std::map<QString, int64_t> copied = RowCounts(source->Db, "dao_compact");
         Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
         source->Close();
 
+        // The copy as the next opener finds it: opened with the key, the engine's whole check of
+        // its tables and indexes, and every row there.
         std::shared_ptr<Conn> check = OpenConn(dst, true, true, key, Purpose::Normal);
+        const bool whole = QuickCheckOf(check->Db, "PRAGMA integrity_check");
         const std::map<QString, int64_t> reopened = RowCounts(check->Db, "main");
-        const bool whole = QuickCheckOf(check->Db);
         check->Close();
-        if (copied != expected || reopened != expected || !whole)
+        if (reopened != expected || !whole)
             Throw(ErrNo::NotADatabase,
                   QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src),
                   kSource);

@@ -1,8 +1,8 @@
+#include "src/utilities/UtilSql.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
-
-#include "src/utilities/UtilSql.h"
 
 namespace UtilSql {
 namespace {
@@ -14,7 +14,16 @@ namespace {
     throw ProgramError(3421, QStringLiteral("Data type conversion error."), kSource);
 }
 int64_t AsInteger(const dao::Value& v) {
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return v.toBool() ? -1 : 0;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            // Numbers as most values and every stored default arrive: no text in between.
+            return v.toLongLong();
+        default:
+            break;
+    }
     bool ok = false;
     const double d = v.toString().trimmed().isEmpty() ? 0 : v.toDouble(&ok);
     if (!ok || !std::isfinite(d)) Conversion();

@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "src/core/Traced.h"
 #include "src/utilities/UtilBundlePaths.h"
@@ -76,7 +78,8 @@ public:
     // value (the first pair of that name), and a field the destination lacks is dropped.
     int32_t Copy(const Query& row, const FieldPairs& pairs) {
         if (!copy_) PrepareCopy();
-        std::vector<const FieldPair*> given(source_->Columns.size(), nullptr);
+        std::vector<const FieldPair*>& given = given_;
+        given.assign(source_->Columns.size(), nullptr);
         for (size_t s = 0; s < source_->Columns.size(); ++s) {
             if (int(s) == source_->ID) continue;
             for (const FieldPair& p : pairs) {
@@ -199,6 +202,7 @@ private:
     std::vector<int> copyParamOfSource_;  // parameter (1-based) for each source column, -1: dropped
     std::vector<int> copyDestOfParam_;    // destination column of each parameter, 0-based list
     std::vector<std::pair<int, int>> copyDefaults_;
+    std::vector<const FieldPair*> given_;  // the pair for each source column of the row in hand
     std::map<QByteArray, Prepared> makes_;
 };
 
@@ -230,10 +234,14 @@ public:
         return *it->second;
     }
     // A prepared query on the source or the destination, kept for the copy.
-    Query& Q(const char* key, bool onSource, const std::function<QByteArray()>& sql) {
+    template <class Sql>
+    Query& Q(std::string_view key, bool onSource, Sql&& sql) {
         auto it = queries_.find(key);
         if (it == queries_.end())
-            it = queries_.emplace(key, std::make_unique<Query>(onSource ? Source : Destination, sql())).first;
+            it = queries_
+                     .emplace(std::string(key),
+                              std::make_unique<Query>(onSource ? Source : Destination, sql()))
+                     .first;
         return *it->second;
     }
 
@@ -254,7 +262,7 @@ private:
     std::map<QString, std::unique_ptr<SourceTable>> sources_;
     std::map<QString, bool> sourceHas_, destinationHas_;
     std::map<QString, std::unique_ptr<RowWriter>> writers_;
-    std::map<std::string, std::unique_ptr<Query>> queries_;
+    std::map<std::string, std::unique_ptr<Query>, std::less<>> queries_;
 };
 
 const QString kAlbum = QStringLiteral("tblAlbum");
@@ -348,12 +356,12 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors)
     return id;
 }
 
-// Looks up the first row of the table whose link field holds the key; counts a miss.
-Query& LookUp(CopyContext& c, const QString& table, const char* link, int64_t key, ErrorCounter& errors,
-              bool& found) {
+// Looks up the first row of the table whose link field holds the key; counts a miss. id names
+// the query among the copy's queries.
+Query& LookUp(CopyContext& c, const char* id, const QString& table, const char* link, int64_t key,
+              ErrorCounter& errors, bool& found) {
     found = false;
-    const std::string id = (table + QLatin1Char('.') + QLatin1String(link)).toStdString();
-    Query& q = c.Q(id.c_str(), true, [&] {
+    Query& q = c.Q(id, true, [&] {
         return c.Src(table).Select + " WHERE " + dao::Quote(QString::fromLatin1(link)) +
                " = ?1 ORDER BY \"ID\" LIMIT 1";
     });
@@ -395,7 +403,8 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
         if (!typeNull && (type == 1 || type == 101)) {
             bool clipFound = false, frameFound = false;
             int32_t s = -1;
-            Query& clip = LookUp(c, kClip, "PageElementID", sourceElementID, errors, clipFound);
+            Query& clip =
+                LookUp(c, "clip.element", kClip, "PageElementID", sourceElementID, errors, clipFound);
             int64_t clipID = -1;
             if (clipFound) {
                 clipID = clip.Int(c.Src(kClip).ID);
@@ -417,7 +426,7 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
             // age, and a destination of that age takes none.
             const bool keepFrames = c.DestinationHas(kFrame);
             if (c.SourceHas(kFrame)) {
-                Query& frame = LookUp(c, kFrame, "ImageClipID", clipID, errors, frameFound);
+                Query& frame = LookUp(c, "frame.clip", kFrame, "ImageClipID", clipID, errors, frameFound);
                 if (frameFound) {
                     if (keepFrames) c.Out(kFrame).Copy(frame, {{QStringLiteral("ImageClipID"), int(k)}});
                     frame.Reset();
@@ -433,7 +442,8 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
                                     {QStringLiteral("Thickness"), 0}});
         } else if (!typeNull && (type == 2 || type == 102)) {
             bool captionFound = false, extraFound = false;
-            Query& caption = LookUp(c, kCaption, "PageElementID", sourceElementID, errors, captionFound);
+            Query& caption = LookUp(c, "caption.element", kCaption, "PageElementID", sourceElementID, errors,
+                                    captionFound);
             int64_t p = -1;
             int32_t q = 0;
             if (captionFound) {
@@ -445,7 +455,7 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
                     {{QStringLiteral("PageElementID"), int(e)},
                      {QStringLiteral("Text"), MakeDate(QStringLiteral("Dummy Record"), Now())}});
             }
-            Query& extra = LookUp(c, kCaptionExtra, "CaptionID", p, errors, extraFound);
+            Query& extra = LookUp(c, "extra.caption", kCaptionExtra, "CaptionID", p, errors, extraFound);
             if (extraFound) {
                 c.Out(kCaptionExtra).Copy(extra, {{QStringLiteral("CaptionID"), int(q)}});
                 extra.Reset();
