@@ -374,17 +374,28 @@ TEST_F(CopyEngineTest, OpenRegistryGivesTheOpenObjectAndRefusesFilesHeldElsewher
 }  // namespace
 
 namespace {
+// The number of the error f raised: thrown to the caller, or reported by the error report that
+// ended the run (the last number its log holds).
 int32_t ErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const ProgramError& e) {
         return e.Number;
+    } catch (const ui::ProcessEnded&) {
+        QFile log(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
+        if (!log.open(QIODevice::ReadOnly)) return -1;
+        const QString text = QString::fromUtf8(log.readAll());
+        log.close();
+        log.remove();
+        const QString key = QStringLiteral("Err.Number = ");
+        const qsizetype at = text.lastIndexOf(key);
+        return at < 0 ? -1 : text.mid(at + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
     }
     return 0;
 }
 }  // namespace
 
-// A file whose later pages a failing disk gave back as zeros opens, but every read of the
+// A file of which two pages a failing disk gave back as zeros opens, but every read of the
 // utilities that reaches the damage reports a damaged file (3343), as the data layer's cursors
 // do, and the destination keeps nothing of a copy from it.
 TEST_F(CopyEngineTest, ADamagedSourceIsReportedAsNotADatabaseOnEveryReadingPath) {
@@ -400,8 +411,8 @@ TEST_F(CopyEngineTest, ADamagedSourceIsReportedAsNotADatabaseOnEveryReadingPath)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         const qint64 size = f.size();
         ASSERT_GT(size, 64 * 1024);
-        ASSERT_TRUE(f.seek(size / 2));
-        f.write(QByteArray(int(size - size / 2), '\0'));
+        ASSERT_TRUE(f.seek(size / 4 * 3 / 4096 * 4096));
+        f.write(QByteArray(2 * 4096, '\0'));
     }
     modTYUtilities::DatabaseRef source;
     const modTYUtilities::OpenResult opened = modTYUtilities::OpenTYDatabase(source, path, true);
@@ -417,10 +428,12 @@ TEST_F(CopyEngineTest, ADamagedSourceIsReportedAsNotADatabaseOnEveryReadingPath)
         const char* Label;
         std::function<void()> Read;
     } cases[] = {
-        {"walk of a table",
+        {"walk of every table",
          [&] {
-             dao::Statement q(*source, "SELECT * FROM tblPageElement");
-             while (q.Next()) {
+             for (const QString& table : source->TableNames()) {
+                 dao::Statement q(*source, "SELECT * FROM " + dao::Quote(table));
+                 while (q.Next()) {
+                 }
              }
          }},
         {"album copy",
