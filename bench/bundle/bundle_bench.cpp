@@ -18,10 +18,10 @@
 #include <functional>
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmCD.h"
 #include "src/utilities/modTYUtilities.h"
@@ -65,27 +65,27 @@ void MakeProgramFolder(const QString& folder, const QStringList& pictures, const
         dao::Database::Open(folder + QStringLiteral("/TYPhotoAlbum.mdb"), true, false, dao::DatabaseKey());
     db->BeginTrans();
     {
-        UtilSql::Query(*db,
+        dao::Statement(*db,
                        "INSERT INTO tblAlbum (Name, DefPageNumber, IsDeleted) VALUES ('Bench album', 1, 0)")
             .Run();
-        const int64_t album = sqlite3_last_insert_rowid(db->Handle());
-        UtilSql::Query page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
-        UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, 1)");
-        UtilSql::Query image(*db, "INSERT INTO tblSourceImage (Name, FileName, Path) VALUES (?1, ?1, ?2)");
-        UtilSql::Query clip(*db, "INSERT INTO tblImageClip (PageElementID, SourceImageID) VALUES (?1, ?2)");
+        const int64_t album = db->LastInsertID();
+        dao::Statement page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
+        dao::Statement element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, 1)");
+        dao::Statement image(*db, "INSERT INTO tblSourceImage (Name, FileName, Path) VALUES (?1, ?1, ?2)");
+        dao::Statement clip(*db, "INSERT INTO tblImageClip (PageElementID, SourceImageID) VALUES (?1, ?2)");
         int64_t pageID = 0;
         for (qsizetype i = 0; i < pictures.size(); ++i) {
             if (i % 10 == 0) {
                 page.Bind(1, album).Bind(2, int64_t(i / 10 + 1)).Run();
                 page.Reset();
-                pageID = sqlite3_last_insert_rowid(db->Handle());
+                pageID = db->LastInsertID();
             }
             element.Bind(1, pageID).Bind(2, int64_t(i % 10 + 1)).Run();
             element.Reset();
-            const int64_t el = sqlite3_last_insert_rowid(db->Handle());
+            const int64_t el = db->LastInsertID();
             image.Bind(1, pictures[i]).Bind(2, pictureFolder).Run();
             image.Reset();
-            clip.Bind(1, el).Bind(2, sqlite3_last_insert_rowid(db->Handle())).Run();
+            clip.Bind(1, el).Bind(2, db->LastInsertID()).Run();
             clip.Reset();
         }
     }

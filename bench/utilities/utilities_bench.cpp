@@ -17,10 +17,10 @@
 #include <random>
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
 
 namespace {
@@ -53,9 +53,9 @@ void CopyMaster(const QString& to) {
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-int64_t Insert(dao::Database& db, UtilSql::Query& q) {
+int64_t Insert(dao::Database& db, dao::Statement& q) {
     q.Run();
-    return sqlite3_last_insert_rowid(db.Handle());
+    return db.LastInsertID();
 }
 
 // An album of 200 pages, each with six pictures (clip, frame, source image; 400 pictures in all)
@@ -66,33 +66,33 @@ int32_t BuildSource(const QString& path) {
     int64_t a = 0;
     {
         db->BeginTrans();
-        UtilSql::Query album(*db,
+        dao::Statement album(*db,
                              "INSERT INTO tblAlbum (Name, Notes, DefBgRed, DefPageNumber, IsDeleted) VALUES "
                              "('Bench album', 'notes', 255, 1, 0)");
         a = Insert(*db, album);
-        UtilSql::Query page(*db,
+        dao::Statement page(*db,
                             "INSERT INTO tblPage (AlbumID, Ordinal, BgRed, BgTransparent, IsPortrait) VALUES "
                             "(?1, ?2, 10, 0, -1)");
-        UtilSql::Query element(*db,
+        dao::Statement element(*db,
                                "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, ?2, ?3)");
-        UtilSql::Query image(*db,
+        dao::Statement image(*db,
                              "INSERT INTO tblSourceImage (Name, FileName, Path, Notes) VALUES (?1, ?1, "
                              "'/home/me/Pictures/2004', 'n')");
-        UtilSql::Query clip(
+        dao::Statement clip(
             *db,
             "INSERT INTO tblImageClip (PageElementID, SourceImageID, CropTop, CropLeft, "
             "CropHeight, CropWidth, RenderTop, RenderLeft, RenderWidth, Rotate, FlipH, FlipV, "
             "MakeGray, BSEffect, BSMagnitude, Brightness, Contrast, ShapeNumber) VALUES (?1, ?2, 0, "
             "0, 1200, 1600, 100.5, 200.5, 2880, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
-        UtilSql::Query frame(
+        dao::Statement frame(
             *db,
             "INSERT INTO tblImageFrame (ImageClipID, Red, Green, Blue, Thickness) VALUES (?1, 0, "
             "0, 0, 1.5)");
-        UtilSql::Query caption(
+        dao::Statement caption(
             *db,
             "INSERT INTO tblCaption (PageElementID, CaptionStyleID, Top, Left, Text) VALUES "
             "(?1, 1, 300, 400, ?2)");
-        UtilSql::Query extra(
+        dao::Statement extra(
             *db,
             "INSERT INTO tblCaptionExtra (CaptionID, FontName, FontSize, Alignment) VALUES (?1, "
             "'Arial', 12, 1)");
@@ -174,15 +174,15 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
     };
     std::map<QString, int64_t> offset;
     for (const Table& t : tables) {
-        UtilSql::Query q(*d, QByteArray("SELECT coalesce(max(ID), 0) FROM ") + t.Name);
+        dao::Statement q(*d, QByteArray("SELECT coalesce(max(ID), 0) FROM ") + t.Name);
         q.Next();
         offset[QString::fromLatin1(t.Name)] = q.Int(0);
     }
     {
         // Attached before the clock starts, as ours has both files open before.
-        UtilSql::Query attach(*d, "ATTACH DATABASE ?1 AS src KEY ?2");
+        dao::Statement attach(*d, "ATTACH DATABASE ?1 AS src KEY ?2");
         attach.Bind(1, source);
-        sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        attach.BindBlob(2, key);
         attach.Run();
     }
     const auto t0 = Clock::now();
@@ -191,8 +191,8 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
         QByteArray names, values;
         int param = 2;
         std::vector<int64_t> binds;
-        for (const UtilSql::Column& c : UtilSql::TableColumns(*d, QString::fromLatin1(t.Name))) {
-            const QByteArray q = UtilSql::Quote(c.Name);
+        for (const dao::FieldDef& c : dao::TableColumns(*d, QString::fromLatin1(t.Name))) {
+            const QByteArray q = dao::Quote(c.Name);
             names += (names.isEmpty() ? "" : ", ") + q;
             QByteArray v = q;
             for (const auto& [col, from] : t.Moved)
@@ -202,7 +202,7 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
                 }
             values += (values.isEmpty() ? "" : ", ") + v;
         }
-        UtilSql::Query ins(*d, QByteArray("INSERT INTO main.") + t.Name + " (" + names + ") SELECT " +
+        dao::Statement ins(*d, QByteArray("INSERT INTO main.") + t.Name + " (" + names + ") SELECT " +
                                    values + " FROM src." + t.Name + " WHERE " + t.Where);
         ins.Bind(1, int64_t(album));
         for (size_t i = 0; i < binds.size(); ++i) ins.Bind(int(i) + 2, binds[i]);
@@ -210,7 +210,7 @@ double ReferenceCopy(const QString& source, const QString& dest, int32_t album) 
     }
     d->CommitTrans();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    UtilSql::Query(*d, "DETACH DATABASE src").Run();
+    dao::Statement(*d, "DETACH DATABASE src").Run();
     return ms;
 }
 
@@ -220,10 +220,10 @@ void BuildBigMain(const QString& path) {
     auto db = dao::Database::Open(path, true, false, dao::DatabaseKey());
     {
         db->BeginTrans();
-        UtilSql::Query album(*db, "INSERT INTO tblAlbum (Name, IsDeleted) VALUES (?1, 0)");
-        UtilSql::Query page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
-        UtilSql::Query element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, 1, 2)");
-        UtilSql::Query caption(*db, "INSERT INTO tblCaption (PageElementID, Text) VALUES (?1, ?2)");
+        dao::Statement album(*db, "INSERT INTO tblAlbum (Name, IsDeleted) VALUES (?1, 0)");
+        dao::Statement page(*db, "INSERT INTO tblPage (AlbumID, Ordinal) VALUES (?1, ?2)");
+        dao::Statement element(*db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, 1, 2)");
+        dao::Statement caption(*db, "INSERT INTO tblCaption (PageElementID, Text) VALUES (?1, ?2)");
         std::mt19937 rng(5);
         QString text;
         for (int i = 0; i < 900; ++i) text += QChar(char16_t(u'a' + rng() % 26));
@@ -239,7 +239,7 @@ void BuildBigMain(const QString& path) {
         }
         db->CommitTrans();
     }
-    UtilSql::Query(*db, "DELETE FROM tblCaption WHERE ID % 10 = 0").Run();
+    dao::Statement(*db, "DELETE FROM tblCaption WHERE ID % 10 = 0").Run();
     db->Close();
 }
 
@@ -273,12 +273,12 @@ double ReferenceCompact(const QString& main, const QString& out) {
         // The connection creates no files: the new one starts empty, as the layer's own export does.
         QFile(out).open(QIODevice::WriteOnly);
         try {
-            UtilSql::Query attach(*db, "ATTACH DATABASE ?1 AS compacted KEY ?2");
+            dao::Statement attach(*db, "ATTACH DATABASE ?1 AS compacted KEY ?2");
             attach.Bind(1, out);
-            sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            attach.BindBlob(2, key);
             attach.Run();
-            UtilSql::Query(*db, "SELECT sqlcipher_export('compacted')").Run();
-            UtilSql::Query(*db, "DETACH DATABASE compacted").Run();
+            dao::Statement(*db, "SELECT sqlcipher_export('compacted')").Run();
+            dao::Statement(*db, "DETACH DATABASE compacted").Run();
         } catch (const ProgramError& e) {
             std::fprintf(stderr, "export failed: %d %s\n", e.Number, qPrintable(e.Description));
             std::exit(4);

@@ -19,8 +19,6 @@
 
 #include "platform/common/ProgramError.h"
 
-struct sqlite3;
-
 namespace dao {
 
 // Field type codes as the program names them.
@@ -141,8 +139,9 @@ public:
     void AppendField(const QString& table, const FieldDef& field);
     void CreateTable(const TableDef& def);
 
-    // The connection, for the layer's own use.
-    sqlite3* Handle() const;
+    // The row ID the last insert on this connection gave.
+    int64_t LastInsertID() const;
+
     // Readies the file for a write made through the connection itself: ends the walks of the
     // cursors and, for an album file, starts its write-ahead log (a file is never switched to the
     // log before its first write, so that an open that only reads leaves the file as it was).
@@ -155,6 +154,24 @@ private:
     friend struct detail::DatabaseAccess;
     explicit Database(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
+};
+
+// One transaction of a database (a savepoint inside an open one): rolled back when the guard goes
+// without Commit, unless the database was closed meanwhile (closing rolled it back). A failure of
+// that rollback is swallowed: the error that brought the guard down goes on.
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // forceFlush: as Database::CommitTrans.
+    void Commit(bool forceFlush = false);
+
+private:
+    Database* database_;
+    bool open_ = false;
 };
 
 // A table-type cursor over all rows of one table, valid until closed or until the database

@@ -1,7 +1,7 @@
 #pragma once
 // Internals of the data-access layer: the connection shared by a database and its cursors,
 // prepared statements, stored values and the table descriptions read from the file.
-// Nothing outside platform/dao and its tests includes this file.
+// Nothing outside platform/dao and the tests includes this file.
 
 #include <sqlite3.h>
 
@@ -212,4 +212,9 @@ namespace dao {
 struct Database::Impl {
     std::shared_ptr<detail::Conn> C;
 };
+
+namespace detail {
+// The engine connection of an open database (null once closed), for the layer's own tests.
+inline sqlite3* RawHandle(const Database& database) { return database.impl()->C->Db; }
+}  // namespace detail
 }  // namespace dao

@@ -370,8 +370,8 @@ std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
 
 // True when the engine's quick check of every page finds the file whole. A page that reads
 // back damaged makes the check fail, or report, instead of answering "ok".
-bool QuickCheckOf(sqlite3* db) {
-    Stmt s(db, "PRAGMA quick_check", kSource);
+bool QuickCheckOf(sqlite3* db, const char* check = "PRAGMA quick_check") {
+    Stmt s(db, check, kSource);
     Running r(s.get());
     if (!r.step(kSource)) return false;
     const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -526,16 +526,17 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             r.step(kSource);
         }
         Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
-        const std::map<QString, int64_t> copied = full ? RowCounts(source->Db, "dao_compact") : expected;
         Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
         source->Close();
 
-        // The open reads the copy's schema with the key: a copy the key does not open fails here.
+        // The copy as the next opener finds it: opened with the key (a copy the key does not open
+        // fails here) and, with a full check, the engine's whole check of its tables and indexes,
+        // and every row there.
         std::shared_ptr<Conn> reopen = OpenConn(dst, true, true, key, Purpose::Normal);
+        const bool whole = !full || QuickCheckOf(reopen->Db, "PRAGMA integrity_check");
         const std::map<QString, int64_t> reopened = full ? RowCounts(reopen->Db, "main") : expected;
-        const bool whole = !full || QuickCheckOf(reopen->Db);
         reopen->Close();
-        if (copied != expected || reopened != expected || !whole)
+        if (reopened != expected || !whole)
             Throw(ErrNo::NotADatabase,
                   QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src),
                   kSource);
@@ -642,7 +643,10 @@ QString Database::Version() const {
     return d_->C->VersionText;
 }
 
-sqlite3* Database::Handle() const { return d_->C->Db; }
+int64_t Database::LastInsertID() const {
+    d_->C->CheckOpen(kSource);
+    return sqlite3_last_insert_rowid(d_->C->Db);
+}
 
 void Database::WillWrite() {
     Conn& c = *d_->C;
@@ -712,6 +716,25 @@ void Database::Rollback() {
         Exec(c.Db, QByteArray("ROLLBACK TO " + name + "; RELEASE " + name).constData(), kSource);
     }
     --c.TransLevel;
+}
+
+Transaction::Transaction(Database& database) : database_(&database) {
+    database.BeginTrans();
+    open_ = true;
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        if (database_->IsOpen()) database_->Rollback();
+    } catch (...) {
+        // The database went away with the error that brought us here.
+    }
+}
+
+void Transaction::Commit(bool forceFlush) {
+    database_->CommitTrans(forceFlush);
+    open_ = false;
 }
 
 QByteArray DatabaseKey() {

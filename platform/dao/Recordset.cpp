@@ -50,6 +50,9 @@ struct RecordsetImpl {
     int PosIdx = -1;
     int64_t PosRowid = 0;
     std::vector<Stored> PosKeys;
+    // The keys of the row a walk stands on are read from the walk statement only when they are
+    // wanted: before the walk stops, or when the row has gone.
+    bool KeysPending = false;
 
     bool Bof = false, Eof = false, NoMatch = false;
 
@@ -65,19 +68,35 @@ struct RecordsetImpl {
     int64_t WalkRowid = 0;    // the row the walk gave last
     int64_t WalkChanges = 0;  // the connection's change count when the walk last moved
 
-    Stmt Read;                    // whether the current row exists
+    Stmt Read;                     // whether the current row exists
+    Stmt SeekRowid;                // a Seek on the auto-number
+    std::vector<Stored> SeekKeys;  // the keys of the last Seek, kept for their room
+    // The field name read or assigned last and its column: a caller names the same field with
+    // the same text again and again, so that text needs no lookup (the copy keeps it alive).
+    QString LastName;
+    int LastColumn = -1;
     std::vector<Stmt> ReadOne;    // one field of the current row, by column
     std::vector<Stmt> UpdateOne;  // one-field updates, by column
     std::unordered_map<std::string, Stmt> Stmts;
 
     void StopWalk() {
-        if (Walk) sqlite3_reset(Walk);
+        if (Walk) {
+            TakePendingKeys();
+            sqlite3_reset(Walk);
+        }
         Walk = nullptr;
+    }
+
+    void TakePendingKeys() {
+        if (KeysPending && Walk) ReadKeys(Walk);
+        KeysPending = false;
     }
 
     void Detach() {
         Walk = nullptr;
+        KeysPending = false;
         Read.finalize();
+        SeekRowid.finalize();
         ReadOne.clear();
         UpdateOne.clear();
         Stmts.clear();
@@ -99,9 +118,10 @@ struct RecordsetImpl {
     const IndexInfo* Index() const { return IdxPos < 0 ? nullptr : &T->Indexes[size_t(IdxPos)]; }
 
     // Key columns of the order; empty for the rowid order.
-    const std::vector<int>& KeyCols() const {
+    const std::vector<int>& KeyCols() const { return KeyColsOf(IdxPos); }
+    const std::vector<int>& KeyColsOf(int idxPos) const {
         static const std::vector<int> none;
-        const IndexInfo* idx = Index();
+        const IndexInfo* idx = idxPos < 0 ? nullptr : &T->Indexes[size_t(idxPos)];
         return (!idx || idx->RowidOnly) ? none : idx->Columns;
     }
 
@@ -131,20 +151,36 @@ struct RecordsetImpl {
 
     std::string IdxKey() const { return std::to_string(IdxPos); }
 
-    void Land(sqlite3_stmt* s) {
+    // Makes the row the statement stands on current. fromWalk: the statement is the walk, which
+    // keeps standing on the row, so its keys are read only when wanted.
+    void Land(sqlite3_stmt* s, bool fromWalk = false) {
         Cur = sqlite3_column_int64(s, 0);
-        const auto& keys = KeyCols();
-        PosKeys.resize(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i) PosKeys[i] = ReadStored(s, int(i) + 1);
         PosRowid = *Cur;
         PosIdx = IdxPos;
         HavePos = true;
         Bof = Eof = false;
+        KeysPending = fromWalk;
+        if (!fromWalk) ReadKeys(s);
+    }
+
+    // The keys of the order PosIdx, columns 1.. of the statement, as the position's keys.
+    void ReadKeys(sqlite3_stmt* s) {
+        const size_t n = KeyColsOf(PosIdx).size();
+        PosKeys.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            // A whole-number key, as most are, goes into the place the last one had.
+            int64_t* whole = std::get_if<int64_t>(&PosKeys[i]);
+            if (whole && sqlite3_column_type(s, int(i) + 1) == SQLITE_INTEGER)
+                *whole = sqlite3_column_int64(s, int(i) + 1);
+            else
+                PosKeys[i] = ReadStored(s, int(i) + 1);
+        }
     }
 
     void Lose() {
         Cur.reset();
         HavePos = false;
+        KeysPending = false;
     }
 
     void CancelPending() {
@@ -185,6 +221,7 @@ struct RecordsetImpl {
             }
         }
         if (HavePos && PosIdx == IdxPos) {
+            TakePendingKeys();
             *keys = PosKeys;
             *rowid = PosRowid;
             return true;
@@ -201,10 +238,13 @@ struct RecordsetImpl {
             WalkChanges == sqlite3_total_changes(C->Db)) {
             const int rc = sqlite3_step(Walk);
             if (rc == SQLITE_ROW) {
-                Land(Walk);
+                Land(Walk, true);
                 WalkRowid = *Cur;
                 return true;
             }
+            // The walk no longer stands on the row whose keys it held: they are gone with it.
+            if (KeysPending) HavePos = false;
+            KeysPending = false;
             sqlite3_stmt* done = Walk;
             StopWalk();
             if (rc == SQLITE_DONE) return false;
@@ -278,8 +318,8 @@ struct RecordsetImpl {
                                      [&] { return SelectFrom({}) + OrderBy(0, !forward, false); });
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_ROW) {
-                Land(s);
                 Walk = s;
+                Land(s, true);
                 WalkForward = forward;
                 WalkIdx = IdxPos;
                 WalkRowid = *Cur;
@@ -295,15 +335,19 @@ struct RecordsetImpl {
         return RunLand(s);
     }
 
-    int ColumnOf(const QString& name, const char* source) const {
+    int ColumnOf(const QString& name, const char* source) {
+        if (LastColumn >= 0 && name.constData() == LastName.constData() && name.size() == LastName.size())
+            return LastColumn;
         const int c = T->FindColumn(name);
         if (c < 0) Throw(ErrNo::ItemNotFound, QStringLiteral("Item not found in this collection."), source);
+        LastName = name;
+        LastColumn = c;
         return c;
     }
 
     // Steps a statement that reads the current row; false when the row no longer exists.
     bool StepRow(sqlite3_stmt* s) {
-        sqlite3_reset(s);
+        if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
         sqlite3_bind_int64(s, 1, *Cur);
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) return true;
@@ -339,7 +383,8 @@ struct RecordsetImpl {
                   kSource);
         CancelPending();
         StopWalk();
-        std::vector<Stored> keys(count);
+        std::vector<Stored>& keys = SeekKeys;
+        keys.resize(count);
         try {
             for (size_t i = 0; i < count; ++i)
                 keys[i] = ToStored(values[i], T->Columns[size_t(idx->Columns[i])], kSource, true);
@@ -355,7 +400,9 @@ struct RecordsetImpl {
         }
         sqlite3_stmt* s = nullptr;
         if (idx->RowidOnly) {
-            s = Cached("seekrowid", [&] { return "SELECT rowid FROM " + QT + " WHERE rowid = ?1"; });
+            if (!SeekRowid.get())
+                SeekRowid = Stmt(C->Db, "SELECT rowid FROM " + QT + " WHERE rowid = ?1", kSource);
+            s = SeekRowid.get();
             Bind(s, 1, keys[0]);
         } else {
             std::string nullMask;

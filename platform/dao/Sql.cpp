@@ -123,6 +123,10 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
             Throw(Err::DuplicateKey,
                   QStringLiteral("A constraint of the table refused the change: %1").arg(engine), source);
         case SQLITE_ERROR:
+            // A statement naming a table or a field the file lacks.
+            if (engine.startsWith(QLatin1String("no such table"))) Throw(Err::TableNotFound, engine, source);
+            if (engine.startsWith(QLatin1String("no such column")))
+                Throw(ErrNo::ItemNotFound, QStringLiteral("Item not found in this collection."), source);
             // Some engine functions (the export of a compact) give a full disk back as a plain error.
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
                 Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);

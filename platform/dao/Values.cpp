@@ -268,6 +268,21 @@ void Range(FieldType t, int64_t* lo, int64_t* hi) {
 }  // namespace
 
 Stored ToStored(const Value& v, const Column& c, const char* source, bool asKey) {
+    // A whole number for a whole-number field and a real for a real field, as most values come:
+    // the same result as the general conversion below, without classifying the value first.
+    const int id = v.typeId();
+    if (id == QMetaType::Int || id == QMetaType::LongLong) {
+        if (c.Type == FieldType::Long || c.Type == FieldType::Integer || c.Type == FieldType::Byte) {
+            int64_t lo = 0, hi = 0;
+            Range(c.Type, &lo, &hi);
+            const int64_t i = v.toLongLong();
+            if (i < lo || i > hi) Overflow(source);
+            return i;
+        }
+    } else if (id == QMetaType::Double && (c.Type == FieldType::Double || c.Type == FieldType::Currency)) {
+        const double d = v.toDouble();
+        if (std::isfinite(d)) return d;
+    }
     const Input in = Classify(v, source);
     if (in.K == Input::Null) return std::monostate{};
     switch (c.Type) {
@@ -357,6 +372,12 @@ Value FromStored(sqlite3_stmt* s, int column, const Column& c, const char* sourc
                 return Value(int(i));
             }
             if (c.Type == FieldType::Boolean) return Value(sqlite3_column_int64(s, column) != 0);
+            break;
+        case SQLITE_FLOAT:
+            if (c.Type == FieldType::Double || c.Type == FieldType::Currency) {
+                const double d = sqlite3_column_double(s, column);
+                if (std::isfinite(d)) return Value(d);
+            }
             break;
         default:
             break;

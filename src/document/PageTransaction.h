@@ -13,32 +13,20 @@ namespace document {
 
 class PageTransaction {
 public:
-    PageTransaction() {
-        m_Database = PageHost().Page.Database();
-        if (!m_Database) RaiseObjectNotSet();
-        m_Database->BeginTrans();
-        m_Open = true;
-    }
-    ~PageTransaction() {
-        if (!m_Open) return;
-        try {
-            if (m_Database->IsOpen()) m_Database->Rollback();
-        } catch (...) {
-            // The database went away with the error that brought us here.
-        }
-    }
+    PageTransaction() : m_Transaction(Database()) {}
     PageTransaction(const PageTransaction&) = delete;
     PageTransaction& operator=(const PageTransaction&) = delete;
 
     // Commits with the engine's force-flush option.
-    void Commit() {
-        m_Database->CommitTrans(true);
-        m_Open = false;
-    }
+    void Commit() { m_Transaction.Commit(true); }
 
 private:
-    dao::Database* m_Database = nullptr;
-    bool m_Open = false;
+    static dao::Database& Database() {
+        dao::Database* database = PageHost().Page.Database();
+        if (!database) RaiseObjectNotSet();
+        return *database;
+    }
+    dao::Transaction m_Transaction;
 };
 
 }  // namespace document

@@ -127,93 +127,85 @@ void InitDatabaseDB(dao::Database& database) {
         // One transaction around the whole upgrade: a run broken off part-way (a failure, a
         // crash, the power) leaves the database as it was, so the next open finds the same gaps
         // and runs the upgrade again from the start.
-        database.BeginTrans();
-        try {
-            const auto missingSetting = [&](const char* field) {
-                return !FieldExistsInTable(database, kSettings, QString::fromLatin1(field));
-            };
-            const auto missingField = [&](const char* table, const char* field) {
-                return !FieldExistsInTable(database, QString::fromLatin1(table), QString::fromLatin1(field));
-            };
-            // Runs the addition when the probe found nothing; tells whether it ran.
-            const auto addWhen = [&](bool missing, const char* step, const std::function<void()>& addition) {
-                if (missing) {
-                    addition();
-                    Reached(QString::fromLatin1(step));
-                }
-                return missing;
-            };
-            using namespace tblUniqueInfo;
-
-            addWhen(!CheckForTableInDb(QStringLiteral("tblImageFrame"), database), "tblImageFrame",
-                    [&] { tblImageFrame::tblImageFrameCreateTable(database); });
-            const bool addPrnTile =
-                addWhen(missingSetting("PrnTile"), "PrnTile", [&] { AddFieldPrnTile(database); });
-            const bool addAutoTab =
-                addWhen(missingSetting("AutoTab"), "AutoTab", [&] { AddFieldAutoTab(database); });
-            const bool addConfMultiDel = addWhen(missingSetting("ConfMultiDel"), "ConfMultiDel",
-                                                 [&] { AddFieldConfMultiDel(database); });
-            const bool addBlueLine =
-                addWhen(missingSetting("BlueLine"), "BlueLine", [&] { AddFieldBlueLine(database); });
-            const bool addShowNames =
-                addWhen(missingSetting("ShowNames"), "ShowNames", [&] { AddFieldShowNames(database); });
-            const bool addWindowBig =
-                addWhen(missingSetting("WindowBig"), "WindowBig", [&] { AddFieldWindowBig(database); });
-            const bool addSelect =
-                addWhen(missingSetting("SelectAnim"), "SelectAnim", [&] { AddFieldsForSelect(database); });
-            addWhen(missingSetting("NudgeTwips"), "NudgeTwips", [&] { AddFieldNudgeTwips(database); });
-            const bool addPrinterName =
-                addWhen(missingSetting("PrinterName"), "PrinterName", [&] { AddFieldPrinterName(database); });
-            const bool addDefPortrait =
-                addWhen(missingSetting("DefPortrait"), "DefPortrait", [&] { AddFieldDefPortrait(database); });
-            const bool addIsPortrait = addWhen(missingField("tblPage", "IsPortrait"), "IsPortrait",
-                                               [&] { tblPage::tblPageAddFieldIsPortrait(database); });
-            const bool addIsDeleted = addWhen(missingField("tblAlbum", "IsDeleted"), "IsDeleted",
-                                              [&] { tblAlbum::tblAlbumAddFieldIsDeleted(database); });
-            const bool addSavePrnSettings = addWhen(missingSetting("SavePrnSettings"), "SavePrnSettings",
-                                                    [&] { AddFieldSavePrnSettings(database); });
-            const bool addShapeNumber = addWhen(missingField("tblImageClip", "ShapeNumber"), "ShapeNumber",
-                                                [&] { tblImageClip::AddFieldShapeNumber(database); });
-            // Only the per-caption format table is probed; the field goes into all three caption
-            // format tables.
-            addWhen(missingField("tblCaptionExtra", "Alignment"), "Alignment", [&] {
-                tblCaptionExtra::CaptionExtraAddFieldAlignment(database);
-                tblCaptionStyle::CaptionStyleAddFieldAlignment(database);
-                tblCaptionStyleFixed::CaptionStyleFixedAddFieldAlignment(database);
-            });
-            addWhen(missingSetting("MRUShape01"), "MRUShape01", [&] { AddFieldMRUShapes(database); });
-            addWhen(missingSetting("GoToNewPage"), "GoToNewPage", [&] { AddFieldGoToNewPage(database); });
-            addWhen(missingSetting("VirtualPrintRender"), "VirtualPrintRender", [&] {
-                AddFieldVirtualPrintRender(database);
-                AddFieldVirtualPrintDPI(database);
-            });
-
-            AlbumTables::InitAll(database);
-
-            if (addPrnTile) tblUniqueInfo::tblUniqueInfoPrnTileInit();
-            if (addAutoTab) tblUniqueInfo::tblUniqueInfoAutoTabInit();
-            if (addConfMultiDel) tblUniqueInfo::tblUniqueInfoConfMultiDelInit();
-            if (addBlueLine) tblUniqueInfo::tblUniqueInfoBlueLineInit();
-            if (addShowNames) tblUniqueInfo::tblUniqueInfoShowNamesInit();
-            if (addWindowBig) tblUniqueInfo::tblUniqueInfoWindowBigInit();
-            if (addPrinterName) tblUniqueInfo::tblUniqueInfoPrinterInit();
-            if (addDefPortrait) tblUniqueInfo::tblUniqueInfoDefPortraitInit();
-            if (addSelect) tblUniqueInfo::tblUniqueInfoSelectFieldsInit();
-            if (addIsPortrait) tblPage::tblPageIsPortraitInit();
-            if (addIsDeleted) tblAlbum::tblAlbumIsDeletedInit();
-            if (addSavePrnSettings) tblUniqueInfo::tblUniqueInfoSavePrnSettingsInit();
-            if (addShapeNumber) tblImageClip::tblImageClipShapeNumberInit();
-
-            Reached(QStringLiteral("commit"));
-            database.CommitTrans(true);
-            Globals::SettingsUpgraded = addSelect;
-        } catch (...) {
-            try {
-                database.Rollback();
-            } catch (...) {
+        dao::Transaction transaction(database);
+        const auto missingSetting = [&](const char* field) {
+            return !FieldExistsInTable(database, kSettings, QString::fromLatin1(field));
+        };
+        const auto missingField = [&](const char* table, const char* field) {
+            return !FieldExistsInTable(database, QString::fromLatin1(table), QString::fromLatin1(field));
+        };
+        // Runs the addition when the probe found nothing; tells whether it ran.
+        const auto addWhen = [&](bool missing, const char* step, const std::function<void()>& addition) {
+            if (missing) {
+                addition();
+                Reached(QString::fromLatin1(step));
             }
-            throw;
-        }
+            return missing;
+        };
+        using namespace tblUniqueInfo;
+
+        addWhen(!CheckForTableInDb(QStringLiteral("tblImageFrame"), database), "tblImageFrame",
+                [&] { tblImageFrame::tblImageFrameCreateTable(database); });
+        const bool addPrnTile =
+            addWhen(missingSetting("PrnTile"), "PrnTile", [&] { AddFieldPrnTile(database); });
+        const bool addAutoTab =
+            addWhen(missingSetting("AutoTab"), "AutoTab", [&] { AddFieldAutoTab(database); });
+        const bool addConfMultiDel =
+            addWhen(missingSetting("ConfMultiDel"), "ConfMultiDel", [&] { AddFieldConfMultiDel(database); });
+        const bool addBlueLine =
+            addWhen(missingSetting("BlueLine"), "BlueLine", [&] { AddFieldBlueLine(database); });
+        const bool addShowNames =
+            addWhen(missingSetting("ShowNames"), "ShowNames", [&] { AddFieldShowNames(database); });
+        const bool addWindowBig =
+            addWhen(missingSetting("WindowBig"), "WindowBig", [&] { AddFieldWindowBig(database); });
+        const bool addSelect =
+            addWhen(missingSetting("SelectAnim"), "SelectAnim", [&] { AddFieldsForSelect(database); });
+        addWhen(missingSetting("NudgeTwips"), "NudgeTwips", [&] { AddFieldNudgeTwips(database); });
+        const bool addPrinterName =
+            addWhen(missingSetting("PrinterName"), "PrinterName", [&] { AddFieldPrinterName(database); });
+        const bool addDefPortrait =
+            addWhen(missingSetting("DefPortrait"), "DefPortrait", [&] { AddFieldDefPortrait(database); });
+        const bool addIsPortrait = addWhen(missingField("tblPage", "IsPortrait"), "IsPortrait",
+                                           [&] { tblPage::tblPageAddFieldIsPortrait(database); });
+        const bool addIsDeleted = addWhen(missingField("tblAlbum", "IsDeleted"), "IsDeleted",
+                                          [&] { tblAlbum::tblAlbumAddFieldIsDeleted(database); });
+        const bool addSavePrnSettings = addWhen(missingSetting("SavePrnSettings"), "SavePrnSettings",
+                                                [&] { AddFieldSavePrnSettings(database); });
+        const bool addShapeNumber = addWhen(missingField("tblImageClip", "ShapeNumber"), "ShapeNumber",
+                                            [&] { tblImageClip::AddFieldShapeNumber(database); });
+        // Only the per-caption format table is probed; the field goes into all three caption
+        // format tables.
+        addWhen(missingField("tblCaptionExtra", "Alignment"), "Alignment", [&] {
+            tblCaptionExtra::CaptionExtraAddFieldAlignment(database);
+            tblCaptionStyle::CaptionStyleAddFieldAlignment(database);
+            tblCaptionStyleFixed::CaptionStyleFixedAddFieldAlignment(database);
+        });
+        addWhen(missingSetting("MRUShape01"), "MRUShape01", [&] { AddFieldMRUShapes(database); });
+        addWhen(missingSetting("GoToNewPage"), "GoToNewPage", [&] { AddFieldGoToNewPage(database); });
+        addWhen(missingSetting("VirtualPrintRender"), "VirtualPrintRender", [&] {
+            AddFieldVirtualPrintRender(database);
+            AddFieldVirtualPrintDPI(database);
+        });
+
+        AlbumTables::InitAll(database);
+
+        if (addPrnTile) tblUniqueInfo::tblUniqueInfoPrnTileInit();
+        if (addAutoTab) tblUniqueInfo::tblUniqueInfoAutoTabInit();
+        if (addConfMultiDel) tblUniqueInfo::tblUniqueInfoConfMultiDelInit();
+        if (addBlueLine) tblUniqueInfo::tblUniqueInfoBlueLineInit();
+        if (addShowNames) tblUniqueInfo::tblUniqueInfoShowNamesInit();
+        if (addWindowBig) tblUniqueInfo::tblUniqueInfoWindowBigInit();
+        if (addPrinterName) tblUniqueInfo::tblUniqueInfoPrinterInit();
+        if (addDefPortrait) tblUniqueInfo::tblUniqueInfoDefPortraitInit();
+        if (addSelect) tblUniqueInfo::tblUniqueInfoSelectFieldsInit();
+        if (addIsPortrait) tblPage::tblPageIsPortraitInit();
+        if (addIsDeleted) tblAlbum::tblAlbumIsDeletedInit();
+        if (addSavePrnSettings) tblUniqueInfo::tblUniqueInfoSavePrnSettingsInit();
+        if (addShapeNumber) tblImageClip::tblImageClipShapeNumberInit();
+
+        Reached(QStringLiteral("commit"));
+        transaction.Commit(true);
+        Globals::SettingsUpgraded = addSelect;
         Globals::DatabaseOpen = true;
     });
 }

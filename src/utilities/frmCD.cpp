@@ -13,13 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmCDIn.h"
@@ -325,14 +325,16 @@ void frmCD::Bundle() {
         BadNoteA(QStringLiteral("AdjustDBPaths failed"));
 
     // The bundle's album is its start album; every other album of the bundle is marked deleted.
-    UtilSql::Transaction(*m_db, [&] {
+    {
+        dao::Transaction transaction(*m_db);
         ChangeLastAlbumID(*m_db, newID);
         std::vector<int32_t> others;
-        UtilSql::Query q(*m_db, "SELECT \"ID\" FROM \"tblAlbum\" WHERE \"ID\" <> ?1");
+        dao::Statement q(*m_db, "SELECT \"ID\" FROM \"tblAlbum\" WHERE \"ID\" <> ?1");
         q.Bind(1, int64_t(newID));
         while (q.Next()) others.push_back(int32_t(q.Int(0)));
         for (int32_t id : others) ChangeIsDeleted(*m_db, id, true);
-    });
+        transaction.Commit();
+    }
     m_db->Close();
     m_db.reset();
 

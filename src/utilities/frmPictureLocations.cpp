@@ -12,12 +12,12 @@
 #include <map>
 #include <utility>
 
+#include "platform/dao/Statement.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/db/tblSourceImage.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmExplain.h"
@@ -45,7 +45,7 @@ bool ListOrder(const QString& a, const QString& b) {
 // re-pointed picture must not take.
 std::multimap<std::pair<QString, QString>, int32_t> StoredNames(dao::Database& db) {
     std::multimap<std::pair<QString, QString>, int32_t> names;
-    UtilSql::Query q(db, "SELECT ID, Path, FileName FROM tblSourceImage WHERE FileName IS NOT NULL");
+    dao::Statement q(db, "SELECT ID, Path, FileName FROM tblSourceImage WHERE FileName IS NOT NULL");
     while (q.Next())
         names.emplace(std::make_pair(frmPictureLocations::NormalForm(q.Text(1)), q.Text(2).trimmed()),
                       int32_t(q.Int(0)));
@@ -217,7 +217,7 @@ void frmPictureLocations::DoPathsFull() {
             };
             std::vector<Row> rows;
             {
-                UtilSql::Query q(*UtilDatabases::MainDatabase(),
+                dao::Statement q(*UtilDatabases::MainDatabase(),
                                  "SELECT ID, Path, FileName From tblSourceImage Where FileName Is Not Null "
                                  "ORDER BY Path, FileName");
                 while (q.Next()) rows.push_back({int32_t(q.Int(0)), q.Text(1), q.Text(2)});
@@ -386,12 +386,14 @@ bool frmPictureLocations::Replace(const QString& from, const QString& to) {
     }
 
     // Write pass: every folder or none.
-    UtilSql::Transaction(db, [&] {
+    {
+        dao::Transaction transaction(db);
         for (const Change& c : changes) {
             tblSourceImage::tblSourceImageGoToID(c.ID);
             tblSourceImage::tblSourceImagePutPath(c.NewFolder);
         }
-    });
+        transaction.Commit();
+    }
     GoodNote(*this, QString::number(changes.size()) + QStringLiteral(" Replacements made ") + from +
                         QStringLiteral("  to  ") + to);
     return true;

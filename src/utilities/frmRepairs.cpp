@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <vector>
 
+#include "platform/dao/Dao.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -164,7 +164,8 @@ void frmRepairs::cmdDeletePage_Click() {
         EnableControls(false);
         int32_t deleted = 0;
         // The elements, the page, the numbering and the start page change together or not at all.
-        UtilSql::Transaction(*main, [&] {
+        {
+            dao::Transaction transaction(*main);
             lstPageElements->selectAll();
             if (lstPageElements->count() > 0) deleted = DeletePEsUsingListBox(*lstPageElements);
             cboSelectPage_Click();
@@ -188,7 +189,8 @@ void frmRepairs::cmdDeletePage_Click() {
             // deleted one, and off the end when the last page was the start page.
             const bool moves = start > page || (start == page && page == pagesBefore && pagesBefore > 1);
             if (moves && tblAlbum::tblAlbumFindByID(album)) tblAlbum::tblAlbumPutDefPageNumber(start - 1);
-        });
+            transaction.Commit();
+        }
         GoodNote(QStringLiteral("Deleted page ") + QString::number(page) + QStringLiteral(" with ") +
                  QString::number(deleted) + QStringLiteral(" Page Elements"));
         EnableControls(true);

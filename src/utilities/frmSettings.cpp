@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
@@ -18,7 +19,6 @@
 #include "src/db/tblPage.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmExplain.h"
@@ -250,7 +250,8 @@ void frmSettings::cmdDelete_Click() {
         if (found) {
             newStart = cboStartAlbum->itemData(index <= 0 ? 1 : index - 1).toInt();
             // The mark, the new name and the new start album: all of them or none.
-            UtilSql::Transaction(*UtilDatabases::MainDatabase(), [&] {
+            {
+                dao::Transaction transaction(*UtilDatabases::MainDatabase());
                 bool isNull = false;
                 tblAlbum::tblAlbumFindByID(albumID);
                 oldName = tblAlbum::tblAlbumGetName(isNull);
@@ -258,7 +259,8 @@ void frmSettings::cmdDelete_Click() {
                 tblAlbum::tblAlbumPutName(modCommon::DeletedNameStamp(oldName, Now()));
                 tblUniqueInfo::tblUniqueInfoGoToID(1);
                 tblUniqueInfo::tblUniqueInfoPutLastAlbumID(newStart);
-            });
+                transaction.Commit();
+            }
             SetLabel(*lblAlbumEcho,
                      QStringLiteral("Start Album read back from the database is:   ") + AlbumName(newStart));
         }

@@ -11,13 +11,13 @@
 #include <limits>
 #include <vector>
 
+#include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -296,7 +296,8 @@ void frmTools::cmdCopy_Click() {
         pagesBefore_ =
             cboInsertPage->count() > 0 ? cboInsertPage->itemData(cboInsertPage->count() - 1).toInt() : 0;
         // Every repetition of one press stands or falls together.
-        UtilSql::Transaction(*main, [&] {
+        {
+            dao::Transaction transaction(*main);
             for (int64_t k = 1; k <= times; ++k) {
                 if (times > 1) {
                     GoodNote(QStringLiteral("Repeat ") + QString::number(k) + QStringLiteral(" of ") +
@@ -306,7 +307,8 @@ void frmTools::cmdCopy_Click() {
                 CopyOneRange();
                 PumpEvents();
             }
-        });
+            transaction.Commit();
+        }
         PumpEvents();
         EnableControls(true);
         lblPump->hide();

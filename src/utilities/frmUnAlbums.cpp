@@ -4,10 +4,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/dao/Dao.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -48,7 +48,8 @@ void frmUnAlbums::cmdUnDelete_Click() {
         if (DBIsOpen(main)) {
             for (QWidget* w : std::initializer_list<QWidget*>{cmdUnDelete, pbuExit, lstAlbums})
                 w->setEnabled(false);
-            UtilSql::Transaction(*main, [&] {
+            {
+                dao::Transaction transaction(*main);
                 for (int i = 0; i < lstAlbums->count(); ++i) {
                     const QListWidgetItem* item = lstAlbums->item(i);
                     if (item->isSelected() && tblAlbum::tblAlbumFindByID(item->data(Qt::UserRole).toInt())) {
@@ -56,7 +57,8 @@ void frmUnAlbums::cmdUnDelete_Click() {
                         Incr(count);
                     }
                 }
-            });
+                transaction.Commit();
+            }
             for (QWidget* w : std::initializer_list<QWidget*>{cmdUnDelete, pbuExit, lstAlbums})
                 w->setEnabled(true);
         }

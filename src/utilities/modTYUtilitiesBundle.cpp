@@ -23,12 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dao/Statement.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/core/modUtilities.h"
 #include "src/utilities/UtilBundlePaths.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilitiesLists.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
@@ -45,7 +45,7 @@ struct PictureRow {
 // The picture rows in the order the passes visit them: by folder, then file name.
 std::vector<PictureRow> PictureRows(dao::Database& database) {
     std::vector<PictureRow> rows;
-    UtilSql::Query q(
+    dao::Statement q(
         database,
         "SELECT \"ID\", \"Path\", \"FileName\" FROM \"tblSourceImage\" WHERE \"FileName\" IS NOT "
         "NULL ORDER BY \"Path\", \"FileName\", \"ID\"");
@@ -344,8 +344,9 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
         for (const QString& name : reserved) taken.insert(CaseBlindKey(name));
 
         bool result = true;
-        UtilSql::Transaction(database, [&] {
-            UtilSql::Query point(
+        {
+            dao::Transaction transaction(database);
+            dao::Statement point(
                 database,
                 "UPDATE \"tblSourceImage\" SET \"Path\" = ' ', \"FileName\" = ?2 WHERE \"ID\" = ?1");
             CopyPipeline copies(folderFd, bundleFolder);
@@ -396,7 +397,8 @@ bool AdjustDBPaths(ToolWindow& window, dao::Database& database, const QString& b
                 if (copies.Pending() >= CopyPipeline::kAhead) pointRow();
             }
             while (copies.Pending() > 0) pointRow();
-        });
+            transaction.Commit();
+        }
         return result;
     });
 }

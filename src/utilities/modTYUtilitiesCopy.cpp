@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "src/core/Traced.h"
 #include "src/utilities/UtilBundlePaths.h"
@@ -22,8 +24,8 @@
 
 namespace modTYUtilities {
 
-using UtilSql::Column;
-using UtilSql::Query;
+using Column = dao::FieldDef;
+using Query = dao::Statement;
 
 namespace {
 
@@ -56,11 +58,10 @@ struct SourceTable {
     QByteArray Select;  // SELECT "c1", "c2", ... FROM "table"
     int ID = -1;
 
-    SourceTable(dao::Database& database, const QString& table)
-        : Columns(UtilSql::TableColumns(database, table)) {
+    SourceTable(dao::Database& database, const QString& table) : Columns(dao::TableColumns(database, table)) {
         QByteArray list;
-        for (const Column& c : Columns) list += (list.isEmpty() ? "" : ", ") + UtilSql::Quote(c.Name);
-        Select = "SELECT " + list + " FROM " + UtilSql::Quote(table);
+        for (const Column& c : Columns) list += (list.isEmpty() ? "" : ", ") + dao::Quote(c.Name);
+        Select = "SELECT " + list + " FROM " + dao::Quote(table);
         ID = FindColumn(Columns, QStringLiteral("ID"));
     }
     int Of(const char* name) const { return FindColumn(Columns, QString::fromLatin1(name)); }
@@ -71,16 +72,14 @@ struct SourceTable {
 class RowWriter {
 public:
     RowWriter(dao::Database& destination, const QString& table, const SourceTable* source)
-        : db_(destination),
-          table_(table),
-          columns_(UtilSql::TableColumns(destination, table)),
-          source_(source) {}
+        : db_(destination), table_(table), columns_(dao::TableColumns(destination, table)), source_(source) {}
 
     // A copy of the source row the query stands on; a pair gives a field of the source row another
     // value (the first pair of that name), and a field the destination lacks is dropped.
     int32_t Copy(const Query& row, const FieldPairs& pairs) {
         if (!copy_) PrepareCopy();
-        std::vector<const FieldPair*> given(source_->Columns.size(), nullptr);
+        std::vector<const FieldPair*>& given = given_;
+        given.assign(source_->Columns.size(), nullptr);
         for (size_t s = 0; s < source_->Columns.size(); ++s) {
             if (int(s) == source_->ID) continue;
             for (const FieldPair& p : pairs) {
@@ -98,7 +97,7 @@ public:
                 UtilSql::BindAs(*copy_, param, given[s]->Value,
                                 columns_[size_t(copyDestOfParam_[param - 1])]);
             else
-                copy_->BindValue(param, row.ValueAt(int(s)));
+                copy_->BindColumn(param, row, int(s));
         }
         BindDefaults(*copy_, copyDefaults_);
         return Store(*copy_);
@@ -147,19 +146,19 @@ private:
     };
 
     static bool HasDefault(const Column& c) {
-        return !c.AutoIncrement && c.Default.isValid() && !c.Default.isNull();
+        return !c.AutoIncrement && c.DefaultValue.isValid() && !c.DefaultValue.isNull();
     }
 
     std::unique_ptr<Query> Insert(const std::vector<int>& dest) {
         QByteArray names, params;
         for (size_t i = 0; i < dest.size(); ++i) {
-            names += (i ? ", " : "") + UtilSql::Quote(columns_[size_t(dest[i])].Name);
+            names += (i ? ", " : "") + dao::Quote(columns_[size_t(dest[i])].Name);
             params += (i ? ", ?" : "?") + QByteArray::number(qulonglong(i + 1));
         }
         if (dest.empty())
-            return std::make_unique<Query>(db_, "INSERT INTO " + UtilSql::Quote(table_) + " DEFAULT VALUES");
+            return std::make_unique<Query>(db_, "INSERT INTO " + dao::Quote(table_) + " DEFAULT VALUES");
         return std::make_unique<Query>(
-            db_, "INSERT INTO " + UtilSql::Quote(table_) + " (" + names + ") VALUES (" + params + ")");
+            db_, "INSERT INTO " + dao::Quote(table_) + " (" + names + ") VALUES (" + params + ")");
     }
 
     void PrepareCopy() {
@@ -186,13 +185,13 @@ private:
 
     void BindDefaults(Query& q, const std::vector<std::pair<int, int>>& defaults) {
         for (const auto& [param, d] : defaults)
-            UtilSql::BindAs(q, param, columns_[size_t(d)].Default, columns_[size_t(d)]);
+            UtilSql::BindAs(q, param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
     }
 
     int32_t Store(Query& q) {
         q.Run();
         PumpRow();
-        return int32_t(sqlite3_last_insert_rowid(db_.Handle()));
+        return int32_t(db_.LastInsertID());
     }
 
     dao::Database& db_;
@@ -203,6 +202,7 @@ private:
     std::vector<int> copyParamOfSource_;  // parameter (1-based) for each source column, -1: dropped
     std::vector<int> copyDestOfParam_;    // destination column of each parameter, 0-based list
     std::vector<std::pair<int, int>> copyDefaults_;
+    std::vector<const FieldPair*> given_;  // the pair for each source column of the row in hand
     std::map<QByteArray, Prepared> makes_;
 };
 
@@ -234,10 +234,14 @@ public:
         return *it->second;
     }
     // A prepared query on the source or the destination, kept for the copy.
-    Query& Q(const char* key, bool onSource, const std::function<QByteArray()>& sql) {
+    template <class Sql>
+    Query& Q(std::string_view key, bool onSource, Sql&& sql) {
         auto it = queries_.find(key);
         if (it == queries_.end())
-            it = queries_.emplace(key, std::make_unique<Query>(onSource ? Source : Destination, sql())).first;
+            it = queries_
+                     .emplace(std::string(key),
+                              std::make_unique<Query>(onSource ? Source : Destination, sql()))
+                     .first;
         return *it->second;
     }
 
@@ -258,7 +262,7 @@ private:
     std::map<QString, std::unique_ptr<SourceTable>> sources_;
     std::map<QString, bool> sourceHas_, destinationHas_;
     std::map<QString, std::unique_ptr<RowWriter>> writers_;
-    std::map<std::string, std::unique_ptr<Query>> queries_;
+    std::map<std::string, std::unique_ptr<Query>, std::less<>> queries_;
 };
 
 const QString kAlbum = QStringLiteral("tblAlbum");
@@ -277,7 +281,10 @@ bool IsTrue(const Query& q, int column) { return column >= 0 && !q.IsNull(column
 template <class Body>
 auto InTransaction(dao::Database& destination, const QString& names, Body&& body) {
     try {
-        return UtilSql::Transaction(destination, std::forward<Body>(body));
+        dao::Transaction transaction(destination);
+        auto result = body();
+        transaction.Commit();
+        return result;
     } catch (const ProgramError& e) {
         throw ProgramError(e.Number, e.Description + QLatin1Char(' ') + names, e.Source);
     }
@@ -349,13 +356,13 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors)
     return id;
 }
 
-// Looks up the first row of the table whose link field holds the key; counts a miss.
-Query& LookUp(CopyContext& c, const QString& table, const char* link, int64_t key, ErrorCounter& errors,
-              bool& found) {
+// Looks up the first row of the table whose link field holds the key; counts a miss. id names
+// the query among the copy's queries.
+Query& LookUp(CopyContext& c, const char* id, const QString& table, const char* link, int64_t key,
+              ErrorCounter& errors, bool& found) {
     found = false;
-    const std::string id = (table + QLatin1Char('.') + QLatin1String(link)).toStdString();
-    Query& q = c.Q(id.c_str(), true, [&] {
-        return c.Src(table).Select + " WHERE " + UtilSql::Quote(QString::fromLatin1(link)) +
+    Query& q = c.Q(id, true, [&] {
+        return c.Src(table).Select + " WHERE " + dao::Quote(QString::fromLatin1(link)) +
                " = ?1 ORDER BY \"ID\" LIMIT 1";
     });
     q.Bind(1, key);
@@ -396,7 +403,8 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
         if (!typeNull && (type == 1 || type == 101)) {
             bool clipFound = false, frameFound = false;
             int32_t s = -1;
-            Query& clip = LookUp(c, kClip, "PageElementID", sourceElementID, errors, clipFound);
+            Query& clip =
+                LookUp(c, "clip.element", kClip, "PageElementID", sourceElementID, errors, clipFound);
             int64_t clipID = -1;
             if (clipFound) {
                 clipID = clip.Int(c.Src(kClip).ID);
@@ -418,7 +426,7 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
             // age, and a destination of that age takes none.
             const bool keepFrames = c.DestinationHas(kFrame);
             if (c.SourceHas(kFrame)) {
-                Query& frame = LookUp(c, kFrame, "ImageClipID", clipID, errors, frameFound);
+                Query& frame = LookUp(c, "frame.clip", kFrame, "ImageClipID", clipID, errors, frameFound);
                 if (frameFound) {
                     if (keepFrames) c.Out(kFrame).Copy(frame, {{QStringLiteral("ImageClipID"), int(k)}});
                     frame.Reset();
@@ -434,7 +442,8 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
                                     {QStringLiteral("Thickness"), 0}});
         } else if (!typeNull && (type == 2 || type == 102)) {
             bool captionFound = false, extraFound = false;
-            Query& caption = LookUp(c, kCaption, "PageElementID", sourceElementID, errors, captionFound);
+            Query& caption = LookUp(c, "caption.element", kCaption, "PageElementID", sourceElementID, errors,
+                                    captionFound);
             int64_t p = -1;
             int32_t q = 0;
             if (captionFound) {
@@ -446,7 +455,7 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
                     {{QStringLiteral("PageElementID"), int(e)},
                      {QStringLiteral("Text"), MakeDate(QStringLiteral("Dummy Record"), Now())}});
             }
-            Query& extra = LookUp(c, kCaptionExtra, "CaptionID", p, errors, extraFound);
+            Query& extra = LookUp(c, "extra.caption", kCaptionExtra, "CaptionID", p, errors, extraFound);
             if (extraFound) {
                 c.Out(kCaptionExtra).Copy(extra, {{QStringLiteral("CaptionID"), int(q)}});
                 extra.Reset();

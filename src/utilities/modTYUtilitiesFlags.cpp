@@ -1,13 +1,13 @@
 // The start album of the settings row and the deleted mark of an album, read and written on
 // whatever open album database a tool gives (the table cursors stand on the main database only).
 
+#include "platform/dao/Statement.h"
 #include "src/core/Traced.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
 
 namespace modTYUtilities {
 
-using UtilSql::Query;
+using Query = dao::Statement;
 
 int32_t GetLastAlbumID(dao::Database& database) {
     return Traced(QStringLiteral("modTYUtilities.GetLastAlbumID"), [&] {
@@ -20,21 +20,25 @@ int32_t GetLastAlbumID(dao::Database& database) {
 
 bool ChangeLastAlbumID(dao::Database& database, int32_t albumID) {
     return Traced(QStringLiteral("modTYUtilities.ChangeLastAlbumID"), [&] {
-        UtilSql::Transaction(database, [&] {
+        {
+            dao::Transaction transaction(database);
             Query q(database, "UPDATE \"tblUniqueInfo\" SET \"LastAlbumID\" = ?1");
             q.Bind(1, int64_t(albumID)).Run();
-        });
+            transaction.Commit();
+        }
         return true;
     });
 }
 
 bool ChangeIsDeleted(dao::Database& database, int32_t albumID, bool deleted) {
     return Traced(QStringLiteral("modTYUtilities.ChangeIsDeleted"), [&] {
-        UtilSql::Transaction(database, [&] {
+        {
+            dao::Transaction transaction(database);
             // Booleans are stored as -1 and 0.
             Query q(database, "UPDATE \"tblAlbum\" SET \"IsDeleted\" = ?2 WHERE \"ID\" = ?1");
             q.Bind(1, int64_t(albumID)).Bind(2, int64_t(deleted ? -1 : 0)).Run();
-        });
+            transaction.Commit();
+        }
         return true;
     });
 }

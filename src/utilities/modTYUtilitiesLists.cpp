@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
@@ -16,7 +17,6 @@
 #include "src/db/tblPageElement.h"
 #include "src/db/tblSourceImage.h"
 #include "src/utilities/UtilDatabases.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
 namespace modTYUtilities {
@@ -107,7 +107,7 @@ void LoadListBoxWithPEs(QListWidget& list, int32_t pageID, bool details) {
         }
         std::vector<std::pair<int32_t, int32_t>> elements;  // ID, ElType
         {
-            UtilSql::Query q(*main,
+            dao::Statement q(*main,
                              "SELECT ID, ElType FROM tblPageElement WHERE PageID = ? ORDER BY ZOrder, ID");
             q.Bind(1, int64_t(pageID));
             while (q.Next()) elements.emplace_back(int32_t(q.Int(0)), q.IsNull(1) ? 0 : int32_t(q.Int(1)));
@@ -204,7 +204,8 @@ int32_t DeletePEsUsingListBox(QListWidget& list) {
             return 0;
         }
         // All of it or none: a failure part-way leaves the page as it was.
-        return UtilSql::Transaction(*main, [&]() -> int32_t {
+        dao::Transaction transaction(*main);
+        {
             int32_t deleted = 0;
             for (int i = 0; i < list.count(); ++i) {
                 QListWidgetItem* item = list.item(i);
@@ -225,8 +226,9 @@ int32_t DeletePEsUsingListBox(QListWidget& list) {
                 if (tblPageElement::tblPageElementFindByID(item->data(Qt::UserRole).toInt()))
                     tblPageElement::tblPageElementPutZOrder(z);
             }
+            transaction.Commit();
             return deleted;
-        });
+        }
     });
 }
 

@@ -457,14 +457,6 @@ void PumpEvents() {
     for (int i = 0; i < 1000; ++i) QCoreApplication::processEvents();
 }
 
-bool DBIsOpen(const DatabaseRef& db) {
-    try {
-        return db && db->IsOpen() && !db->Path().isEmpty();
-    } catch (...) {
-        return false;
-    }
-}
-
 bool FileExistsNotBlank(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
     return modCommon::FileExists(path);

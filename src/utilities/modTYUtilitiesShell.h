@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/dao/Dao.h"
+#include "src/utilities/UtilDatabases.h"
 
 class QWidget;
 class frmButtonBar;
@@ -116,7 +117,7 @@ int32_t RecordCount(dao::Recordset& rs);
 // True when RecordCount is above 0; else adds 1 to errors.
 bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors);
 void PumpEvents();
-bool DBIsOpen(const DatabaseRef& db);
+using UtilDatabases::DBIsOpen;
 bool FileExistsNotBlank(const QString& path);
 
 // Twips to whole pixels of the screen, half to even.

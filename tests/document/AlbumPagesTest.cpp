@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "PageModelTestSupport.h"
+#include "platform/dao/DaoInternal.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(AlbumPagesTest, AKillPartWayLeavesTheOrdinalsAsTheyWere) {
             static int limit = 0;
             limit = c.writesBeforeKill;
             sqlite3_update_hook(
-                own->Handle(),
+                dao::detail::RawHandle(*own),
                 [](void*, int, const char*, const char*, sqlite3_int64) {
                     if (++writes >= limit) raise(SIGKILL);
                 },

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "PageModelTestSupport.h"
+#include "platform/dao/DaoInternal.h"
 #include "support/DocumentStandIns.h"
 
 namespace {
@@ -19,7 +20,7 @@ int32_t StoredElType(int32_t id) {
 
 class PageElementTest : public PageModelTest {
 protected:
-    int64_t Changes() { return sqlite3_total_changes(database->Handle()); }
+    int64_t Changes() { return sqlite3_total_changes(dao::detail::RawHandle(*database)); }
     int32_t NewPage() { return tblPage::tblPageCreate(albumID, 4, true); }
 };
 

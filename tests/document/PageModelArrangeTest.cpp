@@ -6,12 +6,13 @@
 #include <sqlite3.h>
 
 #include "PageModelTestSupport.h"
+#include "platform/dao/DaoInternal.h"
 
 class PageArrangeTest : public PageModelPrinterTest {
 protected:
     void TearDown() override {
         // Watch off before the database goes.
-        if (database) sqlite3_update_hook(database->Handle(), nullptr, nullptr);
+        if (database) sqlite3_update_hook(dao::detail::RawHandle(*database), nullptr, nullptr);
         PageModelPrinterTest::TearDown();
     }
 
@@ -43,7 +44,7 @@ protected:
     // Records every update of an element row while watching.
     void Watch() {
         sqlite3_update_hook(
-            database->Handle(),
+            dao::detail::RawHandle(*database),
             [](void* self, int op, const char*, const char* table, sqlite3_int64 rowid) {
                 if (op == SQLITE_UPDATE && QLatin1String(table) == QLatin1String("tblPageElement"))
                     static_cast<PageArrangeTest*>(self)->rowsWritten.push_back(int32_t(rowid));

@@ -11,6 +11,7 @@
 
 #include "PageModelTestSupport.h"
 #include "platform/common/ErrorNumbers.h"
+#include "platform/dao/DaoInternal.h"
 #include "support/DocumentStandIns.h"
 
 namespace {
@@ -336,7 +337,7 @@ TEST_F(PageModelTest, AKillPartWayLeavesThePageAsItWas) {
             writes = 0;
             limit = c.writesBeforeKill;
             sqlite3_update_hook(
-                own->Handle(),
+                dao::detail::RawHandle(*own),
                 [](void*, int, const char*, const char*, sqlite3_int64) {
                     if (++writes >= limit) raise(SIGKILL);
                 },

@@ -44,6 +44,7 @@
 
 #include "pagerender/PageRenderSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/DaoInternal.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/HelpService.h"
@@ -175,7 +176,7 @@ bool OneToN(std::vector<int64_t> values) {
 
 void CheckDatabase() {
     if (!modCommonDB::HasOpenDatabase()) Fail(QStringLiteral("the album database is not open"));
-    sqlite3* db = modCommonDB::OpenDatabase().Handle();
+    sqlite3* db = dao::detail::RawHandle(modCommonDB::OpenDatabase());
     QString integrity;
     Rows(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
         integrity += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));

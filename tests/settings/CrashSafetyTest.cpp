@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 
+#include "platform/dao/DaoInternal.h"
 #include "settings/SettingsFixture.h"
 #include "src/settings/clsUniqueInfo.h"
 
@@ -51,8 +52,8 @@ QString Verify(dao::Database& database, const Reported& all, std::map<QByteArray
     QStringList problems;
     {
         sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(database.Handle(), "PRAGMA integrity_check", -1, &check, nullptr) !=
-                SQLITE_OK ||
+        if (sqlite3_prepare_v2(dao::detail::RawHandle(database), "PRAGMA integrity_check", -1, &check,
+                               nullptr) != SQLITE_OK ||
             sqlite3_step(check) != SQLITE_ROW)
             problems << QStringLiteral("integrity_check did not run");
         else if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")

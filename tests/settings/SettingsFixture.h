@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "db/tblCaptionTestSupport.h"
+#include "platform/dao/DaoInternal.h"
 #include "src/settings/DefaultPrinter.h"
 #include "src/settings/tblUniqueInfo.h"
 
@@ -57,7 +58,7 @@ protected:
         if (HasFatalFailure()) return;
         DefaultPrinter::SetDefaultPrinterNameSource([] { return TestPrinter; });
         tblUniqueInfo::tblUniqueInfoInit(*database);
-        recorder.Attach(database->Handle());
+        recorder.Attach(dao::detail::RawHandle(*database));
     }
     void TearDown() override {
         recorder.Detach();

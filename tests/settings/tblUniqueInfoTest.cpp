@@ -1,6 +1,7 @@
 // tblUniqueInfo: the settings row's readers and writers, the positioning, and the schema
 // upgrade's field additions and fills on a database of an older version.
 
+#include "platform/dao/DaoInternal.h"
 #include "settings/SettingsFixture.h"
 
 using namespace tblUniqueInfo;
@@ -136,7 +137,7 @@ TEST_F(tblUniqueInfoUpgradeTest, TheOldestTableGetsEveryFieldInTheTablesOrderAnd
 
     // The old row holds Null in every new field until the fills run.
     tblUniqueInfoInit(*database);
-    recorder.Attach(database->Handle());
+    recorder.Attach(dao::detail::RawHandle(*database));
     for (size_t i = size_t(ShippedFields.size()); i < now.Fields.size(); ++i)
         EXPECT_TRUE(ReadSetting(now.Fields[i].Name.toLatin1().constData()).isNull())
             << now.Fields[i].Name.toStdString();

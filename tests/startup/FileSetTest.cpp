@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "StartupDbFixture.h"
+#include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 
@@ -81,7 +82,8 @@ TEST_F(FileSet, AFileLeftInLogModeWithoutItsLogIsOpenedNotReplaced) {
         rs->SetField(QStringLiteral("Name"), QStringLiteral("Newest"));
         rs->Update();
         rs->Close();
-        if (sqlite3_exec(d->Handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != 0)
+        if (sqlite3_exec(dao::detail::RawHandle(*d), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+                         nullptr) != 0)
             _exit(4);
         ::unlink(QFile::encodeName(MainPath() + QStringLiteral("-wal")).constData());
         Die();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "StartupDbFixture.h"
+#include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
 
 namespace {
@@ -276,7 +277,7 @@ TEST_F(Upgrade, AFailedUpgradeLeavesTheDatabaseAsItWas) {
     // nor sees the additions, and no later write can commit them.
     ASSERT_TRUE(modCommonDB::HasOpenDatabase());
     dao::Database& open = modCommonDB::OpenDatabase();
-    EXPECT_EQ(sqlite3_get_autocommit(open.Handle()), 1);
+    EXPECT_EQ(sqlite3_get_autocommit(dao::detail::RawHandle(open)), 1);
     EXPECT_FALSE(open.FieldExists(S, QStringLiteral("PrnTile")));
     EXPECT_FALSE(open.FieldExists(S, QStringLiteral("SelectAnim")));
     CloseEverything();

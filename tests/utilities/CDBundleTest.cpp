@@ -300,7 +300,7 @@ protected:
     // The picture rows of an album: "folder|file" as stored, trimmed.
     static QStringList AlbumPictures(dao::Database& db, int32_t albumID) {
         QStringList out;
-        UtilSql::Query q(
+        dao::Statement q(
             db,
             "SELECT DISTINCT s.Path, s.FileName FROM tblSourceImage s JOIN tblImageClip c ON c.SourceImageID "
             "= s.ID JOIN tblPageElement e ON c.PageElementID = e.ID JOIN tblPage p ON e.PageID = p.ID "
@@ -310,7 +310,7 @@ protected:
         return out;
     }
     static int32_t AlbumID(dao::Database& db, const QString& name) {
-        UtilSql::Query q(db, "SELECT ID FROM tblAlbum WHERE Name = ?1");
+        dao::Statement q(db, "SELECT ID FROM tblAlbum WHERE Name = ?1");
         q.Bind(1, name);
         return q.Next() ? int32_t(q.Int(0)) : 0;
     }
@@ -321,7 +321,7 @@ protected:
     // The pictures of an album in the order its page shows them: "folder|file" as stored, trimmed.
     static QStringList PicturesInOrder(dao::Database& db, int32_t albumID) {
         QStringList out;
-        UtilSql::Query q(
+        dao::Statement q(
             db,
             "SELECT s.Path, s.FileName FROM tblSourceImage s JOIN tblImageClip c ON c.SourceImageID "
             "= s.ID JOIN tblPageElement e ON c.PageElementID = e.ID JOIN tblPage p ON e.PageID = "
@@ -355,7 +355,7 @@ protected:
         return database;
     }
     static bool IntegrityOk(dao::Database& db) {
-        UtilSql::Query q(db, "PRAGMA integrity_check");
+        dao::Statement q(db, "PRAGMA integrity_check");
         return q.Next() && q.Text(0) == QLatin1String("ok");
     }
 };
@@ -569,7 +569,7 @@ TEST_F(CDBundleTest, AnAlbumCopiedOutOfABundleFindsItsPicturesBesideItAndOneOfAP
         Click(*w, *w->pbuFindDestinationMDB);
         Click(*w, *w->pbuDoIt);
         EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QLatin1Char('\n')).toStdString();
-        UtilSql::Query q(*UtilDatabases::MainDatabase(), "SELECT MAX(ID) FROM tblAlbum");
+        dao::Statement q(*UtilDatabases::MainDatabase(), "SELECT MAX(ID) FROM tblAlbum");
         return q.Next() && !w->txtDestinationAlbum->text().isEmpty() ? int32_t(q.Int(0)) : 0;
     };
     for (const QString& bundle : {made, BundleDatabase(place)}) {

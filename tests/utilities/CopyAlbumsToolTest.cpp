@@ -53,7 +53,7 @@ TEST_F(CopyAlbumsToolTest, OpensOnTheMainDatabaseAndCopiesAnAlbumWithinIt) {
                                             QStringLiteral(" to X-000001-Trip in ") + MainPath() +
                                             QStringLiteral("."));
     EXPECT_EQ(AlbumNames(*Main()), (QStringList{"My Album", "Other", "Trip", copy}));
-    UtilSql::Query q(*Main(), "SELECT ID FROM tblAlbum WHERE Name = 'X-000001-Trip'");
+    dao::Statement q(*Main(), "SELECT ID FROM tblAlbum WHERE Name = 'X-000001-Trip'");
     ASSERT_TRUE(q.Next());
     // Every row is copied; within one database the pages showing the album background take its colour.
     const QStringList original = AlbumContent(*Main(), trip),
@@ -106,10 +106,10 @@ TEST_F(CopyAlbumsToolTest, CopiesBetweenTwoFilesEitherWay) {
     delete w;
 
     auto db = Open(other);
-    UtilSql::Query back(*Main(), "SELECT ID FROM tblAlbum WHERE Name = 'Beach'");
+    dao::Statement back(*Main(), "SELECT ID FROM tblAlbum WHERE Name = 'Beach'");
     ASSERT_TRUE(back.Next());
     EXPECT_EQ(AlbumContent(*Main(), int32_t(back.Int(0))), AlbumContent(*db, beach));
-    UtilSql::Query there(*db, "SELECT ID FROM tblAlbum WHERE Name = 'Trip'");
+    dao::Statement there(*db, "SELECT ID FROM tblAlbum WHERE Name = 'Trip'");
     ASSERT_TRUE(there.Next());
     EXPECT_EQ(AlbumContent(*db, int32_t(there.Int(0))), AlbumContent(*Main(), trip));
 }
@@ -226,7 +226,7 @@ TEST_F(CopyAlbumsToolTest, EachExportIsANewDatedDatabaseWithTheChosenAlbum) {
         auto db = Open(folder + QStringLiteral("TYPA_EX_2004_03_Mar_15_") + QString::fromLatin1(serial) +
                        QStringLiteral(".mdb"));
         EXPECT_EQ(AlbumNames(*db), (QStringList{"My Album", "Trip"}));
-        UtilSql::Query q(*db, "SELECT ID FROM tblAlbum WHERE Name = 'Trip'");
+        dao::Statement q(*db, "SELECT ID FROM tblAlbum WHERE Name = 'Trip'");
         ASSERT_TRUE(q.Next());
         EXPECT_EQ(AlbumContent(*db, int32_t(q.Int(0))), AlbumContent(*Main(), trip));
     }

@@ -3,7 +3,8 @@
 // error part-way that must leave nothing behind.
 
 #include "UtilFixture.h"
-#include "src/utilities/UtilSql.h"
+#include "platform/dao/Statement.h"
+#include "src/utilities/modTYUtilitiesShell.h"
 
 using namespace modTYUtilities;
 
@@ -119,7 +120,7 @@ TEST_F(CopyEngineTest, NoFreeNameWritesNothingAndSaysSo) {
     const int32_t album = Filler(*source).Album(QStringLiteral("Full"), 1, 1);
     auto dest = NewDatabase(QStringLiteral("dest.mdb"));
     {
-        UtilSql::Query q(*dest, "INSERT INTO tblAlbum (Name) VALUES (?1)");
+        dao::Statement q(*dest, "INSERT INTO tblAlbum (Name) VALUES (?1)");
         dest->BeginTrans();
         q.Bind(1, QStringLiteral("Full")).Run();
         for (int i = 1; i < 100000; ++i)
@@ -299,7 +300,7 @@ TEST_F(CopyEngineTest, AnErrorPartWayLeavesNothingOfTheAlbum) {
     const int32_t album = Filler(*source).Album(QStringLiteral("Broken"), 3, 2);
     // The destination refuses the caption of the last page, after the rows before it were written.
     auto dest = NewDatabase(QStringLiteral("dest.mdb"));
-    UtilSql::Query(*dest,
+    dao::Statement(*dest,
                    "CREATE TRIGGER refuse BEFORE INSERT ON tblCaption WHEN NEW.Text = 'It''s page 3' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .Run();
@@ -371,3 +372,85 @@ TEST_F(CopyEngineTest, OpenRegistryGivesTheOpenObjectAndRefusesFilesHeldElsewher
 }
 
 }  // namespace
+
+namespace {
+// The number of the error f raised: thrown to the caller, or reported by the error report that
+// ended the run (the last number its log holds).
+int32_t ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramError& e) {
+        return e.Number;
+    } catch (const ui::ProcessEnded&) {
+        QFile log(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
+        if (!log.open(QIODevice::ReadOnly)) return -1;
+        const QString text = QString::fromUtf8(log.readAll());
+        log.close();
+        log.remove();
+        const QString key = QStringLiteral("Err.Number = ");
+        const qsizetype at = text.lastIndexOf(key);
+        return at < 0 ? -1 : text.mid(at + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    }
+    return 0;
+}
+}  // namespace
+
+// A file of which two pages a failing disk gave back as zeros opens, but every read of the
+// utilities that reaches the damage reports a damaged file (3343), as the data layer's cursors
+// do, and the destination keeps nothing of a copy from it.
+TEST_F(CopyEngineTest, ADamagedSourceIsReportedAsNotADatabaseOnEveryReadingPath) {
+    const QString path = Folder() + QStringLiteral("/damaged.mdb");
+    int32_t trip = 0;
+    {
+        auto source = NewDatabase(QStringLiteral("damaged.mdb"));
+        trip = Filler(*source).Album(QStringLiteral("Trip"), 40, 3);
+        source->Close();
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        ASSERT_GT(size, 64 * 1024);
+        ASSERT_TRUE(f.seek(size / 4 * 3 / 4096 * 4096));
+        f.write(QByteArray(2 * 4096, '\0'));
+    }
+    modTYUtilities::DatabaseRef source;
+    const modTYUtilities::OpenResult opened = modTYUtilities::OpenTYDatabase(source, path, true);
+    ASSERT_TRUE(opened.Ok) << opened.ErrNumber << " " << opened.ErrDescription.toStdString();
+    auto dest = Open(CopyOfMaster(QStringLiteral("dest.mdb")));
+    const int64_t albumsBefore = Count(*dest, QStringLiteral("tblAlbum"));
+    const int64_t pagesBefore = Count(*dest, QStringLiteral("tblPage"));
+    const int32_t destAlbum =
+        Filler(*dest).Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Here")}});
+
+    RecordingWindow window;
+    const struct {
+        const char* Label;
+        std::function<void()> Read;
+    } cases[] = {
+        {"walk of every table",
+         [&] {
+             for (const QString& table : source->TableNames()) {
+                 dao::Statement q(*source, "SELECT * FROM " + dao::Quote(table));
+                 while (q.Next()) {
+                 }
+             }
+         }},
+        {"album copy",
+         [&] {
+             int32_t id = 0;
+             TYCopyAlbum(window, trip, *source, *dest, id, QString(), QString(), false);
+         }},
+        {"page copy",
+         [&] {
+             ErrorCounter errors = 0;
+             TYCopyPages(window, trip, destAlbum, *source, *dest, 0, 0, 0, errors, QString());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(ErrorOf(c.Read), ErrNo::NotADatabase);
+    }
+    EXPECT_EQ(Count(*dest, QStringLiteral("tblAlbum")), albumsBefore + 1);
+    EXPECT_EQ(Count(*dest, QStringLiteral("tblPage")), pagesBefore);
+}

@@ -23,7 +23,7 @@ class DeletePagesToolTest : public UtilToolTest {
 protected:
     frmRepairs* Tool() { return OpenTool<frmRepairs>(ButtonBar()->pbuRepairs); }
     static int64_t ElementsOf(dao::Database& db, int32_t album) {
-        UtilSql::Query q(
+        dao::Statement q(
             db,
             "SELECT count(*) FROM tblPageElement e JOIN tblPage p ON p.ID = e.PageID WHERE p.AlbumID = ?1");
         q.Bind(1, int64_t(album));
@@ -196,7 +196,7 @@ protected:
     frmUnAlbums* Tool() { return OpenTool<frmUnAlbums>(ButtonBar()->cmdUnDeleteAlbums); }
     static QStringList Deleted(dao::Database& db) {
         QStringList names;
-        UtilSql::Query q(db, "SELECT Name FROM tblAlbum WHERE IsDeleted <> 0 ORDER BY Name");
+        dao::Statement q(db, "SELECT Name FROM tblAlbum WHERE IsDeleted <> 0 ORDER BY Name");
         while (q.Next()) names << q.Text(0);
         return names;
     }

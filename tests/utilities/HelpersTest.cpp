@@ -6,9 +6,9 @@
 #include <QFile>
 
 #include "UtilFixture.h"
+#include "platform/dao/Statement.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
-#include "src/utilities/UtilSql.h"
 
 using namespace modTYUtilities;
 
@@ -164,7 +164,7 @@ TEST_F(HelpersTest, StartAlbumAndDeletedMarkOnAnyDatabase) {
               QStringList{QStringLiteral("Name=B's|IsDeleted=0")});
     (void)a;
 
-    UtilSql::Query(*db, "DELETE FROM tblUniqueInfo").Run();
+    dao::Statement(*db, "DELETE FROM tblUniqueInfo").Run();
     EXPECT_EQ(GetLastAlbumID(*db), -1);
     EXPECT_TRUE(ChangeLastAlbumID(*db, 3));
     EXPECT_EQ(Count(*db, QStringLiteral("tblUniqueInfo")), 0);

@@ -5,6 +5,7 @@
 // main file and its backups goes at the next start of either program.
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +14,12 @@
 
 #include "KilledWriter.h"
 #include "UtilFixture.h"
+#include "platform/dao/Statement.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/startup/modCommonStartup.h"
 #include "src/startup/modMainDatabase.h"
 #include "src/startup/modRedirect.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
 using namespace modTYUtilities;
@@ -67,7 +68,7 @@ protected:
         const QString path = Folder() + QLatin1Char('/') + name;
         dao::CopyDatabase(GeneratedMaster(), path, dao::DatabaseKey());
         auto db = Open(path);
-        UtilSql::Query(*db, "UPDATE tblAlbum SET Name = ?1 WHERE ID = 1").Bind(1, albumName).Run();
+        dao::Statement(*db, "UPDATE tblAlbum SET Name = ?1 WHERE ID = 1").Bind(1, albumName).Run();
         db->Close();
         EXPECT_FALSE(dao::AnyDatabaseFileExists(path + QStringLiteral("-wal")));
         return path;

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "UtilFixture.h"
-#include "src/utilities/UtilSql.h"
+#include "platform/dao/Statement.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 #include "tests/utilities/ChildRun.h"
 
@@ -33,7 +33,7 @@ int Runs(int fallback) {
 class KillTest : public UtilTest {
 protected:
     static bool IntegrityOk(dao::Database& db) {
-        UtilSql::Query q(db, "PRAGMA integrity_check");
+        dao::Statement q(db, "PRAGMA integrity_check");
         return q.Next() && q.Text(0) == QLatin1String("ok");
     }
     static std::map<QString, int64_t> Counts(dao::Database& db) {
@@ -185,7 +185,7 @@ void BuildMain(const QString& path, int notesBytes) {
     const int32_t big =
         f.Add(QStringLiteral("tblAlbum"), {{"Name", QStringLiteral("Big")}, {"Notes", notes}});
     f.Close();
-    UtilSql::Query(*db, "DELETE FROM tblPageElement WHERE ID % 5 = 0").Run();
+    dao::Statement(*db, "DELETE FROM tblPageElement WHERE ID % 5 = 0").Run();
     (void)big;
     db->Close();
 }

@@ -125,7 +125,7 @@ protected:
         Reset();
         {
             auto db = Open(UtilDatabases::MainDatabasePath());
-            UtilSql::Query q(*db, "SELECT ID, Path FROM tblSourceImage");
+            dao::Statement q(*db, "SELECT ID, Path FROM tblSourceImage");
             while (q.Next())
                 for (const auto& [key, id] : ids)
                     if (id == q.Int(0)) folders[key] = q.Text(1);
@@ -247,7 +247,7 @@ TEST_F(PictureLocationsTest, ClashesAreRefusedAndNothingIsWritten) {
     // A picture stored twice, once relative to the program folder and once with its full folder:
     // both would take the same new name.
     {
-        UtilSql::Query q(*UtilDatabases::MainDatabase(),
+        dao::Statement q(*UtilDatabases::MainDatabase(),
                          "INSERT INTO tblSourceImage (Path, FileName) VALUES (?, 'r.png')");
         q.Bind(1, Folder() + "/rel").Run();
     }

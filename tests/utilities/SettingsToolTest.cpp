@@ -28,7 +28,7 @@ protected:
         const QString path = CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
         {
             auto db = Open(path);
-            UtilSql::Query(*db, "DELETE FROM tblAlbum").Run();  // the master's own album
+            dao::Statement(*db, "DELETE FROM tblAlbum").Run();  // the master's own album
             Filler f(*db);
             // Name order: Alps, Bruges, Crete; Gone is marked deleted.
             const struct {
@@ -46,7 +46,7 @@ protected:
                     f.Add(QStringLiteral("tblPage"), {{"AlbumID", albums[name]}, {"Ordinal", p}});
             }
             f.Close();
-            UtilSql::Query q(*db, "UPDATE tblUniqueInfo SET LastAlbumID = ?, VirtualPrintDPI = 150");
+            dao::Statement q(*db, "UPDATE tblUniqueInfo SET LastAlbumID = ?, VirtualPrintDPI = 150");
             q.Bind(1, int64_t(albums[QStringLiteral("Bruges")])).Run();
         }
         OpenMain();
@@ -82,11 +82,11 @@ protected:
         Stored s;
         {
             auto db = Open(UtilDatabases::MainDatabasePath());
-            UtilSql::Query u(*db, "SELECT LastAlbumID, VirtualPrintDPI FROM tblUniqueInfo");
+            dao::Statement u(*db, "SELECT LastAlbumID, VirtualPrintDPI FROM tblUniqueInfo");
             EXPECT_TRUE(u.Next());
             s.LastAlbumID = int32_t(u.Int(0));
             s.DPI = int32_t(u.Int(1));
-            UtilSql::Query a(*db, "SELECT ID, Name, DefPageNumber, IsDeleted FROM tblAlbum ORDER BY ID");
+            dao::Statement a(*db, "SELECT ID, Name, DefPageNumber, IsDeleted FROM tblAlbum ORDER BY ID");
             while (a.Next()) {
                 QString name = a.Text(1);
                 for (const auto& [n, id] : albums)
@@ -221,7 +221,7 @@ TEST_F(SettingsToolTest, ResolutionTextIsCleanedBeforeItIsWritten) {
 
 TEST_F(SettingsToolTest, StoredResolutionAboveTheLimitKeepsItsValueWhenTheQuestionIsCancelled) {
     {
-        UtilSql::Query q(*UtilDatabases::MainDatabase(), "UPDATE tblUniqueInfo SET VirtualPrintDPI = 12000");
+        dao::Statement q(*UtilDatabases::MainDatabase(), "UPDATE tblUniqueInfo SET VirtualPrintDPI = 12000");
         q.Run();
     }
     messages.QueueAnswer(ui::vbCancel);
@@ -245,9 +245,9 @@ TEST_F(SettingsToolTest, StoredStartValuesThatPointNowhereAreRepairedOnOpening) 
         SCOPED_TRACE(std::string(c.Album) + " " + std::to_string(c.StartPage));
         {
             const auto it = albums.find(QString::fromLatin1(c.Album));
-            UtilSql::Query q(*UtilDatabases::MainDatabase(), "UPDATE tblUniqueInfo SET LastAlbumID = ?");
+            dao::Statement q(*UtilDatabases::MainDatabase(), "UPDATE tblUniqueInfo SET LastAlbumID = ?");
             q.Bind(1, int64_t(it == albums.end() ? 9999 : it->second)).Run();
-            UtilSql::Query p(*UtilDatabases::MainDatabase(),
+            dao::Statement p(*UtilDatabases::MainDatabase(),
                              "UPDATE tblAlbum SET DefPageNumber = ? WHERE ID = ?");
             p.Bind(1, int64_t(c.StartPage)).Bind(2, int64_t(albums[QStringLiteral("Bruges")])).Run();
         }

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "platform/dao/Statement.h"
 #include "platform/ui/CommonDialog.h"
 #include "src/core/modError.h"
 #include "src/startup/modMainDatabase.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesShell.h"
@@ -54,7 +54,7 @@ protected:
     }
     static QStringList AlbumNames(dao::Database& db) {
         QStringList names;
-        UtilSql::Query q(db, "SELECT Name FROM tblAlbum ORDER BY Name");
+        dao::Statement q(db, "SELECT Name FROM tblAlbum ORDER BY Name");
         while (q.Next()) names << q.Text(0);
         return names;
     }

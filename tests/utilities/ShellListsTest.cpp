@@ -181,7 +181,7 @@ TEST_F(UtilListsTest, DeletingChosenElementsRemovesTheirRowsAndClosesTheGaps) {
                          .arg(page))
             .size(),
         3);
-    UtilSql::Query z(Main(), "SELECT ZOrder FROM tblPageElement ORDER BY ZOrder");
+    dao::Statement z(Main(), "SELECT ZOrder FROM tblPageElement ORDER BY ZOrder");
     QList<int64_t> orders;
     while (z.Next()) orders << z.Int(0);
     EXPECT_EQ(orders, (QList<int64_t>{1, 2, 3}));

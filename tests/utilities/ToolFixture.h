@@ -13,8 +13,8 @@
 #include <QWindow>
 #include <functional>
 
+#include "platform/dao/Statement.h"
 #include "src/utilities/UtilCopyTools.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/UtilToolWindow.h"
 #include "tests/utilities/ShellFixture.h"
 
@@ -86,7 +86,7 @@ protected:
     // The album's pages in ordinal order, each named by its BgRed (the fixture gives page p the
     // BgRed p, and a copy keeps it), with the ordinals checked to run 1, 2, 3, ...
     static QList<int> PageOrder(dao::Database& db, int32_t album) {
-        UtilSql::Query q(db, "SELECT Ordinal, BgRed FROM tblPage WHERE AlbumID = ?1 ORDER BY Ordinal");
+        dao::Statement q(db, "SELECT Ordinal, BgRed FROM tblPage WHERE AlbumID = ?1 ORDER BY Ordinal");
         q.Bind(1, int64_t(album));
         QList<int> order;
         int expected = 0;
@@ -98,12 +98,12 @@ protected:
     }
 
     static int StartPage(dao::Database& db, int32_t album) {
-        UtilSql::Query q(db, "SELECT DefPageNumber FROM tblAlbum WHERE ID = ?1");
+        dao::Statement q(db, "SELECT DefPageNumber FROM tblAlbum WHERE ID = ?1");
         q.Bind(1, int64_t(album));
         return q.Next() ? int(q.Int(0)) : -1;
     }
 
-    static void Exec(dao::Database& db, const QByteArray& sql) { UtilSql::Query(db, sql).Run(); }
+    static void Exec(dao::Database& db, const QByteArray& sql) { dao::Statement(db, sql).Run(); }
 
     // Every table's row count, to show that a failed change left nothing behind.
     static std::map<QString, int64_t> Counts(dao::Database& db) {

@@ -1,26 +1,26 @@
 #include "UtilFixture.h"
 
-#include "src/utilities/UtilSql.h"
+#include "platform/dao/Statement.h"
 
 namespace {
 
-QString Cell(const UtilSql::Query& q, int c) {
+QString Cell(const dao::Statement& q, int c) {
     if (q.IsNull(c)) return QStringLiteral("<null>");
     return q.Text(c);
 }
 
 // The row's fields but the skipped ones, as "name=value" joined by "|".
-QString Line(const UtilSql::Query& q, const std::set<QString>& skip) {
+QString Line(const dao::Statement& q, const std::set<QString>& skip) {
     QStringList parts;
     for (int c = 0; c < q.Columns(); ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(q.get(), c));
+        const QString name = q.ColumnName(c);
         if (!skip.count(name)) parts << name + QLatin1Char('=') + Cell(q, c);
     }
     return parts.join(QLatin1Char('|'));
 }
 
 std::vector<int64_t> Ids(dao::Database& db, const QByteArray& sql, int64_t key) {
-    UtilSql::Query q(db, sql);
+    dao::Statement q(db, sql);
     q.Bind(1, key);
     std::vector<int64_t> ids;
     while (q.Next()) ids.push_back(q.Int(0));
@@ -28,7 +28,7 @@ std::vector<int64_t> Ids(dao::Database& db, const QByteArray& sql, int64_t key) 
 }
 
 QString RowOf(dao::Database& db, const QByteArray& sql, int64_t key, const std::set<QString>& skip) {
-    UtilSql::Query q(db, sql);
+    dao::Statement q(db, sql);
     q.Bind(1, key);
     return q.Next() ? Line(q, skip) : QStringLiteral("<none>");
 }
@@ -36,7 +36,7 @@ QString RowOf(dao::Database& db, const QByteArray& sql, int64_t key, const std::
 }  // namespace
 
 QStringList UtilTest::Rows(dao::Database& db, const QString& sql, const std::vector<dao::Value>& params) {
-    UtilSql::Query q(db, sql.toUtf8());
+    dao::Statement q(db, sql.toUtf8());
     for (size_t i = 0; i < params.size(); ++i) {
         if (params[i].typeId() == QMetaType::QString)
             q.Bind(int(i) + 1, params[i].toString());
@@ -49,7 +49,7 @@ QStringList UtilTest::Rows(dao::Database& db, const QString& sql, const std::vec
 }
 
 int64_t UtilTest::Count(dao::Database& db, const QString& table) {
-    UtilSql::Query q(db, "SELECT count(*) FROM " + UtilSql::Quote(table));
+    dao::Statement q(db, "SELECT count(*) FROM " + dao::Quote(table));
     q.Next();
     return q.Int(0);
 }

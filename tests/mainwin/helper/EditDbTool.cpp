@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/DaoInternal.h"
 
 namespace {
 
@@ -95,9 +96,10 @@ public:
         std::vector<Row> rows;
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_->Handle(), text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(dao::detail::RawHandle(*db_), text.constData(), -1, &st, nullptr) !=
+            SQLITE_OK) {
             std::fprintf(stderr, "ty_mainwin_edit_db: %s: %s\n", text.constData(),
-                         sqlite3_errmsg(db_->Handle()));
+                         sqlite3_errmsg(dao::detail::RawHandle(*db_)));
             return rows;
         }
         for (int i = 0; i < params.size(); ++i) {

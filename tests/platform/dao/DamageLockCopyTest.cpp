@@ -11,6 +11,7 @@
 
 #include "DaoFixture.h"
 #include "platform/dao/BackupCopy.h"
+#include "platform/dao/DaoInternal.h"
 
 using namespace daotest;
 
@@ -52,7 +53,7 @@ TEST_F(DamageTest, ATextHoldingNulReadsAsADamagedFileAndIsNeverWritten) {
     AddRow(*rs, {{"Name", QStringLiteral("whole")}, {"Notes", QStringLiteral("notes")}});
     rs->MoveFirst();
     // What a zero-filled page gives back: texts with NUL characters in them.
-    ASSERT_EQ(sqlite3_exec(db->Handle(),
+    ASSERT_EQ(sqlite3_exec(dao::detail::RawHandle(*db),
                            "UPDATE tblThing SET Name = CAST(x'610000' AS TEXT), Notes = CAST(x'00' AS TEXT)",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -352,7 +353,7 @@ TEST_F(WalkTest, AWriteOfAnyCursorEndsTheWalksReadAndTheWalkGoesOnByTheStoredKey
     writer->Edit();
     writer->SetField(QStringLiteral("Ordinal"), 15);
     writer->Update();
-    EXPECT_TRUE(NoReadOpen(db->Handle())) << "a read stayed open over a write";
+    EXPECT_TRUE(NoReadOpen(dao::detail::RawHandle(*db))) << "a read stayed open over a write";
     writer->Seek(ids[2]);
     writer->Edit();
     writer->SetField(QStringLiteral("Ordinal"), 70);
@@ -365,8 +366,8 @@ TEST_F(WalkTest, AWriteOfAnyCursorEndsTheWalksReadAndTheWalkGoesOnByTheStoredKey
     // A change made straight on the connection is seen too.
     walker->MoveFirst();  // 10
     walker->MoveNext();   // 15
-    ASSERT_EQ(sqlite3_exec(db->Handle(), "UPDATE tblThing SET Ordinal = 5 WHERE Ordinal = 40", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(dao::detail::RawHandle(*db), "UPDATE tblThing SET Ordinal = 5 WHERE Ordinal = 40",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     rest.clear();
     for (walker->MoveNext(); !walker->Eof(); walker->MoveNext())
@@ -389,7 +390,7 @@ TEST_F(WalkTest, AWriteOfAnyCursorEndsTheWalksReadAndTheWalkGoesOnByTheStoredKey
     walker->MoveFirst();
     walker->MoveNext();
     db->BeginTrans();
-    EXPECT_TRUE(NoReadOpen(db->Handle()));
+    EXPECT_TRUE(NoReadOpen(dao::detail::RawHandle(*db)));
     db->Rollback();
     walker->MoveFirst();
     db->AppendField(QStringLiteral("tblThing"), Field("Extra", dao::FieldType::Long));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "DaoFixture.h"
+#include "platform/dao/DaoInternal.h"
 
 using namespace daotest;
 
@@ -47,7 +48,7 @@ protected:
 
     // Runs SQL straight on the file, for values the layer itself would never write.
     void Raw(const char* sql) {
-        ASSERT_EQ(sqlite3_exec(db_->Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(dao::detail::RawHandle(*db_), sql, nullptr, nullptr, nullptr), SQLITE_OK);
     }
 };
 
@@ -241,7 +242,7 @@ TEST_F(RecordsetTest, ValuesComeBackInTheFieldsTypes) {
     // Booleans are stored as -1 and 0, whatever they were given as.
     auto stored = [&](const char* sql) {
         sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_->Handle(), sql, -1, &s, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(dao::detail::RawHandle(*db_), sql, -1, &s, nullptr), SQLITE_OK);
         EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
         const QString r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);

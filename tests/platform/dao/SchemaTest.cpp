@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "DaoFixture.h"
+#include "platform/dao/DaoInternal.h"
 
 using namespace daotest;
 
@@ -161,7 +162,7 @@ TEST_F(DaoTest, TableMadeElsewhereIsReadFromItsDeclarations) {
             "Name VARCHAR(30), Notes LONGTEXT, Amount DOUBLE, Made DATETIME);"
             "CREATE INDEX tblForeign_ByName ON tblForeign(Name);"
             "INSERT INTO tblForeign(Flag, Small, Name) VALUES(-1, 5, 'x');";
-        ASSERT_EQ(sqlite3_exec(db->Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(dao::detail::RawHandle(*db), sql, nullptr, nullptr, nullptr), SQLITE_OK);
         db->Close();
     }
     auto db = Reopen();

@@ -44,6 +44,7 @@
 
 #include "GoldenImage.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/DaoInternal.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int Prepare(const QStringList& a) {
         return Fail("prepare DB ALBUM_ID PAGE [WINDOW_BIG]");
     auto d = dao::Database::Open(a[0], true, false, dao::DatabaseKey());
     if (!d) return Fail("cannot open", a[0]);
-    sqlite3* db = d->Handle();
+    sqlite3* db = dao::detail::RawHandle(*d);
     bool ok = Update(db, "UPDATE tblUniqueInfo SET LastAlbumID = ?", {album}) &&
               Update(db, "UPDATE tblAlbum SET DefPageNumber = ? WHERE ID = ?", {page, album});
     if (ok && big >= 0) ok = Update(db, "UPDATE tblUniqueInfo SET WindowBig = ?", {big});
@@ -90,8 +91,8 @@ int Page(const QStringList& a) {
     if (!d) return Fail("cannot open", a[0]);
     sqlite3_stmt* st = nullptr;
     int page = -1;
-    if (sqlite3_prepare_v2(d->Handle(), "SELECT DefPageNumber FROM tblAlbum WHERE ID = ?", -1, &st,
-                           nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(dao::detail::RawHandle(*d), "SELECT DefPageNumber FROM tblAlbum WHERE ID = ?", -1,
+                           &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_int(st, 1, album);
         if (sqlite3_step(st) == SQLITE_ROW) page = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
@@ -109,7 +110,7 @@ int Album(const QStringList& a) {
     sqlite3_stmt* st = nullptr;
     int album = -1, pages = 0;
     if (sqlite3_prepare_v2(
-            d->Handle(),
+            dao::detail::RawHandle(*d),
             "SELECT a.ID, (SELECT COUNT(*) FROM tblPage p WHERE p.AlbumID = a.ID) FROM tblAlbum a "
             "WHERE a.Name = ? AND a.IsDeleted = 0",
             -1, &st, nullptr) == SQLITE_OK) {
@@ -143,7 +144,7 @@ int EachPagePicture(const QStringList& a, const char* usage, const QByteArray& s
                            " WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ElType = 1 ORDER BY e.ZOrder";
     sqlite3_stmt* st = nullptr;
     int count = -1;
-    if (sqlite3_prepare_v2(d->Handle(), sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(dao::detail::RawHandle(*d), sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
         count = 0;
         sqlite3_bind_int(st, 1, album);
         sqlite3_bind_int(st, 2, page);
@@ -187,7 +188,7 @@ int Setting(const QStringList& a) {
     const QByteArray sql = "SELECT " + a[1].toLatin1() + " FROM tblUniqueInfo WHERE ID = 1";
     QString value;
     bool found = false;
-    if (sqlite3_prepare_v2(d->Handle(), sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(dao::detail::RawHandle(*d), sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
         if (sqlite3_step(st) == SQLITE_ROW) {
             found = true;
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -247,7 +248,7 @@ int Element(const QStringList& a) {
         return Fail("element DB ALBUM_ID PAGE ZORDER");
     auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
     if (!d) return Fail("cannot open", a[0]);
-    const bool found = PrintRow(d->Handle(),
+    const bool found = PrintRow(dao::detail::RawHandle(*d),
                                 "SELECT e.ID FROM tblPageElement e JOIN tblPage p ON p.ID = e.PageID "
                                 "WHERE p.AlbumID = ? AND p.Ordinal = ? AND e.ZOrder = ?",
                                 {Bound(album), Bound(page), Bound(zorder)});
@@ -261,7 +262,7 @@ int ElementRow(const QStringList& a, const char* usage, const QByteArray& sql) {
     if (a.size() != 2 || !ToInt(a[1], element)) return Fail(usage);
     auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
     if (!d) return Fail("cannot open", a[0]);
-    const bool found = PrintRow(d->Handle(), sql, {Bound(element)});
+    const bool found = PrintRow(dao::detail::RawHandle(*d), sql, {Bound(element)});
     d->Close();
     return found ? 0 : Fail("no such element in", a[0]);
 }
@@ -292,7 +293,7 @@ int Format(const QStringList& a) {
     const QByteArray sql =
         QByteArray("SELECT (SELECT COUNT(*) FROM tblCaptionStyle WHERE Name = ?1) AS Rows, ") +
         kFormatColumns + " FROM tblCaptionStyle WHERE Name = ?1 ORDER BY ID";
-    const bool found = PrintRow(d->Handle(), sql, {Bound(a[1])});
+    const bool found = PrintRow(dao::detail::RawHandle(*d), sql, {Bound(a[1])});
     d->Close();
     return found ? 0 : Fail("no saved format of that name in", a[0]);
 }

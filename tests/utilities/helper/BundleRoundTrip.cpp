@@ -15,8 +15,8 @@
 #include <cstdio>
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/Statement.h"
 #include "src/core/modUtilities.h"
-#include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
 
 namespace {
@@ -75,22 +75,22 @@ int Make(const QString& folder, const QString& master, const QString& pictures) 
 }
 
 QString CurrentAlbum(dao::Database& db) {
-    UtilSql::Query q(db, "SELECT Name FROM tblAlbum WHERE ID = ?1");
+    dao::Statement q(db, "SELECT Name FROM tblAlbum WHERE ID = ?1");
     q.Bind(1, int64_t(modTYUtilities::GetLastAlbumID(db)));
     return q.Next() ? q.Text(0) : QString();
 }
 
 int Check(const QString& folder, const QString& name, int pages) {
     auto db = Main(folder);
-    UtilSql::Query album(*db, "SELECT ID FROM tblAlbum WHERE Name = ?1");
+    dao::Statement album(*db, "SELECT ID FROM tblAlbum WHERE Name = ?1");
     album.Bind(1, name);
     if (!album.Next()) return Fail(QStringLiteral("no album ") + name);
     const int64_t id = album.Int(0);
-    UtilSql::Query count(*db, "SELECT COUNT(*) FROM tblPage WHERE AlbumID = ?1");
+    dao::Statement count(*db, "SELECT COUNT(*) FROM tblPage WHERE AlbumID = ?1");
     count.Bind(1, id);
     if (!count.Next() || count.Int(0) != pages)
         return Fail(QStringLiteral("the album has %1 pages").arg(count.Int(0)));
-    UtilSql::Query q(
+    dao::Statement q(
         *db,
         "SELECT s.Path, s.FileName FROM tblSourceImage s JOIN tblImageClip c ON c.SourceImageID = "
         "s.ID JOIN tblPageElement e ON c.PageElementID = e.ID JOIN tblPage p ON e.PageID = p.ID "
