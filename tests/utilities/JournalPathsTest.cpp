@@ -14,10 +14,10 @@
 #include "KilledWriter.h"
 #include "UtilFixture.h"
 #include "src/core/Traced.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
+#include "src/database/modRedirect.h"
 #include "src/db/tblAlbum.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
-#include "src/startup/modRedirect.h"
 #include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 

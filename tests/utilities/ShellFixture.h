@@ -7,7 +7,7 @@
 
 #include "platform/ui/CommonDialog.h"
 #include "src/core/modError.h"
-#include "src/startup/modMainDatabase.h"
+#include "src/database/modMainDatabase.h"
 #include "src/utilities/UtilSql.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmExplain.h"
