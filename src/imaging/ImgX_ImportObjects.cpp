@@ -69,7 +69,7 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
         surface.dc = gdi::CreateCompatibleDC(nullptr);
         if (!surface.dc)
             img.f_RaiseError(ImgXErr::DeviceContext, source + QStringLiteral(".CreateCompatibleDC"),
-                             Globals::ISErrorText(ImgXErr::DeviceContext));
+                             ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
         surface.bitmap = gdi::CreateBitmap(w, h, 1, 32);
         if (!surface.bitmap) {
             surface.Release();
@@ -82,7 +82,7 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
             if (!brush) {
                 surface.Release();
                 img.f_RaiseError(ImgXErr::DeviceContext, source + QStringLiteral(".CreateSolidBrush"),
-                                 Globals::ISErrorText(ImgXErr::DeviceContext));
+                                 ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
             }
             gdi::FillRect(surface.dc.get(), gdi::RECT{0, 0, w, h}, brush);
             gdi::DeleteObject(brush);
@@ -106,7 +106,7 @@ void ImgX_Import::FromClipBoard(const QString& undoText) {
     const QImage image = clipboard ? clipboard->image() : QImage();
     if (image.isNull())
         img.f_RaiseError(ImgXErr::NoClipboardBitmap, Source("FromClipBoard"),
-                         Globals::ISErrorText(ImgXErr::NoClipboardBitmap));
+                         ImgXGlobals::ISErrorText(ImgXErr::NoClipboardBitmap));
     const gdi::Picture picture = gdi::Picture::FromBitmap(gdi::BitmapFromImage(image));
     FromPicture(&picture, UndoOr(undoText, "Paste from ClipBoard"));
 }

@@ -67,13 +67,13 @@ Placement Turned(double w, double h, int32_t tenths) {
 // Creates a GDI object or raises the engine error for its failure.
 template <class T>
 T Made(ImgX& img, T obj, int32_t number, const QString& source) {
-    if (!obj) img.f_RaiseError(number, source, Globals::ISErrorText(number));
+    if (!obj) img.f_RaiseError(number, source, ImgXGlobals::ISErrorText(number));
     return obj;
 }
 
 void Selected(ImgX& img, gdi::HGDIOBJ previous, const QString& source) {
     if (!previous)
-        img.f_RaiseError(ImgXErr::DeviceContext, source, Globals::ISErrorText(ImgXErr::DeviceContext));
+        img.f_RaiseError(ImgXErr::DeviceContext, source, ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
 }
 
 // A memory device context compatible with the screen, or the engine's device-context error.
@@ -81,7 +81,7 @@ std::unique_ptr<gdi::DeviceContext> MemoryDC(ImgX& img, const QString& source) {
     auto dc = gdi::CreateCompatibleDC(img.Support().ScreenDC());
     if (!dc)
         img.f_RaiseError(ImgXErr::DeviceContext, source + QStringLiteral(".CreateCompatibleDC"),
-                         Globals::ISErrorText(ImgXErr::DeviceContext));
+                         ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
     return dc;
 }
 
