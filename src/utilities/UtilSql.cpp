@@ -98,12 +98,11 @@ sqlite3_value* Query::ValueAt(int column) const { return sqlite3_column_value(s_
 
 std::vector<Column> TableColumns(dao::Database& database, const QString& table) {
     if (!database.TableExists(table))
-        throw ProgramError(
-            3078,
-            QStringLiteral("The Microsoft Jet database engine cannot find the input table or query "
-                           "'%1'.")
-                .arg(table),
-            kSource);
+        throw ProgramError(3078,
+                           QStringLiteral("The database engine cannot find the input table or query "
+                                          "'%1'.")
+                               .arg(table),
+                           kSource);
     const dao::TableDef def = database.Definition(table);
     std::vector<Column> columns;
     // The name is the file's own, quoted: the engine takes no parameter here.
