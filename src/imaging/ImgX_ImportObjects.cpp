@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <cstring>
+#include <optional>
 
 #include "platform/common/ProgramError.h"
 #include "src/imaging/Globals.h"
@@ -26,10 +27,10 @@ QString UndoOr(const QString& undoText, const char* fallback) {
 struct MemorySurface {
     std::unique_ptr<gdi::DeviceContext> dc;
     gdi::HBITMAP bitmap;
-    gdi::HGDIOBJ previous;
+    std::optional<gdi::SelectedObject> selected;
 
     void Release() {
-        if (dc && previous) gdi::SelectObject(dc.get(), previous);
+        selected.reset();
         if (dc) gdi::DeleteDC(dc);
     }
 };
@@ -76,7 +77,7 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
             img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".CreateBitmap"),
                              QStringLiteral("Out Of Memory"));
         }
-        surface.previous = gdi::SelectObject(surface.dc.get(), surface.bitmap);
+        surface.selected.emplace(surface.dc.get(), surface.bitmap);
         if (icon) {
             gdi::HBRUSH brush = gdi::CreateSolidBrush(img.Attrib(ixaIconBackColor).toUInt());
             if (!brush) {
