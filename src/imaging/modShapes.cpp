@@ -39,7 +39,7 @@ struct ShapeState {
     int32_t Right = 0, Bottom = 0, CenterX = 0;
     bool WidthEven = false;
     int32_t CenterY = 0;
-    gdi::HGDIOBJ pen, brush;
+    gdi::HGDIOBJ pen, oldPen, brush, oldBrush;
     int32_t SeedX = 0, SeedY = 0;
     std::vector<gdi::POINT> Points;  // Points(k) is Points[k - 1]
 };
@@ -266,8 +266,8 @@ void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, i
         if (!S.brush)
             throw ProgramError(kErrCreateSolidBrush, QStringLiteral("CreateSolidBrush failed"),
                                QStringLiteral("TYDrawShape"));
-        gdi::SelectedObject selectedPen(hDC, S.pen);
-        gdi::SelectedObject selectedBrush(hDC, S.brush);
+        S.oldPen = gdi::SelectObject(hDC, S.pen);
+        S.oldBrush = gdi::SelectObject(hDC, S.brush);
 
         if (ShapeNumber == 0)
             DrawRectangle();
@@ -288,12 +288,12 @@ void TYDrawShape(int32_t ShapeNumber, gdi::HDC hDC, int32_t Left, int32_t Top, i
                 Fail("ExtFloodFill failed", "TYDrawShape");
         }
 
-        const gdi::HGDIOBJ pen = selectedPen.Restore();
-        const gdi::HGDIOBJ brush = selectedBrush.Restore();
+        const gdi::HGDIOBJ pen = gdi::SelectObject(hDC, S.oldPen);
+        const gdi::HGDIOBJ brush = gdi::SelectObject(hDC, S.oldBrush);
         gdi::DeleteObject(pen);
         gdi::DeleteObject(brush);
         // The handles are dead once deleted; the state keeps no hold on them or on the caller's.
-        S.pen = S.brush = nullptr;
+        S.pen = S.oldPen = S.brush = S.oldBrush = nullptr;
     });
 }
 

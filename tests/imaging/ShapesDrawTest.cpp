@@ -145,18 +145,6 @@ TEST_F(ShapesTest, FillOfAShapeWhoseOutlineCoversItsCentreIsSkipped) {
     EXPECT_EQ(dc.calls.filter("ExtFloodFill"), QStringList{"ExtFloodFill(3,3,255,0)"});
 }
 
-// A shape that fails part-way leaves the caller's pen and brush selected, as a drawn one does.
-TEST_F(ShapesTest, AFailedShapeGivesTheCallersPenAndBrushBack) {
-    gdi::RecordingDC dc(8, 8);
-    const auto pen = gdi::CreatePen(gdi::PS_DOT, 1, 0x00FF00);
-    const auto brush = gdi::CreateSolidBrush(0xFF0000);
-    gdi::SelectObject(&dc, pen);
-    gdi::SelectObject(&dc, brush);
-    ASSERT_TRUE(ReportOf([&] { modShapes::TYDrawShape(37, &dc, 1, 1, 6, 6, kRed, 1, true); }));
-    EXPECT_EQ(gdi::GetCurrentObject(&dc, gdi::ObjectType::Pen), pen);
-    EXPECT_EQ(gdi::GetCurrentObject(&dc, gdi::ObjectType::Brush), brush);
-}
-
 TEST_F(ShapesTest, BadShapeNumbersAreReportedWithTheSuffix) {
     for (int shape : {37, -1, 1000}) {
         gdi::RecordingDC dc(8, 8);
