@@ -264,9 +264,7 @@ struct RecordsetImpl {
             const size_t eqCount = level;
             for (size_t i = 0; i < std::min(n, level + 1); ++i) nullMask += isNull(i) ? 'N' : 'v';
             std::vector<int> variants;  // 0: the comparison; 1 (backward only): the Null group
-            if (level == n)
-                variants = {0};
-            else if (forward)
+            if (level == n || forward)
                 variants = {0};
             else if (isNull(level))
                 variants = {};  // nothing lies below Null

@@ -115,7 +115,7 @@ QString Statement::Text(int column) const {
 std::vector<FieldDef> TableColumns(Database& database, const QString& table) {
     if (!database.TableExists(table))
         detail::Throw(detail::Err::TableNotFound,
-                      QStringLiteral("The Microsoft Jet database engine cannot find the input table or query "
+                      QStringLiteral("The database engine cannot find the input table or query "
                                      "'%1'.")
                           .arg(table),
                       kSource);

@@ -386,6 +386,21 @@ HGDIOBJ SelectObject(HDC hdc, const HGDIOBJ& obj) {
     return old;
 }
 
+SelectedObject::~SelectedObject() {
+    try {
+        Restore();
+    } catch (...) {
+        // A guard ends quietly: what was selected stays so.
+    }
+}
+
+HGDIOBJ SelectedObject::Restore() {
+    if (!previous_) return nullptr;
+    HGDIOBJ previous = std::move(previous_);
+    previous_.reset();
+    return SelectObject(hdc_, previous);
+}
+
 HGDIOBJ GetCurrentObject(HDC hdc, ObjectType type) {
     if (!hdc) return nullptr;
     switch (type) {

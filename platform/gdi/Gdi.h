@@ -339,6 +339,30 @@ bool DeleteDC(std::unique_ptr<DeviceContext>& dc);
 // Returns the previously selected object of that type; null on failure (a bitmap into a DC
 // that is not a memory DC, a bitmap already selected elsewhere, a null object).
 HGDIOBJ SelectObject(HDC hdc, const HGDIOBJ& obj);
+
+// Selects an object into a device context for the guard's scope: the object selected before goes
+// back when the guard ends, also when an error leaves the scope early. Restore puts it back
+// sooner (before the selected object is deleted, or where the order of the calls matters). A
+// failed selection leaves the guard empty; it then puts nothing back. The device context must
+// outlive the guard, or be restored before it goes.
+class SelectedObject {
+public:
+    SelectedObject(HDC hdc, const HGDIOBJ& obj) : hdc_(hdc), previous_(SelectObject(hdc, obj)) {}
+    ~SelectedObject();
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+    // The object selected before; null when the selection failed (or after Restore).
+    const HGDIOBJ& Previous() const { return previous_; }
+    explicit operator bool() const { return previous_ != nullptr; }
+    // Selects the previous object again now; returns what that replaced (null when there was
+    // nothing to put back, or the selection failed). Later calls do nothing.
+    HGDIOBJ Restore();
+
+private:
+    HDC hdc_;
+    HGDIOBJ previous_;
+};
 HGDIOBJ GetCurrentObject(HDC hdc, ObjectType type);
 
 COLORREF SetTextColor(HDC hdc, COLORREF color);  // the previous value (CLR_INVALID on failure)

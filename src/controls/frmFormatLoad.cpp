@@ -145,7 +145,7 @@ void frmFormatLoad::ShowSampleText() {
                                    true);
         const QString sample = QStringLiteral("Sample Text");
         gdi::HFONT font = CreateViewingFont(style, sample);
-        const gdi::HGDIOBJ previous = gdi::SelectObject(hdc, font);
+        gdi::SelectedObject selected(hdc, font);
         if (!font || !hdc) throw ProgramError{-1, QStringLiteral("Failed"), QStringLiteral("SelectObject")};
         gdi::SetBkMode(hdc, gdi::TRANSPARENT);
         gdi::SetTextColor(hdc, gdi::RGB(style.FgRed(), style.FgGreen(), style.FgBlue()));
@@ -155,7 +155,7 @@ void frmFormatLoad::ShowSampleText() {
         const int top = int(std::nearbyint(double(kSampleHeight - extent.cy) / 2.0));
         modUtilities::APIDrawText(sample, hdc, left, top, extent.cx, extent.cy);
         picSample->Refresh();
-        if (previous) gdi::SelectObject(hdc, previous);
+        selected.Restore();
         gdi::DeleteObject(font);
     });
 }

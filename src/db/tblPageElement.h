@@ -22,6 +22,19 @@ TY_DECLARE_COMMON(tblPageElement)
 TY_DECLARE_DELETEBYID(tblPageElement)
 TBLPAGEELEMENT_FIELDS(TY_DECLARE_FIELD)
 
+// The element types as ElType stores them: a picture clip or a caption, and the same plus
+// kBackgroundMark for an element marked as background. The values are those of the database files.
+enum ElementType : int32_t {
+    etPicture = 1,
+    etCaption = 2,
+    etBackgroundPicture = 101,
+    etBackgroundCaption = 102,
+};
+constexpr int32_t kBackgroundMark = 100;
+// Whether a stored type is a picture element or a caption element, background or not.
+constexpr bool IsPictureType(int64_t stored) { return stored == etPicture || stored == etBackgroundPicture; }
+constexpr bool IsCaptionType(int64_t stored) { return stored == etCaption || stored == etBackgroundCaption; }
+
 // True with that element current; False, with no current row, when it is missing.
 bool tblPageElementFindByID(int32_t id);
 // Replaces ids with 0 followed by the IDs of the page's elements, bottom first, starting at the

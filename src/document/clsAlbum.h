@@ -10,14 +10,12 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/common/ProgramError.h"
 #include "src/settings/clsCaptionStyleFixed.h"
-// ---- Album pages (clsAlbumPages.cpp) ----
-#include <vector>
 
 class clsPage;
-// ---- end ----
 
 class clsAlbum {
 public:
@@ -84,7 +82,6 @@ public:
     void DeletePageAtOrdinal(int32_t ordinal);
     // Moves one page; the pages between shift by one.
     void RenumberPage(int32_t fromOrdinal, int32_t toOrdinal);
-    // ---- end ----
 
 private:
     // ---- Album pages ----
@@ -93,7 +90,6 @@ private:
     void AddPage();
     void UnLoadPages();
     std::vector<std::unique_ptr<clsPage>> m_Pages;  // slot 0 unused
-    // ---- end ----
     void LoadWithoutPages(int32_t albumID);
     void GoToMe();
     void CheckFormatRow();

@@ -212,8 +212,8 @@ void clsCaption::RenderToPrinter() {
         const int32_t w = RoundToLong(x * m_TextWidth);
         const int32_t h = RoundToLong(y * m_LineHeight);
         gdi::HFONT font = CreatePrinterFont(info.PixPerInchY(portrait));
-        gdi::HGDIOBJ previous = gdi::SelectObject(dc, font);
-        if (!previous) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
+        gdi::SelectedObject selected(dc, font);
+        if (!selected) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
         const clsCaptionExtra& extra = Extra();
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
         gdi::SetTextColor(dc, Colour(extra.FgRed(), extra.FgGreen(), extra.FgBlue()));
@@ -223,7 +223,7 @@ void clsCaption::RenderToPrinter() {
             modUtilities::APIDrawText(m_Lines[size_t(i)], dc, RoundToLong(x * tx), RoundToLong(y * ty), w, h);
             ty += m_LineHeight;
         }
-        gdi::SelectObject(dc, previous);
+        selected.Restore();
         gdi::DeleteObject(font);
     });
 }
@@ -231,8 +231,8 @@ void clsCaption::RenderToPrinter() {
 void clsCaption::RenderNonPrinter(gdi::HDC hdc, const gdi::HFONT& font, double x, double y) {
     Traced(QStringLiteral("clsCaption.RenderNonPrinter"), [&] {
         DrawBackground(hdc, x, y);
-        gdi::HGDIOBJ previous = gdi::SelectObject(hdc, font);
-        if (!previous) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
+        const gdi::SelectedObject selected(hdc, font);
+        if (!selected) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
         const clsCaptionExtra& extra = Extra();
         gdi::SetBkMode(hdc, gdi::TRANSPARENT);
         gdi::SetTextColor(hdc, Colour(extra.FgRed(), extra.FgGreen(), extra.FgBlue()));
@@ -241,7 +241,6 @@ void clsCaption::RenderNonPrinter(gdi::HDC hdc, const gdi::HFONT& font, double x
             RenderLineChars(i, hdc, ty, x, y);
             ty += m_LineHeight;
         }
-        gdi::SelectObject(hdc, previous);
     });
 }
 

@@ -171,18 +171,13 @@ void clsImageClip::CreateViewingImage() {
                 // A failed build has marked the picture unloadable and said so.
                 if (m_hProcessedBitmap) {
                     auto dc = gdi::CreateCompatibleDC(CanvasDC());
-                    const gdi::HGDIOBJ previous = gdi::SelectObject(dc.get(), m_hProcessedBitmap);
-                    try {
-                        ImgX image;
-                        image.Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth,
-                                                         m_CropHeight, QString());
-                        ClipEffects().Resize(image, m_lngViewingPixWide, m_lngViewingPixHigh);
-                        image.Export().ToByteArray(m_bytViewingImage);
-                    } catch (...) {
-                        gdi::SelectObject(dc.get(), previous);
-                        throw;
-                    }
-                    gdi::SelectObject(dc.get(), previous);
+                    gdi::SelectedObject selected(dc.get(), m_hProcessedBitmap);
+                    ImgX image;
+                    image.Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth,
+                                                     m_CropHeight, QString());
+                    ClipEffects().Resize(image, m_lngViewingPixWide, m_lngViewingPixHigh);
+                    image.Export().ToByteArray(m_bytViewingImage);
+                    selected.Restore();
                     gdi::DeleteDC(dc);
                 }
             }
@@ -227,12 +222,12 @@ void clsImageClip::CreateViewingBitmaps() {
     } else {
         auto from = gdi::CreateCompatibleDC(CanvasDC());
         auto to = gdi::CreateCompatibleDC(CanvasDC());
-        const gdi::HGDIOBJ oldFrom = gdi::SelectObject(from.get(), made);
+        gdi::SelectedObject selectedFrom(from.get(), made);
         m_hViewingBitmap = TYCreateDIBSection(CanvasDC(), m_lngViewingPixWide, m_lngViewingPixHigh);
-        const gdi::HGDIOBJ oldTo = gdi::SelectObject(to.get(), m_hViewingBitmap);
+        gdi::SelectedObject selectedTo(to.get(), m_hViewingBitmap);
         gdi::BitBlt(to.get(), 0, 0, m_lngViewingPixWide, m_lngViewingPixHigh, from.get(), 0, 0, gdi::SRCCOPY);
-        gdi::SelectObject(from.get(), oldFrom);
-        gdi::SelectObject(to.get(), oldTo);
+        selectedFrom.Restore();
+        selectedTo.Restore();
         gdi::DeleteDC(from);
         gdi::DeleteDC(to);
     }
@@ -249,31 +244,31 @@ void clsImageClip::CreateMaskAndSprite(int32_t shapeNumber, int32_t width, int32
         // The mask: black inside the shape and on its outline, white outside.
         auto maskDC = gdi::CreateCompatibleDC(CanvasDC());
         gdi::HBITMAP newMask = TYCreateDIBSection(CanvasDC(), width, height);
-        const gdi::HGDIOBJ oldMask = gdi::SelectObject(maskDC.get(), newMask);
+        gdi::SelectedObject selectedMask(maskDC.get(), newMask);
         modShapes::TYDrawShape(0, maskDC.get(), 0, 0, width, height, white, 1, true);
         modShapes::TYDrawShape(shapeNumber, maskDC.get(), 0, 0, width, height, black, 2, true);
         // Its negative: white inside, black outside.
         auto scratchDC = gdi::CreateCompatibleDC(CanvasDC());
         gdi::HBITMAP scratch = TYCreateDIBSection(CanvasDC(), width, height);
-        const gdi::HGDIOBJ oldScratch = gdi::SelectObject(scratchDC.get(), scratch);
+        gdi::SelectedObject selectedScratch(scratchDC.get(), scratch);
         gdi::BitBlt(scratchDC.get(), 0, 0, width, height, maskDC.get(), 0, 0, gdi::SRCCOPY);
         gdi::BitBlt(scratchDC.get(), 0, 0, width, height, scratchDC.get(), 0, 0, gdi::NOTSRCCOPY);
-        gdi::SelectObject(maskDC.get(), oldMask);
+        selectedMask.Restore();
         gdi::DeleteDC(maskDC);
         // The sprite: the picture, then black outside the shape.
         auto pictureDC = gdi::CreateCompatibleDC(CanvasDC());
-        const gdi::HGDIOBJ oldPicture = gdi::SelectObject(pictureDC.get(), picture);
+        gdi::SelectedObject selectedPicture(pictureDC.get(), picture);
         auto spriteDC = gdi::CreateCompatibleDC(reference);
         gdi::HBITMAP newSprite = TYCreateDIBSection(reference, width, height);
-        const gdi::HGDIOBJ oldSprite = gdi::SelectObject(spriteDC.get(), newSprite);
+        gdi::SelectedObject selectedSprite(spriteDC.get(), newSprite);
         gdi::BitBlt(spriteDC.get(), 0, 0, width, height, pictureDC.get(), 0, 0, gdi::SRCCOPY);
-        gdi::SelectObject(pictureDC.get(), oldPicture);
+        selectedPicture.Restore();
         gdi::DeleteDC(pictureDC);
         gdi::BitBlt(spriteDC.get(), 0, 0, width, height, scratchDC.get(), 0, 0, gdi::SRCAND);
-        gdi::SelectObject(scratchDC.get(), oldScratch);
+        selectedScratch.Restore();
         gdi::DeleteDC(scratchDC);
         gdi::DeleteObject(scratch);
-        gdi::SelectObject(spriteDC.get(), oldSprite);
+        selectedSprite.Restore();
         gdi::DeleteDC(spriteDC);
         mask = newMask;
         sprite = newSprite;

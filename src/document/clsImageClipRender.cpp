@@ -33,9 +33,9 @@ void DrawScaled(gdi::HDC target, gdi::HDC source, int32_t sourceW, int32_t sourc
 void DrawBitmap(gdi::HDC target, const gdi::HBITMAP& bitmap, int32_t sourceW, int32_t sourceH, int32_t x,
                 int32_t y, int32_t w, int32_t h, uint32_t rop) {
     auto dc = gdi::CreateCompatibleDC(target);
-    const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), bitmap);
+    gdi::SelectedObject selected(dc.get(), bitmap);
     DrawScaled(target, dc.get(), sourceW, sourceH, x, y, w, h, rop);
-    gdi::SelectObject(dc.get(), old);
+    selected.Restore();
     gdi::DeleteDC(dc);
 }
 
@@ -105,7 +105,7 @@ void clsImageClip::RenderPlaceholder(int32_t x, int32_t y) {
     lf.lfFaceName = QStringLiteral("Arial");
     gdi::HFONT font = gdi::CreateFontIndirect(lf);
     if (!font) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateFontIndirect"));
-    const gdi::HGDIOBJ oldFont = gdi::SelectObject(canvas, font);
+    gdi::SelectedObject selectedFont(canvas, font);
     const int oldMode = gdi::SetBkMode(canvas, gdi::TRANSPARENT);
     const gdi::COLORREF oldColor = gdi::SetTextColor(canvas, gdi::RGB(0, 0, 0));
     gdi::TEXTMETRIC tm;
@@ -122,7 +122,7 @@ void clsImageClip::RenderPlaceholder(int32_t x, int32_t y) {
     }
     gdi::SetTextColor(canvas, oldColor);
     gdi::SetBkMode(canvas, oldMode);
-    gdi::SelectObject(canvas, oldFont);
+    selectedFont.Restore();
     gdi::DeleteObject(font);
 }
 
@@ -151,15 +151,13 @@ void clsImageClip::RenderToViewingWindow() {
             gdi::SetTextColor(canvas, gdi::RGB(0, 0, 0));
             auto dc = gdi::CreateCompatibleDC(canvas);
             if (m_ShapeNumber > 0) {
-                const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), m_hMaskBitmap);
+                const gdi::SelectedObject selected(dc.get(), m_hMaskBitmap);
                 gdi::BitBlt(canvas, x, y, w, h, dc.get(), 0, 0, gdi::SRCAND);
                 gdi::SelectObject(dc.get(), m_hSpriteBitmap);
                 gdi::BitBlt(canvas, x, y, w, h, dc.get(), 0, 0, gdi::SRCPAINT);
-                gdi::SelectObject(dc.get(), old);
             } else {
-                const gdi::HGDIOBJ old = gdi::SelectObject(dc.get(), m_hViewingBitmap);
+                const gdi::SelectedObject selected(dc.get(), m_hViewingBitmap);
                 gdi::BitBlt(canvas, x, y, w, h, dc.get(), 0, 0, gdi::SRCCOPY);
-                gdi::SelectObject(dc.get(), old);
             }
             gdi::DeleteDC(dc);
         } catch (const ui::ProcessEnded&) {

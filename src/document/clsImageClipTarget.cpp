@@ -130,16 +130,11 @@ std::unique_ptr<ImgX> clsImageClip::CreateTargetImage(int32_t W, int32_t H) {
             if (m_hProcessedBitmap) {
                 // A kept processed bitmap already has the effects.
                 auto dc = gdi::CreateCompatibleDC(document::DocumentHost().Main.CanvasDC());
-                const gdi::HGDIOBJ previous = gdi::SelectObject(dc.get(), m_hProcessedBitmap);
+                gdi::SelectedObject selected(dc.get(), m_hProcessedBitmap);
                 image = std::make_unique<ImgX>();
-                try {
-                    image->Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth,
-                                                      m_CropHeight, QString());
-                } catch (...) {
-                    gdi::SelectObject(dc.get(), previous);
-                    throw;
-                }
-                gdi::SelectObject(dc.get(), previous);
+                image->Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight,
+                                                  QString());
+                selected.Restore();
                 gdi::DeleteDC(dc);
             } else {
                 const int32_t reduction = TargetReduction(W, H);

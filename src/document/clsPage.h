@@ -6,9 +6,8 @@
 // The page's element collection, editing, selection and rendering members join this class
 // with the page element.
 
-#include <cstdint>
-// ---- Element collection, editing, selection and arrangement (clsPageElements.cpp and after) ----
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,7 +15,6 @@ class clsPageElement;
 namespace jpeg_prefetch {
 struct Held;
 }
-// ---- end ----
 
 class clsPage {
 public:
@@ -156,7 +154,6 @@ public:
     // the user and leaves any earlier file of that name as it was.
     void RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
                       int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh);
-    // ---- end ----
 
 private:
     void GoToMe();
@@ -190,5 +187,4 @@ private:
     std::shared_ptr<uint64_t> m_ListGeneration = std::make_shared<uint64_t>(0);
     void ElementsChanged() { ++*m_ListGeneration; }
     int32_t m_BgColor = 0;
-    // ---- end ----
 };

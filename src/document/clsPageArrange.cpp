@@ -46,7 +46,7 @@ void clsPage::CaptionsToTop() {
     Traced(QStringLiteral("clsPage.CaptionsToTop"), [&] {
         document::PageTransaction transaction;
         std::vector<std::unique_ptr<clsPageElement>> work;
-        TwoPasses(m_Elements, m_ElementCount, work, [](const clsPageElement& e) { return e.ElType() != 2; });
+        TwoPasses(m_Elements, m_ElementCount, work, [](const clsPageElement& e) { return !e.IsCaption(); });
         Restack(work);
         transaction.Commit();
     });

@@ -79,7 +79,7 @@ void clsPage::ElementToXYByClickerIndex(int32_t lngClickerIndex, int32_t X, int3
     Traced(QStringLiteral("clsPage.ElementToXYByClickerIndex"), [&] {
         const int32_t p = SlotByClicker(lngClickerIndex, QStringLiteral("clsPage.ElementToXYByClickerIndex"));
         clsPageElement& e = *m_Elements[size_t(p)];
-        if (e.ElType() == 1) {
+        if (e.IsPicture()) {
             e.ImageClip()->LetRenderLeft(X);
             e.ImageClip()->LetRenderTop(Y);
         } else {

@@ -55,16 +55,16 @@ void clsPageElement::Load(int32_t myID, clsPage* objPassedParent) {
         }
         const int32_t stored = tblPageElementGetElType(isNull);
         if (isNull) settings_detail::RaiseNullField("ElType", m_ID);
-        if (stored > 100) {
+        if (stored > kBackgroundMark) {
             m_BackgroundFlag = true;
-            m_ElType = stored - 100;
+            m_ElType = stored - kBackgroundMark;
         } else {
             m_BackgroundFlag = false;
             m_ElType = stored;
         }
         m_ImageClip.reset();
         m_Caption.reset();
-        if (m_ElType == 1) {
+        if (m_ElType == etPicture) {
             auto clip = std::make_unique<clsImageClip>();
             const int32_t clipID = tblImageClip::tblImageClipIDFromPageElementID(m_ID);
             clip->Load(clipID, m_Parent);
@@ -94,7 +94,7 @@ void clsPageElement::LetDualElType(int32_t newElType, bool newBackgroundFlag) {
         m_ElType = newElType;
         m_BackgroundFlag = newBackgroundFlag;
         GoToMe();
-        tblPageElementPutElType(m_BackgroundFlag ? m_ElType + 100 : m_ElType);
+        tblPageElementPutElType(m_BackgroundFlag ? m_ElType + kBackgroundMark : m_ElType);
     });
 }
 
@@ -127,35 +127,38 @@ void clsPageElement::SetCaption(std::unique_ptr<clsCaption> aCaption) {
 
 double clsPageElement::PELeft() const {
     return Traced(QStringLiteral("clsPageElement.Get PELeft"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderLeft() : (RaiseObjectNotSet(), 0.0);
+        if (m_ElType == etPicture)
+            return m_ImageClip ? m_ImageClip->RenderLeft() : (RaiseObjectNotSet(), 0.0);
         return m_Caption ? m_Caption->FrameLeft() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 double clsPageElement::PETop() const {
     return Traced(QStringLiteral("clsPageElement.Get PETop"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderTop() : (RaiseObjectNotSet(), 0.0);
+        if (m_ElType == etPicture) return m_ImageClip ? m_ImageClip->RenderTop() : (RaiseObjectNotSet(), 0.0);
         return m_Caption ? m_Caption->FrameTop() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 double clsPageElement::PEWidth() const {
     return Traced(QStringLiteral("clsPageElement.PEWidth"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderWidth() : (RaiseObjectNotSet(), 0.0);
+        if (m_ElType == etPicture)
+            return m_ImageClip ? m_ImageClip->RenderWidth() : (RaiseObjectNotSet(), 0.0);
         return m_Caption ? m_Caption->FrameWidth() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 double clsPageElement::PEHeight() const {
     return Traced(QStringLiteral("clsPageElement.PEHeight"), [&] {
-        if (m_ElType == 1) return m_ImageClip ? m_ImageClip->RenderHeight() : (RaiseObjectNotSet(), 0.0);
+        if (m_ElType == etPicture)
+            return m_ImageClip ? m_ImageClip->RenderHeight() : (RaiseObjectNotSet(), 0.0);
         return m_Caption ? m_Caption->FrameHeight() : (RaiseObjectNotSet(), 0.0);
     });
 }
 
 void clsPageElement::LetPELeft(double dblLeft) {
     Traced(QStringLiteral("clsPageElement.Let PELeft"), [&] {
-        if (m_ElType == 1) {
+        if (m_ElType == etPicture) {
             if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->LetRenderLeft(dblLeft);
         } else {
@@ -167,7 +170,7 @@ void clsPageElement::LetPELeft(double dblLeft) {
 
 void clsPageElement::LetPETop(double dblTop) {
     Traced(QStringLiteral("clsPageElement.Let PETop"), [&] {
-        if (m_ElType == 1) {
+        if (m_ElType == etPicture) {
             if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->LetRenderTop(dblTop);
         } else {
@@ -180,28 +183,28 @@ void clsPageElement::LetPETop(double dblTop) {
 // ---- Drawing: types other than 1 and 2 draw nothing. No trace: errors reach the caller. ----
 
 void clsPageElement::RenderToPreview() {
-    if (m_ElType == 1) {
+    if (m_ElType == etPicture) {
         if (!m_ImageClip) RaiseObjectNotSet();
         m_ImageClip->RenderToPreview();
-    } else if (m_ElType == 2) {
+    } else if (m_ElType == etCaption) {
         if (!m_Caption) RaiseObjectNotSet();
         m_Caption->RenderToPreview();
     }
 }
 
 void clsPageElement::RenderToFile(gdi::HDC hDCTarget, double dblPixPerTwipX, double dblPixPerTwipY) {
-    if (m_ElType == 1) {
+    if (m_ElType == etPicture) {
         if (!m_ImageClip) RaiseObjectNotSet();
         m_ImageClip->RenderToFile(hDCTarget, dblPixPerTwipX, dblPixPerTwipY);
-    } else if (m_ElType == 2) {
+    } else if (m_ElType == etCaption) {
         if (!m_Caption) RaiseObjectNotSet();
         m_Caption->RenderToFile(hDCTarget, dblPixPerTwipX, dblPixPerTwipY);
     }
 }
 
 void clsPageElement::RenderToPrinter() {
-    if (m_ElType != 1 && m_ElType != 2) return;
-    if (m_ElType == 1) {
+    if (m_ElType != etPicture && m_ElType != etCaption) return;
+    if (m_ElType == etPicture) {
         if (!m_ImageClip) RaiseObjectNotSet();
         document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Photo '") +
                                                  PictureFileName(m_ImageClip.get()) + QStringLiteral("'"));
@@ -215,7 +218,7 @@ void clsPageElement::RenderToPrinter() {
     QCoreApplication::processEvents();
     if (life.expired()) return;
     if (document::DocumentHost().Progress.Cancelled()) return;
-    if (m_ElType == 1)
+    if (m_ElType == etPicture)
         m_ImageClip->RenderToPrinter();
     else
         m_Caption->RenderToPrinter();
@@ -226,7 +229,7 @@ void clsPageElement::RenderToPrinter() {
 void clsPageElement::DeleteMe() {
     Traced(QStringLiteral("clsPageElement.Delete"), [&] {
         FreeClicker();
-        if (m_ElType == 1) {
+        if (m_ElType == etPicture) {
             if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->Delete();
             m_ImageClip.reset();
@@ -242,7 +245,7 @@ void clsPageElement::DeleteMe() {
 void clsPageElement::SetParentPage(int32_t lngNewPageID, clsPage* objPassedParent) {
     Traced(QStringLiteral("clsPageElement.SetParentPage"), [&] {
         m_Parent = objPassedParent;
-        if (m_ElType == 1) {
+        if (m_ElType == etPicture) {
             if (!m_ImageClip) RaiseObjectNotSet();
             m_ImageClip->SetParentPage(objPassedParent);
         } else {
@@ -308,13 +311,14 @@ void clsPageElement::SynchronizeClicker() {
     clickers.SetOutlineRect(m_ClickerIndex, top + 1, left + 1, height - 1, width - 1);
 
     QString tip;
-    if (m_ElType == 1) {
+    if (m_ElType == etPicture) {
         tip = PictureFileName(m_ImageClip.get());
-    } else if (m_ElType == 2 && m_Caption) {
+    } else if (m_ElType == etCaption && m_Caption) {
         tip = m_Caption->FontName() + QStringLiteral(" ") +
               QLocale::system().toString(double(m_Caption->FontSize()), 'g', 7) + QStringLiteral("pt");
     }
-    if ((m_ElType == 1 || m_ElType == 2) && m_BackgroundFlag) tip = QStringLiteral("BK-") + tip;
+    if ((m_ElType == etPicture || m_ElType == etCaption) && m_BackgroundFlag)
+        tip = QStringLiteral("BK-") + tip;
     clickers.SetLabelToolTip(m_ClickerIndex, tip);
     clickers.BringLabelToFront(m_ClickerIndex);
 }

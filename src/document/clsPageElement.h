@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/gdi/Gdi.h"
+#include "src/db/tblPageElement.h"
 
 class clsPage;
 class clsImageClip;
@@ -42,7 +43,7 @@ public:
     int32_t PageID() const { return m_PageID; }
     int32_t ZOrder() const { return m_ZOrder; }
     void LetZOrder(int32_t newZOrder);
-    // 1 picture clip, 2 caption.
+    // The plain type: etPicture or etCaption (the background mark is BackgroundFlag).
     int32_t ElType() const { return m_ElType; }
     void LetElType(int32_t newElType);
     bool BackgroundFlag() const { return m_BackgroundFlag; }
@@ -68,8 +69,8 @@ public:
     bool IsSelected() const;
     void AllocClicker();
     void FreeClicker();
-    bool IsPicture() const { return m_ElType == 1; }
-    bool IsCaption() const { return m_ElType == 2; }
+    bool IsPicture() const { return m_ElType == tblPageElement::etPicture; }
+    bool IsCaption() const { return m_ElType == tblPageElement::etCaption; }
     // Places and labels the clicker over the element (it must hold one).
     void SynchronizeClicker();
     void RenderToFile(gdi::HDC hDCTarget, double dblPixPerTwipX, double dblPixPerTwipY);

@@ -118,8 +118,9 @@ void clsPage::AddPageElement(int32_t lngElType, float X, float Y, const QString&
         document::PageTransaction transaction;
         const int32_t n = m_ElementCount + 1;
         const int32_t newID = tblPageElement::tblPageElementCreate(m_ID, n, lngElType);
-        clsPageElement* added = lngElType == 1 ? AddImageClipTypeElement(newID, X, Y, strFullPath)
-                                               : AddCaptionTypeElement(newID, X, Y, strText);
+        clsPageElement* added = lngElType == tblPageElement::etPicture
+                                    ? AddImageClipTypeElement(newID, X, Y, strFullPath)
+                                    : AddCaptionTypeElement(newID, X, Y, strText);
         transaction.Commit();
         // The list takes the element only once its rows are all written.
         m_Elements.resize(size_t(n) + 1);
@@ -191,7 +192,7 @@ int32_t clsPage::DuplicatePageElementByID(int32_t lngElementID) {
 
         document::PageTransaction transaction;
         const int32_t newID = tblPageElement::tblPageElementCreate(m_ID, n, elType);
-        if (elType == 1) {
+        if (elType == tblPageElement::etPicture) {
             clsImageClip* sourceClip = source.ImageClip();
             const int32_t newClipID = tblImageClip::tblImageClipDuplicate(sourceClip->ID(), newID);
             tblImageFrame::tblImageFrameDuplicate(newClipID, *sourceClip);
@@ -201,7 +202,7 @@ int32_t clsPage::DuplicatePageElementByID(int32_t lngElementID) {
         auto element = std::make_unique<clsPageElement>();
         element->Load(newID, this);
         element->LetBackgroundFlag(background);
-        if (elType != 1) {
+        if (elType != tblPageElement::etPicture) {
             clsCaption* copy = element->Caption();
             modUtilities::CopyCaptionFormat(*copy, *source.Caption());
             copy->LetUseStyle(false);
@@ -214,7 +215,7 @@ int32_t clsPage::DuplicatePageElementByID(int32_t lngElementID) {
         ElementsChanged();
         clsPageElement& added = *m_Elements[size_t(n)];
         // The pictures and the caption's screen font are built after the rows are safe.
-        if (elType == 1) {
+        if (elType == tblPageElement::etPicture) {
             clsImageClip* clip = added.ImageClip();
             clip->LoadImage();
             clip->CreateProcessedImage();

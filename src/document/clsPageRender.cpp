@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/common/ProgramError.h"
@@ -73,7 +74,7 @@ public:
         m_Bitmap = modWin32api::TYCreateDIBSection(canvas, width, height);
         m_DC = gdi::CreateCompatibleDC(canvas);
         if (!m_DC) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateCompatibleDC"));
-        m_Previous = gdi::SelectObject(m_DC.get(), m_Bitmap);
+        m_Selected.emplace(m_DC.get(), m_Bitmap);
     }
     ~OffscreenPage() { Release(); }
     OffscreenPage(const OffscreenPage&) = delete;
@@ -82,7 +83,7 @@ public:
     gdi::HDC DC() const { return m_DC.get(); }
     void Release() {
         if (!m_DC) return;
-        if (m_Previous) gdi::SelectObject(m_DC.get(), m_Previous);
+        m_Selected.reset();
         gdi::DeleteDC(m_DC);
         m_DC.reset();
         if (m_Bitmap) gdi::DeleteObject(m_Bitmap);
@@ -92,7 +93,7 @@ public:
 private:
     gdi::HBITMAP m_Bitmap;
     std::unique_ptr<gdi::DeviceContext> m_DC;
-    gdi::HGDIOBJ m_Previous;
+    std::optional<gdi::SelectedObject> m_Selected;
 };
 
 // The lines of the annotation block the current album asks for, top first.
@@ -122,21 +123,13 @@ bool DrawAnnotationBlock(const clsPage& page, gdi::HDC hdc, double fx, double fy
     modUtilities::TYFontToLogFont(logFont, QStringLiteral("Arial"), 8, false, false, dpi);
     gdi::HFONT font = gdi::CreateFontIndirect(logFont);
     if (!font) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateFontIndirect"));
-    gdi::HGDIOBJ previous = gdi::SelectObject(hdc, font);
-    if (!previous) {
-        gdi::DeleteObject(font);
-        throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
-    }
-    // The previous font goes back and ours is deleted also when a line fails to draw.
-    struct Restore {
-        gdi::HDC hdc;
-        gdi::HGDIOBJ previous;
+    // The previous font goes back and then ours is deleted, also when a line fails to draw.
+    struct DeleteFont {
         gdi::HFONT font;
-        ~Restore() {
-            gdi::SelectObject(hdc, previous);
-            gdi::DeleteObject(font);
-        }
-    } restore{hdc, previous, font};
+        ~DeleteFont() { gdi::DeleteObject(font); }
+    } deleteFont{font};
+    const gdi::SelectedObject selected(hdc, font);
+    if (!selected) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
 
     gdi::SetBkMode(hdc, gdi::TRANSPARENT);
     gdi::SetTextColor(hdc, gdi::RGB(0, 0, 0));

@@ -84,15 +84,15 @@ int32_t clsPage::CountElTypes(int32_t elType) const {
     });
 }
 
-int32_t clsPage::CountPictures() const { return CountElTypes(1); }
-int32_t clsPage::CountCaptions() const { return CountElTypes(2); }
+int32_t clsPage::CountPictures() const { return CountElTypes(tblPageElement::etPicture); }
+int32_t clsPage::CountCaptions() const { return CountElTypes(tblPageElement::etCaption); }
 
 int32_t clsPage::CountShapes() const {
     return Traced(QStringLiteral("clsPage.CountShapes"), [&] {
         int32_t k = 0;
         for (int32_t i = 1; i <= m_ElementCount; ++i) {
             const clsPageElement& e = *m_Elements[size_t(i)];
-            if (e.ElType() != 1) continue;
+            if (!e.IsPicture()) continue;
             if (!tblImageClip::tblImageClipFindByPageElementID(e.ID())) continue;
             bool isNull = false;
             const int32_t shape = tblImageClip::tblImageClipGetShapeNumber(isNull);

@@ -8,7 +8,7 @@
 #include "platform/common/ProgramError.h"
 #include "platform/isource/ISource.h"
 
-namespace Globals {
+namespace ImgXGlobals {
 
 namespace {
 
@@ -186,4 +186,4 @@ int32_t ProgressPercent(int64_t done, int64_t total) {
     return int32_t(p);
 }
 
-}  // namespace Globals
+}  // namespace ImgXGlobals

@@ -1,8 +1,9 @@
 #pragma once
 // The image engine's free-standing routines: the imaging library's last error as an engine error
 // number, the text of an engine error number, RGB/HSL conversions, the GUID key, and the
-// library's progress callback. They live beside the program-wide flags of src/core/Globals.h in
-// the same namespace; nothing here holds state except the progress run (see ImgX).
+// library's progress callback. Their error sources and trace names begin with "Globals."; the
+// namespace is ImgXGlobals, apart from the program-wide flags of src/core/Globals.h. Nothing here
+// holds state except the progress run (see ImgX).
 
 #include <QString>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/isource/ISPixelOps.h"
 
-namespace Globals {
+namespace ImgXGlobals {
 
 // The library error base: library code 0 ("OK") is this number, code 1 the next.
 constexpr int32_t kISErrorBase = int32_t(0x8004028C);
@@ -45,4 +46,4 @@ int32_t ProgressCallback(int64_t done, int64_t total);
 // 0 when total is 0, limited to 0..100.
 int32_t ProgressPercent(int64_t done, int64_t total);
 
-}  // namespace Globals
+}  // namespace ImgXGlobals

@@ -404,7 +404,7 @@ void ImgX::f_StartProgress(const QString& source, const QString& progressText) {
     g_progressOwner = this;
     runActive_ = true;
     isource::ISSetCallback(
-        [](int64_t done, int64_t total) { return Globals::ProgressCallback(done, total) != 0; });
+        [](int64_t done, int64_t total) { return ImgXGlobals::ProgressCallback(done, total) != 0; });
     int32_t percent = 0;
     bool cancel = false;
     if (Progress) Progress(percent, cancel);
@@ -436,7 +436,7 @@ void ImgX::f_EndProgress() {
 }
 
 void ImgX::f_RaiseError(int32_t errNumber, const QString& source, const QString& description) {
-    if (errNumber == Globals::kISErrorBase) return;
+    if (errNumber == ImgXGlobals::kISErrorBase) return;
     f_RaiseFailure(errNumber, source, description);
 }
 
@@ -446,12 +446,12 @@ void ImgX::f_RaiseFailure(int32_t errNumber, const QString& source, const QStrin
 }
 
 void ImgX::f_RaiseLibraryError(const QString& source) {
-    int32_t err = Globals::LastISError();
-    if (err == Globals::kISErrorBase) err = Globals::kISErrorBase + isource::kErrUnexpected;
-    f_RaiseFailure(err, source, Globals::ISErrorText(err));
+    int32_t err = ImgXGlobals::LastISError();
+    if (err == ImgXGlobals::kISErrorBase) err = ImgXGlobals::kISErrorBase + isource::kErrUnexpected;
+    f_RaiseFailure(err, source, ImgXGlobals::ISErrorText(err));
 }
 
-int32_t Globals::ProgressCallback(int64_t done, int64_t total) {
+int32_t ImgXGlobals::ProgressCallback(int64_t done, int64_t total) {
     try {
         const int32_t percent = ProgressPercent(done, total);
         if (percent == g_lastPercent || !g_progressOwner) return 1;
@@ -558,7 +558,7 @@ void ImgX::f_OverlayBuffers(std::unique_ptr<ImgX_Buffer>& top, ImgX_Buffer& base
             isource::ISOverlayRGBTrans(base.Pointer(), base.Width(), base.Height(), top->Pointer(),
                                        top->Width(), top->Height(), x, y, alpha, uint32_t(transpColor), 0, 0);
     if (!ok) {
-        const int32_t err = Globals::LastISError();
-        f_RaiseError(err, QStringLiteral(".ISOverlayRGB"), Globals::ISErrorText(err));
+        const int32_t err = ImgXGlobals::LastISError();
+        f_RaiseError(err, QStringLiteral(".ISOverlayRGB"), ImgXGlobals::ISErrorText(err));
     }
 }

@@ -162,7 +162,7 @@ gdi::Picture ImgX_Buffer::Picture() {
         RaiseLibraryFailure(QStringLiteral("ImgX.Buffer.Picture.") + QLatin1String(failed));
         return {};
     }
-    picture_ = Globals::CreatePictureFromHandle(bitmap, palette, gdi::Picture::Bitmap);
+    picture_ = ImgXGlobals::CreatePictureFromHandle(bitmap, palette, gdi::Picture::Bitmap);
     return *picture_;
 }
 
@@ -192,9 +192,9 @@ gdi::HBITMAP BitmapOfPixels(const uint8_t* pixels, int32_t width, int32_t height
 }
 
 void ImgX_Buffer::RaiseLibraryFailure(const QString& source) {
-    int32_t err = Globals::LastISError();
-    if (err == Globals::kISErrorBase) err = Globals::kISErrorBase + isource::kErrUnexpected;
-    f_RaiseError(err, source, Globals::ISErrorText(err));
+    int32_t err = ImgXGlobals::LastISError();
+    if (err == ImgXGlobals::kISErrorBase) err = ImgXGlobals::kISErrorBase + isource::kErrUnexpected;
+    f_RaiseError(err, source, ImgXGlobals::ISErrorText(err));
 }
 
 gdi::Picture ImgX_Buffer::CreateIcon(int32_t iconWidth, int32_t iconHeight, bool makeCursor, int32_t hotSpotX,
@@ -259,7 +259,7 @@ gdi::Picture ImgX_Buffer::CreateIcon(int32_t iconWidth, int32_t iconHeight, bool
         gdi::CopyImage(isource::ISRGBToHBITMAP(mask.Pointer(), iconWidth, iconHeight, nullptr, screen),
                        iconWidth, iconHeight, gdi::LR_COPYDELETEORG | gdi::LR_MONOCHROME);
     gdi::Picture picture =
-        Globals::CreatePictureFromHandle(gdi::CreateIconIndirect(info), nullptr, gdi::Picture::Icon);
+        ImgXGlobals::CreatePictureFromHandle(gdi::CreateIconIndirect(info), nullptr, gdi::Picture::Icon);
     f_MemoryStatus();
     return picture;
 }

@@ -39,7 +39,7 @@ std::vector<uint8_t> PrepareKey(ImgX& img, const QString& key, const QString& so
     qsizetype a = 0, b = key.size();
     while (a < b && key[a] == QLatin1Char(' ')) ++a;
     while (b > a && key[b - 1] == QLatin1Char(' ')) --b;
-    const QString prepared = Globals::GUIDToByteString(key.mid(a, b - a));
+    const QString prepared = ImgXGlobals::GUIDToByteString(key.mid(a, b - a));
     if (prepared.size() < 6)
         img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Key must be at least 6 bytes long"));
     std::vector<uint8_t> k(size_t(prepared.size()));

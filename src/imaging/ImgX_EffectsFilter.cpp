@@ -145,8 +145,8 @@ void ImgX_Effects::Colorize(int32_t Color, bool ApplyHue, bool ApplySaturation, 
     if (c == -1) img.f_RaiseError(ErrNo::InvalidCall, source, QStringLiteral("Bad Color Parameter"));
     // A grey target has neither hue nor saturation: both count as 0.
     float tH = 0, tS = 0, tL = 0;
-    Globals::RGBtoHSLValues(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), tH, tS,
-                            tL);
+    ImgXGlobals::RGBtoHSLValues(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), tH,
+                                tS, tL);
 
     auto result = CopyResult(img, source);
     const int64_t W = result->Width();

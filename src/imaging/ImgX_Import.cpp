@@ -91,7 +91,7 @@ void ImgX_Import::FromFile(const QString& imagePath, int32_t page, const QString
     int32_t w = 0, h = 0, bitDepth = 0, pages = 0;
     const int32_t type = img.Support().GetImageInfo(path, w, h, bitDepth, pages);
     if (type == ixtNone)
-        img.f_RaiseError(ImgXErr::UnknownFormat, kFromFile, Globals::ISErrorText(ImgXErr::UnknownFormat));
+        img.f_RaiseError(ImgXErr::UnknownFormat, kFromFile, ImgXGlobals::ISErrorText(ImgXErr::UnknownFormat));
     if (type != ixtWMF && (w <= 0 || h <= 0))
         img.f_RaiseError(ErrNo::InvalidCall, kFromFile,
                          QStringLiteral("Image returns invalid width or height.  W=") + QString::number(w) +

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <cstring>
+#include <optional>
 
 #include "platform/common/ProgramError.h"
 #include "src/imaging/Globals.h"
@@ -26,10 +27,10 @@ QString UndoOr(const QString& undoText, const char* fallback) {
 struct MemorySurface {
     std::unique_ptr<gdi::DeviceContext> dc;
     gdi::HBITMAP bitmap;
-    gdi::HGDIOBJ previous;
+    std::optional<gdi::SelectedObject> selected;
 
     void Release() {
-        if (dc && previous) gdi::SelectObject(dc.get(), previous);
+        selected.reset();
         if (dc) gdi::DeleteDC(dc);
     }
 };
@@ -69,20 +70,20 @@ void ImgX_Import::FromPicture(const gdi::Picture* newPicture, const QString& und
         surface.dc = gdi::CreateCompatibleDC(nullptr);
         if (!surface.dc)
             img.f_RaiseError(ImgXErr::DeviceContext, source + QStringLiteral(".CreateCompatibleDC"),
-                             Globals::ISErrorText(ImgXErr::DeviceContext));
+                             ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
         surface.bitmap = gdi::CreateBitmap(w, h, 1, 32);
         if (!surface.bitmap) {
             surface.Release();
             img.f_RaiseError(ImgXErr::OutOfMemory, source + QStringLiteral(".CreateBitmap"),
                              QStringLiteral("Out Of Memory"));
         }
-        surface.previous = gdi::SelectObject(surface.dc.get(), surface.bitmap);
+        surface.selected.emplace(surface.dc.get(), surface.bitmap);
         if (icon) {
             gdi::HBRUSH brush = gdi::CreateSolidBrush(img.Attrib(ixaIconBackColor).toUInt());
             if (!brush) {
                 surface.Release();
                 img.f_RaiseError(ImgXErr::DeviceContext, source + QStringLiteral(".CreateSolidBrush"),
-                                 Globals::ISErrorText(ImgXErr::DeviceContext));
+                                 ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
             }
             gdi::FillRect(surface.dc.get(), gdi::RECT{0, 0, w, h}, brush);
             gdi::DeleteObject(brush);
@@ -106,7 +107,7 @@ void ImgX_Import::FromClipBoard(const QString& undoText) {
     const QImage image = clipboard ? clipboard->image() : QImage();
     if (image.isNull())
         img.f_RaiseError(ImgXErr::NoClipboardBitmap, Source("FromClipBoard"),
-                         Globals::ISErrorText(ImgXErr::NoClipboardBitmap));
+                         ImgXGlobals::ISErrorText(ImgXErr::NoClipboardBitmap));
     const gdi::Picture picture = gdi::Picture::FromBitmap(gdi::BitmapFromImage(image));
     FromPicture(&picture, UndoOr(undoText, "Paste from ClipBoard"));
 }

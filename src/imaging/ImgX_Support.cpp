@@ -83,9 +83,9 @@ int32_t ImgX_Support::GetImageInfo(const QString& fileName, int32_t& W, int32_t&
                                    int32_t& Pages) {
     isource::Source* source = isource::ISOpenFileSource(fileName.toUtf8().constData());
     if (!source) {
-        int32_t err = Globals::LastISError();
-        if (err == Globals::kISErrorBase) err = Globals::kISErrorBase + isource::kErrFileOpen;
-        throw ProgramError(err, Globals::ISErrorText(err), QStringLiteral("GetImageInfo()"));
+        int32_t err = ImgXGlobals::LastISError();
+        if (err == ImgXGlobals::kISErrorBase) err = ImgXGlobals::kISErrorBase + isource::kErrFileOpen;
+        throw ProgramError(err, ImgXGlobals::ISErrorText(err), QStringLiteral("GetImageInfo()"));
     }
     const int32_t result = ImageInfoOfSource(source, fileName, W, H, BitDepth, Pages);
     isource::ISCloseSource(source);
@@ -187,7 +187,7 @@ void ImgX_Support::ExtractHSL(uint32_t color, uint8_t& H, uint8_t& S, uint8_t& L
 
 void ImgX_Support::RGBtoHSL(uint8_t R, uint8_t G, uint8_t B, uint8_t& H, uint8_t& S, uint8_t& L) {
     float h = 0, s = 0, l = 0;
-    Globals::RGBtoHSLValues(R, G, B, h, s, l);
+    ImgXGlobals::RGBtoHSLValues(R, G, B, h, s, l);
     double hb = std::nearbyint(double(h) * 255.0 / 6.0);
     if (hb < 0) hb += 256;
     H = uint8_t(int(hb) & 0xFF);
@@ -198,7 +198,7 @@ void ImgX_Support::RGBtoHSL(uint8_t R, uint8_t G, uint8_t B, uint8_t& H, uint8_t
 void ImgX_Support::HSLtoRGB(uint8_t H, uint8_t S, uint8_t L, uint8_t& R, uint8_t& G, uint8_t& B) {
     float h = float(H) * 6.0f / 256.0f;
     if (h >= 5) h -= 6;
-    Globals::HSLtoRGBBytes(h, S / 256.0f, L / 256.0f, R, G, B);
+    ImgXGlobals::HSLtoRGBBytes(h, S / 256.0f, L / 256.0f, R, G, B);
 }
 
 QString ImgX_Support::ImgSourceVersion() {

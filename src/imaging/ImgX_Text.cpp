@@ -67,13 +67,13 @@ Placement Turned(double w, double h, int32_t tenths) {
 // Creates a GDI object or raises the engine error for its failure.
 template <class T>
 T Made(ImgX& img, T obj, int32_t number, const QString& source) {
-    if (!obj) img.f_RaiseError(number, source, Globals::ISErrorText(number));
+    if (!obj) img.f_RaiseError(number, source, ImgXGlobals::ISErrorText(number));
     return obj;
 }
 
 void Selected(ImgX& img, gdi::HGDIOBJ previous, const QString& source) {
     if (!previous)
-        img.f_RaiseError(ImgXErr::DeviceContext, source, Globals::ISErrorText(ImgXErr::DeviceContext));
+        img.f_RaiseError(ImgXErr::DeviceContext, source, ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
 }
 
 // A memory device context compatible with the screen, or the engine's device-context error.
@@ -81,7 +81,7 @@ std::unique_ptr<gdi::DeviceContext> MemoryDC(ImgX& img, const QString& source) {
     auto dc = gdi::CreateCompatibleDC(img.Support().ScreenDC());
     if (!dc)
         img.f_RaiseError(ImgXErr::DeviceContext, source + QStringLiteral(".CreateCompatibleDC"),
-                         Globals::ISErrorText(ImgXErr::DeviceContext));
+                         ImgXGlobals::ISErrorText(ImgXErr::DeviceContext));
     return dc;
 }
 
@@ -183,14 +183,14 @@ void ImgX_Text::f_MeasureText(const QString& text, float points, gdi::RECT& rect
     auto dc = MemoryDC(img, kCalcSource);
     gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(dc.get(), points)), kErrCreateFont,
                            kCalcSource + QStringLiteral(".CreateFontIndirect"));
-    const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc.get(), font);
-    Selected(img, oldFont, kCalcSource + QStringLiteral(".SelectObject(hFont)"));
+    gdi::SelectedObject selectedFont(dc.get(), font);
+    Selected(img, selectedFont.Previous(), kCalcSource + QStringLiteral(".SelectObject(hFont)"));
     const int oldMap = gdi::SetMapMode(dc.get(), gdi::MM_TEXT);
     uint32_t format = gdi::DT_CALCRECT | gdi::DT_NOPREFIX | gdi::DT_NOCLIP;
     if (rect.right > 0) format |= gdi::DT_WORDBREAK;
     gdi::DrawTextEx(dc.get(), text, rect, format);
     gdi::SetMapMode(dc.get(), oldMap);
-    gdi::SelectObject(dc.get(), oldFont);
+    selectedFont.Restore();
     gdi::DeleteObject(font);
     gdi::DeleteDC(dc);
 }
@@ -277,14 +277,14 @@ void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t
     if (hdc) {
         gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(hdc, points)), kErrCreateFont,
                                source + QStringLiteral(".CreateFontIndirect"));
-        const gdi::HGDIOBJ oldFont = gdi::SelectObject(hdc, font);
-        Selected(img, oldFont, source + QStringLiteral(".SelectObject(hFont)"));
+        gdi::SelectedObject selectedFont(hdc, font);
+        Selected(img, selectedFont.Previous(), source + QStringLiteral(".SelectObject(hFont)"));
         const int oldMap = gdi::SetMapMode(hdc, gdi::MM_TEXT);
         const gdi::COLORREF oldColor = gdi::SetTextColor(hdc, gdi::COLORREF(translated));
         gdi::TextOut(hdc, x, y, text);
         gdi::SetMapMode(hdc, oldMap);
         gdi::SetTextColor(hdc, oldColor);
-        gdi::SelectObject(hdc, oldFont);
+        selectedFont.Restore();
         gdi::DeleteObject(font);
         return;
     }
@@ -294,14 +294,14 @@ void ImgX_Text::f_DrawText(gdi::HDC hdc, const QString& text, int32_t x, int32_t
     const gdi::HBITMAP bitmap = BlackBitmap(img, dc.get(), boxWidth * scale, boxHeight * scale, source);
     gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(dc.get(), double(points) * scale)),
                            kErrCreateFont, source + QStringLiteral(".CreateFontIndirect"));
-    const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc.get(), font);
-    Selected(img, oldFont, source + QStringLiteral(".SelectObject(hFont)"));
+    gdi::SelectedObject selectedFont(dc.get(), font);
+    Selected(img, selectedFont.Previous(), source + QStringLiteral(".SelectObject(hFont)"));
     const int oldMap = gdi::SetMapMode(dc.get(), gdi::MM_TEXT);
     const gdi::COLORREF oldColor = gdi::SetTextColor(dc.get(), 0xFFFFFF);
     gdi::TextOut(dc.get(), xOffset * scale, yOffset * scale, text);
     gdi::SetMapMode(dc.get(), oldMap);
     gdi::SetTextColor(dc.get(), oldColor);
-    gdi::SelectObject(dc.get(), oldFont);
+    selectedFont.Restore();
     gdi::DeleteObject(font);
 
     auto result = MaskAndBlend(img, bitmap, antialias_, boxWidth, boxHeight, x, y, opacity,
@@ -348,8 +348,8 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
     if (hdc) {
         gdi::HFONT font = Made(img, gdi::CreateFontIndirect(FontFor(hdc, points)), kErrCreateFont,
                                source + QStringLiteral(".CreateFontIndirect"));
-        const gdi::HGDIOBJ oldFont = gdi::SelectObject(hdc, font);
-        Selected(img, oldFont, source + QStringLiteral(".SelectObject(hFont)"));
+        gdi::SelectedObject selectedFont(hdc, font);
+        Selected(img, selectedFont.Previous(), source + QStringLiteral(".SelectObject(hFont)"));
         if (rect.bottom <= rect.top) format |= gdi::DT_NOCLIP;
         const int oldMap = gdi::SetMapMode(hdc, gdi::MM_TEXT);
         const gdi::COLORREF oldColor = gdi::SetTextColor(hdc, gdi::COLORREF(translated));
@@ -364,7 +364,7 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
         }
         gdi::SetMapMode(hdc, oldMap);
         gdi::SetTextColor(hdc, oldColor);
-        gdi::SelectObject(hdc, oldFont);
+        selectedFont.Restore();
         gdi::DeleteObject(font);
         return;
     }
@@ -375,8 +375,8 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
     lf.lfHeight *= scale;
     gdi::HFONT font = Made(img, gdi::CreateFontIndirect(lf), kErrCreateFont,
                            source + QStringLiteral(".CreateFontIndirect"));
-    const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc.get(), font);
-    Selected(img, oldFont, source + QStringLiteral(".SelectObject(hFont)"));
+    gdi::SelectedObject selectedFont(dc.get(), font);
+    Selected(img, selectedFont.Previous(), source + QStringLiteral(".SelectObject(hFont)"));
     const int32_t rectW = rect.right - rect.left, rectH = rect.bottom - rect.top;
     gdi::RECT work{0, 0, rectW * scale, rectH * scale};
     if (rectH <= 0) {
@@ -392,7 +392,7 @@ void ImgX_Text::f_DrawBoundText(gdi::HDC hdc, const QString& text, gdi::RECT rec
         gdi::DrawTextEx(dc.get(), text, work, format);
     gdi::SetMapMode(dc.get(), oldMap);
     gdi::SetTextColor(dc.get(), oldColor);
-    gdi::SelectObject(dc.get(), oldFont);
+    selectedFont.Restore();
     gdi::DeleteObject(font);
 
     const int32_t boxW = Nearest(work.right / double(scale)), boxH = Nearest(work.bottom / double(scale));

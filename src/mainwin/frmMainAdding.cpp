@@ -211,7 +211,7 @@ bool frmMain::AddPictureToPage(const QString& strPath, float sngLeft, float sngT
         const QString fileName = modUtilities::SplitUpFullPath(strPath, folder);
         if (!CheckFileNameLength(fileName)) return false;
         if (!PictureFileUsable(strPath)) return false;
-        objCurrentPage->AddPageElement(1, sngLeft, sngTop, strPath, QString());
+        objCurrentPage->AddPageElement(tblPageElement::etPicture, sngLeft, sngTop, strPath, QString());
         return true;
     });
 }
@@ -260,7 +260,7 @@ void frmMain::AddCaption(const QString& strText, int32_t lngLeft, int32_t lngTop
                                  Printer::PrinterInfo().LeftMargin(portrait));
         const float top =
             float(lngTop / objCurrentSize->ScrPixPerPrnTwipY() + Printer::PrinterInfo().TopMargin(portrait));
-        objCurrentPage->AddPageElement(2, left, top, QString(), strText);
+        objCurrentPage->AddPageElement(tblPageElement::etCaption, left, top, QString(), strText);
     });
 }
 

@@ -197,8 +197,8 @@ void clsTYPrinter::CheckFont(clsTYFont& font) {
         const int oldMode = gdi::SetMapMode(dc, gdi::MM_TEXT);
         gdi::HFONT created = gdi::CreateFontIndirect(lf);
         CheckApiResult(!created, 19, obj, proc, QStringLiteral("CreateFontIndirect"));
-        gdi::HGDIOBJ previous = gdi::SelectObject(dc, created);
-        CheckApiResult(!previous, 12, obj, proc, QStringLiteral("SelectObject"));
+        gdi::SelectedObject selected(dc, created);
+        CheckApiResult(!selected, 12, obj, proc, QStringLiteral("SelectObject"));
         // The face name as an 80-character buffer gives it back: at most 79 characters.
         const QString face = SelectedFace(dc).left(79);
         CheckApiResult(face.isEmpty(), 24, obj, proc, QStringLiteral("GetTextFace"));
@@ -206,7 +206,7 @@ void clsTYPrinter::CheckFont(clsTYFont& font) {
         gdi::TEXTMETRIC tm;
         CheckApiResult(!gdi::GetTextMetrics(dc, tm), 25, obj, proc, QStringLiteral("GetTextMetrics"));
         font.LetSize(double(tm.tmHeight - tm.tmInternalLeading) / m_ResolutionY * 72.0);
-        gdi::SelectObject(dc, previous);
+        selected.Restore();
         gdi::SetMapMode(dc, oldMode);
         gdi::DeleteObject(created);
     });

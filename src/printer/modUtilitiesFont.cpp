@@ -12,10 +12,10 @@ namespace modUtilities {
 
 void APIStrSize(gdi::HDC hdc, gdi::HFONT& font, const QString& text, gdi::SIZE& size) {
     Traced(QStringLiteral("modUtilities.APIStrSize"), [&] {
-        gdi::HGDIOBJ previous = gdi::SelectObject(hdc, font);
-        if (!previous) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
+        gdi::SelectedObject selected(hdc, font);
+        if (!selected) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject1"));
         gdi::GetTextExtentPoint32(hdc, text, size);
-        gdi::HGDIOBJ measured = gdi::SelectObject(hdc, previous);
+        gdi::HGDIOBJ measured = selected.Restore();
         if (!measured) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("SelectObject2"));
         font = std::static_pointer_cast<gdi::FontObject>(measured);
     });

@@ -27,15 +27,15 @@
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
+#include "src/database/modCommonDB.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsUnit.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Support.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
-#include "src/startup/modCommonDB.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
 
 namespace {
 

@@ -78,9 +78,9 @@ void ctlPictureTool::RenderImage() {
         ImgX image;
         {
             auto dc = gdi::CreateCompatibleDC(pbxImage->hDC());
-            const gdi::HGDIOBJ previous = gdi::SelectObject(dc.get(), processed);
+            gdi::SelectedObject selected(dc.get(), processed);
             image.Import().FromDeviceContext(dc.get(), 0, 0, w, h);
-            gdi::SelectObject(dc.get(), previous);
+            selected.Restore();
             gdi::DeleteDC(dc);
         }
         if (!Settings().CacheProcessedImage()) objImageClip->DeleteProcessedBitmap();

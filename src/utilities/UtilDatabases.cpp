@@ -4,9 +4,9 @@
 #include <map>
 
 #include "platform/ui/ProgramFolder.h"
-#include "src/startup/modCommonDB.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
+#include "src/database/modCommonDB.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
 
 namespace UtilDatabases {
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modError.h"
-#include "src/startup/modMainDatabase.h"
+#include "src/database/modMainDatabase.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/modTYUtilities.h"
 

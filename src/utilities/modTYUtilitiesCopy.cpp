@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "src/core/Traced.h"
+#include "src/db/tblPageElement.h"
 #include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilSql.h"
 #include "src/utilities/modTYUtilities.h"
@@ -400,7 +401,7 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
         const int64_t type = typeNull ? 0 : row.Int(elType);
         row.Reset();
 
-        if (!typeNull && (type == 1 || type == 101)) {
+        if (!typeNull && tblPageElement::IsPictureType(type)) {
             bool clipFound = false, frameFound = false;
             int32_t s = -1;
             Query& clip =
@@ -440,7 +441,7 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
                                     {QStringLiteral("Green"), 0},
                                     {QStringLiteral("Blue"), 0},
                                     {QStringLiteral("Thickness"), 0}});
-        } else if (!typeNull && (type == 2 || type == 102)) {
+        } else if (!typeNull && tblPageElement::IsCaptionType(type)) {
             bool captionFound = false, extraFound = false;
             Query& caption = LookUp(c, "caption.element", kCaption, "PageElementID", sourceElementID, errors,
                                     captionFound);

@@ -62,8 +62,8 @@ std::vector<std::pair<int32_t, QString>> Albums(dao::Database& database, bool de
 }  // namespace
 
 QString ElTypeName(int32_t elType) {
-    if (elType == 1 || elType == 101) return QStringLiteral("Photo");
-    if (elType == 2 || elType == 102) return QStringLiteral("Caption");
+    if (tblPageElement::IsPictureType(elType)) return QStringLiteral("Photo");
+    if (tblPageElement::IsCaptionType(elType)) return QStringLiteral("Caption");
     return {};
 }
 
@@ -136,7 +136,7 @@ QString PEDetails(int32_t pageElementID, bool& deleteRecords) {
         if (!tblPageElementFindByID(pageElementID)) return {};
         const int32_t elType = tblPageElementGetElType(isNull);
         QString description;
-        if (elType == 1 || elType == 101) {
+        if (IsPictureType(elType)) {
             if (!tblImageClip::tblImageClipFindByPageElementID(pageElementID))
                 return QStringLiteral("** Missing Clip");
             const int32_t clipID = tblImageClip::tblImageClipIDFromPageElementID(pageElementID);
@@ -169,7 +169,7 @@ QString PEDetails(int32_t pageElementID, bool& deleteRecords) {
                 tblImageClip::tblImageClipDeleteByID(clipID);
                 if (hasFrame) tblImageFrame::tblImageFrameDeleteByID(frameID);
             }
-        } else if (elType == 2 || elType == 102) {
+        } else if (IsCaptionType(elType)) {
             if (!tblCaption::tblCaptionFindByPageElementID(pageElementID))
                 return QStringLiteral("** Missing Caption");
             const int32_t captionID = tblCaption::tblCaptionIDFromPageElementID(pageElementID);

@@ -157,7 +157,7 @@ TEST_P(MemberTraceNames, EachMemberOnAClosedCursorNamesItselfOnTopOfTheStack) {
         SCOPED_TRACE(c.Member);
         const QString own = table + QLatin1Char('.') + QString::fromLatin1(c.Member);
         if (!c.Inner) {
-            ExpectReported(c.Call, 91, {}, {}, own);
+            ExpectReported(c.Call, ErrNo::ObjectNotSet, {}, {}, own);
             continue;
         }
         ClearReport();

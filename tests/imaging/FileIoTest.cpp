@@ -19,7 +19,7 @@ namespace {
 
 using FileIoTest = ImagingTest;
 
-int32_t LibErr(int32_t code) { return Globals::kISErrorBase + code; }
+int32_t LibErr(int32_t code) { return ImgXGlobals::kISErrorBase + code; }
 
 uint32_t Crc32(const uint8_t* p, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
@@ -409,8 +409,8 @@ TEST_F(FileIoTest, GetImageInfoTable) {
         ADD_FAILURE() << "no error for a missing file";
     } catch (const ProgramError& e) {
         EXPECT_EQ(e.Source, QStringLiteral("GetImageInfo()"));
-        EXPECT_NE(e.Number, Globals::kISErrorBase);
-        EXPECT_EQ(e.Description, Globals::ISErrorText(e.Number));
+        EXPECT_NE(e.Number, ImgXGlobals::kISErrorBase);
+        EXPECT_EQ(e.Description, ImgXGlobals::ISErrorText(e.Number));
     }
 }
 
@@ -424,7 +424,7 @@ TEST_F(FileIoTest, ReadFailures) {
         ADD_FAILURE();
     } catch (const ProgramError& e) {
         EXPECT_EQ(e.Source, QStringLiteral("GetImageInfo()"));
-        EXPECT_NE(e.Number, Globals::kISErrorBase);
+        EXPECT_NE(e.Number, ImgXGlobals::kISErrorBase);
     }
     WriteAll(Path("x.gif"), Gif());
     EXPECT_PROGRAM_ERROR(img.Import().FromFile(Path("x.gif")), ImgXErr::UnknownFormat, src,
@@ -516,8 +516,8 @@ TEST_F(FileIoTest, WriteFailuresAndCompleteReplacement) {
         ADD_FAILURE();
     } catch (const ProgramError& e) {
         EXPECT_EQ(e.Source, src);
-        EXPECT_NE(e.Number, Globals::kISErrorBase);
-        EXPECT_EQ(e.Description, Globals::ISErrorText(e.Number));
+        EXPECT_NE(e.Number, ImgXGlobals::kISErrorBase);
+        EXPECT_EQ(e.Description, ImgXGlobals::ISErrorText(e.Number));
     }
 
     // An existing file is replaced only by a complete new one: a cancelled write keeps it.

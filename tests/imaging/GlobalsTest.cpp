@@ -23,16 +23,16 @@ TEST(ISErrorText, GivesTheLibraryTextOrTheCode) {
         {5, "ImgSource Error 2147220857"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Globals::ISErrorText(int32_t(c.number)), QString::fromLatin1(c.text))
+        EXPECT_EQ(ImgXGlobals::ISErrorText(int32_t(c.number)), QString::fromLatin1(c.text))
             << std::hex << c.number;
 }
 
 TEST(LastISError, AddsTheBaseToTheLibraryCode) {
-    EXPECT_EQ(Globals::kISErrorBase, int32_t(0x8004028C));
+    EXPECT_EQ(ImgXGlobals::kISErrorBase, int32_t(0x8004028C));
     // A failing library call leaves its own code.
     EXPECT_EQ(isource::ISOpenFileSource("/nonexistent/file.jpg"), nullptr);
-    EXPECT_NE(Globals::LastISError(), Globals::kISErrorBase);
-    EXPECT_EQ(Globals::LastISError(), Globals::kISErrorBase + isource::ISGetLastError());
+    EXPECT_NE(ImgXGlobals::LastISError(), ImgXGlobals::kISErrorBase);
+    EXPECT_EQ(ImgXGlobals::LastISError(), ImgXGlobals::kISErrorBase + isource::ISGetLastError());
 }
 
 TEST(RGBtoHSLValues, GivesHueInSixths) {
@@ -47,13 +47,13 @@ TEST(RGBtoHSLValues, GivesHueInSixths) {
     };
     for (const auto& c : cases) {
         float h = 9, s = 9, l = 9;
-        Globals::RGBtoHSLValues(c.r, c.g, c.b, h, s, l);
+        ImgXGlobals::RGBtoHSLValues(c.r, c.g, c.b, h, s, l);
         EXPECT_FLOAT_EQ(h, c.h);
         EXPECT_FLOAT_EQ(s, c.s);
         EXPECT_FLOAT_EQ(l, c.l);
     }
     float h = 7, s = 8, l = 0;
-    Globals::RGBtoHSLValues(128, 128, 128, h, s, l);
+    ImgXGlobals::RGBtoHSLValues(128, 128, 128, h, s, l);
     EXPECT_EQ(h, 7);  // a grey writes only L
     EXPECT_EQ(s, 8);
     EXPECT_FLOAT_EQ(l, 128 / 255.0f);
@@ -61,29 +61,29 @@ TEST(RGBtoHSLValues, GivesHueInSixths) {
 
 TEST(HSLtoRGBBytes, GivesBytesAndRefusesOverflow) {
     uint8_t r, g, b;
-    Globals::HSLtoRGBBytes(0, 1, 0.5f, r, g, b);
+    ImgXGlobals::HSLtoRGBBytes(0, 1, 0.5f, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{255, 0, 0}));
     for (float h : {-1.0f, 0.0f, 2.5f, 4.9f}) {
-        Globals::HSLtoRGBBytes(h, 0, 0.5f, r, g, b);
+        ImgXGlobals::HSLtoRGBBytes(h, 0, 0.5f, r, g, b);
         EXPECT_EQ((Rgb{r, g, b}), (Rgb{128, 128, 128}));  // 127.5 rounds to the even 128
     }
     // Every fully saturated hue comes back to its bytes.
     for (Rgb c : {Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}, Rgb{255, 0, 255}, Rgb{10, 200, 90}}) {
         float h = 0, s = 0, l = 0;
-        Globals::RGBtoHSLValues(c.r, c.g, c.b, h, s, l);
-        Globals::HSLtoRGBBytes(h, s, l, r, g, b);
+        ImgXGlobals::RGBtoHSLValues(c.r, c.g, c.b, h, s, l);
+        ImgXGlobals::HSLtoRGBBytes(h, s, l, r, g, b);
         EXPECT_EQ((Rgb{r, g, b}), c);
     }
     // A hue far outside the range drives a component beyond 255.
     r = g = b = 1;
-    EXPECT_PROGRAM_ERROR(Globals::HSLtoRGBBytes(-3, 1, 0.5f, r, g, b), 6, "Globals.HSLtoRGBBytes",
+    EXPECT_PROGRAM_ERROR(ImgXGlobals::HSLtoRGBBytes(-3, 1, 0.5f, r, g, b), 6, "Globals.HSLtoRGBBytes",
                          "Overflow");
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{1, 1, 1}));
 }
 
 TEST(GUIDToByteString, TakesDigitPairsInTextOrder) {
     const QString guid = QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}");
-    const QString key = Globals::GUIDToByteString(guid);
+    const QString key = ImgXGlobals::GUIDToByteString(guid);
     ASSERT_EQ(key.size(), 16);
     const int expected[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                               0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
@@ -97,7 +97,7 @@ TEST(GUIDToByteString, TakesDigitPairsInTextOrder) {
         else
             EXPECT_EQ(code, expected[i]) << i;
     }
-    EXPECT_EQ(Globals::GUIDToByteString(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}")), key);
+    EXPECT_EQ(ImgXGlobals::GUIDToByteString(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}")), key);
     const QString bad[] = {
         QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEF}"),   // 37 characters
         QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFG}"),  // G is no digit
@@ -105,7 +105,7 @@ TEST(GUIDToByteString, TakesDigitPairsInTextOrder) {
         QStringLiteral("{00112233-4455-6677-8899+AABBCCDDEEFF}"),
         QString(),
     };
-    for (const QString& t : bad) EXPECT_EQ(Globals::GUIDToByteString(t), t);
+    for (const QString& t : bad) EXPECT_EQ(ImgXGlobals::GUIDToByteString(t), t);
 }
 
 TEST(ProgressPercent, RoundsHalfToEvenInSixtyFourBits) {
@@ -126,7 +126,7 @@ TEST(ProgressPercent, RoundsHalfToEvenInSixtyFourBits) {
         {int64_t(3000000000), int64_t(6000000000), 50},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Globals::ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+        EXPECT_EQ(ImgXGlobals::ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(ImgXTest, LiveCountAndItsReportAtTheEnd) {
 
 TEST_F(ImgXTest, RaiseErrorAndCommit) {
     ImgX img;
-    EXPECT_NO_THROW(img.f_RaiseError(Globals::kISErrorBase, QStringLiteral("x"), QStringLiteral("OK")));
+    EXPECT_NO_THROW(img.f_RaiseError(ImgXGlobals::kISErrorBase, QStringLiteral("x"), QStringLiteral("OK")));
     EXPECT_PROGRAM_ERROR(
         img.f_RaiseError(ErrNo::InvalidCall, QStringLiteral("ImgX.Test"), QStringLiteral("m")), 5,
         "ImgX.Test", "m");
@@ -172,9 +172,9 @@ TEST_F(ImgXTest, ProgressCallbackRaisesEachPercentOnce) {
     img.Progress = [&](int32_t& percent, bool&) { events.push_back(percent); };
     img.f_StartProgress(QStringLiteral("ImgX.Test"), QStringLiteral("Testing."));
     EXPECT_EQ(img.Attrib(ixaProgressText).toString(), QStringLiteral("Testing."));
-    EXPECT_EQ(Globals::ProgressCallback(1, 3), 1);
-    EXPECT_EQ(Globals::ProgressCallback(1, 3), 1);  // same percent: no event
-    EXPECT_EQ(Globals::ProgressCallback(1, 8), 1);
+    EXPECT_EQ(ImgXGlobals::ProgressCallback(1, 3), 1);
+    EXPECT_EQ(ImgXGlobals::ProgressCallback(1, 3), 1);  // same percent: no event
+    EXPECT_EQ(ImgXGlobals::ProgressCallback(1, 8), 1);
     img.f_EndProgress();
     EXPECT_EQ(events, (std::vector<int>{0, 33, 12, 100}));
 
@@ -605,7 +605,7 @@ TEST_F(ImgXTest, SupportColours) {
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{255, 0, 0}));
     const QString guid = s.CreateGUID();
     EXPECT_EQ(guid.size(), 38);
-    EXPECT_EQ(Globals::GUIDToByteString(guid).size(), 16);
+    EXPECT_EQ(ImgXGlobals::GUIDToByteString(guid).size(), 16);
     EXPECT_EQ(s.ImgXVersion(), QStringLiteral("1.0.0"));
     EXPECT_FALSE(s.ImgSourceVersion().isEmpty());
 }
@@ -613,10 +613,10 @@ TEST_F(ImgXTest, SupportColours) {
 TEST_F(ImgXTest, ALibraryFailureNeverReadsAsSuccess) {
     ImgX img;
     isource::internal::SetLastError(0);
-    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), Globals::kISErrorBase + 17,
+    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), ImgXGlobals::kISErrorBase + 17,
                          "ImgX.Test", "Unexpected Internal Error");
     isource::internal::SetLastError(isource::kErrBadPNG);
-    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), Globals::kISErrorBase + 15,
+    EXPECT_PROGRAM_ERROR(img.f_RaiseLibraryError(QStringLiteral("ImgX.Test")), ImgXGlobals::kISErrorBase + 15,
                          "ImgX.Test", "Invalid or Corrupt PNG");
 }
 

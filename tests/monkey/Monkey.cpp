@@ -59,9 +59,9 @@
 #include "src/controls/frmProgress.h"
 #include "src/core/Globals.h"
 #include "src/core/modMain.h"
+#include "src/database/modCommonDB.h"
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/frmMain.h"
-#include "src/startup/modCommonDB.h"
 #include "src/tools/frmTools.h"
 
 // The album program's own entry, built into this program under this name.

@@ -319,7 +319,7 @@ TEST_F(Mounted, AFullDiskDuringTheBackupCopyIs3026AndLeavesNoHalfBackup) {
     } catch (const ProgramError& e) {
         error = e.Number;
     }
-    EXPECT_EQ(error, 3026);
+    EXPECT_EQ(error, ErrNo::DiskFull);
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << QDir(backups).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Main"));

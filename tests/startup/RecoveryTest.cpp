@@ -173,14 +173,14 @@ protected:
 
 TEST_F(DatabaseOpen, ProbeTellsTheStates) {
     EXPECT_EQ(modCommon::DatabaseState(MainPath()), -1);
-    EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, 3024);
+    EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, ErrNo::FileNotFound);
     BuildDatabase(MainPath(), QStringLiteral("Main"), false);
     EXPECT_EQ(modCommon::DatabaseState(MainPath()), 0);
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     EXPECT_EQ(modCommon::DatabaseState(MainPath()), 1);
     BuildDatabase(MainPath(), QStringLiteral("Main"), true, {}, QByteArrayLiteral("another key"));
     EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).State, -1);
-    EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, 3343);
+    EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, ErrNo::NotADatabase);
     // A folder of that name is no database file.
     QFile::remove(MainPath());
     ASSERT_TRUE(QDir().mkpath(MainPath()));
@@ -278,7 +278,7 @@ TEST_F(DatabaseOpen, AFileHeldByAnotherProcessIsInUseNotMissing) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     const QByteArray whileHeld = Bytes(MainPath());
 
-    EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, 3045);
+    EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, ErrNo::FileInUse);
     EXPECT_TRUE(Ends([] { RunDatabaseStep(); }));
     const QByteArray afterAttempt = Bytes(MainPath());
     const QStringList asideWhileHeld = KeptAside();

@@ -23,12 +23,12 @@
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
+#include "src/database/modCommonDB.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
+#include "src/database/modRedirect.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/TableModule.h"
-#include "src/startup/modCommonDB.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
-#include "src/startup/modRedirect.h"
 
 class StartupDbTest : public ::testing::Test {
 public:

@@ -16,10 +16,10 @@
 #include "UtilFixture.h"
 #include "platform/dao/Statement.h"
 #include "src/core/Traced.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
+#include "src/database/modRedirect.h"
 #include "src/db/tblAlbum.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
-#include "src/startup/modRedirect.h"
 #include "src/utilities/modTYUtilitiesShell.h"
 
 using namespace modTYUtilities;

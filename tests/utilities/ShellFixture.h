@@ -8,7 +8,7 @@
 #include "platform/dao/Statement.h"
 #include "platform/ui/CommonDialog.h"
 #include "src/core/modError.h"
-#include "src/startup/modMainDatabase.h"
+#include "src/database/modMainDatabase.h"
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesShell.h"

@@ -21,9 +21,9 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
 #include "src/core/modCallStack.h"
+#include "src/database/modCommonDB.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/TableModule.h"
-#include "src/startup/modCommonDB.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/modTYUtilities.h"
 

@@ -309,8 +309,8 @@ TEST_F(SmallDisk, CompactingOrCopyingOntoAFullDiskIs3026AndLeavesNothing) {
         db->Close();
     }
     const QString target = mount_ + QStringLiteral("/Compacted.mdb");
-    EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(path_, target, kKey); }), 3026);
-    EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, target, kKey); }), 3026);
+    EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(path_, target, kKey); }), dao::detail::Err::DiskFull);
+    EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, target, kKey); }), dao::detail::Err::DiskFull);
     EXPECT_TRUE(QDir(mount_).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << QDir(mount_).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(ErrorOf([&] { Reopen()->Close(); }), 0);  // the source is whole

@@ -381,9 +381,9 @@ TEST_F(DaoTest, ClosingTheDatabaseEndsItsCursors) {
     auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
     AddRow(*rs, {{"Name", QStringLiteral("x")}});
     db->Close();
-    EXPECT_EQ(ErrorOf([&] { rs->Field(QStringLiteral("Name")); }), 3420);
-    EXPECT_EQ(ErrorOf([&] { rs->MoveFirst(); }), 3420);
-    EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(QStringLiteral("tblThing")); }), 3420);
+    EXPECT_EQ(ErrorOf([&] { rs->Field(QStringLiteral("Name")); }), ErrNo::ObjectInvalid);
+    EXPECT_EQ(ErrorOf([&] { rs->MoveFirst(); }), ErrNo::ObjectInvalid);
+    EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(QStringLiteral("tblThing")); }), ErrNo::ObjectInvalid);
     db.reset();
     rs->Close();
     rs.reset();

@@ -205,7 +205,7 @@ TEST_F(RecordsetTest, AddNewLeavesTheCurrentRowAndLastModifiedNamesTheNewOne) {
     EXPECT_EQ(ErrorOf([&] { rs_->Update(); }), 3020);
     EXPECT_EQ(ErrorOf([&] { rs_->SetField(QStringLiteral("Name"), QStringLiteral("x")); }), 3020);
     rs_->Edit();
-    EXPECT_EQ(ErrorOf([&] { rs_->SetField(QStringLiteral("ID"), 77); }), 3164);
+    EXPECT_EQ(ErrorOf([&] { rs_->SetField(QStringLiteral("ID"), 77); }), dao::detail::Err::FieldNotUpdatable);
     rs_->CancelUpdate();
     EXPECT_EQ(ErrorOf([&] { rs_->SetBookmark(12345); }), 3159);
 }
@@ -300,7 +300,7 @@ TEST_F(RecordsetTest, UniqueTextIndexRefusesAValueDifferingOnlyInCase) {
     AddRow(*rs, {{"Name", QStringLiteral("\u00e9cole")}});
     rs->AddNew();
     rs->SetField(QStringLiteral("Name"), QStringLiteral("\u00c9COLE"));
-    EXPECT_EQ(ErrorOf([&] { rs->Update(); }), 3022);
+    EXPECT_EQ(ErrorOf([&] { rs->Update(); }), dao::detail::Err::DuplicateKey);
     rs->CancelUpdate();
     EXPECT_EQ(rs->RecordCount(), 1);
 }

@@ -39,7 +39,8 @@ TEST_F(DaoTest, TablesAndFieldsAreListedByExactName) {
     EXPECT_FALSE(db->FieldExists(QStringLiteral("tblImageFrame"), QStringLiteral("thickness")));
     EXPECT_EQ(ErrorOf([&] { db->FieldExists(QStringLiteral("tblMissing"), QStringLiteral("ID")); }),
               ErrNo::ItemNotFound);
-    EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(QStringLiteral("tblMissing")); }), 3078);
+    EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(QStringLiteral("tblMissing")); }),
+              dao::detail::Err::TableNotFound);
     EXPECT_EQ(ErrorOf([&] { db->CreateTable(FrameTable()); }), 3010);
 }
 
@@ -82,7 +83,7 @@ TEST_F(DaoTest, UniqueIndexRefusesASecondRowWithTheSameKey) {
     AddRow(*rs, {{"ImageClipID", 5}, {"Red", 128}});
     rs->AddNew();
     rs->SetField(QStringLiteral("ImageClipID"), 5);
-    EXPECT_EQ(ErrorOf([&] { rs->Update(); }), 3022);
+    EXPECT_EQ(ErrorOf([&] { rs->Update(); }), dao::detail::Err::DuplicateKey);
     rs->CancelUpdate();
     EXPECT_EQ(rs->RecordCount(), 1);
 }

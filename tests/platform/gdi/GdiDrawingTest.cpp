@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 #include "platform/gdi/Gdi.h"
 
@@ -461,4 +462,49 @@ TEST(GdiLines, WidePensDrawTheirWidthWithoutGreys) {
     for (int y = 10; y < 20; ++y) thickness += cv.at(15, y) == kBlue;
     EXPECT_EQ(thickness, 3);
     EXPECT_EQ(cv.colours(), (std::set<COLORREF>{kWhite, kBlue}));
+}
+
+// The selection guard puts back what was selected before: at the end of its scope, also when an
+// error leaves it, or sooner through Restore, and only once.
+TEST(GdiSelectedObject, PutsThePreviousObjectBackOnceOnEveryWayOut) {
+    RecordingDC dc;
+    const HGDIOBJ ours = CreatePen(PS_SOLID, 1, kBlack);
+    const HGDIOBJ theirs = CreatePen(PS_DOT, 3, kRed);
+    SelectObject(&dc, ours);
+
+    { const SelectedObject selected(&dc, theirs); }
+    EXPECT_EQ(GetCurrentObject(&dc, ObjectType::Pen), ours);
+
+    try {
+        const SelectedObject selected(&dc, theirs);
+        EXPECT_EQ(GetCurrentObject(&dc, ObjectType::Pen), theirs);
+        throw std::runtime_error("drawing failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetCurrentObject(&dc, ObjectType::Pen), ours);
+
+    dc.calls.clear();
+    {
+        SelectedObject selected(&dc, theirs);
+        EXPECT_EQ(selected.Previous(), ours);
+        EXPECT_EQ(selected.Restore(), theirs);  // what the restore replaced, to delete
+        EXPECT_FALSE(selected);
+        EXPECT_EQ(selected.Restore(), nullptr);
+    }
+    EXPECT_EQ(dc.calls, (QStringList{"SelectObject(Pen 2,3,255)", "SelectObject(Pen 0,1,0)"}));
+}
+
+TEST(GdiSelectedObject, AFailedSelectionPutsNothingBack) {
+    // A bitmap goes only into a memory DC: the recording DC refuses it.
+    RecordingDC dc;
+    const HBITMAP bitmap = CreateDIBSection(&dc, 4, 4);
+    const HGDIOBJ before = GetCurrentObject(&dc, ObjectType::Bitmap);
+    dc.calls.clear();
+    {
+        SelectedObject selected(&dc, bitmap);
+        EXPECT_FALSE(selected);
+        EXPECT_EQ(selected.Restore(), nullptr);
+    }
+    EXPECT_TRUE(dc.calls.filter("SelectObject").isEmpty());
+    EXPECT_EQ(GetCurrentObject(&dc, ObjectType::Bitmap), before);
 }

@@ -15,10 +15,10 @@
 #include "src/core/Traced.h"
 #include "src/core/modCallStack.h"
 #include "src/core/modMain.h"
+#include "src/database/modCommonDB.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
 #include "src/db/tblAlbum.h"
-#include "src/startup/modCommonDB.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,5 +1,5 @@
 // The tool window on the page-rendering fixture album (made from the master database in a
-// temporary folder), with each panel built so far shown in turn. With --shots FOLDER it writes
+// temporary folder), with each panel shown in turn. With --shots FOLDER it writes
 // tools-<panel>.png for each and ends; without it, the window stays up until it is closed.
 
 #include <QApplication>

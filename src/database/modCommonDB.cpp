@@ -1,7 +1,7 @@
 // The exclusive open of the album database, the schema upgrade with the table cursors, and the
 // close at shut-down.
 
-#include "src/startup/modCommonDB.h"
+#include "src/database/modCommonDB.h"
 
 #include <memory>
 
@@ -10,6 +10,9 @@
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/core/modMain.h"
+#include "src/database/modCommonStartup.h"
+#include "src/database/modMainDatabase.h"
+#include "src/database/modRedirect.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblCaption.h"
 #include "src/db/tblCaptionExtra.h"
@@ -23,9 +26,6 @@
 #include "src/db/tblUnit.h"
 #include "src/settings/AlbumTables.h"
 #include "src/settings/tblUniqueInfo.h"
-#include "src/startup/modCommonStartup.h"
-#include "src/startup/modMainDatabase.h"
-#include "src/startup/modRedirect.h"
 
 namespace modCommonDB {
 

@@ -1,6 +1,6 @@
 // The recovery of the database file set and the exclusive open at start-up.
 
-#include "src/startup/modMainDatabase.h"
+#include "src/database/modMainDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@
 #include "src/core/Globals.h"
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
-#include "src/startup/modCommonStartup.h"
+#include "src/database/modCommonStartup.h"
 
 namespace modMain {
 

@@ -1,6 +1,6 @@
 // The probe of a database file and the program display names.
 
-#include "src/startup/modCommonStartup.h"
+#include "src/database/modCommonStartup.h"
 
 #include <QFileInfo>
 #include <memory>

@@ -1,7 +1,7 @@
 // The command-line redirects: another database file for the run, and the opening page of the
 // first album.
 
-#include "src/startup/modRedirect.h"
+#include "src/database/modRedirect.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,7 +16,7 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
-#include "src/startup/modCommonStartup.h"
+#include "src/database/modCommonStartup.h"
 
 namespace modError {
 

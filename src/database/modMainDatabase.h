@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "src/startup/modCommonDB.h"
+#include "src/database/modCommonDB.h"
 
 namespace modMain {
 
