@@ -14,7 +14,7 @@ namespace document {
 class PageTransaction {
 public:
     PageTransaction() {
-        m_Database = PageHost().Page.Database();
+        m_Database = Store().Database();
         if (!m_Database) RaiseObjectNotSet();
         m_Database->BeginTrans();
         m_Open = true;

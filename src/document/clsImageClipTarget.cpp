@@ -129,7 +129,7 @@ std::unique_ptr<ImgX> clsImageClip::CreateTargetImage(int32_t W, int32_t H) {
             std::unique_ptr<ImgX> image;
             if (m_hProcessedBitmap) {
                 // A kept processed bitmap already has the effects.
-                auto dc = gdi::CreateCompatibleDC(document::DocumentHost().Main.CanvasDC());
+                auto dc = gdi::CreateCompatibleDC(document::Main().CanvasDC());
                 const gdi::HGDIOBJ previous = gdi::SelectObject(dc.get(), m_hProcessedBitmap);
                 image = std::make_unique<ImgX>();
                 try {

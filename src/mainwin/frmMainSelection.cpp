@@ -176,26 +176,36 @@ void frmMain::WireClicker(int32_t index, ClickerLabel* label) {
     };
 }
 
-void frmMain::InstallPanelServices() {
-    // The page binds the topmost selected picture and caption to their panels; the picture's
-    // binding also frames it with the sizer, and unbinding takes the sizer away.
-    document::PanelServices& panels = document::PageHost().Panels;
-    panels.SetImageClip = [](clsImageClip* clip, bool force) {
+namespace {
+
+// The page binds the topmost selected picture and caption to their panels; the picture's binding
+// also frames it with the sizer, and unbinding takes the sizer away. It outlives the window: after
+// the unload the bindings still reach the panels, without a sizer.
+class MainWindowPanels final : public document::SelectionPanels {
+public:
+    void SetImageClip(clsImageClip* clip, bool force) override {
         const Hooks& hooks = MainWindowHooks();
         if (hooks.SetImageClip) hooks.SetImageClip(clip, force);
         if (clip && MainWindowLoaded()) MainWindow().SetSizerToImage(clip->ClickerIndex());
-    };
-    panels.ClearImageClip = [] {
+    }
+    void ClearImageClip() override {
         const Hooks& hooks = MainWindowHooks();
         if (hooks.ClearImageClip) hooks.ClearImageClip();
         if (MainWindowLoaded()) MainWindow().RemoveSizer();
-    };
-    panels.SetCaption = [](clsCaption* caption) {
+    }
+    void SetCaption(clsCaption* caption) override {
         if (MainWindowHooks().SetCaption) MainWindowHooks().SetCaption(caption);
-    };
-    panels.ClearCaption = [] {
+    }
+    void ClearCaption() override {
         if (MainWindowHooks().ClearCaption) MainWindowHooks().ClearCaption();
-    };
+    }
+};
+
+}  // namespace
+
+void frmMain::InstallPanelServices() {
+    static MainWindowPanels panels;
+    document::PanelSeat().Install(&panels);
 }
 
 bool frmMain::IsShiftDown() const { return (intClickerShift & ui::vbShiftMask) != 0; }
@@ -260,8 +270,8 @@ void frmMain::picCanvas_MouseDown(int button, int, float x, float y) {
         if (!objCurrentPage) return;
         if (objCurrentPage->CountSelected() > 0) {
             objCurrentPage->UnSelectAll();
-            document::PageHost().Panels.ClearCaption();
-            document::PageHost().Panels.ClearImageClip();
+            document::Panels().ClearCaption();
+            document::Panels().ClearImageClip();
         }
     });
 }
@@ -283,8 +293,8 @@ void frmMain::PageUnSelectAll() {
     Traced(QStringLiteral("frmMain.PageUnSelectAll"), [&] {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->UnSelectAll();
-        document::PageHost().Panels.ClearCaption();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearCaption();
+        document::Panels().ClearImageClip();
     });
 }
 
@@ -293,7 +303,7 @@ void frmMain::PageSelectPictures() {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->UnSelectAll();
         objCurrentPage->SelectPictures();
-        document::PageHost().Panels.ClearCaption();
+        document::Panels().ClearCaption();
         objCurrentPage->RefreshPictureTab();
     });
 }
@@ -303,7 +313,7 @@ void frmMain::PageSelectCaptions() {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->UnSelectAll();
         objCurrentPage->SelectCaptions();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearImageClip();
         objCurrentPage->RefreshCaptionTab();
     });
 }

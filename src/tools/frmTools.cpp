@@ -289,17 +289,36 @@ void frmTools::keyPressEvent(QKeyEvent* e) {
 frmTools* ToolWindow() { return Instance(); }
 
 namespace {
-// The panel binding that was installed before the tool window loaded; put back at its unload.
-document::PanelServices& PanelsBeforeToolWindow() {
-    static document::PanelServices before;
+// The panel binding that was installed before the tool window loaded (null: none); put back at
+// its unload.
+document::SelectionPanels*& PanelsBeforeToolWindow() {
+    static document::SelectionPanels* before = nullptr;
     return before;
 }
+
+// Without a main window the page's bindings reach the hooks directly.
+class ToolWindowPanels final : public document::SelectionPanels {
+public:
+    void SetImageClip(clsImageClip* clip, bool force) override {
+        if (const auto& bind = mainwin::MainWindowHooks().SetImageClip) bind(clip, force);
+    }
+    void ClearImageClip() override {
+        if (const auto& clear = mainwin::MainWindowHooks().ClearImageClip) clear();
+    }
+    void SetCaption(clsCaption* caption) override {
+        if (const auto& bind = mainwin::MainWindowHooks().SetCaption) bind(caption);
+    }
+    void ClearCaption() override {
+        if (const auto& clear = mainwin::MainWindowHooks().ClearCaption) clear();
+    }
+};
 }  // namespace
 
 frmTools& LoadToolWindow() {
     if (Instance()) return *Instance();
     // The program's main window, unless another link (a test's) is installed.
-    if (!MainWindowLinked() && mainwin::MainWindowLoaded()) SetMainWindowLink(&ProgramMainWindow());
+    if (!MainWindowSeat().Installed() && mainwin::MainWindowLoaded())
+        MainWindowSeat().Install(&ProgramMainWindow());
     auto* window = new frmTools;
     Instance() = window;
     controls::ToolWindowTopLeftTwips() = [] {
@@ -315,22 +334,10 @@ frmTools& LoadToolWindow() {
     // The pages bind the picture and caption panels to the selection, and the page panel follows
     // the selection through them. The main window passes the page's bindings on through its hooks
     // (framing the picture with its sizer); without a main window they reach the hooks directly.
-    document::PanelServices& panels = document::PageHost().Panels;
-    PanelsBeforeToolWindow() = panels;
-    if (!mainwin::MainWindowLoaded()) {
-        panels.SetImageClip = [](clsImageClip* clip, bool force) {
-            if (const auto& bind = mainwin::MainWindowHooks().SetImageClip) bind(clip, force);
-        };
-        panels.ClearImageClip = [] {
-            if (const auto& clear = mainwin::MainWindowHooks().ClearImageClip) clear();
-        };
-        panels.SetCaption = [](clsCaption* caption) {
-            if (const auto& bind = mainwin::MainWindowHooks().SetCaption) bind(caption);
-        };
-        panels.ClearCaption = [] {
-            if (const auto& clear = mainwin::MainWindowHooks().ClearCaption) clear();
-        };
-    }
+    core::Seat<document::SelectionPanels>& panels = document::PanelSeat();
+    PanelsBeforeToolWindow() = panels.Exchange(nullptr);
+    static ToolWindowPanels toolWindowPanels;
+    panels.Install(mainwin::MainWindowLoaded() ? PanelsBeforeToolWindow() : &toolWindowPanels);
     auto check = [] {
         if (Instance() && Instance()->psfrmPageTool()) Instance()->psfrmPageTool()->CheckSelected();
     };
@@ -418,6 +425,8 @@ void UnloadToolWindow() {
     // Notes typed and not yet saved go to their album before the window goes.
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
+    // The link to the program's main window goes with the window that installed it.
+    MainWindowSeat().Withdraw(&ProgramMainWindow());
     frmFormatSave::Unload();
     mainwin::Hooks& hooks = mainwin::MainWindowHooks();
     hooks.SetPage = hooks.ShowLockUnlock = hooks.NotifyAlbumChange = nullptr;
@@ -425,7 +434,7 @@ void UnloadToolWindow() {
     hooks.ClearImageClip = hooks.ClearCaption = hooks.ToTop = nullptr;
     hooks.SetCaption = nullptr;
     hooks.CurrentTab = nullptr;
-    document::PageHost().Panels = PanelsBeforeToolWindow();
+    document::PanelSeat().Install(PanelsBeforeToolWindow());
     hooks.ExternalSetWidth = nullptr;
     hooks.CropToPrintable = nullptr;
     hooks.ToAlbumTab = hooks.ToPageTab = hooks.ToPictureTab = hooks.ToCaptionTab = hooks.ToAlignTab =
