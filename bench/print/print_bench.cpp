@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
     if (!database) return 1;
     OpenCursors(*database);
     document::HostStandIns host;
-    document::PageStandIns pages;
+    document::PageStandIns pageStandIns;
     document::StandInStore store(database.get());
     core::ScopedInstall<document::AlbumStore> storeInstalled(document::StoreSeat(), store);
     Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();

@@ -4,6 +4,7 @@
 // synchronisations, the shape row with the shape picker, and pictures whose file is missing.
 
 #include <QScrollBar>
+#include <optional>
 
 #include "ToolsFixture.h"
 #include "src/controls/clsButtonFace.h"
@@ -45,7 +46,7 @@ protected:
         double MinWidthTwips() override { return ImageClipServices::MinWidthTwips(); }
         double MaxDimensionTwips() override { return ImageClipServices::MaxDimensionTwips(); }
     } sizerClips;
-    core::ScopedInstall<ImageClipServices> sizerClipsInstalled{ClipServicesSeat(), sizerClips};
+    std::optional<core::ScopedInstall<ImageClipServices>> sizerClipsInstalled;
 
     void SetUp() override {
         ToolWindowTest::SetUp();
@@ -55,6 +56,7 @@ protected:
         main.windowSize = &windowSize;
         // The picture size limits of that paper in inches: 12 inches at most, 0.3 inch wide at least.
         Printer::NewImageSizer().SetImageDimensionsFrom(12240, 15840, 1440);
+        sizerClipsInstalled.emplace(ClipServicesSeat(), sizerClips);
 
         // Four more pictures on the first page: 400 x 300, exactly 368 x 284, 200 x 400, and
         // one whose file is gone.
