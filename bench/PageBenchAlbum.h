@@ -49,18 +49,19 @@ constexpr double kPixPerTwip = kCanvasW / kPaperW;
 
 // The main window's canvas at a usual window size, showing the whole paper width: the document
 // host's main-window services draw on it while it lives.
+// The stand-ins of the progress window, the preview and the clicker pool live as long.
 struct MainCanvas {
     QImage image{kCanvasW, kCanvasH, QImage::Format_RGB32};
     std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::ForImage(&image);
-    int refreshes = 0;
+    document::HostStandIns host;
+    document::PageStandIns pages;
+    const int& refreshes = host.Main.refreshes;
 
     MainCanvas() {
         image.fill(Qt::white);
-        auto& main = document::DocumentHost().Main;
-        main.CanvasDC = [this] { return dc.get(); };
-        main.CanvasRefresh = [this] { ++refreshes; };
-        main.PixPerPrnTwipX = [] { return kPixPerTwip; };
-        main.PixPerPrnTwipY = [] { return kPixPerTwip; };
+        host.Main.dc = dc.get();
+        host.Main.pixPerTwipX = kPixPerTwip;
+        host.Main.pixPerTwipY = kPixPerTwip;
     }
     MainCanvas(const MainCanvas&) = delete;
     MainCanvas& operator=(const MainCanvas&) = delete;
@@ -69,8 +70,7 @@ struct MainCanvas {
 // The main window's repaint: the page background over the whole canvas, then the page.
 inline void FillBackground(clsPage& page) {
     page.SetBgColor();
-    modShapes::TYDrawShape(0, document::DocumentHost().Main.CanvasDC(), 0, 0, kCanvasW, kCanvasH,
-                           page.BgColor(), 1, true);
+    modShapes::TYDrawShape(0, document::Main().CanvasDC(), 0, 0, kCanvasW, kCanvasH, page.BgColor(), 1, true);
 }
 
 // Leaves the page as the main window leaves it: clickers back in the pool, pictures released.
@@ -150,22 +150,31 @@ inline int32_t MakeAlbum(const std::vector<std::string>& names, const std::strin
     return album;
 }
 
-// The settings, the printer geometry and the picture clips' services over the open database.
-inline void SetUpPageDocument(dao::Database& database) {
-    document::PageHost().Page.Database = [&database] { return &database; };
-    Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
-    Settings::UniqueInfo->Load(1);
-    Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
-    ResetClipServices();
-    ImageClipServices& s = ClipServices();
-    s.MinWidthTwips = [] { return 500.0; };
-    s.MaxDimensionTwips = [] { return 16560.0; };
-    s.PrintWidth = [](bool p) { return p ? kPrintW : kPrintH; };
-    s.LeftMargin = [](bool) { return kMargin; };
-    s.TopMargin = [](bool) { return kMargin; };
-    s.PrinterPixPerTwipX = [](bool) { return 600.0 / 1440.0; };
-    s.PrinterPixPerTwipY = [](bool) { return 600.0 / 1440.0; };
-    s.TwipsPerThis = [] { return 1440.0; };
-}
+// The settings, the printer geometry and the picture clips' services over the open database,
+// installed while it lives.
+struct PageDocument {
+    struct Clips : ImageClipServices {
+        double MinWidthTwips() override { return 500.0; }
+        double MaxDimensionTwips() override { return 16560.0; }
+        double PrintWidth(bool p) override { return p ? kPrintW : kPrintH; }
+        double LeftMargin(bool) override { return kMargin; }
+        double TopMargin(bool) override { return kMargin; }
+        double PrinterPixPerTwipX(bool) override { return 600.0 / 1440.0; }
+        double PrinterPixPerTwipY(bool) override { return 600.0 / 1440.0; }
+        double TwipsPerThis() override { return 1440.0; }
+    };
+    document::StandInStore store;
+    Clips clips;
+    core::ScopedInstall<document::AlbumStore> storeInstalled{document::StoreSeat(), store};
+    core::ScopedInstall<ImageClipServices> clipsInstalled{ClipServicesSeat(), clips};
+
+    explicit PageDocument(dao::Database& database) : store(&database) {
+        Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
+        Settings::UniqueInfo->Load(1);
+        Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
+    }
+    PageDocument(const PageDocument&) = delete;
+    PageDocument& operator=(const PageDocument&) = delete;
+};
 
 }  // namespace bench::page

@@ -77,19 +77,21 @@ int main(int argc, char** argv) {
 
     // Letter paper in inches; the main canvas shows the page at 1/12 pixel per twip, so that a
     // picture 8 inches wide is 960 pixels on the screen.
-    ImageClipServices& s = ClipServices();
-    s.MinWidthTwips = [] { return 720.0; };
-    s.MaxDimensionTwips = [] { return 17280.0; };
-    s.PrintWidth = [](bool) { return 11520.0; };
-    s.LeftMargin = [](bool) { return 360.0; };
-    s.TopMargin = [](bool) { return 360.0; };
-    s.TwipsPerThis = [] { return 1440.0; };
-    s.PageIsPortrait = [](const clsPage*) { return true; };
+    struct Clips : ImageClipServices {
+        double MinWidthTwips() override { return 720.0; }
+        double MaxDimensionTwips() override { return 17280.0; }
+        double PrintWidth(bool) override { return 11520.0; }
+        double LeftMargin(bool) override { return 360.0; }
+        double TopMargin(bool) override { return 360.0; }
+        double TwipsPerThis() override { return 1440.0; }
+        bool PageIsPortrait(const clsPage*) override { return true; }
+    } clips;
+    core::ScopedInstall<ImageClipServices> clipsInstalled(ClipServicesSeat(), clips);
     // The windows' services stand in for the main window, the progress window and the preview.
-    document::ResetDocumentHost();
-    document::ResetPageHost();
-    document::DocumentHost().Main.PixPerPrnTwipX = [] { return 1.0 / 12; };
-    document::DocumentHost().Main.PixPerPrnTwipY = [] { return 1.0 / 12; };
+    document::HostStandIns host;
+    document::PageStandIns pages;
+    host.Main.pixPerTwipX = 1.0 / 12;
+    host.Main.pixPerTwipY = 1.0 / 12;
 
     const int32_t sourceID =
         tblSourceImage::tblSourceImageCreate(QStringLiteral("photo.jpg"), QString::fromStdString(dir));

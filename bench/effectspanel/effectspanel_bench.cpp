@@ -42,6 +42,7 @@
 #include "src/document/clsPageElement.h"
 #include "src/tools/MainWindowLink.h"
 #include "src/tools/ctlFXTool.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 
@@ -136,11 +137,15 @@ int main(int argc, char** argv) {
         clsPage* page = session.Page(1, error);
         if (!page) throw std::runtime_error(error.toStdString());
         // The photo 4 inches wide on the page, as the main window's adding would place it.
-        document::PageHost().Page.FirstRenderWidth = [](int32_t, int32_t) { return 5760.0; };
+        struct FourInches : document::StandInStore {
+            using StandInStore::StandInStore;
+            double FirstRenderWidth(int32_t, int32_t) override { return 5760.0; }
+        } store(&session.Database());
+        core::ScopedInstall<document::AlbumStore> storeInstalled(document::StoreSeat(), store);
         page->AddPageElement(1, 2000, 2000, QString::fromStdString(jpg), QString());
         clsImageClip& clip = *page->PageElementByZOrder(page->PageElementCount())->ImageClip();
         CanvasMainWindow main(session, *page);
-        tools::SetMainWindowLink(&main);
+        core::ScopedInstall<tools::MainWindowLink> mainInstalled(tools::MainWindowSeat(), main);
         main.RenderPage();  // loads every picture of the page, as the page shown is
         if (!clip.SourceImageUsable() || !clip.SourceImageIsLoaded())
             throw std::runtime_error("the photo's clip is not usable");
@@ -194,7 +199,6 @@ int main(int argc, char** argv) {
         // render, not work; the bar is on the render itself.
         std::printf("Bar: the render at most 1.00 of the cold pipeline.\n");
         std::printf("\nworst ratio %.2f\n", bench::Median(work) / bench::Median(pipeline));
-        tools::SetMainWindowLink(nullptr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -51,10 +51,8 @@ int main(int argc, char** argv) {
     auto database = bench::OpenWorkDatabase(dir, master);
     if (!database) return 1;
     OpenCursors(*database);
-    document::ResetDocumentHost();
-    document::ResetPageHost();
     MainCanvas canvas;
-    SetUpPageDocument(*database);
+    const PageDocument pageDocument(*database);
     const int32_t albumID = MakeAlbum(names, dir, 1);
 
     const QString saved = QString::fromStdString(dir + "/page.jpg");

@@ -122,7 +122,7 @@ Steps StepwiseColdDraw(int32_t albumID) {
         e->SynchronizeClicker();
         s.clicker += Seconds(t0);
         t0 = Clock::now();
-        document::DocumentHost().Main.CanvasRefresh();
+        document::Main().CanvasRefresh();
         s.refresh += Seconds(t0);
     }
     ClosePage(page);
@@ -201,12 +201,10 @@ int main(int argc, char** argv) {
 
     // The main window's canvas; the windows' services stand in for the main window, the
     // progress window and the preview.
-    document::ResetDocumentHost();
-    document::ResetPageHost();
     MainCanvas main;
     QImage& canvas = main.image;
     const int& refreshes = main.refreshes;
-    SetUpPageDocument(*database);
+    const PageDocument pageDocument(*database);
 
     const int32_t albumID = MakeAlbum(names, dir, pages);
     std::printf("album %d\n", int(albumID));

@@ -46,6 +46,7 @@
 #include "src/controls/frmProgress.h"
 #include "src/document/clsUnit.h"
 #include "src/printing/modPrinting.h"
+#include "tests/support/DocumentStandIns.h"
 
 namespace {
 
@@ -244,9 +245,10 @@ int main(int argc, char** argv) {
     auto database = bench::OpenWorkDatabase(dir, master);
     if (!database) return 1;
     OpenCursors(*database);
-    document::ResetDocumentHost();
-    document::ResetPageHost();
-    document::PageHost().Page.Database = [&database] { return database.get(); };
+    document::HostStandIns host;
+    document::PageStandIns pageStandIns;
+    document::StandInStore store(database.get());
+    core::ScopedInstall<document::AlbumStore> storeInstalled(document::StoreSeat(), store);
     Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
     Settings::UniqueInfo->Load(1);
     document::CurrentUnit = std::make_unique<clsUnit>();
@@ -260,7 +262,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     Printer::NewImageSizer().SetImageDimensions();
-    ResetClipServices();
     controls::RegisterSkinnedButtons();
     controls::RegisterProgressWindow();
     modPrinting::ResetPrinting();

@@ -119,7 +119,7 @@ bool frmFormatLoad::DoIt(clsCaption& objTheCaption) {
     clsCaptionStyle style;
     style.Load(id);
     modUtilities::CopyCaptionFormat(objTheCaption, style);
-    document::DocumentHost().Main.ScreenFontRecalcRequest();
+    document::Main().ScreenFontRecalcRequest();
     Instance().reset();
     return true;
 }

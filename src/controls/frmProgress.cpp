@@ -260,15 +260,23 @@ bool ProgressWindowLoaded() { return bool(Instance()); }
 
 void UnloadProgressWindow() { Instance().reset(); }
 
-void RegisterProgressWindow() {
-    document::ProgressServices& progress = document::DocumentHost().Progress;
-    progress.Hide = [] {
+namespace {
+// What the document objects use of the progress window and its cancel flag.
+class ProgressWindowReport final : public document::ProgressReport {
+public:
+    void Hide() override {
         if (ProgressWindowLoaded()) ProgressWindow().hide();
-    };
-    progress.GetMessage = [] { return ProgressWindow().GetMessage(); };
-    progress.SetMessage = [](const QString& text) { ProgressWindow().SetMessage(text); };
-    progress.Cancelled = [] { return OperationCancelled; };
-    progress.SetCancelled = [](bool value) { OperationCancelled = value; };
+    }
+    QString GetMessage() override { return ProgressWindow().GetMessage(); }
+    void SetMessage(const QString& text) override { ProgressWindow().SetMessage(text); }
+    bool Cancelled() override { return OperationCancelled; }
+    void SetCancelled(bool value) override { OperationCancelled = value; }
+};
+}  // namespace
+
+void RegisterProgressWindow() {
+    static ProgressWindowReport report;
+    document::ProgressSeat().Install(&report);
     modError::ReportSources& sources = modError::Sources();
     // A box hidden early (before a message) may still hold the windows: it counts as showing.
     sources.ProgressShowing = [] {

@@ -5,48 +5,60 @@
 namespace document {
 namespace {
 
-MainWindowServices NotSetMain() {
-    MainWindowServices m;
-    m.CanvasDC = []() -> gdi::HDC { RaiseObjectNotSet(); };
-    m.CanvasRefresh = [] { RaiseObjectNotSet(); };
-    m.CanvasFontName = []() -> QString { RaiseObjectNotSet(); };
-    m.CanvasFontSize = []() -> double { RaiseObjectNotSet(); };
-    m.CanvasForeColor = []() -> uint32_t { RaiseObjectNotSet(); };
-    m.CanvasSetCurrentXY = [](int32_t, int32_t) { RaiseObjectNotSet(); };
-    m.CanvasPrintLine = [](const QString&) { RaiseObjectNotSet(); };
-    m.PixPerPrnTwipX = []() -> double { RaiseObjectNotSet(); };
-    m.PixPerPrnTwipY = []() -> double { RaiseObjectNotSet(); };
-    m.ScreenFontRecalc = []() -> int32_t { RaiseObjectNotSet(); };
-    m.ScreenFontRecalcRequest = [] { RaiseObjectNotSet(); };
-    return m;
-}
-
 // Until a window installs its own, every service raises error 91: nothing may draw on a canvas
 // or report progress before the window that owns it is loaded.
-Host MakeDefaults() {
-    Host h;
-    h.Main = NotSetMain();
-    h.Progress.Hide = [] { RaiseObjectNotSet(); };
-    h.Progress.GetMessage = []() -> QString { RaiseObjectNotSet(); };
-    h.Progress.SetMessage = [](const QString&) { RaiseObjectNotSet(); };
-    h.Progress.Cancelled = []() -> bool { RaiseObjectNotSet(); };
-    h.Progress.SetCancelled = [](bool) { RaiseObjectNotSet(); };
-    h.Preview.CanvasDC = []() -> gdi::HDC { RaiseObjectNotSet(); };
-    h.Preview.CanvasRefresh = [] { RaiseObjectNotSet(); };
-    h.Preview.CanvasWidth = []() -> int32_t { RaiseObjectNotSet(); };
-    h.Preview.CanvasHeight = []() -> int32_t { RaiseObjectNotSet(); };
-    h.Preview.PixPerPrnTwipX = []() -> double { RaiseObjectNotSet(); };
-    h.Preview.PixPerPrnTwipY = []() -> double { RaiseObjectNotSet(); };
-    return h;
-}
+class NoMainCanvas final : public MainCanvas {
+public:
+    gdi::HDC CanvasDC() override { RaiseObjectNotSet(); }
+    void CanvasRefresh() override { RaiseObjectNotSet(); }
+    QString CanvasFontName() override { RaiseObjectNotSet(); }
+    double CanvasFontSize() override { RaiseObjectNotSet(); }
+    uint32_t CanvasForeColor() override { RaiseObjectNotSet(); }
+    void CanvasSetCurrentXY(int32_t, int32_t) override { RaiseObjectNotSet(); }
+    void CanvasPrintLine(const QString&) override { RaiseObjectNotSet(); }
+    double PixPerPrnTwipX() override { RaiseObjectNotSet(); }
+    double PixPerPrnTwipY() override { RaiseObjectNotSet(); }
+    int32_t ScreenFontRecalc() override { RaiseObjectNotSet(); }
+    void ScreenFontRecalcRequest() override { RaiseObjectNotSet(); }
+};
+
+class NoProgressReport final : public ProgressReport {
+public:
+    void Hide() override { RaiseObjectNotSet(); }
+    QString GetMessage() override { RaiseObjectNotSet(); }
+    void SetMessage(const QString&) override { RaiseObjectNotSet(); }
+    bool Cancelled() override { RaiseObjectNotSet(); }
+    void SetCancelled(bool) override { RaiseObjectNotSet(); }
+};
+
+class NoPreviewCanvas final : public PreviewCanvas {
+public:
+    gdi::HDC CanvasDC() override { RaiseObjectNotSet(); }
+    void CanvasRefresh() override { RaiseObjectNotSet(); }
+    int32_t CanvasWidth() override { RaiseObjectNotSet(); }
+    int32_t CanvasHeight() override { RaiseObjectNotSet(); }
+    double PixPerPrnTwipX() override { RaiseObjectNotSet(); }
+    double PixPerPrnTwipY() override { RaiseObjectNotSet(); }
+};
 
 }  // namespace
 
-Host& DocumentHost() {
-    static Host h = MakeDefaults();
-    return h;
+core::Seat<MainCanvas>& MainCanvasSeat() {
+    static NoMainCanvas none;
+    static core::Seat<MainCanvas> seat(none);
+    return seat;
 }
 
-void WithdrawMainWindowServices() { DocumentHost().Main = NotSetMain(); }
+core::Seat<ProgressReport>& ProgressSeat() {
+    static NoProgressReport none;
+    static core::Seat<ProgressReport> seat(none);
+    return seat;
+}
+
+core::Seat<PreviewCanvas>& PreviewSeat() {
+    static NoPreviewCanvas none;
+    static core::Seat<PreviewCanvas> seat(none);
+    return seat;
+}
 
 }  // namespace document

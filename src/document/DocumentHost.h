@@ -1,69 +1,73 @@
 #pragma once
 // What the album's document objects (picture clips, captions, pages, albums) need of the windows
 // above them: the main window's canvas and its scale, the screen-font counter, the progress
-// window, and the preview's scale. The windows install themselves here when they load; until
-// then every service raises error 91 ("Object variable or With block variable not set").
+// window, and the preview's scale. Each window installs itself in its seat when it loads; until
+// then (and after it unloads) every member raises error 91 ("Object variable or With block
+// variable not set").
 //
-// One program-wide instance, reached through DocumentHost(); it lives for the whole run.
+// Who implements them: the main window (MainCanvas), the progress window (ProgressReport) and the
+// print preview (PreviewCanvas); tests install stand-ins through core::ScopedInstall.
 
-#include <QColor>
-#include <QImage>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 #include "platform/gdi/Gdi.h"
+#include "src/core/Seat.h"
 
 namespace document {
 
-struct MainWindowServices {
+class MainCanvas {
+public:
+    virtual ~MainCanvas() = default;
     // The canvas's device context (drawing on screen, measuring screen fonts, and the reference
     // context for off-screen bitmaps, memory contexts and a clip's mask and sprite).
-    std::function<gdi::HDC()> CanvasDC;
+    virtual gdi::HDC CanvasDC() = 0;
     // Copies the canvas image to the screen.
-    std::function<void()> CanvasRefresh;
+    virtual void CanvasRefresh() = 0;
     // The canvas font and colour the picture placeholder prints its lines with, and printing a
     // line of text at the canvas's current position (which moves to the next line).
-    std::function<QString()> CanvasFontName;
-    std::function<double()> CanvasFontSize;
-    std::function<uint32_t()> CanvasForeColor;
-    std::function<void(int32_t x, int32_t y)> CanvasSetCurrentXY;
-    std::function<void(const QString& line)> CanvasPrintLine;
+    virtual QString CanvasFontName() = 0;
+    virtual double CanvasFontSize() = 0;
+    virtual uint32_t CanvasForeColor() = 0;
+    virtual void CanvasSetCurrentXY(int32_t x, int32_t y) = 0;
+    virtual void CanvasPrintLine(const QString& line) = 0;
     // Canvas pixels per printer twip of the current window size.
-    std::function<double()> PixPerPrnTwipX;
-    std::function<double()> PixPerPrnTwipY;
+    virtual double PixPerPrnTwipX() = 0;
+    virtual double PixPerPrnTwipY() = 0;
     // The screen-font recalculation counter (1 once the main window has loaded) and its request.
-    std::function<int32_t()> ScreenFontRecalc;
-    std::function<void()> ScreenFontRecalcRequest;
+    virtual int32_t ScreenFontRecalc() = 0;
+    virtual void ScreenFontRecalcRequest() = 0;
 };
 
-struct ProgressServices {
-    std::function<void()> Hide;
-    std::function<QString()> GetMessage;
-    std::function<void(const QString&)> SetMessage;
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    virtual void Hide() = 0;
+    virtual QString GetMessage() = 0;
+    virtual void SetMessage(const QString& message) = 0;
     // The program-wide cancel flag of the progress window.
-    std::function<bool()> Cancelled;
-    std::function<void(bool)> SetCancelled;
+    virtual bool Cancelled() = 0;
+    virtual void SetCancelled(bool cancelled) = 0;
 };
 
-struct PreviewServices {
-    std::function<gdi::HDC()> CanvasDC;
-    std::function<void()> CanvasRefresh;
-    std::function<int32_t()> CanvasWidth;
-    std::function<int32_t()> CanvasHeight;
-    std::function<double()> PixPerPrnTwipX;
-    std::function<double()> PixPerPrnTwipY;
+class PreviewCanvas {
+public:
+    virtual ~PreviewCanvas() = default;
+    virtual gdi::HDC CanvasDC() = 0;
+    virtual void CanvasRefresh() = 0;
+    virtual int32_t CanvasWidth() = 0;
+    virtual int32_t CanvasHeight() = 0;
+    virtual double PixPerPrnTwipX() = 0;
+    virtual double PixPerPrnTwipY() = 0;
 };
 
-struct Host {
-    MainWindowServices Main;
-    ProgressServices Progress;
-    PreviewServices Preview;
-};
+core::Seat<MainCanvas>& MainCanvasSeat();
+core::Seat<ProgressReport>& ProgressSeat();
+core::Seat<PreviewCanvas>& PreviewSeat();
 
-// The installed services; every member is always callable.
-Host& DocumentHost();
-// Puts the main window's services back to raising error 91 (the window's unload).
-void WithdrawMainWindowServices();
+// The installed services (raising error 91 while none is installed).
+inline MainCanvas& Main() { return *MainCanvasSeat(); }
+inline ProgressReport& Progress() { return *ProgressSeat(); }
+inline PreviewCanvas& Preview() { return *PreviewSeat(); }
 
 }  // namespace document

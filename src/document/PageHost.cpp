@@ -1,63 +1,75 @@
 #include "src/document/PageHost.h"
 
 #include "platform/common/ProgramError.h"
-#include "src/document/clsPage.h"
-#include "src/document/clsPageElement.h"
 #include "src/printer/Printer.h"
 
 namespace document {
 namespace {
 
-// Until their owners install their own: the clicker pool raises error 91 and no page is shown;
-// the panels and the print status line show nothing; no database is open.
-ClickerServices NotSetClickers() {
-    ClickerServices c;
-    c.AllocClicker = []() -> int32_t { RaiseObjectNotSet(); };
-    c.FreeClicker = [](int32_t) { RaiseObjectNotSet(); };
-    c.SetLabelCaption = [](int32_t, const QString&) { RaiseObjectNotSet(); };
-    c.SetLabelToolTip = [](int32_t, const QString&) { RaiseObjectNotSet(); };
-    c.SetLabelRect = [](int32_t, float, float, float, float) { RaiseObjectNotSet(); };
-    c.SetOutlineRect = [](int32_t, float, float, float, float) { RaiseObjectNotSet(); };
-    c.SetOutlineVisible = [](int32_t, bool) { RaiseObjectNotSet(); };
-    c.BringLabelToFront = [](int32_t) { RaiseObjectNotSet(); };
-    c.CurrentPage = []() -> clsPage* { return nullptr; };
-    return c;
-}
+// Until the main window installs its own, the clicker pool raises error 91 and no page is shown.
+class NoClickerPool final : public ClickerPool {
+public:
+    int32_t AllocClicker() override { RaiseObjectNotSet(); }
+    void FreeClicker(int32_t) override { RaiseObjectNotSet(); }
+    void SetLabelCaption(int32_t, const QString&) override { RaiseObjectNotSet(); }
+    void SetLabelToolTip(int32_t, const QString&) override { RaiseObjectNotSet(); }
+    void SetLabelRect(int32_t, float, float, float, float) override { RaiseObjectNotSet(); }
+    void SetOutlineRect(int32_t, float, float, float, float) override { RaiseObjectNotSet(); }
+    void SetOutlineVisible(int32_t, bool) override { RaiseObjectNotSet(); }
+    void BringLabelToFront(int32_t) override { RaiseObjectNotSet(); }
+    clsPage* CurrentPage() override { return nullptr; }
+};
 
-PageHostServices MakeDefaults() {
-    PageHostServices h;
-    h.Clickers = NotSetClickers();
-    PanelServices& p = h.Panels;
-    p.SetImageClip = [](clsImageClip*, bool) {};
-    p.ClearImageClip = [] {};
-    p.SetCaption = [](clsCaption*) {};
-    p.ClearCaption = [] {};
+// Without panels, nothing shows the selection.
+class NoSelectionPanels final : public SelectionPanels {
+public:
+    void SetImageClip(clsImageClip*, bool) override {}
+    void ClearImageClip() override {}
+    void SetCaption(clsCaption*) override {}
+    void ClearCaption() override {}
+};
 
-    h.Page = DefaultPageServices();
-    return h;
-}
+// Before the start-up installs its own: no database is open and the routines raise error 91.
+class NoAlbumStore final : public AlbumStore {
+public:
+    dao::Database* Database() override { return nullptr; }
+    double FirstRenderWidth(int32_t, int32_t) override { RaiseObjectNotSet(); }
+    void TestWMFDimensions(const QString&, int32_t&, int32_t&) override { RaiseObjectNotSet(); }
+};
 
 }  // namespace
 
-PageServices DefaultPageServices() {
-    PageServices s;
-    s.Database = []() -> dao::Database* { return nullptr; };
-    s.SetPrintStatus = [](const QString&) {};
-    s.FirstRenderWidth = [](int32_t, int32_t) -> double { RaiseObjectNotSet(); };
-    s.TestWMFDimensions = [](const QString&, int32_t&, int32_t&) { RaiseObjectNotSet(); };
-    s.SelectedPrinterName = [] {
-        const clsTYPrinter* printer = Printer::TYPrinterObject();
-        return printer ? printer->DeviceName() : QString();
-    };
-    s.Today = [] { return QDate::currentDate(); };
-    return s;
+void PrintRun::SetPrintStatus(const QString&) {}
+
+QString PrintRun::SelectedPrinterName() {
+    const clsTYPrinter* printer = Printer::TYPrinterObject();
+    return printer ? printer->DeviceName() : QString();
 }
 
-PageHostServices& PageHost() {
-    static PageHostServices h = MakeDefaults();
-    return h;
+QDate PrintRun::Today() { return QDate::currentDate(); }
+
+core::Seat<ClickerPool>& ClickerSeat() {
+    static NoClickerPool none;
+    static core::Seat<ClickerPool> seat(none);
+    return seat;
 }
 
-void WithdrawClickerServices() { PageHost().Clickers = NotSetClickers(); }
+core::Seat<SelectionPanels>& PanelSeat() {
+    static NoSelectionPanels none;
+    static core::Seat<SelectionPanels> seat(none);
+    return seat;
+}
+
+core::Seat<AlbumStore>& StoreSeat() {
+    static NoAlbumStore none;
+    static core::Seat<AlbumStore> seat(none);
+    return seat;
+}
+
+core::Seat<PrintRun>& PrintSeat() {
+    static PrintRun plain;
+    static core::Seat<PrintRun> seat(plain);
+    return seat;
+}
 
 }  // namespace document

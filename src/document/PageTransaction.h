@@ -22,7 +22,7 @@ public:
 
 private:
     static dao::Database& Database() {
-        dao::Database* database = PageHost().Page.Database();
+        dao::Database* database = Store().Database();
         if (!database) RaiseObjectNotSet();
         return *database;
     }

@@ -74,7 +74,7 @@ void clsCaption::LoadCaptionExtra() {
         if (!document::CurrentAlbum || !document::CurrentAlbum->DefaultFormat()) RaiseObjectNotSet();
         modUtilities::CopyCaptionFormat(*m_Extra, *document::CurrentAlbum->DefaultFormat());
         m_Extra->LetUseStyle(false);
-        document::DocumentHost().Main.ScreenFontRecalcRequest();
+        document::Main().ScreenFontRecalcRequest();
     }
 
     if (m_Extra->UseStyle()) {
@@ -88,7 +88,7 @@ void clsCaption::LoadCaptionExtra() {
             modUtilities::CopyCaptionFormat(*m_Extra, style);
         }
         m_Extra->LetUseStyle(false);
-        document::DocumentHost().Main.ScreenFontRecalcRequest();
+        document::Main().ScreenFontRecalcRequest();
     }
 }
 

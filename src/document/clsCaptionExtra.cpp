@@ -47,12 +47,12 @@ void clsCaptionExtra::Load(int32_t myID, clsCaption* parent) {
 }
 
 int32_t clsCaptionExtra::ViewingFontPixHeight() {
-    if (m_CacheStamp < document::DocumentHost().Main.ScreenFontRecalc()) CalcViewingFontPixHeight();
+    if (m_CacheStamp < document::Main().ScreenFontRecalc()) CalcViewingFontPixHeight();
     return m_ViewingFontPixHeight;
 }
 
 void clsCaptionExtra::CalcViewingFontPixHeight() {
-    const document::MainWindowServices& main = document::DocumentHost().Main;
+    document::MainCanvas& main = document::Main();
     // The fit needs the caption's widest laid-out line: a caption not laid out yet is laid out
     // first (its layout ends by asking for this height, which is then fresh).
     if (m_Parent && !m_Parent->IsLaidOut()) {

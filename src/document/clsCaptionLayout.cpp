@@ -166,7 +166,7 @@ gdi::HFONT clsCaption::CreateFittedFont(gdi::HDC hdc, double x, double y) {
 }
 
 gdi::HFONT clsCaption::CreatePreviewFont() {
-    const document::PreviewServices& preview = document::DocumentHost().Preview;
+    document::PreviewCanvas& preview = document::Preview();
     return CreateFittedFont(preview.CanvasDC(), preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY());
 }
 
@@ -266,7 +266,7 @@ void clsCaption::RenderLineChars(int32_t i, gdi::HDC hdc, double yTwips, double 
 void clsCaption::RenderToViewingWindow() {
     Traced(QStringLiteral("clsCaption.RenderToViewingWindow"), [&] {
         VerifyInPrintableArea();
-        const document::MainWindowServices& main = document::DocumentHost().Main;
+        document::MainCanvas& main = document::Main();
         RenderNonPrinter(main.CanvasDC(), m_ScreenFont, main.PixPerPrnTwipX(), main.PixPerPrnTwipY());
     });
 }
@@ -274,7 +274,7 @@ void clsCaption::RenderToViewingWindow() {
 void clsCaption::RenderToPreview() {
     Traced(QStringLiteral("clsCaption.RenderToPreview"), [&] {
         VerifyInPrintableArea();
-        const document::PreviewServices& preview = document::DocumentHost().Preview;
+        document::PreviewCanvas& preview = document::Preview();
         gdi::HFONT font = CreatePreviewFont();
         RenderNonPrinter(preview.CanvasDC(), font, preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY());
         gdi::DeleteObject(font);

@@ -7,7 +7,7 @@
 #include "src/settings/clsCaptionStyle.h"
 
 gdi::HFONT CreateViewingFont(const clsCaptionStyle& style, const QString& sample) {
-    const document::MainWindowServices& main = document::DocumentHost().Main;
+    document::MainCanvas& main = document::Main();
     const double dpi = main.PixPerPrnTwipY() * 1440.0;
     gdi::LogFont lf;
     double sampleTwips = 0;

@@ -188,7 +188,7 @@ void clsImageClip::LetShapeNumber(int32_t newShapeNumber) {
         // the mask and sprite together with it.
         if (m_ShapeNumber > 0 && m_hViewingBitmap)
             CreateMaskAndSprite(m_ShapeNumber, m_lngViewingPixWide, m_lngViewingPixHigh, m_hViewingBitmap,
-                                m_hMaskBitmap, m_hSpriteBitmap, document::DocumentHost().Main.CanvasDC());
+                                m_hMaskBitmap, m_hSpriteBitmap, document::Main().CanvasDC());
     });
 }
 
@@ -246,7 +246,7 @@ void clsImageClip::LoadImageAt(int32_t reduction) {
 }
 
 bool clsImageClip::ScreenReadAhead(jpeg_prefetch::Request& request) const {
-    const auto& main = document::DocumentHost().Main;
+    document::MainCanvas& main = document::Main();
     return ScreenReadAheadAt(main.PixPerPrnTwipX(), main.PixPerPrnTwipY(), request);
 }
 
@@ -262,7 +262,7 @@ bool clsImageClip::ScreenReadAheadAt(double fx, double fy, jpeg_prefetch::Reques
 // The largest reduction (8, 4 or 2) at which the crop still covers the clip's size on the
 // screen, so that the canvas never shows an enlarged picture; 1 when none does.
 int32_t clsImageClip::ViewingReduction() const {
-    const auto& main = document::DocumentHost().Main;
+    document::MainCanvas& main = document::Main();
     return ViewingReductionAt(main.PixPerPrnTwipX(), main.PixPerPrnTwipY());
 }
 
@@ -285,8 +285,7 @@ void clsImageClip::UnLoadImage() {
 }
 
 bool clsImageClip::ParentIsPortrait() const {
-    const auto& services = ClipServices();
-    if (!services.PageIsPortrait) RaiseObjectNotSet();
+    ImageClipServices& services = ClipServices();
     return services.PageIsPortrait(m_ParentPage);
 }
 
@@ -297,10 +296,7 @@ void clsImageClip::CheckSizes() {
 // The corrections run as a loop: each one that fires starts the checks over, and only a pass in
 // which none fires stores the values.
 void clsImageClip::CheckSizesPass() {
-    const auto& services = ClipServices();
-    if (!services.MinWidthTwips || !services.MaxDimensionTwips || !services.TwipsPerThis ||
-        !services.PrintWidth)
-        RaiseObjectNotSet();
+    ImageClipServices& services = ClipServices();
     const double minWidth = services.MinWidthTwips();
     const double maxDimension = services.MaxDimensionTwips();
     const double twipsPerThis = services.TwipsPerThis();
@@ -380,8 +376,7 @@ void clsImageClip::CheckSizesPass() {
 // ---- Deletion and lookups --------------------------------------------------------------------
 
 int32_t clsImageClip::ClickerIndex() const {
-    const auto& services = ClipServices();
-    if (!services.PageElementClickerIndex) RaiseObjectNotSet();
+    ImageClipServices& services = ClipServices();
     return services.PageElementClickerIndex(m_ParentPage, m_PageElementID);
 }
 

@@ -11,10 +11,10 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/gdi/Gdi.h"
+#include "src/core/Seat.h"
 #include "src/db/FrameSource.h"
 #include "src/document/clsImageFrame.h"
 #include "src/document/clsSourceImage.h"
@@ -24,33 +24,34 @@ class clsPage;
 class ImgX;
 
 // What a picture clip needs of the printer geometry, the picture size limits, the current unit
-// and its parent page. By default each member asks the program-wide objects (error 91 while one
-// does not exist yet); tests put their own values in place.
-struct ImageClipServices {
+// and its parent page. Each member asks the program-wide objects (error 91 while one does not
+// exist yet); tests install a double that puts their own values in place.
+class ImageClipServices {
+public:
+    virtual ~ImageClipServices() = default;
     // Picture size limits, in twips.
-    std::function<double()> MinWidthTwips;
-    std::function<double()> MaxDimensionTwips;
+    virtual double MinWidthTwips();
+    virtual double MaxDimensionTwips();
     // Printer geometry for an orientation (True portrait): printable width and the unprintable
     // left and top margins in twips, and printer pixels per twip.
-    std::function<double(bool)> PrintWidth;
-    std::function<double(bool)> LeftMargin;
-    std::function<double(bool)> TopMargin;
-    std::function<double(bool)> PrinterPixPerTwipX;
-    std::function<double(bool)> PrinterPixPerTwipY;
+    virtual double PrintWidth(bool portrait);
+    virtual double LeftMargin(bool portrait);
+    virtual double TopMargin(bool portrait);
+    virtual double PrinterPixPerTwipX(bool portrait);
+    virtual double PrinterPixPerTwipY(bool portrait);
     // The readied printer's device context.
-    std::function<gdi::HDC()> PrinterDC;
+    virtual gdi::HDC PrinterDC();
     // Twips per user unit of the current unit.
-    std::function<double()> TwipsPerThis;
+    virtual double TwipsPerThis();
     // The parent page's orientation, and the clicker index of one of its elements.
-    std::function<bool(const clsPage*)> PageIsPortrait;
-    std::function<int32_t(clsPage*, int32_t pageElementID)> PageElementClickerIndex;
+    virtual bool PageIsPortrait(const clsPage* page);
+    virtual int32_t PageElementClickerIndex(clsPage* page, int32_t pageElementID);
 };
-ImageClipServices& ClipServices();
-// Puts back the program-wide objects' answers.
-void ResetClipServices();
+core::Seat<ImageClipServices>& ClipServicesSeat();
+inline ImageClipServices& ClipServices() { return *ClipServicesSeat(); }
 
 // The effect calls of the picture pipeline, one member per engine effect. The engine's own
-// effects serve by default; tests put a recording double in their place.
+// effects serve by default; tests install a recording double.
 class ClipEffectsEngine {
 public:
     virtual ~ClipEffectsEngine() = default;
@@ -61,9 +62,8 @@ public:
     virtual void GrayScale(ImgX& image);
     virtual void Resize(ImgX& image, int32_t newWidth, int32_t newHeight);
 };
-// Installs an engine (not owned; null puts the default back).
-void SetClipEffectsEngine(ClipEffectsEngine* engine);
-ClipEffectsEngine& ClipEffects();
+core::Seat<ClipEffectsEngine>& ClipEffectsSeat();
+inline ClipEffectsEngine& ClipEffects() { return *ClipEffectsSeat(); }
 
 class clsImageClip : public db::FrameSource {
 public:

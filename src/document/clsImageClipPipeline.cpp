@@ -22,26 +22,11 @@
 #include "src/imaging/modWin32api.h"
 #include "src/settings/clsUniqueInfo.h"
 
-ImageClipServices ProgramClipServices();
-
 namespace {
 
-ImageClipServices& InstalledServices() {
-    static ImageClipServices services = ProgramClipServices();
-    return services;
-}
-
-ClipEffectsEngine*& InstalledEngine() {
-    static ClipEffectsEngine* engine = nullptr;
-    return engine;
-}
-
-gdi::HDC CanvasDC() { return document::DocumentHost().Main.CanvasDC(); }
+gdi::HDC CanvasDC() { return document::Main().CanvasDC(); }
 
 }  // namespace
-
-ImageClipServices& ClipServices() { return InstalledServices(); }
-void ResetClipServices() { InstalledServices() = ProgramClipServices(); }
 
 void ClipEffectsEngine::Flip(ImgX& image, int32_t direction) { image.Effects().Flip(direction, QString()); }
 void ClipEffectsEngine::Brightness(ImgX& image, int32_t brightness, int32_t contrast) {
@@ -54,10 +39,10 @@ void ClipEffectsEngine::Resize(ImgX& image, int32_t newWidth, int32_t newHeight)
     image.Effects().Resize(newWidth, newHeight, true, -1, QString());
 }
 
-void SetClipEffectsEngine(ClipEffectsEngine* engine) { InstalledEngine() = engine; }
-ClipEffectsEngine& ClipEffects() {
+core::Seat<ClipEffectsEngine>& ClipEffectsSeat() {
     static ClipEffectsEngine engineEffects;
-    return InstalledEngine() ? *InstalledEngine() : engineEffects;
+    static core::Seat<ClipEffectsEngine> seat(engineEffects);
+    return seat;
 }
 
 using modWin32api::TYCreateDIBSection;
@@ -90,7 +75,7 @@ void clsImageClip::MarkSourceUnLoadable() {
 
 void clsImageClip::ReportUnloadable() {
     MarkSourceUnLoadable();
-    document::DocumentHost().Progress.Hide();
+    document::Progress().Hide();
     const QString fileName = m_SourceImage ? m_SourceImage->FileName() : QString();
     ui::MsgBox(QStringLiteral("Can't load Image '") + fileName + QStringLiteral("."), ui::vbOKOnly,
                QString());
@@ -156,7 +141,7 @@ void clsImageClip::CreateViewingImage() {
     Traced(QStringLiteral("clsImageClip.CreateViewingImage"), [&] {
         bool builtHere = false;
         try {
-            const auto& main = document::DocumentHost().Main;
+            document::MainCanvas& main = document::Main();
             m_lngViewingPixWide = modCommon::RoundToLong(main.PixPerPrnTwipX() * m_RenderWidth);
             m_lngViewingPixHigh = modCommon::RoundToLong(main.PixPerPrnTwipY() * m_dblRenderHeight);
             // Without a kept processed bitmap, a picture held reduced gives the viewing image

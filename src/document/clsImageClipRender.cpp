@@ -92,7 +92,7 @@ void clsImageClip::RenderFrame(gdi::HDC hdc, int32_t x, int32_t y, int32_t w, in
 }
 
 void clsImageClip::RenderPlaceholder(int32_t x, int32_t y) {
-    gdi::HDC canvas = document::DocumentHost().Main.CanvasDC();
+    gdi::HDC canvas = document::Main().CanvasDC();
     const bool unloadable = m_blnImageUnLoadable;
     const int32_t color = unloadable ? int32_t(gdi::RGB(255, 255, 0)) : int32_t(gdi::RGB(0, 255, 255));
     const QString status =
@@ -130,8 +130,8 @@ void clsImageClip::RenderToViewingWindow() {
     Traced(QStringLiteral("clsImageClip.RenderToViewingWindow"), [&] {
         bool madeHere = false;
         try {
-            const auto& main = document::DocumentHost().Main;
-            const auto& services = ClipServices();
+            document::MainCanvas& main = document::Main();
+            ImageClipServices& services = ClipServices();
             const double fx = main.PixPerPrnTwipX(), fy = main.PixPerPrnTwipY();
             const bool portrait = ParentIsPortrait();
             const int32_t x = RoundToLong((m_RenderLeft - services.LeftMargin(portrait)) * fx);
@@ -174,16 +174,14 @@ void clsImageClip::RenderToViewingWindow() {
 
 void clsImageClip::RenderToPreview() {
     Traced(QStringLiteral("clsImageClip.RenderToPreview"), [&] {
-        const auto& preview = document::DocumentHost().Preview;
+        document::PreviewCanvas& preview = document::Preview();
         RenderToContext(preview.CanvasDC(), preview.PixPerPrnTwipX(), preview.PixPerPrnTwipY());
     });
 }
 
 void clsImageClip::RenderToPrinter() {
     Traced(QStringLiteral("clsImageClip.RenderToPrinter"), [&] {
-        const auto& services = ClipServices();
-        if (!services.PrinterDC || !services.PrinterPixPerTwipX || !services.PrinterPixPerTwipY)
-            RaiseObjectNotSet({}, QStringLiteral("Object variable not set"));
+        ImageClipServices& services = ClipServices();
         const bool portrait = ParentIsPortrait();
         RenderToContext(services.PrinterDC(), services.PrinterPixPerTwipX(portrait),
                         services.PrinterPixPerTwipY(portrait));
@@ -206,7 +204,7 @@ void clsImageClip::RenderToContext(gdi::HDC D, double fx, double fy) {
         loadedHere = true;
     }
     if (SourceImageUsable()) {
-        const auto& services = ClipServices();
+        ImageClipServices& services = ClipServices();
         const bool portrait = ParentIsPortrait();
         const int32_t x = RoundToLong((m_RenderLeft - services.LeftMargin(portrait)) * fx);
         const int32_t y = RoundToLong((m_RenderTop - services.TopMargin(portrait)) * fy);

@@ -8,29 +8,38 @@
 #include "src/document/clsUnit.h"
 #include "src/printer/Printer.h"
 
-ImageClipServices ProgramClipServices() {
-    ImageClipServices s;
-    s.MinWidthTwips = [] { return Printer::ImageSizer().MinWidthTwips(); };
-    s.MaxDimensionTwips = [] { return Printer::ImageSizer().MaxDimensionTwips(); };
-    s.PrintWidth = [](bool portrait) { return Printer::PrinterInfo().PrintWidth(portrait); };
-    s.LeftMargin = [](bool portrait) { return Printer::PrinterInfo().LeftMargin(portrait); };
-    s.TopMargin = [](bool portrait) { return Printer::PrinterInfo().TopMargin(portrait); };
-    s.PrinterPixPerTwipX = [](bool portrait) { return Printer::PrinterInfo().PixPerTwipX(portrait); };
-    s.PrinterPixPerTwipY = [](bool portrait) { return Printer::PrinterInfo().PixPerTwipY(portrait); };
-    s.PrinterDC = [] { return Printer::TYPrinter().DC(); };
-    s.TwipsPerThis = [] {
-        if (!document::CurrentUnit) RaiseObjectNotSet();
-        return document::CurrentUnit->TwipsPerThis();
-    };
-    s.PageIsPortrait = [](const clsPage* page) {
-        if (!page) RaiseObjectNotSet();
-        return page->IsPortrait();
-    };
-    s.PageElementClickerIndex = [](clsPage* page, int32_t pageElementID) {
-        if (!page) RaiseObjectNotSet();
-        clsPageElement* element = page->PageElementByID(pageElementID);
-        if (!element) RaiseObjectNotSet();
-        return element->ClickerIndex();
-    };
-    return s;
+double ImageClipServices::MinWidthTwips() { return Printer::ImageSizer().MinWidthTwips(); }
+double ImageClipServices::MaxDimensionTwips() { return Printer::ImageSizer().MaxDimensionTwips(); }
+double ImageClipServices::PrintWidth(bool portrait) { return Printer::PrinterInfo().PrintWidth(portrait); }
+double ImageClipServices::LeftMargin(bool portrait) { return Printer::PrinterInfo().LeftMargin(portrait); }
+double ImageClipServices::TopMargin(bool portrait) { return Printer::PrinterInfo().TopMargin(portrait); }
+double ImageClipServices::PrinterPixPerTwipX(bool portrait) {
+    return Printer::PrinterInfo().PixPerTwipX(portrait);
+}
+double ImageClipServices::PrinterPixPerTwipY(bool portrait) {
+    return Printer::PrinterInfo().PixPerTwipY(portrait);
+}
+gdi::HDC ImageClipServices::PrinterDC() { return Printer::TYPrinter().DC(); }
+
+double ImageClipServices::TwipsPerThis() {
+    if (!document::CurrentUnit) RaiseObjectNotSet();
+    return document::CurrentUnit->TwipsPerThis();
+}
+
+bool ImageClipServices::PageIsPortrait(const clsPage* page) {
+    if (!page) RaiseObjectNotSet();
+    return page->IsPortrait();
+}
+
+int32_t ImageClipServices::PageElementClickerIndex(clsPage* page, int32_t pageElementID) {
+    if (!page) RaiseObjectNotSet();
+    clsPageElement* element = page->PageElementByID(pageElementID);
+    if (!element) RaiseObjectNotSet();
+    return element->ClickerIndex();
+}
+
+core::Seat<ImageClipServices>& ClipServicesSeat() {
+    static ImageClipServices program;
+    static core::Seat<ImageClipServices> seat(program);
+    return seat;
 }

@@ -129,7 +129,7 @@ std::unique_ptr<ImgX> clsImageClip::CreateTargetImage(int32_t W, int32_t H) {
             std::unique_ptr<ImgX> image;
             if (m_hProcessedBitmap) {
                 // A kept processed bitmap already has the effects.
-                auto dc = gdi::CreateCompatibleDC(document::DocumentHost().Main.CanvasDC());
+                auto dc = gdi::CreateCompatibleDC(document::Main().CanvasDC());
                 gdi::SelectedObject selected(dc.get(), m_hProcessedBitmap);
                 image = std::make_unique<ImgX>();
                 image->Import().FromDeviceContext(dc.get(), m_CropLeft, m_CropTop, m_CropWidth, m_CropHeight,

@@ -206,18 +206,18 @@ void clsPageElement::RenderToPrinter() {
     if (m_ElType != etPicture && m_ElType != etCaption) return;
     if (m_ElType == etPicture) {
         if (!m_ImageClip) RaiseObjectNotSet();
-        document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Photo '") +
-                                                 PictureFileName(m_ImageClip.get()) + QStringLiteral("'"));
+        document::Print().SetPrintStatus(QStringLiteral("Rendering Photo '") +
+                                         PictureFileName(m_ImageClip.get()) + QStringLiteral("'"));
     } else {
         if (!m_Caption) RaiseObjectNotSet();
-        document::PageHost().Page.SetPrintStatus(QStringLiteral("Rendering Caption\r\n") + m_Caption->Text());
+        document::Print().SetPrintStatus(QStringLiteral("Rendering Caption\r\n") + m_Caption->Text());
     }
     // A press on the progress window's Cancel button is seen here. Nothing else may act while the
     // progress window holds the windows; should the element go all the same, it is not touched.
     const std::weak_ptr<const bool> life = m_Life;
     QCoreApplication::processEvents();
     if (life.expired()) return;
-    if (document::DocumentHost().Progress.Cancelled()) return;
+    if (document::Progress().Cancelled()) return;
     if (m_ElType == etPicture)
         m_ImageClip->RenderToPrinter();
     else
@@ -264,7 +264,7 @@ void clsPageElement::SetParentPage(int32_t lngNewPageID, clsPage* objPassedParen
 
 void clsPageElement::AllocClicker() {
     if (m_ClickerIndex >= 1) return;
-    auto& clickers = document::PageHost().Clickers;
+    document::ClickerPool& clickers = document::Clickers();
     m_ClickerIndex = clickers.AllocClicker();
     if (IsPicture() && ShowNames())
         clickers.SetLabelCaption(m_ClickerIndex, PictureFileName(m_ImageClip.get()));
@@ -274,20 +274,20 @@ void clsPageElement::AllocClicker() {
 
 void clsPageElement::FreeClicker() {
     if (m_ClickerIndex < 1) return;
-    document::PageHost().Clickers.FreeClicker(m_ClickerIndex);
+    document::Clickers().FreeClicker(m_ClickerIndex);
     m_ClickerIndex = 0;
 }
 
 void clsPageElement::SelectIt() {
     if (m_ClickerIndex < 1) return;
     m_Selected = true;
-    document::PageHost().Clickers.SetOutlineVisible(m_ClickerIndex, true);
+    document::Clickers().SetOutlineVisible(m_ClickerIndex, true);
 }
 
 void clsPageElement::UnSelectIt() {
     if (m_ClickerIndex < 1) return;
     m_Selected = false;
-    document::PageHost().Clickers.SetOutlineVisible(m_ClickerIndex, false);
+    document::Clickers().SetOutlineVisible(m_ClickerIndex, false);
 }
 
 bool clsPageElement::IsSelected() const { return m_ClickerIndex >= 1 && m_Selected; }
@@ -299,14 +299,14 @@ void clsPageElement::SynchronizeClicker() {
     if (!m_Parent) RaiseObjectNotSet();
     const bool portrait = m_Parent->IsPortrait();
     const clsPrinterInfo& info = Printer::PrinterInfo();
-    const double fx = document::DocumentHost().Main.PixPerPrnTwipX();
-    const double fy = document::DocumentHost().Main.PixPerPrnTwipY();
+    const double fx = document::Main().PixPerPrnTwipX();
+    const double fy = document::Main().PixPerPrnTwipY();
     // The label's values are Singles; the outline reads them back from the label.
     const float top = float(RoundToLong((PETop() - info.TopMargin(portrait)) * fy));
     const float left = float(RoundToLong((PELeft() - info.LeftMargin(portrait)) * fx));
     const float height = float(RoundToLong(fy * PEHeight()));
     const float width = float(RoundToLong(fx * PEWidth()));
-    auto& clickers = document::PageHost().Clickers;
+    document::ClickerPool& clickers = document::Clickers();
     clickers.SetLabelRect(m_ClickerIndex, top, left, height, width);
     clickers.SetOutlineRect(m_ClickerIndex, top + 1, left + 1, height - 1, width - 1);
 

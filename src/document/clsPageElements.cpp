@@ -145,8 +145,8 @@ clsPageElement* clsPage::AddImageClipTypeElement(int32_t pageElementID, float X,
             ImgX image;
             type = image.Support().GetImageInfo(fullPath, width, height, depth, pages);
         }
-        if (type == 7) document::PageHost().Page.TestWMFDimensions(fullPath, width, height);
-        const double renderWidth = document::PageHost().Page.FirstRenderWidth(height, width);
+        if (type == 7) document::Store().TestWMFDimensions(fullPath, width, height);
+        const double renderWidth = document::Store().FirstRenderWidth(height, width);
 
         tblImageClipCreate(pageElementID);
         tblImageClipPutSourceImageID(sourceID);

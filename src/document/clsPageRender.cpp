@@ -50,9 +50,9 @@ void LetMessagesRun() { QCoreApplication::processEvents(); }
 // run, the user's input waits until the repaint is over (it could change the elements drawn).
 void LetNonInputMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-bool Cancelled() { return document::DocumentHost().Progress.Cancelled(); }
+bool Cancelled() { return document::Progress().Cancelled(); }
 
-void SetPrintStatus(const QString& text) { document::PageHost().Page.SetPrintStatus(text); }
+void SetPrintStatus(const QString& text) { document::Print().SetPrintStatus(text); }
 
 QString JobTitle(int32_t ordinal) { return QStringLiteral("TYPage ") + QString::number(ordinal); }
 
@@ -70,7 +70,7 @@ void FillBackground(gdi::HDC hdc, int32_t width, int32_t height, int32_t color) 
 class OffscreenPage {
 public:
     OffscreenPage(int32_t width, int32_t height) {
-        const gdi::HDC canvas = document::DocumentHost().Main.CanvasDC();
+        const gdi::HDC canvas = document::Main().CanvasDC();
         m_Bitmap = modWin32api::TYCreateDIBSection(canvas, width, height);
         m_DC = gdi::CreateCompatibleDC(canvas);
         if (!m_DC) throw ProgramError(-1, QStringLiteral("Failed"), QStringLiteral("CreateCompatibleDC"));
@@ -105,10 +105,9 @@ std::vector<QString> AnnotationLines(const clsPage& page) {
                         QString::number(album.PageCount()));
     if (album.AnnoteWithAlbumTitle()) lines.push_back(album.Name());
     if (album.AnnoteWithDate())
-        lines.push_back(
-            QLocale::system().toString(document::PageHost().Page.Today(), QStringLiteral("MMM d, yyyy")));
+        lines.push_back(QLocale::system().toString(document::Print().Today(), QStringLiteral("MMM d, yyyy")));
     if (album.PrinterDetails())
-        lines.push_back(QStringLiteral("Printer Name: ") + document::PageHost().Page.SelectedPrinterName());
+        lines.push_back(QStringLiteral("Printer Name: ") + document::Print().SelectedPrinterName());
     return lines;
 }
 
@@ -189,7 +188,7 @@ jpeg_prefetch::Held clsPage::ReadPicturesAheadFor(double fx, double fy) const {
 
 void clsPage::RenderToViewingWindow() {
     Traced(QStringLiteral("clsPage.RenderToViewingWindow"), [&] {
-        document::MainWindowServices& canvas = document::DocumentHost().Main;
+        document::MainCanvas& canvas = document::Main();
         const int32_t n = m_ElementCount;
         // Each element still loads, draws and shows in its turn.
         const jpeg_prefetch::Held ahead = ReadPicturesAhead();
@@ -225,7 +224,7 @@ void clsPage::RenderToViewingWindow() {
 
 void clsPage::RenderToPreview() {
     Traced(QStringLiteral("clsPage.RenderToPreview"), [&] {
-        document::PreviewServices& preview = document::DocumentHost().Preview;
+        document::PreviewCanvas& preview = document::Preview();
         SetBgColor();
         if (BgColor() != kWhite)
             FillBackground(preview.CanvasDC(), preview.CanvasWidth(), preview.CanvasHeight(), BgColor());
@@ -285,12 +284,10 @@ bool clsPage::RenderToPrinterNormal() {
                 FillBackground(printer.DC(), info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
                                BgColor());
             bool cancelled = false;
-            // The clips print at their own services' factors (none known: nothing is read ahead).
-            const ImageClipServices& clips = ClipServices();
-            const bool known = clips.PrinterPixPerTwipX && clips.PrinterPixPerTwipY;
+            // The clips print at their own services' factors.
+            ImageClipServices& clips = ClipServices();
             const jpeg_prefetch::Held ahead =
-                ReadPicturesAheadFor(known ? clips.PrinterPixPerTwipX(portrait) : 0.0,
-                                     known ? clips.PrinterPixPerTwipY(portrait) : 0.0);
+                ReadPicturesAheadFor(clips.PrinterPixPerTwipX(portrait), clips.PrinterPixPerTwipY(portrait));
             const int32_t n = m_ElementCount;
             // Nothing may change the page while the progress window holds the windows; should it
             // change all the same, the job ends as a cancelled one, touching nothing of the page.
@@ -365,7 +362,7 @@ bool clsPage::RenderToPrinterVirtual() {
 void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
                            int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh) {
     Traced(QStringLiteral("clsPage.RenderToFile"), [&] {
-        document::ProgressServices& progress = document::DocumentHost().Progress;
+        document::ProgressReport& progress = document::Progress();
         const QString prefix = progress.GetMessage();
         const auto say = [&](const QString& text) {
             progress.SetMessage(prefix + QStringLiteral("\r\n") + text);

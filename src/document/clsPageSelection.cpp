@@ -235,7 +235,7 @@ void clsPage::RemoveClickers() {
 }
 
 void clsPage::ShowHidePictureNames() {
-    auto& clickers = document::PageHost().Clickers;
+    document::ClickerPool& clickers = document::Clickers();
     if (clickers.CurrentPage() != this) return;
     const bool show = Settings::UniqueInfo && Settings::UniqueInfo->ShowNames();
     for (int32_t i = 1; i <= m_ElementCount; ++i) {
@@ -251,7 +251,7 @@ void clsPage::ShowHidePictureNames() {
 
 void clsPage::RefreshPictureTab() {
     Traced(QStringLiteral("clsPage.RefreshPictureTab"), [&] {
-        auto& panels = document::PageHost().Panels;
+        document::SelectionPanels& panels = document::Panels();
         for (int32_t i = m_ElementCount; i >= 1; --i) {
             clsPageElement& e = *m_Elements[size_t(i)];
             if (e.IsSelected() && e.IsPicture()) {
@@ -265,7 +265,7 @@ void clsPage::RefreshPictureTab() {
 
 void clsPage::RefreshCaptionTab() {
     Traced(QStringLiteral("clsPage.RefreshCaptionTab"), [&] {
-        auto& panels = document::PageHost().Panels;
+        document::SelectionPanels& panels = document::Panels();
         for (int32_t i = m_ElementCount; i >= 1; --i) {
             clsPageElement& e = *m_Elements[size_t(i)];
             if (e.IsSelected() && e.IsCaption()) {

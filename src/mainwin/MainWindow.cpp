@@ -37,11 +37,9 @@ HeldMainWindow& HeldMain() {
     return held;
 }
 
-// After the window is gone its services answer "object not set" (error 91).
+// After the window is gone its services answer "object not set" (error 91); the window itself
+// withdraws its canvas and clicker pool.
 void WithdrawServices() {
-    document::WithdrawMainWindowServices();
-    document::WithdrawClickerServices();
-
     modError::ReportSources& report = modError::Sources();
     report.HasCurrentPage = [] { return false; };
     report.CurrentPageOrdinal = {};

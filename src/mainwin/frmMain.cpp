@@ -184,57 +184,74 @@ frmMain::frmMain() {
     BuildMouseControls();
 }
 
-frmMain::~frmMain() = default;
+// The canvas and the clicker pool as the document objects see them.
+class frmMain::DocumentLinks final : public document::MainCanvas, public document::ClickerPool {
+public:
+    explicit DocumentLinks(frmMain& window) : w(window) {}
+
+    gdi::HDC CanvasDC() override { return w.picCanvas->hDC(); }
+    void CanvasRefresh() override { w.RefreshCanvas(); }
+    QString CanvasFontName() override { return w.picCanvas->font().family(); }
+    double CanvasFontSize() override { return w.picCanvas->font().pointSizeF(); }
+    uint32_t CanvasForeColor() override { return 0; }
+    void CanvasSetCurrentXY(int32_t x, int32_t y) override { w.canvasPrintPos_ = QPoint(x, y); }
+    void CanvasPrintLine(const QString& line) override {
+        QPainter p(&w.picCanvas->Image());
+        p.setFont(w.picCanvas->font());
+        p.setPen(Qt::black);
+        const QFontMetrics m(w.picCanvas->font());
+        p.drawText(w.canvasPrintPos_.x(), w.canvasPrintPos_.y() + m.ascent(), line);
+        w.canvasPrintPos_.ry() += m.height();
+    }
+    double PixPerPrnTwipX() override { return w.PixPerPrnTwipX(); }
+    double PixPerPrnTwipY() override { return w.PixPerPrnTwipY(); }
+    int32_t ScreenFontRecalc() override { return w.ScreenFontRecalc(); }
+    void ScreenFontRecalcRequest() override { w.ScreenFontRecalcRequest(); }
+
+    int32_t AllocClicker() override { return w.AllocClicker(); }
+    void FreeClicker(int32_t i) override { w.FreeClicker(i); }
+    void SetLabelCaption(int32_t i, const QString& s) override {
+        if (ClickerLabel* l = w.lblClicker(i)) l->LetCaption(s);
+    }
+    void SetLabelToolTip(int32_t i, const QString& s) override {
+        if (ClickerLabel* l = w.lblClicker(i)) l->setToolTip(ui::PlainToolTip(s));
+    }
+    void SetLabelRect(int32_t i, float top, float left, float height, float width) override {
+        if (ClickerLabel* l = w.lblClicker(i)) l->setGeometry(PixelRect(top, left, height, width));
+    }
+    void SetOutlineRect(int32_t i, float top, float left, float height, float width) override {
+        if (SelectorShape* s = w.shpSelector(i)) s->setGeometry(PixelRect(top, left, height, width));
+    }
+    void SetOutlineVisible(int32_t i, bool v) override {
+        if (SelectorShape* s = w.shpSelector(i)) s->setVisible(v);
+    }
+    void BringLabelToFront(int32_t i) override {
+        if (ClickerLabel* l = w.lblClicker(i)) l->raise();
+    }
+    clsPage* CurrentPage() override { return w.objCurrentPage; }
+
+private:
+    static QRect PixelRect(float top, float left, float height, float width) {
+        return QRect(int(std::nearbyint(left)), int(std::nearbyint(top)), int(std::nearbyint(width)),
+                     int(std::nearbyint(height)));
+    }
+    frmMain& w;
+};
+
+frmMain::~frmMain() {
+    // After the window is gone its canvas and clickers answer "object not set" (error 91).
+    if (documentLinks_) {
+        document::MainCanvasSeat().Withdraw(documentLinks_.get());
+        document::ClickerSeat().Withdraw(documentLinks_.get());
+    }
+}
 
 // ---- Load and unload ----
 
 void frmMain::InstallServices() {
-    document::MainWindowServices& main = document::DocumentHost().Main;
-    main.CanvasDC = [this] { return picCanvas->hDC(); };
-    main.CanvasRefresh = [this] { RefreshCanvas(); };
-    main.CanvasFontName = [this] { return picCanvas->font().family(); };
-    main.CanvasFontSize = [this] { return picCanvas->font().pointSizeF(); };
-    main.CanvasForeColor = [] { return uint32_t(0); };
-    main.CanvasSetCurrentXY = [this](int32_t x, int32_t y) { canvasPrintPos_ = QPoint(x, y); };
-    main.CanvasPrintLine = [this](const QString& line) {
-        QPainter p(&picCanvas->Image());
-        p.setFont(picCanvas->font());
-        p.setPen(Qt::black);
-        const QFontMetrics m(picCanvas->font());
-        p.drawText(canvasPrintPos_.x(), canvasPrintPos_.y() + m.ascent(), line);
-        canvasPrintPos_.ry() += m.height();
-    };
-    main.PixPerPrnTwipX = [this] { return PixPerPrnTwipX(); };
-    main.PixPerPrnTwipY = [this] { return PixPerPrnTwipY(); };
-    main.ScreenFontRecalc = [this] { return ScreenFontRecalc(); };
-    main.ScreenFontRecalcRequest = [this] { ScreenFontRecalcRequest(); };
-
-    document::ClickerServices& c = document::PageHost().Clickers;
-    c.AllocClicker = [this] { return AllocClicker(); };
-    c.FreeClicker = [this](int32_t i) { FreeClicker(i); };
-    c.SetLabelCaption = [this](int32_t i, const QString& s) {
-        if (ClickerLabel* l = lblClicker(i)) l->LetCaption(s);
-    };
-    c.SetLabelToolTip = [this](int32_t i, const QString& s) {
-        if (ClickerLabel* l = lblClicker(i)) l->setToolTip(ui::PlainToolTip(s));
-    };
-    c.SetLabelRect = [this](int32_t i, float top, float left, float height, float width) {
-        if (ClickerLabel* l = lblClicker(i))
-            l->setGeometry(int(std::nearbyint(left)), int(std::nearbyint(top)), int(std::nearbyint(width)),
-                           int(std::nearbyint(height)));
-    };
-    c.SetOutlineRect = [this](int32_t i, float top, float left, float height, float width) {
-        if (SelectorShape* s = shpSelector(i))
-            s->setGeometry(int(std::nearbyint(left)), int(std::nearbyint(top)), int(std::nearbyint(width)),
-                           int(std::nearbyint(height)));
-    };
-    c.SetOutlineVisible = [this](int32_t i, bool v) {
-        if (SelectorShape* s = shpSelector(i)) s->setVisible(v);
-    };
-    c.BringLabelToFront = [this](int32_t i) {
-        if (ClickerLabel* l = lblClicker(i)) l->raise();
-    };
-    c.CurrentPage = [this] { return objCurrentPage; };
+    if (!documentLinks_) documentLinks_ = std::make_unique<DocumentLinks>(*this);
+    document::MainCanvasSeat().Install(documentLinks_.get());
+    document::ClickerSeat().Install(documentLinks_.get());
 
     // What the error report tells of the album and the page shown.
     modError::ReportSources& report = modError::Sources();
@@ -597,8 +614,8 @@ void frmMain::SetScreenPage(int32_t lngPageOrdinal) {
         if (!blnFormLoading) {
             Printing().CurrentPageOnly();
             ToolPanels().SetPage();
-            document::PageHost().Panels.ClearCaption();
-            document::PageHost().Panels.ClearImageClip();
+            document::Panels().ClearCaption();
+            document::Panels().ClearImageClip();
             controls::ProgressWindow().SetMessage(saved);
         }
     });

@@ -304,6 +304,9 @@ protected:
 
 private:
     void InstallServices();
+    // What the document objects use of the canvas and the clicker pool (installed at the load).
+    class DocumentLinks;
+    std::unique_ptr<DocumentLinks> documentLinks_;
     void SetWindowPolygon();
     // Tells the user that things cannot be moved to the page they are on.
     void ShowSamePageMessage();

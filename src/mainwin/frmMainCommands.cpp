@@ -67,9 +67,9 @@ private:
 }  // namespace
 
 void frmMain::ClearPanels() {
-    document::PanelServices& panels = document::PageHost().Panels;
-    if (panels.ClearImageClip) panels.ClearImageClip();
-    if (panels.ClearCaption) panels.ClearCaption();
+    document::SelectionPanels& panels = document::Panels();
+    panels.ClearImageClip();
+    panels.ClearCaption();
 }
 
 void frmMain::InstallPageCommands() {

@@ -151,8 +151,8 @@ void frmMain::SSPage_DragDrop(int32_t sourceIndex, float x, float) {
         MoveSelectedToPage(target);
         LineDrop->hide();
         RenderPage();
-        document::PageHost().Panels.ClearCaption();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearCaption();
+        document::Panels().ClearImageClip();
     });
 }
 

@@ -176,20 +176,30 @@ void frmMain::WireClicker(int32_t index, ClickerLabel* label) {
     };
 }
 
-void frmMain::InstallPanelServices() {
-    // The page binds the topmost selected picture and caption to their panels; the picture's
-    // binding also frames it with the sizer, and unbinding takes the sizer away.
-    document::PanelServices& panels = document::PageHost().Panels;
-    panels.SetImageClip = [](clsImageClip* clip, bool force) {
+namespace {
+
+// The page binds the topmost selected picture and caption to their panels; the picture's binding
+// also frames it with the sizer, and unbinding takes the sizer away. It outlives the window: after
+// the unload the bindings still reach the panels, without a sizer.
+class MainWindowPanels final : public document::SelectionPanels {
+public:
+    void SetImageClip(clsImageClip* clip, bool force) override {
         ToolPanels().SetImageClip(clip, force);
         if (clip && MainWindowLoaded()) MainWindow().SetSizerToImage(clip->ClickerIndex());
-    };
-    panels.ClearImageClip = [] {
+    }
+    void ClearImageClip() override {
         ToolPanels().ClearImageClip();
         if (MainWindowLoaded()) MainWindow().RemoveSizer();
-    };
-    panels.SetCaption = [](clsCaption* caption) { ToolPanels().SetCaption(caption); };
-    panels.ClearCaption = [] { ToolPanels().ClearCaption(); };
+    }
+    void SetCaption(clsCaption* caption) override { ToolPanels().SetCaption(caption); }
+    void ClearCaption() override { ToolPanels().ClearCaption(); }
+};
+
+}  // namespace
+
+void frmMain::InstallPanelServices() {
+    static MainWindowPanels panels;
+    document::PanelSeat().Install(&panels);
 }
 
 bool frmMain::IsShiftDown() const { return (intClickerShift & ui::vbShiftMask) != 0; }
@@ -254,8 +264,8 @@ void frmMain::picCanvas_MouseDown(int button, int, float x, float y) {
         if (!objCurrentPage) return;
         if (objCurrentPage->CountSelected() > 0) {
             objCurrentPage->UnSelectAll();
-            document::PageHost().Panels.ClearCaption();
-            document::PageHost().Panels.ClearImageClip();
+            document::Panels().ClearCaption();
+            document::Panels().ClearImageClip();
         }
     });
 }
@@ -277,8 +287,8 @@ void frmMain::PageUnSelectAll() {
     Traced(QStringLiteral("frmMain.PageUnSelectAll"), [&] {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->UnSelectAll();
-        document::PageHost().Panels.ClearCaption();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearCaption();
+        document::Panels().ClearImageClip();
     });
 }
 
@@ -287,7 +297,7 @@ void frmMain::PageSelectPictures() {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->UnSelectAll();
         objCurrentPage->SelectPictures();
-        document::PageHost().Panels.ClearCaption();
+        document::Panels().ClearCaption();
         objCurrentPage->RefreshPictureTab();
     });
 }
@@ -297,7 +307,7 @@ void frmMain::PageSelectCaptions() {
         if (!objCurrentPage) RaiseObjectNotSet();
         objCurrentPage->UnSelectAll();
         objCurrentPage->SelectCaptions();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearImageClip();
         objCurrentPage->RefreshCaptionTab();
     });
 }

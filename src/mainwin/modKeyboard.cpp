@@ -35,20 +35,20 @@ void ToTab(void (mainwin::ToolWindowPanels::*tab)(bool)) {
 // The page's selection commands, with the picture and caption panels following the selection.
 void PageUnSelectAll(clsPage& page) {
     page.UnSelectAll();
-    document::PanelServices& panels = document::PageHost().Panels;
-    if (panels.ClearCaption) panels.ClearCaption();
-    if (panels.ClearImageClip) panels.ClearImageClip();
+    document::SelectionPanels& panels = document::Panels();
+    panels.ClearCaption();
+    panels.ClearImageClip();
 }
 void PageSelectPictures(clsPage& page) {
     page.UnSelectAll();
     page.SelectPictures();
-    if (document::PageHost().Panels.ClearCaption) document::PageHost().Panels.ClearCaption();
+    document::Panels().ClearCaption();
     page.RefreshPictureTab();
 }
 void PageSelectCaptions(clsPage& page) {
     page.UnSelectAll();
     page.SelectCaptions();
-    if (document::PageHost().Panels.ClearImageClip) document::PageHost().Panels.ClearImageClip();
+    document::Panels().ClearImageClip();
     page.RefreshCaptionTab();
 }
 void PageSelectAll(clsPage& page) {

@@ -44,6 +44,20 @@ bool ClosingInput(QEvent::Type type) {
 
 frmPreview* PreviewWindow() { return Instance().data(); }
 
+class frmPreview::PreviewLink final : public document::PreviewCanvas {
+public:
+    explicit PreviewLink(frmPreview& window) : w(window) {}
+    gdi::HDC CanvasDC() override { return w.picCanvas->hDC(); }
+    void CanvasRefresh() override { w.picCanvas->Refresh(); }
+    int32_t CanvasWidth() override { return int32_t(w.picCanvas->width()); }
+    int32_t CanvasHeight() override { return int32_t(w.picCanvas->height()); }
+    double PixPerPrnTwipX() override { return w.PixPerPrnTwipX(); }
+    double PixPerPrnTwipY() override { return w.PixPerPrnTwipY(); }
+
+private:
+    frmPreview& w;
+};
+
 frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
     Traced(QStringLiteral("frmPreview.Form_Load"), [&] {
         setWindowTitle(QStringLiteral("Print Preview"));
@@ -96,18 +110,13 @@ frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) 
         }
 
         // While the window exists the page renderers draw the preview on its canvas.
-        document::PreviewServices& preview = document::DocumentHost().Preview;
-        previous_ = preview;
-        preview.CanvasDC = [this] { return picCanvas->hDC(); };
-        preview.CanvasRefresh = [this] { picCanvas->Refresh(); };
-        preview.CanvasWidth = [this] { return int32_t(picCanvas->width()); };
-        preview.CanvasHeight = [this] { return int32_t(picCanvas->height()); };
-        preview.PixPerPrnTwipX = [this] { return PixPerPrnTwipX(); };
-        preview.PixPerPrnTwipY = [this] { return PixPerPrnTwipY(); };
+        previewLink_ = std::make_unique<PreviewLink>(*this);
+        previewInstalled_ = std::make_unique<core::ScopedInstall<document::PreviewCanvas>>(
+            document::PreviewSeat(), *previewLink_);
     });
 }
 
-frmPreview::~frmPreview() { document::DocumentHost().Preview = previous_; }
+frmPreview::~frmPreview() = default;
 
 void frmPreview::DoIt() {
     Traced(QStringLiteral("frmPreview.DoIt"), [&] {
@@ -117,8 +126,7 @@ void frmPreview::DoIt() {
 }
 
 void frmPreview::Show() {
-    const auto& current = document::PageHost().Clickers.CurrentPage;
-    clsPage* page = current ? current() : nullptr;
+    clsPage* page = document::Clickers().CurrentPage();
     if (!page) RaiseObjectNotSet(QStringLiteral("frmMain.CurrentPage"));
     if (page->PageElementCount() < 1) {
         ui::MsgBox(QStringLiteral("This page is blank, there is nothing to preview."),
@@ -199,8 +207,7 @@ void frmPreview::ShowPdfFolder(double screenW, double screenH) {
 
 void frmPreview::RenderPage() {
     Traced(QStringLiteral("frmPreview.RenderPage"), [&] {
-        const auto& current = document::PageHost().Clickers.CurrentPage;
-        clsPage* page = current ? current() : nullptr;
+        clsPage* page = document::Clickers().CurrentPage();
         if (!page) RaiseObjectNotSet(QStringLiteral("frmMain.CurrentPage"));
         page->RenderToPreview();
         picCanvas->Refresh();

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/gdi/Gdi.h"
 #include "src/document/DocumentHost.h"
@@ -63,7 +64,10 @@ private:
     double pixPerPrnTwipX_ = 0;
     double pixPerPrnTwipY_ = 0;
     double paperLeft_ = 0, paperTop_ = 0, paperWidth_ = 0, paperHeight_ = 0;
-    document::PreviewServices previous_;
+    // While the window exists the page renderers draw the preview on its canvas.
+    class PreviewLink;
+    std::unique_ptr<PreviewLink> previewLink_;
+    std::unique_ptr<core::ScopedInstall<document::PreviewCanvas>> previewInstalled_;
     bool unloading_ = false;
 };
 

@@ -258,10 +258,19 @@ void SetPrintStatus(const QString& status) {
     ShowPrintProgress();
 }
 
+namespace {
+// The print status line and the printer this module has made the current one; the date is the
+// system clock's.
+class PrintModuleRun final : public document::PrintRun {
+public:
+    void SetPrintStatus(const QString& status) override { modPrinting::SetPrintStatus(status); }
+    QString SelectedPrinterName() override { return CurrentDeviceName(); }
+};
+}  // namespace
+
 void InstallPrintingHooks() {
-    document::PageServices& page = document::PageHost().Page;
-    page.SetPrintStatus = [](const QString& status) { SetPrintStatus(status); };
-    page.SelectedPrinterName = [] { return CurrentDeviceName(); };
+    static PrintModuleRun run;
+    document::PrintSeat().Install(&run);
     // The picture size limits and the printer's font check, for the common routines.
     class PrintingObjects final : public modUtilities::PrintingObjects {
     public:

@@ -80,22 +80,30 @@ core::Seat<Environment>& EnvironmentSeat() {
     return seat;
 }
 
+namespace {
+// The open album database and the common modules' picture measurement, for the pages.
+class ProgramAlbumStore final : public document::AlbumStore {
+public:
+    dao::Database* Database() override {
+        return modCommonDB::HasOpenDatabase() ? &modCommonDB::OpenDatabase() : nullptr;
+    }
+    double FirstRenderWidth(int32_t high, int32_t wide) override {
+        return modUtilities::FirstRenderWidth(high, wide);
+    }
+    void TestWMFDimensions(const QString& path, int32_t& width, int32_t& height) override {
+        modUtilities::TestWMFDimensions(path, width, height);
+    }
+};
+}  // namespace
+
 void RegisterServices() {
     modCommonDB::RegisterShutDownSteps();
     controls::RegisterWindowBase();
     controls::RegisterSkinnedButtons();
     controls::RegisterProgressWindow();
     Printer::InstallPrinterHooks();
-    document::PageServices& page = document::PageHost().Page;
-    page.Database = []() -> dao::Database* {
-        return modCommonDB::HasOpenDatabase() ? &modCommonDB::OpenDatabase() : nullptr;
-    };
-    page.FirstRenderWidth = [](int32_t high, int32_t wide) {
-        return modUtilities::FirstRenderWidth(high, wide);
-    };
-    page.TestWMFDimensions = [](const QString& path, int32_t& width, int32_t& height) {
-        modUtilities::TestWMFDimensions(path, width, height);
-    };
+    static ProgramAlbumStore store;
+    document::StoreSeat().Install(&store);
 }
 
 void Main() {

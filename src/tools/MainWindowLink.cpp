@@ -7,14 +7,6 @@
 namespace tools {
 
 namespace {
-MainWindowLink& Absent() {
-    static MainWindowLink none;
-    return none;
-}
-MainWindowLink*& Installed() {
-    static MainWindowLink* link = nullptr;
-    return link;
-}
 // Forwards to the loaded main window; without one, it does nothing, as the absent link.
 class ProgramLink : public MainWindowLink {
 public:
@@ -110,10 +102,10 @@ MainWindowLink& ProgramMainWindow() {
     return link;
 }
 
-bool MainWindowLinked() { return Installed() != nullptr; }
-
-MainWindowLink& frmMain() { return Installed() ? *Installed() : Absent(); }
-
-void SetMainWindowLink(MainWindowLink* link) { Installed() = link; }
+core::Seat<MainWindowLink>& MainWindowSeat() {
+    static MainWindowLink none;
+    static core::Seat<MainWindowLink> seat(none);
+    return seat;
+}
 
 }  // namespace tools

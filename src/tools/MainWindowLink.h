@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "src/core/Seat.h"
+
 class QWidget;
 class clsPage;
 class clsWindowSize;
@@ -78,12 +80,10 @@ public:
     virtual controls::AppWindow* AppWindow() { return nullptr; }
 };
 
-// The installed link (a link that does nothing while none is installed).
-MainWindowLink& frmMain();
-// Installs a link; null puts back the one that does nothing. The caller keeps it alive.
-void SetMainWindowLink(MainWindowLink* link);
-// True while a link is installed.
-bool MainWindowLinked();
+// Where the link is installed (a link that does nothing while none is).
+core::Seat<MainWindowLink>& MainWindowSeat();
+// The installed link.
+inline MainWindowLink& frmMain() { return *MainWindowSeat(); }
 // The link to the program's main window (mainwin::frmMain) once it is loaded: the page, repaint,
 // page, lock, album, printer-geometry, page-command, adding, selection, sizer, Delete and
 // preview commands go to it; the others do nothing through this link.

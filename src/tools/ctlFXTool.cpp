@@ -420,11 +420,7 @@ void ctlFXTool::RenderImageClip() {
 
 void ctlFXTool::ReBindPicturePanel() {
     if (!objImageClip) return;
-    document::PanelServices& panels = document::PageHost().Panels;
-    if (panels.SetImageClip)
-        panels.SetImageClip(objImageClip, true);
-    else
-        SetImageClip(objImageClip);
+    document::Panels().SetImageClip(objImageClip, true);
 }
 
 void ctlFXTool::LetWindowsEnabled(bool enabled) {

@@ -289,9 +289,10 @@ void frmTools::keyPressEvent(QKeyEvent* e) {
 frmTools* ToolWindow() { return Instance(); }
 
 namespace {
-// The panel binding that was installed before the tool window loaded; put back at its unload.
-document::PanelServices& PanelsBeforeToolWindow() {
-    static document::PanelServices before;
+// The panel binding that was installed before the tool window loaded (null: none); put back at
+// its unload.
+document::SelectionPanels*& PanelsBeforeToolWindow() {
+    static document::SelectionPanels* before = nullptr;
     return before;
 }
 
@@ -378,12 +379,22 @@ ToolWindowPanelsOfTools& TheToolWindowPanels() {
     static ToolWindowPanelsOfTools panels;
     return panels;
 }
+
+// Without a main window the page's bindings reach the tool window's panels directly.
+class PanelsWithoutMainWindow final : public document::SelectionPanels {
+public:
+    void SetImageClip(clsImageClip* clip, bool force) override { mainwin::ToolPanels().SetImageClip(clip, force); }
+    void ClearImageClip() override { mainwin::ToolPanels().ClearImageClip(); }
+    void SetCaption(clsCaption* caption) override { mainwin::ToolPanels().SetCaption(caption); }
+    void ClearCaption() override { mainwin::ToolPanels().ClearCaption(); }
+};
 }  // namespace
 
 frmTools& LoadToolWindow() {
     if (Instance()) return *Instance();
     // The program's main window, unless another link (a test's) is installed.
-    if (!MainWindowLinked() && mainwin::MainWindowLoaded()) SetMainWindowLink(&ProgramMainWindow());
+    if (!MainWindowSeat().Installed() && mainwin::MainWindowLoaded())
+        MainWindowSeat().Install(&ProgramMainWindow());
     auto* window = new frmTools;
     Instance() = window;
     controls::ToolWindowTopLeftTwips() = [] {
@@ -399,16 +410,10 @@ frmTools& LoadToolWindow() {
     // The pages bind the picture and caption panels to the selection, and the page panel follows
     // the selection through them. The main window passes the page's bindings on through its hooks
     // (framing the picture with its sizer); without a main window they reach the hooks directly.
-    document::PanelServices& panels = document::PageHost().Panels;
-    PanelsBeforeToolWindow() = panels;
-    if (!mainwin::MainWindowLoaded()) {
-        panels.SetImageClip = [](clsImageClip* clip, bool force) {
-            mainwin::ToolPanels().SetImageClip(clip, force);
-        };
-        panels.ClearImageClip = [] { mainwin::ToolPanels().ClearImageClip(); };
-        panels.SetCaption = [](clsCaption* caption) { mainwin::ToolPanels().SetCaption(caption); };
-        panels.ClearCaption = [] { mainwin::ToolPanels().ClearCaption(); };
-    }
+    core::Seat<document::SelectionPanels>& panels = document::PanelSeat();
+    PanelsBeforeToolWindow() = panels.Exchange(nullptr);
+    static PanelsWithoutMainWindow withoutMainWindow;
+    panels.Install(mainwin::MainWindowLoaded() ? PanelsBeforeToolWindow() : &withoutMainWindow);
     mainwin::ToolWindowSeat().Install(&TheToolWindowPanels());
     modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
     return *window;
@@ -420,9 +425,11 @@ void UnloadToolWindow() {
     // Notes typed and not yet saved go to their album before the window goes.
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
+    // The link to the program's main window goes with the window that installed it.
+    MainWindowSeat().Withdraw(&ProgramMainWindow());
     frmFormatSave::Unload();
     mainwin::ToolWindowSeat().Withdraw(&TheToolWindowPanels());
-    document::PageHost().Panels = PanelsBeforeToolWindow();
+    document::PanelSeat().Install(PanelsBeforeToolWindow());
     controls::ResetToolWindowTopLeftTwips();
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

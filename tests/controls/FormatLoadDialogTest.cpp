@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         controls::ResetConfirmDeleteFormat();
-        document::DocumentHost().Main.ScreenFontRecalcRequest = [this] { ++recalcs; };
+        recalcsBefore = host.Main.screenFontRecalc;
         using namespace tblCaptionStyle;
         redID = tblCaptionStyleCreate(kMarkupName);
         tblCaptionStylePutBgTransparent(false);
@@ -60,7 +60,9 @@ protected:
     static QRgb SamplePixel(const frmFormatLoad& d, int x, int y) { return d.picSample->Image().pixel(x, y); }
 
     int32_t redID = 0, zebraID = 0;
-    int recalcs = 0;
+    // The screen-font recalculations asked for since the set-up.
+    int Recalcs() const { return host.Main.screenFontRecalc - recalcsBefore; }
+    int recalcsBefore = 0;
 };
 
 TEST_F(FormatLoadDialogTest, ListsTheFormatsSelectsTheFirstShowsItsSampleAndOKCopiesTheFormat) {
@@ -109,7 +111,7 @@ TEST_F(FormatLoadDialogTest, ListsTheFormatsSelectsTheFirstShowsItsSampleAndOKCo
     EXPECT_EQ(Caption().FontName(), QStringLiteral("Times New Roman"));
     EXPECT_FLOAT_EQ(Caption().FontSize(), 20.5f);
     EXPECT_DOUBLE_EQ(Caption().Margin(), 288);
-    EXPECT_EQ(recalcs, 1);
+    EXPECT_EQ(Recalcs(), 1);
     EXPECT_EQ(frmFormatLoad::Loaded(), nullptr);
     // Written through: a fresh load of the album reads the same format.
     const int32_t captionID = Caption().ID();
@@ -134,7 +136,7 @@ TEST_F(FormatLoadDialogTest, TheSampleFollowsTheSelectionAndATransparentFormatSh
     const int32_t before = Caption().BgRed();
     frmFormatLoad::DoIt(Caption());
     EXPECT_EQ(Caption().BgRed(), before);
-    EXPECT_EQ(recalcs, 0);
+    EXPECT_EQ(Recalcs(), 0);
     // Cancel leaves it loaded and hidden; the next opening selects the first entry again.
     ASSERT_NE(frmFormatLoad::Loaded(), nullptr);
     EXPECT_FALSE(frmFormatLoad::Loaded()->isVisible());
@@ -212,7 +214,7 @@ TEST_F(FormatLoadDialogTest, WithNoSavedFormatOKChangesNothing) {
     }});
     frmFormatLoad::DoIt(Caption());
     EXPECT_EQ(Caption().FontName(), font);
-    EXPECT_EQ(recalcs, 0);
+    EXPECT_EQ(Recalcs(), 0);
 }
 
 }  // namespace

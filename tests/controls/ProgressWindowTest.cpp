@@ -68,7 +68,6 @@ protected:
         m.WidthPixels = 1024;
         m.HeightPixels = 768;
         ui::SetScreenMetrics(m);
-        document::ResetDocumentHost();
         controls::RegisterProgressWindow();
         controls::ProgressWindow().SetOperationWindows(&mainWindow, &toolWindow);
         ShowWindow(mainWindow);
@@ -77,7 +76,6 @@ protected:
     void TearDown() override {
         controls::UnloadProgressWindow();
         controls::UnloadImageWindow();
-        document::ResetDocumentHost();
         ui::ResetScreenMetrics();
         ControlsTest::TearDown();
     }
@@ -96,6 +94,7 @@ protected:
     }
 
     CountingWindow mainWindow, toolWindow;
+    document::HostStandIns host;
 };
 
 TEST_F(ProgressWindowTest, AnOperationShowsTheBoxCentredOnTopWithCancelOnlyWhenAllowed) {
@@ -128,8 +127,8 @@ TEST_F(ProgressWindowTest, TheMessageIsShownAsTypedAndGivenBackUnchanged) {
     frmProgress& box = controls::ProgressWindow();
     box.StartOperation();
     const QString message = QStringLiteral("Loading <img src=/etc/passwd>\r\nDad's page");
-    document::DocumentHost().Progress.SetMessage(message);
-    EXPECT_EQ(document::DocumentHost().Progress.GetMessage(), message);
+    document::Progress().SetMessage(message);
+    EXPECT_EQ(document::Progress().GetMessage(), message);
     EXPECT_EQ(box.lblMessage->textFormat(), Qt::PlainText);
     EXPECT_EQ(box.lblMessage->text(), QStringLiteral("Loading <img src=/etc/passwd>\nDad's page"));
     box.EndOperation();
@@ -281,14 +280,14 @@ TEST_F(ProgressWindowTest, CancelRaisesTheFlagThatTheNextOperationClears) {
     frmProgress& box = controls::ProgressWindow();
     box.StartOperation();
     box.AllowCancel();
-    EXPECT_FALSE(document::DocumentHost().Progress.Cancelled());
+    EXPECT_FALSE(document::Progress().Cancelled());
     PressCancel();
-    EXPECT_TRUE(document::DocumentHost().Progress.Cancelled());
+    EXPECT_TRUE(document::Progress().Cancelled());
     PressCancel();
-    EXPECT_TRUE(document::DocumentHost().Progress.Cancelled());
+    EXPECT_TRUE(document::Progress().Cancelled());
     box.EndOperation();
     box.StartOperation();
-    EXPECT_FALSE(document::DocumentHost().Progress.Cancelled());
+    EXPECT_FALSE(document::Progress().Cancelled());
     box.EndOperation();
 }
 
@@ -297,7 +296,7 @@ TEST_F(ProgressWindowTest, AnErrorReportedDuringTheWorkLetsTheWindowsGo) {
     for (bool hiddenEarly : {false, true}) {
         box.StartOperation();
         // Some work hides the box itself before a message; the windows are still held.
-        if (hiddenEarly) document::DocumentHost().Progress.Hide();
+        if (hiddenEarly) document::Progress().Hide();
         ClickThrough(mainWindow);
         EXPECT_EQ(mainWindow.presses, 0);
         EXPECT_TRUE(Ends(
@@ -331,7 +330,7 @@ TEST_F(ProgressWindowTest, CancelPressedDuringAPagePrintStopsThePage) {
     frmProgress& box = controls::ProgressWindow();
     QStringList statuses;
     bool pressed = false;
-    document::PageHost().Page.SetPrintStatus = [&](const QString& status) {
+    document::WatchedPrintRun watched([&](const QString& status) {
         statuses << status;
         if (status == QStringLiteral("Rendering Page Element 2 of %1").arg(status.section(' ', -1)) &&
             !pressed) {
@@ -340,7 +339,7 @@ TEST_F(ProgressWindowTest, CancelPressedDuringAPagePrintStopsThePage) {
             // The deferred press is due by the renderer's next look at the messages.
             QThread::msleep(30);
         }
-    };
+    });
 
     box.StartOperation();
     box.AllowCancel();

@@ -160,7 +160,7 @@ TEST_F(AlbumPagesTest, AKillPartWayLeavesTheOrdinalsAsTheyWere) {
             auto own = dao::Database::Open(path, true, false, dao::DatabaseKey());
             OpenCursors(*own);
             dao::Database* raw = own.get();
-            document::PageHost().Page.Database = [raw] { return raw; };
+            store.database = raw;
             clsAlbum album;
             album.Load(albumID);
             static int writes = 0;

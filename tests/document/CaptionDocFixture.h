@@ -26,13 +26,14 @@
 
 class DocumentDbTest : public SettingsDbTest {
 protected:
+    document::HostStandIns host;
+
     void SetUp() override {
         SettingsDbTest::SetUp();
         tblUnit::tblUnitInit(*database);
         tblPage::tblPageInit(*database);
         tblAlbum::tblAlbumInit(*database);
         tblPageElement::tblPageElementInit(*database);
-        document::ResetDocumentHost();
         document::StyleMigration = false;
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
         Settings::UniqueInfo->Load(1);
@@ -53,7 +54,6 @@ protected:
         Settings::UniqueInfo.reset();
         Printer::ReleaseTYPrinter();
         typrint::SetPdfOutputFolder(QString());
-        document::ResetDocumentHost();
         SettingsDbTest::TearDown();
     }
 

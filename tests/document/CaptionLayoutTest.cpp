@@ -101,10 +101,9 @@ TEST_F(CaptionLayoutTest, ALandscapePageTakesTheTurnedMargins) {
 
 TEST_F(CaptionLayoutTest, ThePreviewDrawsAtItsOwnFactorsWithAFittedFont) {
     gdi::RecordingDC dc(900, 1100);
-    document::PreviewServices& preview = document::DocumentHost().Preview;
-    preview.CanvasDC = [&] { return static_cast<gdi::HDC>(&dc); };
-    preview.PixPerPrnTwipX = [] { return 0.08; };
-    preview.PixPerPrnTwipY = [] { return 0.06; };
+    host.Preview.dc = &dc;
+    host.Preview.pixPerTwipX = 0.08;
+    host.Preview.pixPerTwipY = 0.06;
     auto s = LoadCaption(QStringLiteral("Preview me"), 1250, 1300);
     clsCaption& c = *s.caption;
     c.RenderToPreview();
@@ -368,14 +367,14 @@ TEST_F(CaptionLayoutTest, AThreeLineCentredCaptionOnTheCanvasMatchesTheReviewedP
     QImage canvas(360, 140, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     auto dc = gdi::DeviceContext::ForImage(&canvas);
-    document::DocumentHost().Main.CanvasDC = [&] { return dc.get(); };
+    host.Main.dc = dc.get();
     auto s = LoadCaption(QStringLiteral("Summer 1998\rGrandma's garden at Lakeside\rwith the dogs"),
                          LeftM + 300, TopM + 300);
     clsCaption& c = *s.caption;
     c.LetAlignment(2);
     c.LetMargin(150);
     c.LetFontSize(16.0f);
-    document::DocumentHost().Main.ScreenFontRecalcRequest();
+    document::Main().ScreenFontRecalcRequest();
     c.RenderToViewingWindow();
 
     EXPECT_TRUE(golden::MatchesReference(

@@ -29,7 +29,7 @@ protected:
         page.reset();
         DocumentDbTest::TearDown();
     }
-    static int32_t Counter() { return document::DocumentHost().Main.ScreenFontRecalc(); }
+    static int32_t Counter() { return document::Main().ScreenFontRecalc(); }
     // A caption row with its format row made already (UseStyle False, every other format field
     // Null), so that its load does not copy the album's format over it.
     int32_t CaptionWithNullFormat(const QString& text, double left, double top) {
@@ -285,7 +285,7 @@ TEST_F(CaptionRecordTest, TheScreenFontIsRefittedOncePerCounterRiseAndNotDuringA
     ASSERT_TRUE(first != nullptr);
     format.ViewingFontPixHeight();
     EXPECT_EQ(caption.ViewingFont(), first);
-    document::DocumentHost().Main.ScreenFontRecalcRequest();
+    document::Main().ScreenFontRecalcRequest();
     format.ViewingFontPixHeight();
     EXPECT_NE(caption.ViewingFont(), first);
 
@@ -311,7 +311,7 @@ TEST_F(CaptionRecordTest, TheScreenFontShowsTheWidestLineAsWideAsOnPaper) {
     clsCaption& caption = *s.caption;
     caption.RenderToViewingWindow();
     EXPECT_EQ(caption.WidestLineText(), QStringLiteral("The widest line of all"));
-    const document::MainWindowServices& main = document::DocumentHost().Main;
+    document::MainCanvas& main = document::Main();
     const int32_t target = modCommon::RoundToLong(main.PixPerPrnTwipX() * caption.WidestLineTwips());
     gdi::HFONT font = caption.ViewingFont();
     gdi::SIZE size;

@@ -33,8 +33,8 @@ TEST_F(CaptionStyleViewingFontTest, TheSampleIsAsWideOnTheCanvasAsOnPaper) {
     } cases[] = {{12, 1.0 / 15, false}, {24, 1.0 / 15, true}, {12, 1.0 / 30, false}, {36, 0.1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        document::DocumentHost().Main.PixPerPrnTwipX = [&] { return c.pixPerTwip; };
-        document::DocumentHost().Main.PixPerPrnTwipY = [&] { return c.pixPerTwip; };
+        host.Main.pixPerTwipX = c.pixPerTwip;
+        host.Main.pixPerTwipY = c.pixPerTwip;
         clsCaptionStyle style;
         style.Load(1);
         style.LetFontName(QStringLiteral("Arial"));
@@ -46,7 +46,7 @@ TEST_F(CaptionStyleViewingFontTest, TheSampleIsAsWideOnTheCanvasAsOnPaper) {
         record.LetBold(c.bold);
         const int32_t target =
             modCommon::RoundToLong(c.pixPerTwip * Printer::TYPrinter().TextWidthTwips(sample, record));
-        const gdi::HDC canvas = document::DocumentHost().Main.CanvasDC();
+        const gdi::HDC canvas = document::Main().CanvasDC();
         gdi::HFONT font = CreateViewingFont(style, sample);
         ASSERT_TRUE(font != nullptr);
         EXPECT_LE(WidthOn(canvas, font, sample), target);

@@ -53,7 +53,6 @@ class ClipPipelineTest : public ClipDbTest {
 protected:
     void SetUp() override {
         ClipDbTest::SetUp();
-        SetClipEffectsEngine(&effects);
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
     }
     void TearDown() override {
@@ -73,6 +72,7 @@ protected:
     }
 
     RecordingEffects effects;
+    core::ScopedInstall<ClipEffectsEngine> effectsInstalled{ClipEffectsSeat(), effects};
 };
 
 TEST_F(ClipPipelineTest, EffectsRunInTheirFixedOrderWithRoundedArguments) {
@@ -179,8 +179,7 @@ TEST_F(ClipPipelineTest, AFailingStepGivesOneMessageAndTheUnloadableState) {
         clip->LetBSEffect(1);
         clip->LetBSMagnitude(40);
         const StoredCrop before = Stored(id);
-        bool hidden = false;
-        document::DocumentHost().Progress.Hide = [&] { hidden = true; };
+        host.Progress.hides = 0;
         effects.failOn = step;
         clip->CreateProcessedImage();
         clip->CreateViewingImage();
@@ -189,7 +188,7 @@ TEST_F(ClipPipelineTest, AFailingStepGivesOneMessageAndTheUnloadableState) {
         EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("Can't load Image 'p120x90.png."));
         EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly);
         EXPECT_TRUE(messages.Shown()[0].Title.isEmpty());
-        EXPECT_TRUE(hidden);
+        EXPECT_GT(host.Progress.hides, 0);
         EXPECT_TRUE(clip->SourceImageIsLoaded());
         EXPECT_FALSE(clip->SourceImageMissing());
         EXPECT_TRUE(clip->SourceImageUnLoadable());
@@ -202,7 +201,6 @@ TEST_F(ClipPipelineTest, AFailingStepGivesOneMessageAndTheUnloadableState) {
         // Drawing it again shows the placeholder and says nothing more.
         clip->RenderToViewingWindow();
         EXPECT_EQ(messages.Shown().size(), 1u);
-        document::ResetDocumentHost();
     }
 }
 

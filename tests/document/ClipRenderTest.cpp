@@ -36,7 +36,7 @@ protected:
         canvas = QImage(400, 300, QImage::Format_RGB32);
         canvas.fill(kBackground);
         canvasDC = gdi::DeviceContext::ForImage(&canvas);
-        document::DocumentHost().Main.CanvasDC = [this] { return canvasDC.get(); };
+        host.Main.dc = canvasDC.get();
     }
 
     // A loaded clip of a 100 x 80 picture shown whole.
@@ -125,7 +125,7 @@ TEST_F(ClipRenderTest, ThePlaceholderSaysWhatIsWrong) {
     };
     for (const Case& c : cases) {
         gdi::RecordingDC rec(400, 300);
-        document::DocumentHost().Main.CanvasDC = [&] { return static_cast<gdi::HDC>(&rec); };
+        host.Main.dc = &rec;
         const QString name = c.makeUnloadable ? QStringLiteral("broken.png") : QStringLiteral("away.png");
         if (c.makeUnloadable) WriteFile(PictureFolder() + QLatin1Char('/') + name, "not a picture at all");
         const int32_t id = ClipRow(SourceRow(name), 0, 0, 100, 80, 1500, 300, 450);
@@ -202,9 +202,8 @@ TEST_F(ClipRenderTest, PrinterPathLoadsOnDemandAndStretchesOrReduces) {
     QImage paper(400, 300, QImage::Format_RGB32);
     paper.fill(Qt::white);
     auto paperDC = gdi::DeviceContext::ForImage(&paper);
-    ClipServices().PrinterDC = [&] { return paperDC.get(); };
-    ClipServices().PrinterPixPerTwipX = [](bool) { return 0.2; };
-    ClipServices().PrinterPixPerTwipY = [](bool) { return 0.2; };
+    printerDC = paperDC.get();
+    printerPixPerTwip = 0.2;
     MakePicture(QStringLiteral("p100x80.png"), 100, 80);
     const int32_t id = ClipRow(SourceRow(QStringLiteral("p100x80.png")), 0, 0, 100, 80, 1000, 100, 100);
     clsImageClip clip;
@@ -221,8 +220,7 @@ TEST_F(ClipRenderTest, PrinterPathLoadsOnDemandAndStretchesOrReduces) {
     clip.LoadImage();
     clip.CreateViewingImage();
     const int32_t viewingWidth = clip.ViewingPixWide();
-    ClipServices().PrinterPixPerTwipX = [](bool) { return 0.05; };
-    ClipServices().PrinterPixPerTwipY = [](bool) { return 0.05; };
+    printerPixPerTwip = 0.05;
     clip.RenderToPrinter();
     EXPECT_TRUE(clip.SourceImageIsLoaded()) << "a loaded clip stays loaded";
     EXPECT_EQ(clip.ViewingPixWide(), viewingWidth);
@@ -239,9 +237,9 @@ TEST_F(ClipRenderTest, EveryTargetButTheCanvasReadsAPictureNotInMemoryForItsDraw
         QImage paper(400, 300, QImage::Format_RGB32);
         paper.fill(Qt::white);
         auto paperDC = gdi::DeviceContext::ForImage(&paper);
-        document::DocumentHost().Preview.CanvasDC = [&] { return paperDC.get(); };
-        document::DocumentHost().Preview.PixPerPrnTwipX = [] { return 0.2; };
-        document::DocumentHost().Preview.PixPerPrnTwipY = [] { return 0.2; };
+        host.Preview.dc = paperDC.get();
+        host.Preview.pixPerTwipX = 0.2;
+        host.Preview.pixPerTwipY = 0.2;
         clsImageClip clip;
         clip.Load(id, nullptr);
         if (preview)
@@ -262,7 +260,7 @@ TEST_F(ClipRenderTest, AnUnusableClipLeavesThePreviewAsItWas) {
     clip.LoadImage();
     clip.LetFrameThickness(100);
     const QImage before = canvas.copy();
-    document::DocumentHost().Preview.CanvasDC = [this] { return canvasDC.get(); };
+    host.Preview.dc = canvasDC.get();
     clip.RenderToPreview();
     clip.RenderToFile(canvasDC.get(), 0.1, 0.1);
     EXPECT_EQ(canvas, before);
@@ -277,6 +275,7 @@ TEST_F(ClipRenderTest, AFramedOvalClipMatchesItsReferencePicture) {
     QImage out(160, 130, QImage::Format_RGB32);
     out.fill(kBackground);
     canvasDC = gdi::DeviceContext::ForImage(&out);
+    host.Main.dc = canvasDC.get();
     clip->RenderToViewingWindow();
     EXPECT_TRUE(golden::MatchesReference(
         out, golden::ReferencePath(QStringLiteral("clips"), QStringLiteral("framed-oval-clip"))));

@@ -72,7 +72,7 @@ protected:
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
         canvas = QImage(16, 16, QImage::Format_RGB32);
         canvasDC = gdi::DeviceContext::ForImage(&canvas);
-        document::DocumentHost().Main.CanvasDC = [this] { return canvasDC.get(); };
+        host.Main.dc = canvasDC.get();
     }
     void TearDown() override {
         Settings::UniqueInfo.reset();

@@ -25,28 +25,7 @@ protected:
         tblImageClip::tblImageClipInit(*database);
         tblImageFrame::tblImageFrameInit(*database);
         tblSourceImage::tblSourceImageInit(*database);
-        document::ResetDocumentHost();
-        ResetClipServices();
-        ImageClipServices& s = ClipServices();
-        s.MinWidthTwips = [this] { return minWidth; };
-        s.MaxDimensionTwips = [this] { return maxDimension; };
-        s.PrintWidth = [this](bool) { return printWidth; };
-        s.LeftMargin = [this](bool) { return leftMargin; };
-        s.TopMargin = [this](bool) { return topMargin; };
-        s.PrinterPixPerTwipX = [](bool) { return 0.1; };
-        s.PrinterPixPerTwipY = [](bool) { return 0.1; };
-        s.PrinterDC = [] { return document::DocumentHost().Preview.CanvasDC(); };
-        s.TwipsPerThis = [this] { return twipsPerThis; };
-        s.PageIsPortrait = [](const clsPage*) { return true; };
-        s.PageElementClickerIndex = [](clsPage*, int32_t id) { return id + 1000; };
         ASSERT_TRUE(pictures_.isValid());
-    }
-
-    void TearDown() override {
-        SetClipEffectsEngine(nullptr);
-        ResetClipServices();
-        document::ResetDocumentHost();
-        AlbumDbTest::TearDown();
     }
 
     QString PictureFolder() const { return pictures_.path(); }
@@ -114,7 +93,30 @@ protected:
     double leftMargin = 0;
     double topMargin = 0;
     double twipsPerThis = 1440;
+    double printerPixPerTwip = 0.1;
+    gdi::HDC printerDC = nullptr;  // null: the preview stand-in's
+
+    document::HostStandIns host;
 
 private:
+    // The fixture's printer geometry and picture limits; every clip is on a portrait page, and an
+    // element's clicker index is its ID plus 1000.
+    struct Services : ImageClipServices {
+        explicit Services(ClipDbTest& test) : t(test) {}
+        double MinWidthTwips() override { return t.minWidth; }
+        double MaxDimensionTwips() override { return t.maxDimension; }
+        double PrintWidth(bool) override { return t.printWidth; }
+        double LeftMargin(bool) override { return t.leftMargin; }
+        double TopMargin(bool) override { return t.topMargin; }
+        double PrinterPixPerTwipX(bool) override { return t.printerPixPerTwip; }
+        double PrinterPixPerTwipY(bool) override { return t.printerPixPerTwip; }
+        gdi::HDC PrinterDC() override { return t.printerDC ? t.printerDC : document::Preview().CanvasDC(); }
+        double TwipsPerThis() override { return t.twipsPerThis; }
+        bool PageIsPortrait(const clsPage*) override { return true; }
+        int32_t PageElementClickerIndex(clsPage*, int32_t id) override { return id + 1000; }
+        ClipDbTest& t;
+    };
+    Services clips_{*this};
+    core::ScopedInstall<ImageClipServices> clipsInstalled_{ClipServicesSeat(), clips_};
     QTemporaryDir pictures_;
 };

@@ -139,8 +139,8 @@ TEST_F(PageElementTest, LabelsShowPictureNamesOnlyWhenAsked) {
 }
 
 TEST_F(PageElementTest, SynchronizePlacesLabelAndOutlineAndSetsTheTooltip) {
-    document::DocumentHost().Main.PixPerPrnTwipX = [] { return 0.0667; };
-    document::DocumentHost().Main.PixPerPrnTwipY = [] { return 0.0667; };
+    host.Main.pixPerTwipX = 0.0667;
+    host.Main.pixPerTwipY = 0.0667;
     clsPage& page = Page(1);
     page.InstallClickers();
     clsPageElement* picture = page.PageElementByZOrder(1);
@@ -178,7 +178,7 @@ TEST_F(PageElementTest, SynchronizePlacesLabelAndOutlineAndSetsTheTooltip) {
 }
 
 TEST_F(PageElementTest, PrinterProgressIsShownEvenWhenCancelled) {
-    document::DocumentHost().Progress.SetCancelled(true);
+    document::Progress().SetCancelled(true);
     clsPage& page = Page(1);
     page.PageElementByZOrder(2)->RenderToPrinter();
     EXPECT_EQ(document::PageHostStandIns().PrintStatus,

@@ -327,7 +327,7 @@ TEST_F(PageModelTest, AKillPartWayLeavesThePageAsItWas) {
             auto own = dao::Database::Open(path, true, false, dao::DatabaseKey());
             OpenCursors(*own);
             dao::Database* raw = own.get();
-            document::PageHost().Page.Database = [raw] { return raw; };
+            store.database = raw;
             clsPage page;
             page.Load(pageID);
             page.InstallClickers();

@@ -41,30 +41,39 @@ class PageModelTest : public AlbumDbTest {
 protected:
     static constexpr double kMargin = 360;  // a quarter inch, twips
 
+    // New pictures two inches along their longer side, never under 500 twips.
+    struct Store : document::StandInStore {
+        double FirstRenderWidth(int32_t h, int32_t w) override {
+            const double width = h < w ? 2880.0 : double(w) / double(h) * 2880.0;
+            return std::max(width, 500.0);
+        }
+    };
+    // Letter paper with quarter-inch margins at 600 dpi, inches as the unit.
+    struct Clips : ImageClipServices {
+        double MinWidthTwips() override { return 500.0; }
+        double MaxDimensionTwips() override { return 16560.0; }
+        double PrintWidth(bool portrait) override { return portrait ? 11520.0 : 15120.0; }
+        double LeftMargin(bool) override { return kMargin; }
+        double TopMargin(bool) override { return kMargin; }
+        double PrinterPixPerTwipX(bool) override { return 600.0 / 1440.0; }
+        double PrinterPixPerTwipY(bool) override { return 600.0 / 1440.0; }
+        double TwipsPerThis() override { return 1440.0; }
+    };
+    document::HostStandIns host;
+    document::PageStandIns pageStandIns;
+    Store store;
+    Clips clips;
+    core::ScopedInstall<document::AlbumStore> storeInstalled{document::StoreSeat(), store};
+    core::ScopedInstall<ImageClipServices> clipsInstalled{ClipServicesSeat(), clips};
+
     void SetUp() override {
         AlbumDbTest::SetUp();
         ASSERT_TRUE(pictures_.isValid());
         OpenCursors(*database);
-        document::ResetDocumentHost();
-        document::ResetPageHost();
-        document::PageHost().Page.Database = [this] { return database.get(); };
-        document::PageHost().Page.FirstRenderWidth = [](int32_t h, int32_t w) {
-            const double width = h < w ? 2880.0 : double(w) / double(h) * 2880.0;
-            return std::max(width, 500.0);
-        };
+        store.database = database.get();
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
         Settings::UniqueInfo->Load(1);
         Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
-        ResetClipServices();
-        ImageClipServices& s = ClipServices();
-        s.MinWidthTwips = [] { return 500.0; };
-        s.MaxDimensionTwips = [] { return 16560.0; };
-        s.PrintWidth = [](bool p) { return p ? 11520.0 : 15120.0; };
-        s.LeftMargin = [](bool) { return kMargin; };
-        s.TopMargin = [](bool) { return kMargin; };
-        s.PrinterPixPerTwipX = [](bool) { return 600.0 / 1440.0; };
-        s.PrinterPixPerTwipY = [](bool) { return 600.0 / 1440.0; };
-        s.TwipsPerThis = [] { return 1440.0; };
 
         wide_ = Picture(QStringLiteral("wide.png"), 40, 30);
         tall_ = Picture(QStringLiteral("tall.png"), 20, 40);
@@ -82,9 +91,6 @@ protected:
     void TearDown() override {
         document::CurrentAlbum.reset();
         Settings::UniqueInfo.reset();
-        ResetClipServices();
-        document::ResetPageHost();
-        document::ResetDocumentHost();
         AlbumDbTest::TearDown();
     }
 

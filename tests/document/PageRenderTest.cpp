@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <memory>
+#include <optional>
 
 #include "PageModelTestSupport.h"
 #include "platform/ui/MessageService.h"
@@ -55,16 +57,6 @@ protected:
         PageModelPrinterTest::SetUp();
         ASSERT_TRUE(out.isValid());
         typrint::SetPdfOutputFolder(out.path());
-        // The pictures follow the readied printer's geometry, as in the program.
-        ImageClipServices& s = ClipServices();
-        s.PrintWidth = [](bool p) { return Printer::PrinterInfo().PrintWidth(p); };
-        s.LeftMargin = [](bool p) { return Printer::PrinterInfo().LeftMargin(p); };
-        s.TopMargin = [](bool p) { return Printer::PrinterInfo().TopMargin(p); };
-        s.PrinterPixPerTwipX = [](bool p) { return Printer::PrinterInfo().PixPerTwipX(p); };
-        s.PrinterPixPerTwipY = [](bool p) { return Printer::PrinterInfo().PixPerTwipY(p); };
-        s.PrinterDC = [] { return Printer::TYPrinter().DC(); };
-        document::PageHost().Page.Today = [] { return QDate(2026, 3, 7); };
-        document::PageHost().Page.SelectedPrinterName = [] { return QStringLiteral("Print to PDF"); };
         // The program refuses pictures under 24 pixels: the tall one is made larger (and blue).
         QImage tall(40, 80, QImage::Format_RGB32);
         tall.fill(QColor(40, 40, 200));
@@ -84,16 +76,47 @@ protected:
         return Page(4);
     }
 
-    // Installs a recording preview canvas at f pixels per printer twip over the printable area.
+    // A recording preview canvas at f pixels per printer twip over the printable area.
+    struct RecordingPreview : document::PreviewCanvas {
+        RecordingPreview(gdi::RecordingDC& r, double pixPerTwip, int& refreshCount)
+            : rec(r), f(pixPerTwip), refreshes(refreshCount) {}
+        gdi::HDC CanvasDC() override { return &rec; }
+        void CanvasRefresh() override { ++refreshes; }
+        int32_t CanvasWidth() override { return int32_t(rec.image.width()); }
+        int32_t CanvasHeight() override { return int32_t(rec.image.height()); }
+        double PixPerPrnTwipX() override { return f; }
+        double PixPerPrnTwipY() override { return f; }
+        gdi::RecordingDC& rec;
+        double f;
+        int& refreshes;
+    };
+    // Installs a recording preview canvas for the rest of the test.
     void PreviewOn(gdi::RecordingDC& rec, double f) {
-        document::PreviewServices& pv = document::DocumentHost().Preview;
-        pv.CanvasDC = [&rec] { return static_cast<gdi::HDC>(&rec); };
-        pv.CanvasWidth = [&rec] { return int32_t(rec.image.width()); };
-        pv.CanvasHeight = [&rec] { return int32_t(rec.image.height()); };
-        pv.PixPerPrnTwipX = [f] { return f; };
-        pv.PixPerPrnTwipY = [f] { return f; };
-        pv.CanvasRefresh = [this] { ++refreshes; };
+        previewInstalled.reset();
+        preview = std::make_unique<RecordingPreview>(rec, f, refreshes);
+        previewInstalled.emplace(document::PreviewSeat(), *preview);
     }
+
+    // The pictures follow the readied printer's geometry, as in the program.
+    struct PrinterClips : Clips {
+        double PrintWidth(bool p) override { return ImageClipServices::PrintWidth(p); }
+        double LeftMargin(bool p) override { return ImageClipServices::LeftMargin(p); }
+        double TopMargin(bool p) override { return ImageClipServices::TopMargin(p); }
+        double PrinterPixPerTwipX(bool p) override { return ImageClipServices::PrinterPixPerTwipX(p); }
+        double PrinterPixPerTwipY(bool p) override { return ImageClipServices::PrinterPixPerTwipY(p); }
+    };
+    // The annotation block's date and printer line.
+    struct FixedRun : document::StandInPrintRun {
+        using StandInPrintRun::StandInPrintRun;
+        QString SelectedPrinterName() override { return QStringLiteral("Print to PDF"); }
+        QDate Today() override { return QDate(2026, 3, 7); }
+    };
+    PrinterClips printerClips;
+    core::ScopedInstall<ImageClipServices> printerClipsInstalled{ClipServicesSeat(), printerClips};
+    FixedRun run{pageStandIns.State};
+    core::ScopedInstall<document::PrintRun> runInstalled{document::PrintSeat(), run};
+    std::unique_ptr<RecordingPreview> preview;
+    std::optional<core::ScopedInstall<document::PreviewCanvas>> previewInstalled;
 
     QStringList PdfFiles() const {
         return QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
@@ -212,11 +235,11 @@ TEST_F(PageRenderTest, TheCanvasLoadsPicturesNotInMemoryAndStacksTheClickersLike
     QImage canvas(900, 1200, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     auto dc = gdi::DeviceContext::ForImage(&canvas);
-    document::DocumentHost().Main.CanvasDC = [&] { return dc.get(); };
-    document::DocumentHost().Main.CanvasRefresh = [this] { ++refreshes; };
+    host.Main.dc = dc.get();
+    host.Main.refreshes = 0;
     ASSERT_FALSE(page.PageElementByZOrder(1)->ImageClip()->SourceImageIsLoaded());
     page.RenderToViewingWindow();
-    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(host.Main.refreshes, 3);
     EXPECT_TRUE(page.PageElementByZOrder(1)->ImageClip()->SourceImageIsLoaded());
     EXPECT_TRUE(page.PageElementByZOrder(3)->ImageClip()->SourceImageIsLoaded());
     // The generated pictures are red: the bottom one shows at its place on the canvas
@@ -249,7 +272,7 @@ TEST_F(PageRenderTest, TheCanvasOfABlankPageStaysEmpty) {
     clsPage& blank = BlankPage();
     blank.InstallClickers();
     gdi::RecordingDC rec(200, 200);
-    document::DocumentHost().Main.CanvasDC = [&] { return static_cast<gdi::HDC>(&rec); };
+    host.Main.dc = &rec;
     blank.RenderToViewingWindow();
     EXPECT_TRUE(rec.calls.isEmpty());
     for (const auto& [index, k] : document::PageHostStandIns().Clickers) {
@@ -300,7 +323,13 @@ TEST_F(PageRenderTest, CancelDuringTheLastElement) {
     // The flag turns on at the k-th look: the background check is the first, then one after each
     // element inside the element renderer and one after it in the page.
     int looks = 0, turnOnAt = 0;
-    document::DocumentHost().Progress.Cancelled = [&] { return ++looks >= turnOnAt; };
+    struct CancelAt : document::StandInProgress {
+        CancelAt(int& l, int& at) : looks(l), turnOnAt(at) {}
+        bool Cancelled() override { return ++looks >= turnOnAt; }
+        int& looks;
+        int& turnOnAt;
+    } progress(looks, turnOnAt);
+    core::ScopedInstall<document::ProgressReport> installed(document::ProgressSeat(), progress);
 
     // Normal method: the element renderer of the last element (the 6th look) sees the flag and
     // draws nothing; the page ends the job without the annotation block.
@@ -373,9 +402,15 @@ TEST_F(PageRenderTest, TheVirtualPageIsNeverFinerThanThePrinter) {
 // ---- The picture file ----
 
 TEST_F(PageRenderTest, APictureFileHasTheAskedWidthAndTheHeightOfTheArea) {
-    document::DocumentHost().Progress.SetMessage(QStringLiteral("Saving page to file."));
     QStringList said;
-    document::DocumentHost().Progress.SetMessage = [&](const QString& m) { said << m; };
+    // The message shown keeps its first line; each one set is heard.
+    struct Said : document::StandInProgress {
+        explicit Said(QStringList& l) : lines(l) {}
+        void SetMessage(const QString& m) override { lines << m; }
+        QStringList& lines;
+    } progress(said);
+    progress.message = QStringLiteral("Saving page to file.");
+    core::ScopedInstall<document::ProgressReport> installed(document::ProgressSeat(), progress);
     const QString file = out.path() + QStringLiteral("/page.png");
     // 1000 x 15120 / 11520 is 1312.5: halves go to the even neighbour.
     Page(1).RenderToFile(file, 1000, 2, 0, 11520, 15120);

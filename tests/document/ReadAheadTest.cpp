@@ -171,10 +171,10 @@ TEST_F(PipePictureTest, APageDrawsOnTheCanvasAtOnceWithThePipeAsAnUnusablePictur
     QImage canvas(900, 1200, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     auto dc = gdi::DeviceContext::ForImage(&canvas);
-    document::DocumentHost().Main.CanvasDC = [&] { return dc.get(); };
+    host.Main.dc = dc.get();
     // A canvas so coarse that both pictures are read ahead, reduced.
-    document::DocumentHost().Main.PixPerPrnTwipX = [] { return 1.0 / 600.0; };
-    document::DocumentHost().Main.PixPerPrnTwipY = [] { return 1.0 / 600.0; };
+    host.Main.pixPerTwipX = 1.0 / 600.0;
+    host.Main.pixPerTwipY = 1.0 / 600.0;
     jpeg_prefetch::Request ahead;
     ASSERT_TRUE(page.PageElementByZOrder(1)->ImageClip()->ScreenReadAhead(ahead));
     ASSERT_TRUE(page.PageElementByZOrder(3)->ImageClip()->ScreenReadAhead(ahead));

@@ -324,7 +324,7 @@ protected:
 TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
     Settings::UniqueInfo->LetAutoTab(true);
     // A dropped picture starts two inches wide, as the program's start-up sets it.
-    document::PageHost().Page.FirstRenderWidth = [](int32_t, int32_t) { return 2880.0; };
+    UseFixedFirstPictureWidth();
     mainwin::frmMain& w = Load();
     w.SetPagePlus(1);
     int turned = 0;

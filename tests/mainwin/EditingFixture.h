@@ -96,19 +96,11 @@ protected:
         ui::SetBeepFunction([this] { ++beeps; });
         Globals::PictureFileFilter = modCommon::PictureFileFilterText();
         // The program's own measures of a new picture.
-        document::PageServices& page = document::PageHost().Page;
-        page.FirstRenderWidth = [](int32_t high, int32_t wide) {
-            return modUtilities::FirstRenderWidth(high, wide);
-        };
-        page.TestWMFDimensions = [](const QString& path, int32_t& width, int32_t& height) {
-            modUtilities::TestWMFDimensions(path, width, height);
-        };
+        UseProgramPictureMeasures();
         Settings::UniqueInfo->LetGoToNewPage(true);
         Settings::UniqueInfo->LetConfMultiDel(true);
     }
     void TearDown() override {
-        document::PageHost().Page.FirstRenderWidth = document::DefaultPageServices().FirstRenderWidth;
-        document::PageHost().Page.TestWMFDimensions = document::DefaultPageServices().TestWMFDimensions;
         // No command may end the program with an error report.
         EXPECT_TRUE(ReadLog().isEmpty()) << ReadLog().toStdString();
         ui::SetBeepFunction({});

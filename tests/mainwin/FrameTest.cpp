@@ -189,9 +189,9 @@ TEST_F(MainWindowTest, UnloadingStoresThePageShownAndWithdrawsTheCanvas) {
     clsAlbum stored;
     stored.LoadLite(mainwin_fixture::Fixture().AlbumID);
     EXPECT_EQ(stored.DefPageNumber(), 3);
-    EXPECT_EQ(document::PageHost().Clickers.CurrentPage(), nullptr);
-    EXPECT_THROW(document::DocumentHost().Main.CanvasDC(), ProgramError);
-    EXPECT_THROW(document::PageHost().Clickers.AllocClicker(), ProgramError);
+    EXPECT_EQ(document::Clickers().CurrentPage(), nullptr);
+    EXPECT_THROW(document::Main().CanvasDC(), ProgramError);
+    EXPECT_THROW(document::Clickers().AllocClicker(), ProgramError);
 }
 
 TEST_F(MainWindowTest, TheErrorReportNamesTheAlbumAndThePageShown) {

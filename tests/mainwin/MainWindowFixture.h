@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
 #include "ToolPanelsDouble.h"
 #include "controls/PopupMenuFixture.h"
@@ -21,6 +22,8 @@
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/frmImage.h"
 #include "src/controls/frmProgress.h"
+#include "src/controls/modUtilitiesPictures.h"
+#include "src/controls/modUtilitiesText.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
 #include "src/document/PageHost.h"
@@ -61,11 +64,29 @@ inline const pagerender::FixtureDatabase& Fixture() {
     return db;
 }
 
-// New pictures start 2880 twips wide (the start-up installs the program's rule, which reads the
-// printer's picture size limits).
-inline void UseFixedFirstPictureWidth() {
-    document::PageHost().Page.FirstRenderWidth = [](int32_t, int32_t) { return 2880.0; };
-}
+// How new pictures are measured: two inches wide (the start-up installs the program's rule,
+// which reads the printer's picture size limits), or by the program's own rules; the database
+// as the store installed before. Installed for the object's lifetime.
+class NewPictureMeasures : public document::AlbumStore {
+public:
+    enum class Rule { TwoInches, Program };
+    explicit NewPictureMeasures(Rule rule) : rule_(rule), before_(document::Store()) {}
+    dao::Database* Database() override { return before_.Database(); }
+    double FirstRenderWidth(int32_t high, int32_t wide) override {
+        return rule_ == Rule::TwoInches ? 2880.0 : modUtilities::FirstRenderWidth(high, wide);
+    }
+    void TestWMFDimensions(const QString& path, int32_t& width, int32_t& height) override {
+        if (rule_ == Rule::Program)
+            modUtilities::TestWMFDimensions(path, width, height);
+        else
+            before_.TestWMFDimensions(path, width, height);
+    }
+
+private:
+    Rule rule_;
+    document::AlbumStore& before_;
+    core::ScopedInstall<document::AlbumStore> installed_{document::StoreSeat(), *this};
+};
 
 }  // namespace mainwin_fixture
 
@@ -87,6 +108,7 @@ protected:
         mainwin::UnloadMainWindow();
         controls::UnloadProgressWindow();
         controls::UnloadImageWindow();
+        measures.reset();
         session.reset();
         ui::ResetScreenMetrics();
         ControlsTest::TearDown();
@@ -129,5 +151,12 @@ protected:
         QTest::mouseClick(w.windowHandle(), button, {}, at);
     }
 
+    // New pictures start two inches wide, or as the program measures them, until the test ends.
+    void UseFixedFirstPictureWidth() {
+        measures.emplace(mainwin_fixture::NewPictureMeasures::Rule::TwoInches);
+    }
+    void UseProgramPictureMeasures() { measures.emplace(mainwin_fixture::NewPictureMeasures::Rule::Program); }
+
     std::unique_ptr<pagerender::PageRenderSession> session;
+    std::optional<mainwin_fixture::NewPictureMeasures> measures;
 };

@@ -13,6 +13,7 @@
 #include "src/document/clsPageElement.h"
 #include "src/imaging/modShapes.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "support/DocumentStandIns.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -61,14 +62,18 @@ TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) 
         }
     } whole;
     w.picCanvas->installEventFilter(&whole);
-    std::function<void()>& refresh = document::DocumentHost().Main.CanvasRefresh;
-    const std::function<void()> original = refresh;
+    // The window's canvas, each copy to the screen taking slowMs longer.
+    struct SlowCanvas : document::ForwardingMainCanvas {
+        void CanvasRefresh() override {
+            if (slowMs > 0) QThread::msleep(slowMs);
+            inner.CanvasRefresh();
+        }
+        int slowMs = 0;
+    } slow;
+    core::ScopedInstall<document::MainCanvas> slowInstalled(document::MainCanvasSeat(), slow);
     const auto wholePaintsOfAPass = [&](int64_t frameMs, int slowMs) {
         w.SetCanvasFrameMs(frameMs);
-        refresh = [&, slowMs] {
-            if (slowMs > 0) QThread::msleep(slowMs);
-            original();
-        };
+        slow.slowMs = slowMs;
         QCoreApplication::processEvents();
         whole.count = 0;
         w.RenderPage();
@@ -88,7 +93,7 @@ TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) 
     // Whatever the pace, the page on screen is the page drawn.
     const QImage shown = w.picCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(golden::CompareImages(shown, w.picCanvas->Image()).Over, 0);
-    refresh = original;
+    slow.slowMs = 0;
     w.SetCanvasFrameMs(16);
     w.picCanvas->removeEventFilter(&whole);
 }
@@ -213,14 +218,19 @@ TEST_F(MainWindowTest, TheCanvasShowsThePageAsThePageRendererDrawsIt) {
         QImage expected(actual.size(), QImage::Format_RGB32);
         expected.fill(Qt::white);
         auto dc = gdi::DeviceContext::ForImage(&expected);
-        document::MainWindowServices& main = document::DocumentHost().Main;
-        const auto canvasDC = main.CanvasDC;
-        main.CanvasDC = [&] { return dc.get(); };
-        page.SetBgColor();
-        modShapes::TYDrawShape(0, dc.get(), 0, 0, expected.width(), expected.height(), page.BgColor(), 1,
-                               true);
-        page.RenderToViewingWindow();
-        main.CanvasDC = canvasDC;
+        {
+            // The page drawn again on the expected image in place of the window's canvas.
+            struct ExpectedCanvas : document::ForwardingMainCanvas {
+                explicit ExpectedCanvas(gdi::HDC d) : dc(d) {}
+                gdi::HDC CanvasDC() override { return dc; }
+                gdi::HDC dc;
+            } onExpected(dc.get());
+            core::ScopedInstall<document::MainCanvas> installed(document::MainCanvasSeat(), onExpected);
+            page.SetBgColor();
+            modShapes::TYDrawShape(0, dc.get(), 0, 0, expected.width(), expected.height(), page.BgColor(), 1,
+                                   true);
+            page.RenderToViewingWindow();
+        }
 
         ASSERT_EQ(actual.size(),
                   QSize(w.CurrentSize()->CanvasWidthPix(), w.CurrentSize()->CanvasHeightPix()));

@@ -34,7 +34,7 @@ protected:
         picture.fill(QColor(30, 160, 60));
         picturePath = pictures.path() + QStringLiteral("/green.png");
         picture.save(picturePath, "PNG");
-        mainwin_fixture::UseFixedFirstPictureWidth();
+        UseFixedFirstPictureWidth();
     }
 
     // Loads the window on a new album of that many pages and records the menus' commands.
@@ -374,9 +374,15 @@ TEST_F(PopupsTest, SnipPictureCropsThePictureTheMenuWasOpenedFor) {
     clsPageElement& second = AddPicture(w, 3000, 3000);
     // The picture panel is bound to the first picture; the right click selects the second alone.
     const clsImageClip* bound = first.ImageClip();
-    const document::PanelServices panels = document::PageHost().Panels;
-    document::PageHost().Panels.SetImageClip = [&](clsImageClip* clip, bool) { bound = clip; };
-    document::PageHost().Panels.ClearImageClip = [&] { bound = nullptr; };
+    struct Panels : document::SelectionPanels {
+        explicit Panels(const clsImageClip*& b) : bound(b) {}
+        void SetImageClip(clsImageClip* clip, bool) override { bound = clip; }
+        void ClearImageClip() override { bound = nullptr; }
+        void SetCaption(clsCaption*) override {}
+        void ClearCaption() override {}
+        const clsImageClip*& bound;
+    } panels(bound);
+    core::ScopedInstall<document::SelectionPanels> installed(document::PanelSeat(), panels);
     const clsImageClip* cropped = nullptr;
     toolPanels.onCropToPrintable = [&] { cropped = bound; };
     page.UnSelectAll();
@@ -384,7 +390,6 @@ TEST_F(PopupsTest, SnipPictureCropsThePictureTheMenuWasOpenedFor) {
     RightClicked(w, second);
     w.objPicturePopup_ItemClick(QStringLiteral("Snip Picture"));
     EXPECT_EQ(cropped, second.ImageClip());
-    document::PageHost().Panels = panels;
 }
 
 }  // namespace

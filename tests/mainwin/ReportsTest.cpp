@@ -24,7 +24,7 @@ protected:
         picture.fill(QColor(200, 40, 40));
         picturePath = pictures.path() + QStringLiteral("/red <b>frame.png");
         ASSERT_TRUE(picture.save(picturePath, "PNG"));
-        mainwin_fixture::UseFixedFirstPictureWidth();
+        UseFixedFirstPictureWidth();
         window = &Load(MakeAlbum(QStringLiteral("Reports"), 2));
         page = window->CurrentPage();
     }

@@ -463,12 +463,7 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
             Fail(QStringLiteral("%1 is not an album database (its album tables are missing)")
                      .arg(databaseFile));
         OpenCursors(*database_);
-        document::ResetDocumentHost();
-        document::ResetPageHost();
         document::StyleMigration = false;
-        document::PageHost().Page.Database = [this] { return database_.get(); };
-        const QDate today = options_.Today;
-        document::PageHost().Page.Today = [today] { return today; };
 
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
         Settings::UniqueInfo->Load(1);
@@ -486,7 +481,6 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
                                                QString::fromLatin1(typrint::PdfDriverName)))
             Fail(QStringLiteral("the PDF printer cannot be readied"));
         Printer::NewImageSizer().SetImageDimensions();
-        ResetClipServices();
 
         // The canvases cover the printable area of a portrait page until a page is drawn.
         canvas_ = QImage(8, 8, QImage::Format_RGB32);
@@ -495,20 +489,52 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
         preview_ = QImage(8, 8, QImage::Format_RGB32);
         preview_.fill(Qt::white);
         previewDC_ = gdi::DeviceContext::ForImage(&preview_);
-        document::Host& host = document::DocumentHost();
-        host.Main.CanvasDC = [this] { return canvasDC_.get(); };
-        host.Main.PixPerPrnTwipX = [this] { return options_.CanvasScale; };
-        host.Main.PixPerPrnTwipY = [this] { return options_.CanvasScale; };
-        host.Preview.CanvasDC = [this] { return previewDC_.get(); };
-        host.Preview.CanvasWidth = [this] { return preview_.width(); };
-        host.Preview.CanvasHeight = [this] { return preview_.height(); };
-        host.Preview.PixPerPrnTwipX = [this] { return options_.PreviewScale; };
-        host.Preview.PixPerPrnTwipY = [this] { return options_.PreviewScale; };
+        hosts_ = std::make_unique<Hosts>(*this);
     } catch (...) {
         Close();
         throw;
     }
 }
+
+// The session's canvases, clicker pool, album database and date, as the document layer sees them.
+struct PageRenderSession::Hosts {
+    struct Canvas : document::StandInMainCanvas {
+        explicit Canvas(PageRenderSession& session) : s(session) {}
+        gdi::HDC CanvasDC() override { return s.canvasDC_.get(); }
+        double PixPerPrnTwipX() override { return s.options_.CanvasScale; }
+        double PixPerPrnTwipY() override { return s.options_.CanvasScale; }
+        PageRenderSession& s;
+    };
+    struct Preview : document::StandInPreview {
+        explicit Preview(PageRenderSession& session) : s(session) {}
+        gdi::HDC CanvasDC() override { return s.previewDC_.get(); }
+        int32_t CanvasWidth() override { return s.preview_.width(); }
+        int32_t CanvasHeight() override { return s.preview_.height(); }
+        double PixPerPrnTwipX() override { return s.options_.PreviewScale; }
+        double PixPerPrnTwipY() override { return s.options_.PreviewScale; }
+        PageRenderSession& s;
+    };
+    struct Run : document::StandInPrintRun {
+        Run(document::StandInState& state, QDate date) : StandInPrintRun(state), today(date) {}
+        QDate Today() override { return today; }
+        QDate today;
+    };
+
+    explicit Hosts(PageRenderSession& s)
+        : canvas(s), preview(s), run(pages.State, s.options_.Today), store(s.database_.get()) {}
+
+    Canvas canvas;
+    Preview preview;
+    document::StandInProgress progress;
+    document::PageStandIns pages;
+    Run run;
+    document::StandInStore store;
+    core::ScopedInstall<document::MainCanvas> canvasInstalled{document::MainCanvasSeat(), canvas};
+    core::ScopedInstall<document::PreviewCanvas> previewInstalled{document::PreviewSeat(), preview};
+    core::ScopedInstall<document::ProgressReport> progressInstalled{document::ProgressSeat(), progress};
+    core::ScopedInstall<document::PrintRun> runInstalled{document::PrintSeat(), run};
+    core::ScopedInstall<document::AlbumStore> storeInstalled{document::StoreSeat(), store};
+};
 
 PageRenderSession::~PageRenderSession() { Close(); }
 
@@ -519,9 +545,7 @@ void PageRenderSession::Close() {
     Printer::ReleaseTYPrinter();
     typrint::SetPdfOutputFolder(QString());
     CaptionFormat::SetUnitTwipsSource({});
-    ResetClipServices();
-    document::ResetPageHost();
-    document::ResetDocumentHost();
+    hosts_.reset();
     CloseDatabase(database_);
     canvasDC_.reset();
     previewDC_.reset();

@@ -99,6 +99,7 @@ public:
     dao::Database& Database() { return *database_; }
 
 private:
+    struct Hosts;
     void Close();
     SessionOptions options_;
     QLocale previousLocale_;
@@ -109,6 +110,7 @@ private:
     QImage preview_;
     std::unique_ptr<gdi::DeviceContext> canvasDC_;
     std::unique_ptr<gdi::DeviceContext> previewDC_;
+    std::unique_ptr<Hosts> hosts_;
 };
 
 // Turns a one-page-or-more PDF into a PNG of its first page at dpi dots per inch (pdftoppm).

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "GoldenImage.h"
 #include "pagerender/PageRenderSupport.h"
@@ -234,9 +235,13 @@ TEST_F(PageRenderTest, ThePreviewFillsEveryBackgroundButWhite) {
 TEST_F(PageRenderTest, TheRenderersReportEachStep) {
     clsPage& page = Page(3);
     QStringList said;
-    document::ProgressServices& progress = document::DocumentHost().Progress;
-    progress.GetMessage = [] { return QStringLiteral("Saving page to file."); };
-    progress.SetMessage = [&said](const QString& m) { said << m; };
+    struct Progress : document::StandInProgress {
+        explicit Progress(QStringList& l) : lines(l) {}
+        QString GetMessage() override { return QStringLiteral("Saving page to file."); }
+        void SetMessage(const QString& m) override { lines << m; }
+        QStringList& lines;
+    } progress(said);
+    core::ScopedInstall<document::ProgressReport> progressInstalled(document::ProgressSeat(), progress);
     FileImage(page, 200);
     const QString p = QStringLiteral("Saving page to file.\r\n");
     EXPECT_EQ(said, QStringList({p + QStringLiteral("Creating Page Background"),
@@ -248,7 +253,12 @@ TEST_F(PageRenderTest, TheRenderersReportEachStep) {
         << said.join(QLatin1Char('|')).toStdString();
 
     QStringList status;
-    document::PageHost().Page.SetPrintStatus = [&status](const QString& s) { status << s; };
+    struct Run : document::PrintRun {
+        explicit Run(QStringList& l) : lines(l) {}
+        void SetPrintStatus(const QString& s) override { lines << s; }
+        QStringList& lines;
+    } run(status);
+    core::ScopedInstall<document::PrintRun> runInstalled(document::PrintSeat(), run);
     PrintedImage(page, true);
     EXPECT_EQ(status.front().toStdString(), "Rendering page background");
     EXPECT_EQ(status.back().toStdString(), "Sending completed page to printer");
@@ -338,20 +348,28 @@ TEST_F(PageRenderTest, ABlankPageIsNotPrintedButExportsItsBackgroundAndBlock) {
 
 TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
     clsPage& page = Page(1);
-    document::ProgressServices& progress = document::DocumentHost().Progress;
-    const std::function<bool()> cancelFlag = progress.Cancelled;
+    // Counts the reads of the flag, which turns on at the read turnOnAt (never while 0); the
+    // window's own flag once no longer counting.
+    struct CountingProgress : document::StandInProgress {
+        bool Cancelled() override {
+            if (!counting) return StandInProgress::Cancelled();
+            ++checks;
+            return turnOnAt > 0 && checks >= turnOnAt;
+        }
+        bool counting = true;
+        int checks = 0;
+        int turnOnAt = 0;
+    } progress;
+    core::ScopedInstall<document::ProgressReport> progressInstalled(document::ProgressSeat(), progress);
     // How often each method reads the flag while printing the whole page.
     const auto countChecks = [&](bool virtualPrint) {
-        int checks = 0;
-        progress.Cancelled = [&checks] {
-            ++checks;
-            return false;
-        };
+        progress.checks = 0;
+        progress.turnOnAt = 0;
         QStringList made;
         session->SetVirtualPrint(virtualPrint);
         EXPECT_TRUE(session->RenderPrinter(page, made));
         EXPECT_EQ(made.size(), 1);
-        return checks;
+        return progress.checks;
     };
     const int normalChecks = countChecks(false);
     const int virtualChecks = countChecks(true);
@@ -360,13 +378,13 @@ TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
 
     // Normal: the flag turns on at the last read, right after the last element was drawn; the
     // page is printed without its block.
-    int checks = 0;
-    progress.Cancelled = [&checks, normalChecks] { return ++checks >= normalChecks; };
+    progress.checks = 0;
+    progress.turnOnAt = normalChecks;
     QStringList made;
     const QImage cancelled = PrintedImage(page, false, &made);
     ASSERT_EQ(made.size(), 1);
     ASSERT_FALSE(cancelled.isNull());
-    progress.Cancelled = [] { return false; };
+    progress.turnOnAt = 0;
     const QImage whole = PrintedImage(page, false);
     const double printHeight = session->PrintHeight(true);
     const int footTop = int((printHeight - 1100) * cancelled.height() / printHeight) - 1;
@@ -377,14 +395,14 @@ TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
     EXPECT_EQ(elements.Over, 0) << "every element printed";
 
     // Virtual: the same late cancel sends nothing to the printer.
-    checks = 0;
-    progress.Cancelled = [&checks, virtualChecks] { return ++checks >= virtualChecks; };
+    progress.checks = 0;
+    progress.turnOnAt = virtualChecks;
     PrintedImage(page, true, &made);
     EXPECT_TRUE(made.isEmpty());
 
     // Either method with the progress window's flag already set at the start: no job.
-    progress.Cancelled = cancelFlag;
-    progress.SetCancelled(true);
+    progress.counting = false;
+    document::Progress().SetCancelled(true);
     for (bool virtualPrint : {false, true}) {
         PrintedImage(page, virtualPrint, &made);
         EXPECT_TRUE(made.isEmpty());
@@ -720,14 +738,18 @@ TEST_F(PageRenderTest, AJobWhosePageCannotStartIsAbandonedAndTheNextJobPrints) {
 
 TEST_F(PageRenderTest, AnErrorWhileAnElementIsPrintedEndsTheJobBeforeTheReport) {
     session->SetVirtualPrint(false);
-    int statuses = 0;
-    document::PageHost().Page.SetPrintStatus = [&statuses](const QString& text) {
-        // The second element's progress text fails.
-        if (text.startsWith(QStringLiteral("Rendering ")) &&
-            text != QStringLiteral("Rendering page background") && ++statuses == 2)
-            throw ProgramError(5, QStringLiteral("Invalid procedure call or argument"),
-                               QStringLiteral("Status"));
-    };
+    // The second element's progress text fails.
+    struct FailingRun : document::PrintRun {
+        void SetPrintStatus(const QString& text) override {
+            if (text.startsWith(QStringLiteral("Rendering ")) &&
+                text != QStringLiteral("Rendering page background") && ++statuses == 2)
+                throw ProgramError(5, QStringLiteral("Invalid procedure call or argument"),
+                                   QStringLiteral("Status"));
+        }
+        int statuses = 0;
+    } failing;
+    std::optional<core::ScopedInstall<document::PrintRun>> failingInstalled;
+    failingInstalled.emplace(document::PrintSeat(), failing);
     QStringList made;
     EXPECT_THROW(session->RenderPrinter(Page(1), made), ui::ProcessEnded);
     const QStringList pdfs = QDir(session->PdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
@@ -744,7 +766,7 @@ TEST_F(PageRenderTest, AnErrorWhileAnElementIsPrintedEndsTheJobBeforeTheReport) 
     // The printer is free again for the next page.
     Globals::Reset();
     modCallStack::ResetCallStack();
-    document::PageHost().Page.SetPrintStatus = [](const QString&) {};
+    failingInstalled.reset();
     EXPECT_TRUE(session->RenderPrinter(Page(2), made));
     EXPECT_EQ(made.size(), 1);
 }

@@ -10,6 +10,7 @@
 #include "printing/PrintingFixture.h"
 #include "src/core/Globals.h"
 #include "src/document/clsPageElement.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(PageChangedWhilePrintingTest, TheRendererEndsThePageWithoutTouchingWhatWe
 
             // The change comes with the messages that run once the first element is under way.
             bool changed = false;
-            document::PageHost().Page.SetPrintStatus = [&](const QString& status) {
+            document::WatchedPrintRun watched([&](const QString& status) {
                 modPrinting::SetPrintStatus(status);
                 const bool element = status.startsWith(QLatin1String("Rendering Photo")) ||
                                      status.startsWith(QLatin1String("Rendering Caption")) ||
@@ -57,7 +58,7 @@ TEST_F(PageChangedWhilePrintingTest, TheRendererEndsThePageWithoutTouchingWhatWe
                 if (!element || changed) return;
                 changed = true;
                 QTimer::singleShot(0, [&] { c.make(album, page); });
-            };
+            });
             QStringList made;
             bool printed = false;
             EXPECT_FALSE(Ends([&] { printed = session->RenderPrinter(page, made); }))
@@ -65,7 +66,6 @@ TEST_F(PageChangedWhilePrintingTest, TheRendererEndsThePageWithoutTouchingWhatWe
             EXPECT_TRUE(changed);
             EXPECT_TRUE(printed) << "a page changed while it prints ends like a cancelled one";
             EXPECT_FALSE(Globals::FatalError);
-            document::PageHost().Page.SetPrintStatus = {};
         }
     }
 }

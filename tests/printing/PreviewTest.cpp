@@ -4,11 +4,13 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <optional>
 
 #include "GoldenImage.h"
 #include "platform/ui/PictureBox.h"
 #include "printing/PrintingFixture.h"
 #include "src/printing/frmPreview.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 
@@ -20,12 +22,22 @@ protected:
     void SetUp() override {
         PrintingTest::SetUp();
         SetScreen(1024, 768);
-        document::PageHost().Clickers.CurrentPage = [this] { return current; };
+        shownPageInstalled.emplace(document::ClickerSeat(), shownPage);
     }
     void TearDown() override {
         delete PreviewWindow();
+        shownPageInstalled.reset();
         PrintingTest::TearDown();
     }
+    // The main window's page is the test's current one.
+    struct ShownPage : document::StandInClickers {
+        explicit ShownPage(PreviewTest& t) : StandInClickers(t.clickerState), test(t) {}
+        clsPage* CurrentPage() override { return test.current; }
+        PreviewTest& test;
+    };
+    document::StandInState clickerState;
+    ShownPage shownPage{*this};
+    std::optional<core::ScopedInstall<document::ClickerPool>> shownPageInstalled;
     static void SetScreen(int w, int h) {
         ui::ScreenMetrics m;
         m.WidthPixels = w;
@@ -77,7 +89,7 @@ TEST_F(PreviewTest, TheSheetKeepsThePapersProportionsAndTouchesTwoScreenEdges) {
         EXPECT_DOUBLE_EQ(w.PixPerPrnTwipX(), r.width / info.PaperWidth(p));
         EXPECT_DOUBLE_EQ(w.PixPerPrnTwipY(), r.height / info.PaperHeight(p));
         // The renderers draw at the window's factors.
-        EXPECT_DOUBLE_EQ(document::DocumentHost().Preview.PixPerPrnTwipX(), w.PixPerPrnTwipX());
+        EXPECT_DOUBLE_EQ(document::Preview().PixPerPrnTwipX(), w.PixPerPrnTwipX());
         // The canvas covers the printable area: a quarter inch in from every edge of the sheet.
         const double inset = std::nearbyint(360 * w.PixPerPrnTwipX());
         EXPECT_EQ(w.picCanvas->x(), int(std::nearbyint(r.left + inset)));
@@ -159,7 +171,7 @@ TEST_F(PreviewTest, AnyClickOrKeyButF12ClosesIt) {
     EXPECT_TRUE(Closed());
     EXPECT_EQ(PreviewWindow(), nullptr);
     // Closed, it is no longer the preview canvas of the renderers.
-    EXPECT_DOUBLE_EQ(document::DocumentHost().Preview.PixPerPrnTwipX(), 0.025);
+    EXPECT_DOUBLE_EQ(document::Preview().PixPerPrnTwipX(), 0.025);
 }
 
 TEST_F(PreviewTest, APageThatNamesThePdfPrinterSaysWhereItsFilesGo) {

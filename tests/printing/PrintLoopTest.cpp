@@ -11,6 +11,7 @@
 #include "platform/ui/ClickLabel.h"
 #include "printing/PrintingFixture.h"
 #include "src/controls/modUtilitiesText.h"
+#include "support/DocumentStandIns.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(PrintLoopTest, TheProgressTextHoldsThePageLineAndTheRenderersStatus) {
     EXPECT_EQ(controls::ProgressWindow().GetMessage(),
               QStringLiteral("Printing Page 2\r\nRendering page background\r\n"));
     // The renderers reach the status line through the page services.
-    document::PageHost().Page.SetPrintStatus(QStringLiteral("Sending completed page to printer"));
+    document::Print().SetPrintStatus(QStringLiteral("Sending completed page to printer"));
     EXPECT_EQ(modPrinting::StatusLine(), QStringLiteral("Sending completed page to printer"));
     EXPECT_EQ(PdfsIn(session->PdfFolder()).size(), 1);
     ExpectBoxClosed();
@@ -234,7 +235,7 @@ TEST_F(QueuePrintTest, CancelInTheProgressBoxStopsTheRunAfterThePageBeingPrinted
     controls::frmProgress& box = controls::ProgressWindow();
     bool pressed = false;
     QStringList pages;
-    document::PageHost().Page.SetPrintStatus = [&](const QString& status) {
+    document::WatchedPrintRun watched([&](const QString& status) {
         modPrinting::SetPrintStatus(status);
         if (!pages.contains(modPrinting::PageLine())) pages << modPrinting::PageLine();
         if (!pressed && modPrinting::PageLine() == QStringLiteral("Printing Page 2") &&
@@ -245,7 +246,7 @@ TEST_F(QueuePrintTest, CancelInTheProgressBoxStopsTheRunAfterThePageBeingPrinted
             // The deferred press is due by the renderer's next look at the messages.
             QThread::msleep(30);
         }
-    };
+    });
     modPrinting::DoPrint(1, 3, 2);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(controls::OperationCancelled);

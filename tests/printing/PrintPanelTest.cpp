@@ -24,6 +24,7 @@
 #include "src/printing/ctlPrintTool.h"
 #include "src/printing/modPrinting.h"
 #include "src/settings/tblUniqueInfo.h"
+#include "support/DocumentStandIns.h"
 #include "support/ToolsNeeded.h"
 #include "tools/ToolsFixture.h"
 
@@ -518,7 +519,7 @@ TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrint
     ASSERT_EQ(Range(), QStringLiteral("1-3"));
     controls::frmProgress& box = controls::ProgressWindow();
     bool pressed = false, buttonOffWhilePrinting = false;
-    document::PageHost().Page.SetPrintStatus = [&](const QString& status) {
+    document::WatchedPrintRun watched([&](const QString& status) {
         modPrinting::SetPrintStatus(status);
         if (!pressed && modPrinting::PageLine() == QStringLiteral("Printing Page 2") &&
             status != QStringLiteral("Rendering page background")) {
@@ -529,7 +530,7 @@ TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrint
             // The deferred press is due by the renderer's next look at the messages.
             QThread::msleep(30);
         }
-    };
+    });
     ClickPainted(Panel()->lblDoItClick);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(buttonOffWhilePrinting);

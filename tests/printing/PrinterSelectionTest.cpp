@@ -83,7 +83,7 @@ TEST_F(PrinterSelectionTest, APrinterThatFailsIsMarkedAndTheNextUsableOneIsReadi
     // The setting still names the printer that failed: the next start tries it first again.
     EXPECT_EQ(Settings::UniqueInfo->PrinterName(), QStringLiteral("Charlie"));
     // The renderers' printer line names the printer in use.
-    EXPECT_EQ(document::PageHost().Page.SelectedPrinterName(), QStringLiteral("Bravo"));
+    EXPECT_EQ(document::Print().SelectedPrinterName(), QStringLiteral("Bravo"));
 
     // A printer marked once is never chosen again by the fall-back.
     RemoveSettingsFiles();

@@ -46,7 +46,7 @@ protected:
     clsPageElement* Element(int32_t z) { return CurrentPage().PageElementByZOrder(z); }
     clsCaption& Caption() { return *Element(2)->Caption(); }
     void BindCaption() {
-        document::PageHost().Panels.ClearCaption();
+        document::Panels().ClearCaption();
         CurrentPage().UnSelectAll();
         Element(2)->SelectIt();
         CurrentPage().RefreshCaptionTab();
@@ -387,7 +387,7 @@ TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
     main.refuseAdding = false;
 
     CurrentPage().UnSelectAll();
-    document::PageHost().Panels.ClearCaption();
+    document::Panels().ClearCaption();
     const int32_t before = CurrentPage().PageElementCount();
     ClickPainted(Panel()->lbl1NewClick);
     ASSERT_EQ(CurrentPage().PageElementCount(), before + 1);

@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         tools::UnloadToolWindow();
-        tools::SetMainWindowLink(nullptr);
         for (tools::ToolTab tab :
              {tools::ttPicture, tools::ttCaption, tools::ttAlign, tools::ttFX, tools::ttPrinting})
             tools::SetPanelFactory(tab, {});

@@ -24,7 +24,6 @@ protected:
     }
     void TearDown() override {
         tools::UnloadToolWindow();
-        tools::SetMainWindowLink(nullptr);
         buttons::ReleaseAllTicks();
         MainWindowTest::TearDown();
     }
@@ -37,6 +36,28 @@ protected:
         buttons::RunTicks();
     }
 };
+
+TEST_F(ToolsOnMainWindowTest, TheToolWindowLinksTheMainWindowWhileItIsLoadedAndKeepsALinkGivenBefore) {
+    mainwin::frmMain& main = Load();
+    core::Seat<tools::MainWindowLink>& seat = tools::MainWindowSeat();
+    tools::LoadToolWindow();
+    EXPECT_EQ(tools::frmMain().Window(), &main);
+    tools::UnloadToolWindow();
+    EXPECT_FALSE(seat.Installed());
+    EXPECT_EQ(tools::frmMain().Window(), nullptr);
+    EXPECT_EQ(tools::frmMain().CurrentPage(), nullptr);
+
+    // A link given before the load (another main window's) stays through the load and the unload.
+    tools::MainWindowLink other;
+    {
+        core::ScopedInstall<tools::MainWindowLink> installed(seat, other);
+        tools::LoadToolWindow();
+        EXPECT_TRUE(seat.Holds(&other));
+        tools::UnloadToolWindow();
+        EXPECT_TRUE(seat.Holds(&other));
+    }
+    EXPECT_FALSE(seat.Installed());
+}
 
 TEST_F(ToolsOnMainWindowTest, PanelsWorkOnTheMainWindowsPageAndFollowIt) {
     mainwin::frmMain& main = Load();

@@ -4,6 +4,7 @@
 // synchronisations, the shape row with the shape picker, and pictures whose file is missing.
 
 #include <QScrollBar>
+#include <optional>
 
 #include "ToolsFixture.h"
 #include "src/controls/clsButtonFace.h"
@@ -40,6 +41,12 @@ protected:
     clsWindowSize windowSize;
     int32_t photoElement = 0, squareElement = 0, tallElement = 0, missingElement = 0;
     QString photoPath, missingPath;
+    // The clips take the picture size limits of the readied paper.
+    struct SizerClips : Clips {
+        double MinWidthTwips() override { return ImageClipServices::MinWidthTwips(); }
+        double MaxDimensionTwips() override { return ImageClipServices::MaxDimensionTwips(); }
+    } sizerClips;
+    std::optional<core::ScopedInstall<ImageClipServices>> sizerClipsInstalled;
 
     void SetUp() override {
         ToolWindowTest::SetUp();
@@ -49,8 +56,7 @@ protected:
         main.windowSize = &windowSize;
         // The picture size limits of that paper in inches: 12 inches at most, 0.3 inch wide at least.
         Printer::NewImageSizer().SetImageDimensionsFrom(12240, 15840, 1440);
-        ClipServices().MinWidthTwips = [] { return Printer::ImageSizer().MinWidthTwips(); };
-        ClipServices().MaxDimensionTwips = [] { return Printer::ImageSizer().MaxDimensionTwips(); };
+        sizerClipsInstalled.emplace(ClipServicesSeat(), sizerClips);
 
         // Four more pictures on the first page: 400 x 300, exactly 368 x 284, 200 x 400, and
         // one whose file is gone.

@@ -253,9 +253,19 @@ TEST_F(HostedPanelsTest, HostedPanelsAreBuiltInOrderAndThePictureTabPreselectsAL
     clsPage& page = CurrentPage();
     page.DeletePageElementByID(page.PageElementByZOrder(3)->ID());
     page.PageElementByZOrder(2)->SelectIt();
-    document::PageHost().Panels.SetImageClip = [&](clsImageClip* clip, bool) {
-        log.push_back(QStringLiteral("SetImageClip %1").arg(clip->PageElementID()));
-    };
+    // The picture panel's binding is logged; the others go on to the panels.
+    struct LoggedPanels : document::SelectionPanels {
+        explicit LoggedPanels(std::vector<QString>& l) : log(l), inner(document::Panels()) {}
+        void SetImageClip(clsImageClip* clip, bool) override {
+            log.push_back(QStringLiteral("SetImageClip %1").arg(clip->PageElementID()));
+        }
+        void ClearImageClip() override { inner.ClearImageClip(); }
+        void SetCaption(clsCaption* caption) override { inner.SetCaption(caption); }
+        void ClearCaption() override { inner.ClearCaption(); }
+        std::vector<QString>& log;
+        document::SelectionPanels& inner;
+    } panels(log);
+    core::ScopedInstall<document::SelectionPanels> panelsInstalled(document::PanelSeat(), panels);
     log.clear();
     Key(Qt::Key_F7);
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("FX"));

@@ -104,21 +104,21 @@ public:
     void PageUnSelectAll() override {
         calls.push_back(QStringLiteral("PageUnSelectAll"));
         CurrentPage()->UnSelectAll();
-        document::PageHost().Panels.ClearCaption();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearCaption();
+        document::Panels().ClearImageClip();
     }
     void PageSelectPictures() override {
         calls.push_back(QStringLiteral("PageSelectPictures"));
         CurrentPage()->UnSelectAll();
         CurrentPage()->SelectPictures();
-        document::PageHost().Panels.ClearCaption();
+        document::Panels().ClearCaption();
         CurrentPage()->RefreshPictureTab();
     }
     void PageSelectCaptions() override {
         calls.push_back(QStringLiteral("PageSelectCaptions"));
         CurrentPage()->UnSelectAll();
         CurrentPage()->SelectCaptions();
-        document::PageHost().Panels.ClearImageClip();
+        document::Panels().ClearImageClip();
         CurrentPage()->RefreshCaptionTab();
     }
     // The picture panel's calls: the canvas sizer, the adding of pictures and the window's
@@ -161,6 +161,7 @@ public:
 class ToolWindowTest : public DialogTest {
 protected:
     RecordingMainWindow main;
+    core::ScopedInstall<tools::MainWindowLink> mainInstalled{tools::MainWindowSeat(), main};
     ui::ScriptedDialogs dialogs;
     ui::ScriptedHelp help;
 
@@ -171,7 +172,6 @@ protected:
         modUtilities::InitUtilities();
         controls::UnloadImageWindow();
         buttons::HoldTicks(controls::ImageWindow());
-        tools::SetMainWindowLink(&main);
         main.CurrentPage()->InstallClickers();
         tools::LoadToolWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools()));
@@ -180,7 +180,6 @@ protected:
 
     void TearDown() override {
         tools::UnloadToolWindow();
-        tools::SetMainWindowLink(nullptr);
         controls::UnloadProgressWindow();
         buttons::ReleaseAllTicks();
         controls::UnloadImageWindow();

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "DialogGallery.h"
+#include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/ProgramFolder.h"
@@ -38,9 +39,21 @@
 
 namespace {
 
+// The gallery's album database for the pages; the picture measurements are not set, as before
+// the start-up installs the program's.
+struct GalleryStore : document::AlbumStore {
+    explicit GalleryStore(std::unique_ptr<dao::Database>& db) : database(db) {}
+    dao::Database* Database() override { return database.get(); }
+    double FirstRenderWidth(int32_t, int32_t) override { RaiseObjectNotSet(); }
+    void TestWMFDimensions(const QString&, int32_t&, int32_t&) override { RaiseObjectNotSet(); }
+    std::unique_ptr<dao::Database>& database;
+};
+
 struct GalleryState {
     QTemporaryDir folder;
     std::unique_ptr<dao::Database> database;
+    GalleryStore store{database};
+    std::unique_ptr<core::ScopedInstall<document::AlbumStore>> storeInstalled;
 };
 GalleryState* state = nullptr;
 
@@ -56,6 +69,7 @@ void CloseGalleryDatabase() {
         for (const QString& t : state->database->TableNames()) db::Finit(db::CursorOf(t), QString());
         state->database->Close();
     }
+    if (state) state->storeInstalled.reset();
     delete state;
     state = nullptr;
 }
@@ -76,7 +90,8 @@ bool GalleryDatabase() {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     database = dao::Database::Open(path, true, false, dao::DatabaseKey());
     AlbumTables::InitAll(*database);
-    document::PageHost().Page.Database = [] { return state->database.get(); };
+    state->storeInstalled =
+        std::make_unique<core::ScopedInstall<document::AlbumStore>>(document::StoreSeat(), state->store);
     Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
     Settings::UniqueInfo->Load(1);
     document::CurrentUnit = std::make_unique<clsUnit>();

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                            "several shapes, captions and a landscape page."));
         modUtilities::InitUtilities();
         GalleryMainWindow main;
-        tools::SetMainWindowLink(&main);
+        core::ScopedInstall<tools::MainWindowLink> mainInstalled(tools::MainWindowSeat(), main);
         tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new tools::ctlCaptionTool(w); });
         tools::SetPanelFactory(tools::ttFX, [](QWidget* w) { return new tools::ctlFXTool(w); });
         tools::RegisterAlignPanel();
@@ -158,7 +158,6 @@ int main(int argc, char** argv) {
             std::printf("%d panel pictures written\n", written);
         }
         tools::UnloadToolWindow();
-        tools::SetMainWindowLink(nullptr);
         document::CurrentAlbum.reset();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
