@@ -13,8 +13,8 @@
 #include <future>
 #include <thread>
 
-#include "platform/common/StartUpPrefault.h"
 #include "platform/dao/Dao.h"
+#include "platform/tuning/StartUpPrefault.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/ProgramPicturesAhead.h"
@@ -50,7 +50,7 @@ public:
 int main(int argc, char** argv) {
     // The pages the start-up touches (the libraries' code, the growing heap) are mapped in ahead
     // of it, in bulk, until the windows are up.
-    common::StartUpPrefault prefault(size_t(32) << 20);
+    tuning::StartUpPrefault prefault(size_t(32) << 20);
     // The album database's page key takes tens of milliseconds to derive: it is derived while
     // Qt starts and the splash window comes up, ready for the database's first open.
     dao::DeriveKeyAhead(modMain::MainDatabasePath(), dao::DatabaseKey());

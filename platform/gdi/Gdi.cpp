@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/common/PixelMemory.h"
 #include "platform/gdi/GdiPainter.h"
 #include "platform/gdi/PixelImage.h"
+#include "platform/tuning/PixelMemory.h"
 
 namespace gdi {
 

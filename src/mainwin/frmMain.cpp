@@ -16,7 +16,7 @@
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PixelImage.h"
-#include "platform/ui/BackingStoreMemory.h"
+#include "platform/tuning/BackingStoreMemory.h"
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/HelpService.h"
@@ -433,7 +433,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
 }
 
 void frmMain::paintEvent(QPaintEvent*) {
-    ui::PopulateBackingStore(this);
+    tuning::PopulateBackingStore(this);
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     if (!formImage_.isNull()) p.drawImage(0, 0, formImage_);
