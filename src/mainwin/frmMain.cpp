@@ -1,9 +1,7 @@
 #include "src/mainwin/frmMain.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -31,6 +29,7 @@
 #include "src/controls/frmImage.h"
 #include "src/controls/frmLoading.h"
 #include "src/controls/frmProgress.h"
+#include "src/core/EventPump.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/controls/modUtilitiesText.h"
 #include "src/core/Traced.h"
@@ -712,7 +711,7 @@ void frmMain::RenderOnce() {
     ++renderPasses_;
     // Timers and posted requests run here; the user's input waits until the pass is over, so
     // that no command changes the page while it is drawn.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    LetEventsRun(EventPump::WithoutUserInput);
     if (!objCurrentPage) return;
     // Elements are quick to draw when every picture is in memory already: only then are they put
     // on screen together (see RefreshCanvas).

@@ -1,7 +1,6 @@
 #include "src/utilities/frmTools.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/MessageService.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
@@ -301,13 +301,13 @@ void frmTools::cmdCopy_Click() {
                 if (times > 1) {
                     GoodNote(QStringLiteral("Repeat ") + QString::number(k) + QStringLiteral(" of ") +
                              QString::number(times));
-                    QCoreApplication::processEvents();
+                    LetEventsRun();
                 }
                 CopyOneRange();
-                PumpEvents();
+                LetEventsRun(EventPump::All, 1000);
             }
         });
-        PumpEvents();
+        LetEventsRun(EventPump::All, 1000);
         EnableControls(true);
         lblPump->hide();
         keepNote_ = true;

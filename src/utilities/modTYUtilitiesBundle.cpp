@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "platform/ui/ProgramFolder.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/core/modUtilities.h"
@@ -413,7 +413,7 @@ bool CheckCDPaths(dao::Database& database, const QString& bundleFolder, int32_t&
             }
             if (row.Path.isEmpty() && BundleHoldsPicture(bundleFolder, row.FileName)) ++found;
         }
-        QCoreApplication::processEvents();
+        LetEventsRun();
         return total == found && total > 0;
     });
 }
