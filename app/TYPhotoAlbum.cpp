@@ -19,6 +19,7 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/DrawingObserver.h"
 #include "src/core/modMain.h"
 #include "src/document/clsAlbum.h"
 #include "src/mainwin/MainWindow.h"
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
     // A logout (SIGTERM), a hang-up or an interrupt from here on ends the program in order.
     ui::CatchEndSignals();
     app.setQuitOnLastWindowClosed(false);
+    // TYPHOTOALBUM_REPORT_PAINT=1: the repaint passes, the canvas's shows and the tab presses go to
+    // stderr, for the start-up benchmark and the tests that drive the program under a real X server.
+    static instrumentation::PaintReport paintReport;
+    if (qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1)
+        instrumentation::SetObserver(&paintReport);
     // Window lists and the taskbar name every window "<its purpose> — <the program>".
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly's Ravar Ovido"));
     // The program's pictures (some four hundred, most of them the tool window's) are decoded on a

@@ -25,6 +25,7 @@
 #include "bench/BenchSupport.h"
 #include "pagerender/PageRenderSupport.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/DrawingObserver.h"
 #include "src/core/modCallStack.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsAlbum.h"
@@ -110,6 +111,13 @@ int main(int argc, char** argv) {
             tick();
         };
 
+        // The panel's renders, counted as they are told.
+        struct RenderCounter : instrumentation::DrawingObserver {
+            int renders = 0;
+            void EffectsRendered() override { ++renders; }
+        } counter;
+        const instrumentation::ObserverGuard counting(&counter);
+
         std::vector<double> ours, work, pipeline;
         for (int i = 0; i < runs; ++i) {
             auto t0 = Clock::now();
@@ -117,10 +125,10 @@ int main(int argc, char** argv) {
             clip.CreateViewingImage();
             pipeline.push_back(Seconds(t0));
 
-            const int renders = panel.RenderCount();
+            const int renders = counter.renders;
             t0 = Clock::now();
             panel.HScrollBrightness->setValue(i % 2 == 0 ? 10 + i : -10 - i);
-            while (panel.RenderCount() == renders)
+            while (counter.renders == renders)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             ours.push_back(Seconds(t0));
             work.push_back(Seconds(tickStart));

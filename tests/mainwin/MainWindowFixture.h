@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "DrawingCounts.h"
 #include "controls/PopupMenuFixture.h"
 #include "controls/SkinnedButtonFixture.h"
 #include "pagerender/PageRenderSupport.h"
@@ -131,4 +132,5 @@ protected:
     }
 
     std::unique_ptr<pagerender::PageRenderSession> session;
+    DrawingCounts drawing;  // the main window's repaint passes
 };
