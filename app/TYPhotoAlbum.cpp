@@ -13,12 +13,13 @@
 #include <future>
 #include <thread>
 
-#include "platform/common/StartUpPrefault.h"
 #include "platform/dao/Dao.h"
+#include "platform/tuning/StartUpPrefault.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/DrawingObserver.h"
 #include "src/core/modMain.h"
 #include "src/database/modMainDatabase.h"
 #include "src/database/modRedirect.h"
@@ -86,7 +87,7 @@ public:
 int main(int argc, char** argv) {
     // The pages the start-up touches (the libraries' code, the growing heap) are mapped in ahead
     // of it, in bulk, until the windows are up.
-    common::StartUpPrefault prefault(size_t(32) << 20);
+    tuning::StartUpPrefault prefault(size_t(32) << 20);
     // The album database's page key takes tens of milliseconds to derive: it is derived while
     // Qt starts and the splash window comes up, ready for the database's first open.
     dao::DeriveKeyAhead(modMain::MainDatabasePath(), dao::DatabaseKey());
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
     // A logout (SIGTERM), a hang-up or an interrupt from here on ends the program in order.
     ui::CatchEndSignals();
     app.setQuitOnLastWindowClosed(false);
+    // TYPHOTOALBUM_REPORT_PAINT=1: the repaint passes, the canvas's shows and the tab presses go to
+    // stderr, for the start-up benchmark and the tests that drive the program under a real X server.
+    static instrumentation::PaintReport paintReport;
+    if (qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1)
+        instrumentation::SetObserver(&paintReport);
     // Window lists and the taskbar name every window "<its purpose> — <the program>".
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly's Ravar Ovido"));
     // The program's pictures (some four hundred, most of them the tool window's) are decoded on a

@@ -34,6 +34,7 @@
 #include "pagerender/PageRenderSupport.h"
 #include "platform/isource/ISource.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/DrawingObserver.h"
 #include "src/core/modCallStack.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsAlbum.h"
@@ -168,6 +169,12 @@ int main(int argc, char** argv) {
         const int viewW = clip.ViewingPixWide(), viewH = clip.ViewingPixHigh();
         const int reduction = ReductionFor(W, H, viewW, viewH);
         std::printf("viewing size %d x %d, the file decoded at 1/%d\n", viewW, viewH, reduction);
+        // The panel's renders, counted as they are told.
+        struct RenderCounter : instrumentation::DrawingObserver {
+            int renders = 0;
+            void EffectsRendered() override { ++renders; }
+        } counter;
+        const instrumentation::ObserverGuard counting(&counter);
 
         std::vector<double> ours, work, pipeline;
         for (int i = 0; i < runs; ++i) {
@@ -177,10 +184,10 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("the cold pipeline failed");
             pipeline.push_back(Seconds(t0));
 
-            const int renders = panel.RenderCount();
+            const int renders = counter.renders;
             t0 = Clock::now();
             panel.HScrollBrightness->setValue(brightness);
-            while (panel.RenderCount() == renders)
+            while (counter.renders == renders)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             ours.push_back(Seconds(t0));
             work.push_back(Seconds(tickStart));

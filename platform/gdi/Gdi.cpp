@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/common/PixelMemory.h"
 #include "platform/gdi/GdiPainter.h"
 #include "platform/gdi/PixelImage.h"
+#include "platform/tuning/PixelMemory.h"
 
 namespace gdi {
 
@@ -317,6 +317,7 @@ RecordingDC::RecordingDC(int width, int height)
     : image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
     image.fill(Qt::white);
     SetTarget(std::make_unique<ImageTarget>(&image, false));
+    records_ = true;
 }
 
 std::unique_ptr<DeviceContext> CreateCompatibleDC(HDC hdc) {
@@ -329,7 +330,7 @@ std::unique_ptr<DeviceContext> CreateCompatibleDC(HDC hdc) {
     if (hdc) {
         dc->dpiX = hdc->dpiX;
         dc->dpiY = hdc->dpiY;
-        hdc->Log(QStringLiteral("CreateCompatibleDC()"));
+        hdc->Log([&] { return QStringLiteral("CreateCompatibleDC()"); });
     }
     return dc;
 }
@@ -346,24 +347,28 @@ HGDIOBJ SelectObject(HDC hdc, const HGDIOBJ& obj) {
     switch (obj->Type()) {
         case ObjectType::Pen: {
             auto p = std::static_pointer_cast<PenObject>(obj);
-            hdc->Log(QStringLiteral("SelectObject(Pen %1,%2,%3)").arg(p->style).arg(p->width).arg(p->color));
+            hdc->Log([&] {
+                return QStringLiteral("SelectObject(Pen %1,%2,%3)").arg(p->style).arg(p->width).arg(p->color);
+            });
             old = hdc->pen;
             hdc->pen = p;
             break;
         }
         case ObjectType::Brush: {
             auto b = std::static_pointer_cast<BrushObject>(obj);
-            hdc->Log(QStringLiteral("SelectObject(Brush %1,%2)").arg(b->style).arg(b->color));
+            hdc->Log([&] { return QStringLiteral("SelectObject(Brush %1,%2)").arg(b->style).arg(b->color); });
             old = hdc->brush;
             hdc->brush = b;
             break;
         }
         case ObjectType::Font: {
             auto f = std::static_pointer_cast<FontObject>(obj);
-            hdc->Log(QStringLiteral("SelectObject(Font %1,%2,%3)")
-                         .arg(f->logFont.lfFaceName)
-                         .arg(f->logFont.lfHeight)
-                         .arg(f->logFont.lfWeight));
+            hdc->Log([&] {
+                return QStringLiteral("SelectObject(Font %1,%2,%3)")
+                    .arg(f->logFont.lfFaceName)
+                    .arg(f->logFont.lfHeight)
+                    .arg(f->logFont.lfWeight);
+            });
             old = hdc->font;
             hdc->font = f;
             break;
@@ -373,8 +378,11 @@ HGDIOBJ SelectObject(HDC hdc, const HGDIOBJ& obj) {
             if (!hdc->isMemoryDC) return nullptr;
             if (b == hdc->bitmap) return hdc->bitmap;
             if (b->selectedCount > 0) return nullptr;  // a bitmap lives in one DC at a time
-            hdc->Log(
-                QStringLiteral("SelectObject(Bitmap %1x%2)").arg(b->image.width()).arg(b->image.height()));
+            hdc->Log([&] {
+                return QStringLiteral("SelectObject(Bitmap %1x%2)")
+                    .arg(b->image.width())
+                    .arg(b->image.height());
+            });
             old = hdc->bitmap;
             hdc->bitmap = b;
             hdc->SetTarget(std::make_unique<ImageTarget>(&b->image, b->monochrome));
@@ -418,38 +426,38 @@ HGDIOBJ GetCurrentObject(HDC hdc, ObjectType type) {
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
     if (!hdc) return CLR_INVALID;
-    hdc->Log(QStringLiteral("SetTextColor(%1)").arg(color));
+    hdc->Log([&] { return QStringLiteral("SetTextColor(%1)").arg(color); });
     return std::exchange(hdc->textColor, color & 0xFFFFFF);
 }
 COLORREF GetTextColor(HDC hdc) { return hdc ? hdc->textColor : CLR_INVALID; }
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     if (!hdc) return CLR_INVALID;
-    hdc->Log(QStringLiteral("SetBkColor(%1)").arg(color));
+    hdc->Log([&] { return QStringLiteral("SetBkColor(%1)").arg(color); });
     return std::exchange(hdc->bkColor, color & 0xFFFFFF);
 }
 COLORREF GetBkColor(HDC hdc) { return hdc ? hdc->bkColor : CLR_INVALID; }
 int SetBkMode(HDC hdc, int mode) {
     if (!hdc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    hdc->Log(QStringLiteral("SetBkMode(%1)").arg(mode));
+    hdc->Log([&] { return QStringLiteral("SetBkMode(%1)").arg(mode); });
     return std::exchange(hdc->bkMode, mode);
 }
 int GetBkMode(HDC hdc) { return hdc ? hdc->bkMode : 0; }
 int SetStretchBltMode(HDC hdc, int mode) {
     if (!hdc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    hdc->Log(QStringLiteral("SetStretchBltMode(%1)").arg(mode));
+    hdc->Log([&] { return QStringLiteral("SetStretchBltMode(%1)").arg(mode); });
     return std::exchange(hdc->stretchMode, mode);
 }
 int GetStretchBltMode(HDC hdc) { return hdc ? hdc->stretchMode : 0; }
 int SetMapMode(HDC hdc, int mode) {
     // Only MM_TEXT (one logical unit = one device pixel) is ever used.
     if (!hdc || mode != MM_TEXT) return 0;
-    hdc->Log(QStringLiteral("SetMapMode(%1)").arg(mode));
+    hdc->Log([&] { return QStringLiteral("SetMapMode(%1)").arg(mode); });
     return std::exchange(hdc->mapMode, mode);
 }
 int GetMapMode(HDC hdc) { return hdc ? hdc->mapMode : 0; }
 int SetPolyFillMode(HDC hdc, int mode) {
     if (!hdc || (mode != ALTERNATE && mode != WINDING)) return 0;
-    hdc->Log(QStringLiteral("SetPolyFillMode(%1)").arg(mode));
+    hdc->Log([&] { return QStringLiteral("SetPolyFillMode(%1)").arg(mode); });
     return std::exchange(hdc->polyFillMode, mode);
 }
 
@@ -503,7 +511,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
     if (!hdc || !hdc->target()) return CLR_INVALID;
-    hdc->Log(QStringLiteral("SetPixel(%1,%2,%3)").arg(x).arg(y).arg(c));
+    hdc->Log([&] { return QStringLiteral("SetPixel(%1,%2,%3)").arg(x).arg(y).arg(c); });
     QImage* img = hdc->target()->Image();
     if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return CLR_INVALID;
     img->setPixel(x, y, ToRgb32(c));
@@ -611,7 +619,7 @@ bool MoveToEx(HDC hdc, int x, int y, POINT* previous) {
 
 bool LineTo(HDC hdc, int x, int y) {
     if (!Drawable(hdc)) return false;
-    hdc->Log(QStringLiteral("LineTo(%1,%2)").arg(x).arg(y));
+    hdc->Log([&] { return QStringLiteral("LineTo(%1,%2)").arg(x).arg(y); });
     StrokePath(hdc, {hdc->currentPosition, POINT{x, y}});
     hdc->currentPosition = {x, y};
     return true;
@@ -619,19 +627,19 @@ bool LineTo(HDC hdc, int x, int y) {
 
 bool Polyline(HDC hdc, const POINT* points, int count) {
     if (!Drawable(hdc) || !points || count < 2) return false;
-    hdc->Log(QStringLiteral("Polyline(%1)").arg(Pts(points, count)));
+    hdc->Log([&] { return QStringLiteral("Polyline(%1)").arg(Pts(points, count)); });
     return StrokePath(hdc, std::vector<POINT>(points, points + count));
 }
 
 bool PolyBezier(HDC hdc, const POINT* points, int count) {
     if (!Drawable(hdc) || !points || count < 4 || (count - 1) % 3 != 0) return false;
-    hdc->Log(QStringLiteral("PolyBezier(%1)").arg(Pts(points, count)));
+    hdc->Log([&] { return QStringLiteral("PolyBezier(%1)").arg(Pts(points, count)); });
     return StrokePath(hdc, FlattenBezier(points, count));
 }
 
 bool Polygon(HDC hdc, const POINT* points, int count) {
     if (!Drawable(hdc) || !points || count < 2) return false;
-    hdc->Log(QStringLiteral("Polygon(%1,%2)").arg(Pts(points, count)).arg(hdc->polyFillMode));
+    hdc->Log([&] { return QStringLiteral("Polygon(%1,%2)").arg(Pts(points, count)).arg(hdc->polyFillMode); });
     if (hdc->brush->style != BS_NULL) {
         Painter p(hdc);
         p->setPen(Qt::NoPen);
@@ -647,7 +655,8 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
 
 bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!Drawable(hdc)) return false;
-    hdc->Log(QStringLiteral("Rectangle(%1,%2,%3,%4)").arg(left).arg(top).arg(right).arg(bottom));
+    hdc->Log(
+        [&] { return QStringLiteral("Rectangle(%1,%2,%3,%4)").arg(left).arg(top).arg(right).arg(bottom); });
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     const bool pen = hdc->pen->style != PS_NULL;
@@ -682,7 +691,8 @@ bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 bool Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (!Drawable(hdc)) return false;
-    hdc->Log(QStringLiteral("Ellipse(%1,%2,%3,%4)").arg(left).arg(top).arg(right).arg(bottom));
+    hdc->Log(
+        [&] { return QStringLiteral("Ellipse(%1,%2,%3,%4)").arg(left).arg(top).arg(right).arg(bottom); });
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     if (right - left < 2 || bottom - top < 2) return true;
@@ -695,12 +705,14 @@ bool Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 
 bool FillRect(HDC hdc, const RECT& r, const HBRUSH& brush) {
     if (!Drawable(hdc) || !brush) return false;
-    hdc->Log(QStringLiteral("FillRect(%1,%2,%3,%4,%5)")
-                 .arg(r.left)
-                 .arg(r.top)
-                 .arg(r.right)
-                 .arg(r.bottom)
-                 .arg(brush->color));
+    hdc->Log([&] {
+        return QStringLiteral("FillRect(%1,%2,%3,%4,%5)")
+            .arg(r.left)
+            .arg(r.top)
+            .arg(r.right)
+            .arg(r.bottom)
+            .arg(brush->color);
+    });
     if (brush->style == BS_NULL || r.right <= r.left || r.bottom <= r.top) return true;
     Painter p(hdc);
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(brush->color));
@@ -709,7 +721,7 @@ bool FillRect(HDC hdc, const RECT& r, const HBRUSH& brush) {
 
 bool ExtFloodFill(HDC hdc, int x, int y, COLORREF color, int type) {
     if (!hdc || !hdc->target()) return false;
-    hdc->Log(QStringLiteral("ExtFloodFill(%1,%2,%3,%4)").arg(x).arg(y).arg(color).arg(type));
+    hdc->Log([&] { return QStringLiteral("ExtFloodFill(%1,%2,%3,%4)").arg(x).arg(y).arg(color).arg(type); });
     QImage* img = hdc->target()->Image();
     if (!img) return false;
     const int w = img->width(), h = img->height();
@@ -949,20 +961,28 @@ QString RopName(uint32_t rop) {
     return QStringLiteral("0x%1").arg(rop, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
 }
 
+// The log line of a stretching copy: the call's name, the destination and source rectangles, the
+// raster operation.
+QString StretchCall(const char* name, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                    uint32_t rop) {
+    return QStringLiteral("%1(%2,%3,%4,%5,%6,%7,%8,%9,%10)")
+        .arg(QLatin1String(name))
+        .arg(x)
+        .arg(y)
+        .arg(w)
+        .arg(h)
+        .arg(sx)
+        .arg(sy)
+        .arg(sw)
+        .arg(sh)
+        .arg(RopName(rop));
+}
+
 }  // namespace
 
 bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
     if (!Drawable(dst)) return false;
-    dst->Log(QStringLiteral("StretchBlt(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
-                 .arg(x)
-                 .arg(y)
-                 .arg(w)
-                 .arg(h)
-                 .arg(sx)
-                 .arg(sy)
-                 .arg(sw)
-                 .arg(sh)
-                 .arg(RopName(rop)));
+    dst->Log([&] { return StretchCall("StretchBlt", x, y, w, h, sx, sy, sw, sh, rop); });
     if (UsesSource(rop) && (!src || !src->target() || !src->target()->Image())) return false;
     static const QImage none;
     const QImage& s = src && src->target() && src->target()->Image() ? *src->target()->Image() : none;
@@ -982,16 +1002,7 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32
 bool StretchImage(HDC dst, int x, int y, int w, int h, const QImage& source, int sx, int sy, int sw, int sh,
                   uint32_t rop) {
     if (!Drawable(dst)) return false;
-    dst->Log(QStringLiteral("StretchDIBits(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
-                 .arg(x)
-                 .arg(y)
-                 .arg(w)
-                 .arg(h)
-                 .arg(sx)
-                 .arg(sy)
-                 .arg(sw)
-                 .arg(sh)
-                 .arg(RopName(rop)));
+    dst->Log([&] { return StretchCall("StretchDIBits", x, y, w, h, sx, sy, sw, sh, rop); });
     return StretchFrom(dst, x, y, w, h, source, false, 0, sx, sy, sw, sh, rop);
 }
 
@@ -1029,7 +1040,7 @@ bool GetIconInfo(const HICON& icon, ICONINFO& out) {
 
 bool DrawIcon(HDC hdc, int x, int y, const HICON& icon) {
     if (!Drawable(hdc) || !icon || !icon->mask) return false;
-    hdc->Log(QStringLiteral("DrawIcon(%1,%2)").arg(x).arg(y));
+    hdc->Log([&] { return QStringLiteral("DrawIcon(%1,%2)").arg(x).arg(y); });
     QImage* img = hdc->target()->Image();
     const QImage& mask = icon->mask->image;
     const int w = mask.width();
@@ -1084,11 +1095,13 @@ void SetMetafilePlayer(MetafilePlayer player) { Player() = std::move(player); }
 
 bool PlayEnhMetaFile(HDC hdc, const HENHMETAFILE& metafile, const RECT& rect) {
     if (!Drawable(hdc) || !metafile) return false;
-    hdc->Log(QStringLiteral("PlayEnhMetaFile(%1,%2,%3,%4)")
-                 .arg(rect.left)
-                 .arg(rect.top)
-                 .arg(rect.right)
-                 .arg(rect.bottom));
+    hdc->Log([&] {
+        return QStringLiteral("PlayEnhMetaFile(%1,%2,%3,%4)")
+            .arg(rect.left)
+            .arg(rect.top)
+            .arg(rect.right)
+            .arg(rect.bottom);
+    });
     if (!Player()) return false;
     Painter p(hdc);
     const auto* data = reinterpret_cast<const uint8_t*>(metafile->bytes.constData());

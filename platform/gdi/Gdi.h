@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -312,11 +313,20 @@ struct DeviceContext {
     POINT currentPosition;
 
     Target* target() { return target_.get(); }
-    // Called around every call a recording DC logs; the plain DC does nothing.
-    virtual void Log(const QString& call) {}
+    // Logs a drawing call on a recording DC: `line` makes the call's text with its arguments and
+    // runs there only, so that drawing on any other DC formats nothing.
+    template <class Line>
+    void Log(Line&& line) {
+        if (records_) Record(std::forward<Line>(line)());
+    }
 
     // Replaces the target (memory DCs when a bitmap is selected; printer DCs).
     void SetTarget(std::unique_ptr<Target> t) { target_ = std::move(t); }
+
+protected:
+    // Keeps one logged call; called on a recording DC only.
+    virtual void Record(const QString& /*call*/) {}
+    bool records_ = false;
 
 private:
     std::unique_ptr<Target> target_;
@@ -326,9 +336,11 @@ private:
 // (white at first) so that tests can check pixels too.
 struct RecordingDC : DeviceContext {
     explicit RecordingDC(int width = 64, int height = 64);
-    void Log(const QString& call) override { calls.append(call); }
     QImage image;
     QStringList calls;
+
+protected:
+    void Record(const QString& call) override { calls.append(call); }
 };
 
 // A memory DC compatible with hdc (or with the screen when hdc is null): 1 x 1 monochrome bitmap

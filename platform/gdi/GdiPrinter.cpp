@@ -153,7 +153,7 @@ void RefreshPrinterDC(HDC hdc) {
 int StartDoc(HDC hdc, const DOCINFO& info) {
     PrinterTarget* t = AsPrinter(hdc);
     if (!t) return SP_ERROR;
-    hdc->Log(QStringLiteral("StartDoc(%1)").arg(info.lpszDocName));
+    hdc->Log([&] { return QStringLiteral("StartDoc(%1)").arg(info.lpszDocName); });
     return t->StartDoc(info);
 }
 

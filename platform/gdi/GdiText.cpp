@@ -118,7 +118,7 @@ bool CanDraw(HDC hdc) { return hdc && hdc->target() && hdc->target()->Device(); 
 
 bool TextOut(HDC hdc, int x, int y, const QString& text) {
     if (!CanDraw(hdc)) return false;
-    hdc->Log(QStringLiteral("TextOut(%1,%2,\"%3\")").arg(x).arg(y).arg(text));
+    hdc->Log([&] { return QStringLiteral("TextOut(%1,%2,\"%3\")").arg(x).arg(y).arg(text); });
     if (text.isEmpty()) return true;
     TextPainter p(hdc);
     DrawLine(hdc, p, x, y, text);
@@ -127,7 +127,8 @@ bool TextOut(HDC hdc, int x, int y, const QString& text) {
 
 bool ExtTextOut(HDC hdc, int x, int y, int options, const RECT* rect, const QString& text) {
     if (!CanDraw(hdc)) return false;
-    hdc->Log(QStringLiteral("ExtTextOut(%1,%2,%3,\"%4\")").arg(x).arg(y).arg(options).arg(text));
+    hdc->Log(
+        [&] { return QStringLiteral("ExtTextOut(%1,%2,%3,\"%4\")").arg(x).arg(y).arg(options).arg(text); });
     TextPainter p(hdc);
     if (rect) {
         const QRect r(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -166,7 +167,7 @@ bool GetTextMetrics(HDC hdc, TEXTMETRIC& tm) {
 
 bool SetTextJustification(HDC hdc, int extra, int breaks) {
     if (!hdc) return false;
-    hdc->Log(QStringLiteral("SetTextJustification(%1,%2)").arg(extra).arg(breaks));
+    hdc->Log([&] { return QStringLiteral("SetTextJustification(%1,%2)").arg(extra).arg(breaks); });
     hdc->justifyExtra = breaks > 0 ? extra : 0;
     hdc->justifyBreaks = breaks > 0 ? breaks : 0;
     return true;
@@ -174,13 +175,15 @@ bool SetTextJustification(HDC hdc, int extra, int breaks) {
 
 int DrawTextEx(HDC hdc, const QString& text, RECT& rect, uint32_t format) {
     if (!hdc) return 0;
-    hdc->Log(QStringLiteral("DrawTextEx(\"%1\",%2,%3,%4,%5,%6)")
-                 .arg(text)
-                 .arg(rect.left)
-                 .arg(rect.top)
-                 .arg(rect.right)
-                 .arg(rect.bottom)
-                 .arg(format));
+    hdc->Log([&] {
+        return QStringLiteral("DrawTextEx(\"%1\",%2,%3,%4,%5,%6)")
+            .arg(text)
+            .arg(rect.left)
+            .arg(rect.top)
+            .arg(rect.right)
+            .arg(rect.bottom)
+            .arg(format);
+    });
     const QFontMetrics fm(hdc->font->font);
     const int width = rect.right - rect.left;
     const std::vector<Line> lines =

@@ -19,7 +19,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/common/PixelMemory.h"
+#include "platform/tuning/PixelMemory.h"
 
 namespace isource {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/common/PixelMemory.h"
 #include "platform/isource/Internal.h"
+#include "platform/tuning/PixelMemory.h"
 
 namespace isource {
 namespace {

@@ -38,7 +38,7 @@ void DeferredButtonHost::TimerPbu_Timer() {
     if (!button) return;
     // The buttons trap their own errors; anything that still gets here is reported, never let
     // into the event loop.
-    try {
+    FromQt(traceOwner_ + QStringLiteral(".TimerPbu_Timer"), [&] {
         switch (action) {
             case pbaMouseDown:
                 button->DoMouseDown();
@@ -52,9 +52,7 @@ void DeferredButtonHost::TimerPbu_Timer() {
             default:
                 break;
         }
-    } catch (...) {
-        trace_detail::ReportCurrentException(traceOwner_ + QStringLiteral(".TimerPbu_Timer"));
-    }
+    });
 }
 
 namespace {

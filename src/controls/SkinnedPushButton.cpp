@@ -75,12 +75,7 @@ void SkinnedPushButton::BindCatcher(ui::ClickLabel* clicker) {
 }
 
 void SkinnedPushButton::CatcherEvent(int32_t action) {
-    // An entry from the event loop: nothing may leave it.
-    try {
-        Notify(action);
-    } catch (...) {
-        trace_detail::ReportCurrentException(QStringLiteral("SkinnedPushButton.lblClickCatcher"));
-    }
+    FromQt(QStringLiteral("SkinnedPushButton.lblClickCatcher"), [&] { Notify(action); });
 }
 
 void SkinnedPushButton::Notify(int32_t action) {

@@ -38,27 +38,16 @@ WindowedButton::WindowedButton(QWidget* parent, QString traceClass)
     lblClickCatcher_->move(0, 0);
     lblClickCatcher_->raise();
     lblClickCatcher_->setVisible(true);
-    // Entries from the event loop: nothing may leave them.
     lblClickCatcher_->MouseDown = [this](int, int, float, float) {
-        try {
-            DisplayImgDown();
-        } catch (...) {
-            trace_detail::ReportCurrentException(traceClass_ + QStringLiteral(".lblClickCatcher_MouseDown"));
-        }
+        FromQt(traceClass_ + QStringLiteral(".lblClickCatcher_MouseDown"), [&] { DisplayImgDown(); });
     };
     lblClickCatcher_->MouseUp = [this](int, int, float, float) {
-        try {
-            DisplayImgUp();
-        } catch (...) {
-            trace_detail::ReportCurrentException(traceClass_ + QStringLiteral(".lblClickCatcher_MouseUp"));
-        }
+        FromQt(traceClass_ + QStringLiteral(".lblClickCatcher_MouseUp"), [&] { DisplayImgUp(); });
     };
     lblClickCatcher_->Click = [this] {
-        try {
+        FromQt(traceClass_ + QStringLiteral(".lblClickCatcher_Click"), [&] {
             if (Click) Click();
-        } catch (...) {
-            trace_detail::ReportCurrentException(traceClass_ + QStringLiteral(".lblClickCatcher_Click"));
-        }
+        });
     };
 }
 
@@ -98,16 +87,13 @@ void WindowedButton::EndSetup() {
 
 void WindowedButton::paintEvent(QPaintEvent*) {
     if (!setUpDone_ || width_ <= 0 || height_ <= 0) return;
-    // A paint comes from the event loop: nothing may leave it.
-    try {
+    FromQt(traceClass_ + QStringLiteral(".UserControl_Paint"), [&] {
         QImage surface(width_, height_, QImage::Format_RGB32);
         surface.fill(Qt::black);
         Compose(surface);
         QPainter painter(this);
         painter.drawImage(0, 0, surface);
-    } catch (...) {
-        trace_detail::ReportCurrentException(traceClass_ + QStringLiteral(".UserControl_Paint"));
-    }
+    });
 }
 
 }  // namespace controls

@@ -21,18 +21,14 @@ ctlTYImage::ctlTYImage(QWidget* parent) : QWidget(parent) {
     lblClickCatcher_->raise();
     lblClickCatcher_->setVisible(true);
     lblClickCatcher_->Click = [this] {
-        try {
+        FromQt(QStringLiteral("ctlTYImage.lblClickCatcher_Click"), [&] {
             if (Click) Click();
-        } catch (...) {
-            trace_detail::ReportCurrentException(QStringLiteral("ctlTYImage.lblClickCatcher_Click"));
-        }
+        });
     };
     lblClickCatcher_->MouseDown = [this](int button, int shift, float x, float y) {
-        try {
+        FromQt(QStringLiteral("ctlTYImage.lblClickCatcher_MouseDown"), [&] {
             if (MouseDown) MouseDown(int16_t(button), int16_t(shift), x, y);
-        } catch (...) {
-            trace_detail::ReportCurrentException(QStringLiteral("ctlTYImage.lblClickCatcher_MouseDown"));
-        }
+        });
     };
 }
 
@@ -70,8 +66,7 @@ void ctlTYImage::CtlSetup(int32_t lngTop, int32_t lngLeft, const QString& strFil
 
 void ctlTYImage::paintEvent(QPaintEvent*) {
     if (!setUpDone_) return;
-    // A paint comes from the event loop: nothing may leave it.
-    try {
+    FromQt(QStringLiteral("ctlTYImage.UserControl_Paint"), [&] {
         ImgX image;
         image.Import().FromByteArray(picture_);
         QImage surface(width_, height_, QImage::Format_RGB32);
@@ -82,7 +77,5 @@ void ctlTYImage::paintEvent(QPaintEvent*) {
         }
         QPainter painter(this);
         painter.drawImage(0, 0, surface);
-    } catch (...) {
-        trace_detail::ReportCurrentException(QStringLiteral("ctlTYImage.UserControl_Paint"));
-    }
+    });
 }

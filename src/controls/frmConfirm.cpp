@@ -150,13 +150,9 @@ QPoint frmConfirm::ConfirmingButtonCentre() const {
 }
 
 bool frmConfirm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) {
-        try {
-            QCursor::setPos(ConfirmingButtonCentre());
-        } catch (...) {
-            trace_detail::ReportCurrentException(QStringLiteral("frmConfirm.Form_Activate"));
-        }
-    }
+    if (e->type() == QEvent::WindowActivate)
+        FromQt(QStringLiteral("frmConfirm.Form_Activate"),
+               [&] { QCursor::setPos(ConfirmingButtonCentre()); });
     return QDialog::event(e);
 }
 

@@ -3,7 +3,6 @@
 #include "src/controls/frmLoading.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include "platform/ui/BorderlessWindow.h"
 #include "src/controls/CaptionLabel.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/EventPump.h"
 #include "src/core/Globals.h"
 #include "src/core/Traced.h"
 
@@ -76,7 +76,7 @@ void SplashWindow::paintEvent(QPaintEvent*) {
 void Show() {
     if (!TheWindow()) TheWindow() = new SplashWindow;
     TheWindow()->show();
-    QCoreApplication::processEvents();
+    LetEventsRun();
 }
 
 void Unload() {

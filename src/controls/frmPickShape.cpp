@@ -61,11 +61,7 @@ frmPickShape::frmPickShape() : QWidget(nullptr) {
     // Changes are reported at the end of a thumb drag, not while it moves.
     vscroll_->setTracking(false);
     QObject::connect(vscroll_, &QScrollBar::valueChanged, this, [this] {
-        try {
-            VScrollShapes_Change();
-        } catch (...) {
-            trace_detail::ReportCurrentException(QStringLiteral("frmPickShape.VScrollShapes_Change"));
-        }
+        FromQt(QStringLiteral("frmPickShape.VScrollShapes_Change"), [&] { VScrollShapes_Change(); });
     });
     pbutCancel_ = new ctlPushButtonText(this);
     pbutCancel_->Click = [this] {
@@ -150,14 +146,12 @@ void frmPickShape::FinishPick() {
 
 void frmPickShape::paintEvent(QPaintEvent*) {
     if (!ready_ || !background_) return;
-    try {
+    FromQt(QStringLiteral("frmPickShape.Form_Paint"), [&] {
         QImage surface(background_->Width(), background_->Height(), QImage::Format_RGB32);
         DrawFace(*background_, surface);
         QPainter painter(this);
         painter.drawImage(0, 0, surface);
-    } catch (...) {
-        trace_detail::ReportCurrentException(QStringLiteral("frmPickShape.Form_Paint"));
-    }
+    });
 }
 
 void frmPickShape::keyPressEvent(QKeyEvent* e) {
@@ -174,7 +168,7 @@ void frmPickShape::keyPressEvent(QKeyEvent* e) {
 
 void frmPickShape::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange) {
-        try {
+        FromQt(QStringLiteral("frmPickShape.Form_Deactivate"), [&] {
             if (isActiveWindow()) {
                 wasActive_ = true;
             } else if (ready_ && wasActive_) {
@@ -182,9 +176,7 @@ void frmPickShape::changeEvent(QEvent* e) {
                 cancelled_ = true;
                 FinishPick();
             }
-        } catch (...) {
-            trace_detail::ReportCurrentException(QStringLiteral("frmPickShape.Form_Deactivate"));
-        }
+        });
     }
     QWidget::changeEvent(e);
 }

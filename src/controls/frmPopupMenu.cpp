@@ -48,20 +48,6 @@ void PopupItemLabel::paintEvent(QPaintEvent*) {
 
 }  // namespace controls
 
-namespace {
-
-// Runs a handler of a window event; no error may reach the event loop.
-template <class F>
-void HandleEvent(const char* name, F&& body) {
-    try {
-        body();
-    } catch (...) {
-        trace_detail::ReportCurrentException(QString::fromLatin1(name));
-    }
-}
-
-}  // namespace
-
 frmPopupMenu::frmPopupMenu() : ui::PictureBox(nullptr, Qt::white) {
     setObjectName(QStringLiteral("frmPopupMenu"));
     setWindowTitle(QStringLiteral("Menu"));
@@ -74,7 +60,7 @@ frmPopupMenu::frmPopupMenu() : ui::PictureBox(nullptr, Qt::white) {
     labels_.push_back(templ);
     timerChkFocus_ = new ui::Timer(this, 50, false);
     timerChkFocus_->OnTimer = [this] {
-        HandleEvent("frmPopupMenu.TimerChkFocus_Timer", [&] {
+        FromQt(QStringLiteral("frmPopupMenu.TimerChkFocus_Timer"), [&] {
             if (menu_) menu_->CheckFocus();
         });
     };
@@ -91,12 +77,12 @@ void frmPopupMenu::CreateItem(int32_t lngIndex) {
     label->setFont(font());
     label->hide();
     label->MouseMove = [this, lngIndex](int, int, float, float) {
-        HandleEvent("frmPopupMenu.lblMenuItem_MouseMove", [&] {
+        FromQt(QStringLiteral("frmPopupMenu.lblMenuItem_MouseMove"), [&] {
             if (menu_) menu_->SelectItem(lngIndex);
         });
     };
     label->Click = [this, lngIndex] {
-        HandleEvent("frmPopupMenu.lblMenuItem_Click", [&] {
+        FromQt(QStringLiteral("frmPopupMenu.lblMenuItem_Click"), [&] {
             if (menu_) menu_->DoItemClick(lngIndex);
         });
     };
@@ -118,7 +104,7 @@ void frmPopupMenu::ClearDrawing() {
 
 void frmPopupMenu::mouseMoveEvent(QMouseEvent* e) {
     // Only where no visible label lies: margins, frame, separators and the gaps between rows.
-    HandleEvent("frmPopupMenu.Form_MouseMove", [&] {
+    FromQt(QStringLiteral("frmPopupMenu.Form_MouseMove"), [&] {
         if (menu_) menu_->ClearSelect(true);
     });
     e->accept();

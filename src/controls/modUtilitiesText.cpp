@@ -15,6 +15,7 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "src/controls/frmImage.h"
 #include "src/controls/modUtilitiesPictures.h"
+#include "src/core/EventPump.h"
 
 namespace modUtilities {
 
@@ -148,8 +149,7 @@ void Delay(int32_t milliseconds) {
         CancelDelay();
         return;
     }
-    while (DelayRunning)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (DelayRunning) LetEventsRun(EventPump::WaitingForOne);
 }
 
 void CancelDelay() {

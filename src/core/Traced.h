@@ -55,3 +55,15 @@ decltype(auto) Traced(const QString& name, Body&& body) {
         trace_detail::ReportCurrentException(name);
     }
 }
+
+// The one way in from Qt for an event handler, slot or timer tick that is no traced procedure of
+// its own: an error goes to the error reporter under the name given instead of reaching the event
+// loop, and nothing is pushed on the call stack.
+template <class Body>
+void FromQt(const QString& name, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        trace_detail::ReportCurrentException(name);
+    }
+}

@@ -1,8 +1,8 @@
 #include "src/document/clsPageElement.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/db/tblCaption.h"
@@ -215,7 +215,7 @@ void clsPageElement::RenderToPrinter() {
     // A press on the progress window's Cancel button is seen here. Nothing else may act while the
     // progress window holds the windows; should the element go all the same, it is not touched.
     const std::weak_ptr<const bool> life = m_Life;
-    QCoreApplication::processEvents();
+    LetEventsRun();
     if (life.expired()) return;
     if (document::Progress().Cancelled()) return;
     if (m_ElType == etPicture)

@@ -5,8 +5,6 @@
 // Every target's origin is the top-left corner of the printable area; the element renderers
 // subtract the printer margins themselves. Elements are drawn bottom first.
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QLocale>
 #include <cmath>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "platform/isource/Internal.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/document/DocumentHost.h"
@@ -42,13 +41,6 @@ namespace {
 using modCommon::RoundToLong;
 
 constexpr int32_t kWhite = int32_t(gdi::RGB(255, 255, 255));
-
-// One pass of the message loop: lets the progress window's Cancel button be pressed.
-void LetMessagesRun() { QCoreApplication::processEvents(); }
-
-// One pass of the message loop inside a repaint of the main canvas: timers and posted requests
-// run, the user's input waits until the repaint is over (it could change the elements drawn).
-void LetNonInputMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 bool Cancelled() { return document::Progress().Cancelled(); }
 
@@ -194,7 +186,9 @@ void clsPage::RenderToViewingWindow() {
         const jpeg_prefetch::Held ahead = ReadPicturesAhead();
         const ElementListWatch watch(*this);
         for (int32_t i = 1; i <= n; ++i) {
-            LetNonInputMessagesRun();
+            // Inside a repaint of the main canvas the user's input waits until it is over: it could
+            // change the elements drawn.
+            LetEventsRun(EventPump::WithoutUserInput);
             // A request handled just now may have changed this page's elements or taken the page
             // away: the pass ends here (a change asks for a pass of its own).
             if (watch.Changed()) break;
@@ -263,7 +257,7 @@ bool ReadyToPrint(const clsPage& page) {
     }
     SetPrintStatus(QStringLiteral("Rendering page background"));
     const clsPage::ElementListWatch watch(page);
-    LetMessagesRun();
+    LetEventsRun();  // lets the progress window's Cancel button be pressed
     // A page whose elements changed meanwhile (or that has gone) is not printed from stale ones.
     return !watch.Changed() && !Cancelled();
 }
@@ -294,7 +288,7 @@ bool clsPage::RenderToPrinterNormal() {
             const ElementListWatch watch(*this);
             for (int32_t i = 1; i <= n; ++i) {
                 PageElementByZOrder(i)->RenderToPrinter();
-                LetMessagesRun();
+                LetEventsRun();
                 if (watch.Changed() || Cancelled()) {
                     cancelled = true;
                     break;
@@ -340,13 +334,13 @@ bool clsPage::RenderToPrinterVirtual() {
             for (int32_t i = 1; i <= n; ++i) {
                 SetPrintStatus(ElementStatus(i, n));
                 PageElementByZOrder(i)->RenderToFile(offscreen.DC(), fx, fy);
-                LetMessagesRun();
+                LetEventsRun();
                 if (watch.Changed() || Cancelled()) return true;
             }
         }
         DrawAnnotationBlock(*this, offscreen.DC(), fx, fy, fy * 1440);
         SetPrintStatus(QStringLiteral("Sending completed page to printer"));
-        LetMessagesRun();
+        LetEventsRun();
         if (watch.Changed() || Cancelled()) return true;
 
         clsTYPrinter& printer = Printer::TYPrinter();

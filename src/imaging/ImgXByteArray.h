@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/PixelMemory.h"
+#include "platform/tuning/PixelMemory.h"
 
 // Pixel bytes, whose memory (when large) is pixel memory: see PixelMemory.h.
 using PixelBytes = std::vector<uint8_t, pixel_memory::Allocator<uint8_t>>;

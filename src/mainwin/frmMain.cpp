@@ -1,22 +1,18 @@
 #include "src/mainwin/frmMain.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "platform/common/ProcessClock.h"
 #include "platform/common/ProgramError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PixelImage.h"
-#include "platform/ui/BackingStoreMemory.h"
+#include "platform/tuning/BackingStoreMemory.h"
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/HelpService.h"
@@ -33,6 +29,8 @@
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/controls/modUtilitiesText.h"
+#include "src/core/DrawingObserver.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/core/modMain.h"
@@ -84,14 +82,6 @@ constexpr int32_t kTabHeightTwips = 300;
 
 clsAlbum& Album() { return document::CurrentAlbumOrRaise(); }
 
-// TYPHOTOALBUM_REPORT_PAINT=1: every complete repaint pass writes one line to stderr, and so do
-// the canvas's next paint on screen and each press on the page tabs, for the start-up benchmark
-// and the tests that drive the program under a real X server.
-bool ReportingPaints() {
-    static const bool report = qEnvironmentVariableIntValue("TYPHOTOALBUM_REPORT_PAINT") == 1;
-    return report;
-}
-
 clsUniqueInfo& UniqueInfo() {
     if (!Settings::UniqueInfo) RaiseObjectNotSet();
     return *Settings::UniqueInfo;
@@ -135,7 +125,7 @@ frmMain::frmMain() {
     picCanvas = new ui::PictureBox(this, Qt::white);
     picCanvas->setObjectName(QStringLiteral("picCanvas"));
     picCanvas->setAcceptDrops(true);
-    if (ReportingPaints()) picCanvas->SetPaintedHook([this] { ReportCanvasShown(); });
+    picCanvas->SetPaintedHook([this] { ReportCanvasShown(); });
 
     SSPage = new PageTabStrip(this);
     SSPage->setObjectName(QStringLiteral("SSPage"));
@@ -449,7 +439,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
 }
 
 void frmMain::paintEvent(QPaintEvent*) {
-    ui::PopulateBackingStore(this);
+    tuning::PopulateBackingStore(this);
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     if (!formImage_.isNull()) p.drawImage(0, 0, formImage_);
@@ -724,10 +714,10 @@ void frmMain::RenderLoop() {
 }
 
 void frmMain::RenderOnce() {
-    ++renderPasses_;
+    if (auto* observer = instrumentation::Observer()) observer->RepaintPassStarted();
     // Timers and posted requests run here; the user's input waits until the pass is over, so
     // that no command changes the page while it is drawn.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    LetEventsRun(EventPump::WithoutUserInput);
     if (!objCurrentPage) return;
     // Elements are quick to draw when every picture is in memory already: only then are they put
     // on screen together (see RefreshCanvas).
@@ -765,28 +755,24 @@ void frmMain::RefreshCanvas() {
 void frmMain::ReportCanvasShown() {
     if (!canvasShownDue_ || !objCurrentPage) return;
     canvasShownDue_ = false;
-    std::fprintf(stderr, "TYPhotoAlbum canvas shown page %d at %.1f ms after start, epoch ms %lld\n",
-                 int(objCurrentPage->Ordinal()), common::MillisecondsSinceProcessStart(),
-                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    if (auto* observer = instrumentation::Observer()) observer->CanvasShown(objCurrentPage->Ordinal());
 }
 
 void frmMain::ReportPaintPass() {
-    if (!ReportingPaints() || !objCurrentPage) return;
+    auto* observer = instrumentation::Observer();
+    if (!observer || !objCurrentPage) return;
     canvasShownDue_ = true;
-    const QRect c = picCanvas->geometry(), t = SSPage->geometry();
-    // The scale with all the digits that matter and the printer margins of the page's
-    // orientation, so that a test can turn canvas pixels into page twips as the program does.
     const bool portrait = objCurrentPage->IsPortrait();
-    std::fprintf(
-        stderr,
-        "TYPhotoAlbum painted page %d pass %d at %.1f ms after start, epoch ms %lld; canvas %d %d %d %d; "
-        "scale %.15f %.15f; tabs %d %d %d %d tab %d; margins %.6f %.6f\n",
-        int(objCurrentPage->Ordinal()), int(renderPasses_), common::MillisecondsSinceProcessStart(),
-        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), c.x(), c.y(), c.width(), c.height(),
-        objCurrentSize->ScrPixPerPrnTwipX(), objCurrentSize->ScrPixPerPrnTwipY(), t.x(), t.y(), t.width(),
-        t.height(), int(SSPage->TabWidthPix()), Printer::PrinterInfo().LeftMargin(portrait),
-        Printer::PrinterInfo().TopMargin(portrait));
-    std::fflush(stderr);
+    instrumentation::PagePaintFacts facts;
+    facts.PageOrdinal = objCurrentPage->Ordinal();
+    facts.Canvas = picCanvas->geometry();
+    facts.ScalePixPerTwipX = objCurrentSize->ScrPixPerPrnTwipX();
+    facts.ScalePixPerTwipY = objCurrentSize->ScrPixPerPrnTwipY();
+    facts.Tabs = SSPage->geometry();
+    facts.TabWidthPix = SSPage->TabWidthPix();
+    facts.LeftMargin = Printer::PrinterInfo().LeftMargin(portrait);
+    facts.TopMargin = Printer::PrinterInfo().TopMargin(portrait);
+    observer->PagePainted(facts);
 }
 
 void frmMain::DrawPageBackground() {
@@ -891,10 +877,7 @@ int32_t frmMain::TabIndexAt(float xTwips) const {
 }
 
 void frmMain::SSPage_MouseDown(int button, int, float x, float y) {
-    if (ReportingPaints())
-        std::fprintf(stderr, "TYPhotoAlbum tab pressed at %.1f ms after start, epoch ms %lld\n",
-                     common::MillisecondsSinceProcessStart(),
-                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    if (auto* observer = instrumentation::Observer()) observer->PageTabPressed();
     Traced(QStringLiteral("frmMain.SSPage_MouseDown"), [&] {
         sngTabX = x;
         sngTabY = y;

@@ -95,8 +95,6 @@ public:
     int32_t DefCaptionTop() const;
     int32_t ScreenFontRecalc() const { return lngScreenFontRecalc; }
     void ScreenFontRecalcRequest() { ++lngScreenFontRecalc; }
-    // Repaint passes run since the window was made.
-    int32_t RenderPassCount() const { return renderPasses_; }
     // How far apart (ms) a repaint pass whose pictures are in memory puts the elements it draws on
     // screen; 0 shows each one.
     void SetCanvasFrameMs(int64_t ms) { canvasFrameMs_ = ms; }
@@ -323,8 +321,9 @@ private:
     void RenderLoop();
     void RenderOnce();
     void RefreshCanvas();
+    // A pass that drew a page, told to the drawing observer.
     void ReportPaintPass();
-    // The first paint of the canvas on screen after a pass, for the same report.
+    // The first paint of the canvas on screen after a pass, told to the same.
     void ReportCanvasShown();
     void SizeTabStrip();
     void SetTabCountForWidth();
@@ -379,7 +378,6 @@ private:
     QImage formImage_;
     ui::WindowDragger* dragger_ = nullptr;
     controls::AppWindow* appWindow_ = nullptr;
-    int32_t renderPasses_ = 0;
     QElapsedTimer canvasShownInPass_;  // since the canvas was last put on screen within a pass
     int64_t canvasFrameMs_ = 16;
     bool gatherCanvasRefreshes_ = false;  // this pass's pictures are all in memory

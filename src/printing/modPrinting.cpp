@@ -2,7 +2,6 @@
 
 #include "src/printing/modPrinting.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesText.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modMain.h"
 #include "src/document/PageHost.h"
@@ -59,8 +59,6 @@ void EnsureCurrent() {
         }
     MakeCurrent({name, QString(), true});
 }
-
-void LetMessagesRun() { QCoreApplication::processEvents(); }
 
 bool Cancelled() { return controls::OperationCancelled; }
 
@@ -214,7 +212,7 @@ void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
             S().pageLine.clear();
             S().statusLine.clear();
             ShowPrintProgress();
-            LetMessagesRun();
+            LetEventsRun();
             if (Cancelled()) break;
             bool stopped = false;
             for (int32_t ordinal = firstPage; ordinal <= lastPage; ++ordinal) {
@@ -235,7 +233,7 @@ void PrintPage(int32_t ordinal) {
     Traced(QStringLiteral("modPrinting.PrintPage"), [&] {
         S().pageLine = QStringLiteral("Printing Page ") + QString::number(ordinal);
         ShowPrintProgress();
-        LetMessagesRun();
+        LetEventsRun();
         if (Cancelled()) return;
         clsPage* page = document::CurrentAlbumOrRaise().PageByOrdinal(ordinal);
         if (!page) RaiseObjectNotSet(QStringLiteral("clsPage"));

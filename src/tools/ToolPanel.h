@@ -134,15 +134,4 @@ private:
     QList<QObject*> handOff_;  // the controls that hand their focus to the title bar
 };
 
-// Runs an entry from Qt that has no trace name of its own: an error goes to the error reporter
-// under the name given instead of reaching the event loop.
-template <class F>
-void FromQt(const QString& name, F&& body) {
-    try {
-        body();
-    } catch (...) {
-        trace_detail::ReportCurrentException(name);
-    }
-}
-
 }  // namespace tools

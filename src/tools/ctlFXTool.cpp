@@ -15,6 +15,7 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/frmBigNumIn.h"
 #include "src/controls/frmSmallNumIn.h"
+#include "src/core/DrawingObserver.h"
 #include "src/core/modCommon.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsImageClip.h"
@@ -376,7 +377,7 @@ void ctlFXTool::MakeCoverImage() {
     HScrollBrightness->raise();
     HScrollContrast->raise();
     HScrollBlurSharp->raise();
-    ++coverMade_;
+    if (auto* observer = instrumentation::Observer()) observer->EffectsCoverMade();
     SetSkinnedButtonsEnabled(true);
 }
 
@@ -402,7 +403,7 @@ void ctlFXTool::TimerRender_Timer() {
 
 void ctlFXTool::RenderImageClip() {
     Traced(TraceName("RenderImageClip"), [&] {
-        ++renderCount_;
+        if (auto* observer = instrumentation::Observer()) observer->EffectsRendered();
         // The clip bound now, which may be another than the one the change was made on.
         if (objImageClip) {
             objImageClip->CreateProcessedImage();

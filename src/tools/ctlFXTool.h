@@ -54,11 +54,7 @@ public:
     double MattingMax() const { return dblMattingMax; }
     // True while a render has been asked for and its tick has not come yet.
     bool RenderPending() const;
-    // Renders made since the panel was built.
-    int32_t RenderCount() const { return renderCount_; }
     bool CoverShown() const;
-    // Times the greyed-out cover picture was made (once, at the first unbinding).
-    int32_t CoverMadeCount() const { return coverMade_; }
 
     // What the skinned buttons show, for the window's own checks.
     bool RotationPressed(int32_t quarterTurns) const;
@@ -181,8 +177,6 @@ private:
     bool blnCoverPending = false;
     double dblMattingStep = 0;
     double dblMattingMax = 0;
-    int32_t renderCount_ = 0;
-    int32_t coverMade_ = 0;
     std::vector<std::function<void()>> followUps_;
 
     std::shared_ptr<clsPushButtonText> pbutMatting_, pbutBrightness_, pbutContrast_, pbutBlurSharpen_;

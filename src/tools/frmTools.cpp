@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/ui/BackingStoreMemory.h"
+#include "platform/tuning/BackingStoreMemory.h"
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -275,7 +275,7 @@ bool frmTools::eventFilter(QObject* watched, QEvent* event) {
 
 // The window itself draws nothing (its panels do): its paint only gets the memory they are
 // composed in ready, before they write it.
-void frmTools::paintEvent(QPaintEvent*) { ui::PopulateBackingStore(this); }
+void frmTools::paintEvent(QPaintEvent*) { tuning::PopulateBackingStore(this); }
 
 void frmTools::keyPressEvent(QKeyEvent* e) {
     // The Help button posts F1 to the window itself; a typed F1 was answered on its way in.

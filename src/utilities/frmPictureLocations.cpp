@@ -15,6 +15,7 @@
 #include "platform/dao/Statement.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/ProgramFolder.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/db/tblSourceImage.h"
 #include "src/utilities/UtilDatabases.h"
@@ -234,7 +235,7 @@ void frmPictureLocations::DoPathsFull() {
                     if (found) ++good;
                     paths_.push_back({folder, found ? row.ID : -row.ID});
                 }
-                QCoreApplication::processEvents();
+                LetEventsRun();
                 if (closed_) break;
             }
             std::stable_sort(paths_.begin(), paths_.end(), [](const PathEntry& a, const PathEntry& b) {

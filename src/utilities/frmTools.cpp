@@ -1,7 +1,6 @@
 #include "src/utilities/frmTools.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/db/tblPage.h"
@@ -302,14 +302,14 @@ void frmTools::cmdCopy_Click() {
                 if (times > 1) {
                     GoodNote(QStringLiteral("Repeat ") + QString::number(k) + QStringLiteral(" of ") +
                              QString::number(times));
-                    QCoreApplication::processEvents();
+                    LetEventsRun();
                 }
                 CopyOneRange();
-                PumpEvents();
+                LetEventsRun(EventPump::All, 1000);
             }
             transaction.Commit();
         }
-        PumpEvents();
+        LetEventsRun(EventPump::All, 1000);
         EnableControls(true);
         lblPump->hide();
         keepNote_ = true;

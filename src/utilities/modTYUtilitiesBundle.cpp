@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 
 #include "platform/dao/Statement.h"
 #include "platform/ui/ProgramFolder.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/core/modUtilities.h"
@@ -415,7 +415,7 @@ bool CheckCDPaths(dao::Database& database, const QString& bundleFolder, int32_t&
             }
             if (row.Path.isEmpty() && BundleHoldsPicture(bundleFolder, row.FileName)) ++found;
         }
-        QCoreApplication::processEvents();
+        LetEventsRun();
         return total == found && total > 0;
     });
 }

@@ -9,14 +9,13 @@
 // the page copies are numbered on without gaps). Each public routine runs in one transaction of
 // the destination, rolled back on any error before the error is reported.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/db/tblPageElement.h"
 #include "src/utilities/UtilBundlePaths.h"
@@ -34,12 +33,9 @@ constexpr int kNameSize = 128;
 
 // Lets pending window messages run now and then during a copy, so the windows stay painted;
 // once per stored row would cost more than the row.
-void PumpRow() {
-    static QElapsedTimer last;
-    if (!last.isValid() || last.elapsed() >= 15) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        last.start();
-    }
+PacedEventPump& RowPump() {
+    static PacedEventPump pump(15);
+    return pump;
 }
 
 int FindColumn(const std::vector<Column>& columns, const QString& name) {
@@ -191,7 +187,7 @@ private:
 
     int32_t Store(Query& q) {
         q.Run();
-        PumpRow();
+        RowPump().LetEventsRun();
         return int32_t(db_.LastInsertID());
     }
 
@@ -557,7 +553,7 @@ int32_t CopyAlbumRecord(CopyContext& c, int32_t albumID, QString& newName, const
         taken.Bind(1, candidate);
         const bool used = taken.Next();
         taken.Reset();
-        PumpRow();
+        RowPump().LetEventsRun();
         if (!used) {
             chosen = candidate;
             break;

@@ -18,6 +18,7 @@
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "src/core/EventPump.h"
 #include "src/core/Globals.h"
 #include "src/core/Traced.h"
 #include "src/core/modCallStack.h"
@@ -183,7 +184,7 @@ void U_Main() {
         if (modCommon::FileExists(V().MasterPath)) {
             if (TYDBOpenReopen(main, V().MasterPath, false) == -1) {
                 modCommonDB::InitDatabaseDB(*main);
-                QCoreApplication::processEvents();
+                LetEventsRun();
                 CloseTableCursors();
                 main->Close();
                 main.reset();
@@ -389,7 +390,7 @@ void BumpPump(QLabel* lblPump) {
             lblPump->setText(QString::number(lblPump->text().toLongLong() + 1));
         }
     }
-    QCoreApplication::processEvents();
+    LetEventsRun();
 }
 
 void GoodNote(QWidget& window, const QString& text) {
@@ -451,10 +452,6 @@ bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors) {
     if (RecordCount(rs) > 0) return true;
     Incr(errors);
     return false;
-}
-
-void PumpEvents() {
-    for (int i = 0; i < 1000; ++i) QCoreApplication::processEvents();
 }
 
 bool FileExistsNotBlank(const QString& path) {

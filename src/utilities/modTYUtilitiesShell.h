@@ -116,7 +116,6 @@ int32_t Decr(int32_t& counter);
 int32_t RecordCount(dao::Recordset& rs);
 // True when RecordCount is above 0; else adds 1 to errors.
 bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors);
-void PumpEvents();
 using UtilDatabases::DBIsOpen;
 bool FileExistsNotBlank(const QString& path);
 

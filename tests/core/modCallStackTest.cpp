@@ -185,4 +185,31 @@ TEST_F(CallStack, TracedReportsOtherExceptionsUnderItsOwnName) {
                                           "Err.Source = modTest.Bad\r\n")));
 }
 
+// The guard of an entry from Qt reports what its handler throws, as a traced procedure would, but
+// leaves the call stack as the handler left it: the handler's own traced procedures name the fault.
+TEST_F(CallStack, EntryFromQtReportsUnderItsNameAndPushesNothing) {
+    EXPECT_TRUE(Ends([] {
+        FromQt(QStringLiteral("ctlTest.lblClickCatcher_Click"), [] { throw std::runtime_error("boom"); });
+    }));
+    EXPECT_EQ(modCallStack::Depth(), 0);
+    EXPECT_TRUE(ReadLog().contains(
+        QStringLiteral("Err.Description = boom\r\nErr.Source = ctlTest.lblClickCatcher_Click\r\n"
+                       "Call Stack (0 Items):\r\n")))
+        << ReadLog().toStdString();
+
+    // An error of the program keeps its own source; a handler that runs through returns quietly.
+    bool ran = false;
+    FromQt(QStringLiteral("ctlTest.Form_Paint"), [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(Ends([] {
+        FromQt(QStringLiteral("ctlTest.Form_Paint"), [] {
+            throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("clsPage"));
+        });
+    }));
+    EXPECT_TRUE(
+        ReadLog().contains(QStringLiteral("Err.Number = 5\r\nErr.Description = Invalid procedure call\r\n"
+                                          "Err.Source = clsPage\r\n")))
+        << ReadLog().toStdString();
+}
+
 }  // namespace

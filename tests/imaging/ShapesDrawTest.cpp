@@ -15,12 +15,14 @@ constexpr int32_t kRed = 0x0000FF;
 // call was made.
 struct TracingDC : gdi::RecordingDC {
     using RecordingDC::RecordingDC;
-    void Log(const QString& call) override {
-        RecordingDC::Log(call);
+    QStringList tops;
+
+protected:
+    void Record(const QString& call) override {
+        RecordingDC::Record(call);
         const QString name = call.left(call.indexOf('('));
         tops << name + QStringLiteral(" under ") + modCallStack::At(modCallStack::Depth());
     }
-    QStringList tops;
 };
 
 // A target whose drawing calls start failing after a number of them have succeeded (each

@@ -70,7 +70,7 @@ TEST_F(AddingTest, TheDialogAddsEachUsableFileTenPixelsOnAndSelectsTheLastAdded)
     const QString tiny = Picture(QStringLiteral("tiny.png"), 10, 10);
     const QString c = Picture(QStringLiteral("c.png"), 30, 50);
     Choose({a, tiny, c});
-    int32_t passes = w.RenderPassCount();
+    int32_t passes = drawing.Passes();
     w.CommonDialogAddPictures(40, 50);
 
     ASSERT_EQ(dialogs.OpenRequests().size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(AddingTest, TheDialogAddsEachUsableFileTenPixelsOnAndSelectsTheLastAdded)
     EXPECT_DOUBLE_EQ(Clip(w, 2)->RenderTop(), second.y());
     EXPECT_FALSE(page.PageElementByZOrder(1)->IsSelected());
     EXPECT_TRUE(page.PageElementByZOrder(2)->IsSelected());
-    EXPECT_GT(w.RenderPassCount(), passes);
+    EXPECT_GT(drawing.Passes(), passes);
     EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
 
     // As the database holds it.
@@ -108,7 +108,7 @@ TEST_F(AddingTest, TheDialogAddsEachUsableFileTenPixelsOnAndSelectsTheLastAdded)
 
 TEST_F(AddingTest, ACancelledOrEmptyDialogChangesNothingAndSaysNothing) {
     mainwin::frmMain& w = LoadBlank();
-    const int32_t passes = w.RenderPassCount();
+    const int32_t passes = drawing.Passes();
     dialogs.QueueOpen(std::nullopt);
     w.CommonDialogAddPictures(10, 10);
     dialogs.QueueOpen(ui::OpenChoice{{}, 1});
@@ -116,7 +116,7 @@ TEST_F(AddingTest, ACancelledOrEmptyDialogChangesNothingAndSaysNothing) {
     EXPECT_EQ(dialogs.OpenRequests().size(), 2u);
     EXPECT_EQ(w.CurrentPage()->PageElementCount(), 0);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(w.RenderPassCount(), passes);
+    EXPECT_EQ(drawing.Passes(), passes);
     EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
 }
 

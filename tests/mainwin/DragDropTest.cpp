@@ -87,10 +87,10 @@ TEST_F(DragDropTest, ADropOutsideTheCanvasMovesNothing) {
     const QPointF at(picture.PELeft(), picture.PETop());
     // The title bar and beyond the window take the drop and do nothing.
     for (const QPoint to : {QPoint(40, 7), QPoint(w.width() + 50, 100)}) {
-        const int32_t passes = w.RenderPassCount();
+        const int32_t passes = drawing.Passes();
         Drag(w, OnClicker(w, picture.ClickerIndex()), to);
         EXPECT_EQ(QPointF(picture.PELeft(), picture.PETop()), at);
-        EXPECT_EQ(w.RenderPassCount(), passes);
+        EXPECT_EQ(drawing.Passes(), passes);
         EXPECT_EQ(w.DraggedClicker(), 0);
     }
 }

@@ -124,7 +124,7 @@ TEST_F(MainSizerTest, AResizeWithoutAClickerClearsTheSelectionSilently) {
     int calls = 0;
     mainwin_fixture::ToolPanelsDouble panels;
     panels.onExternalSetWidth = [&](double) { ++calls; };
-    const int32_t passes = w.RenderPassCount();
+    const int32_t passes = drawing.Passes();
     const int32_t depth = modCallStack::Depth();
 
     w.objImageSizer_ReSizeDone(10, 10, 100, 80);
@@ -132,7 +132,7 @@ TEST_F(MainSizerTest, AResizeWithoutAClickerClearsTheSelectionSilently) {
     EXPECT_EQ(Page(w).CountSelected(), 0);
     EXPECT_EQ(w.SizerIndex(), -1);
     EXPECT_FALSE(w.lblGrabTop->isVisible());
-    EXPECT_GT(w.RenderPassCount(), passes);
+    EXPECT_GT(drawing.Passes(), passes);
     EXPECT_EQ(modCallStack::Depth(), depth);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_TRUE(ReadLog().isEmpty());

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "ToolPanelsDouble.h"
+#include "DrawingCounts.h"
 #include "controls/PopupMenuFixture.h"
 #include "controls/SkinnedButtonFixture.h"
 #include "pagerender/PageRenderSupport.h"
@@ -159,4 +160,5 @@ protected:
 
     std::unique_ptr<pagerender::PageRenderSession> session;
     std::optional<mainwin_fixture::NewPictureMeasures> measures;
+    DrawingCounts drawing;  // the main window's repaint passes
 };

@@ -179,7 +179,7 @@ TEST_F(PageCommandsTest, DeletingTheSelectionAsksOnlyForSeveralElementsWhenTheSe
             else
                 kept.push_back(e->ID());
         }
-        int32_t passes = w.RenderPassCount();
+        int32_t passes = drawing.Passes();
         ConfirmAnswerer answer(c.confirm);
         w.DeleteAllSelected();
         EXPECT_EQ(answer.Asked(), c.asked);
@@ -188,10 +188,10 @@ TEST_F(PageCommandsTest, DeletingTheSelectionAsksOnlyForSeveralElementsWhenTheSe
             EXPECT_EQ(stored[0].Elements, kept);
             for (size_t i = 0; i < stored[0].ZOrders.size(); ++i)
                 EXPECT_EQ(stored[0].ZOrders[i], int32_t(i) + 1);
-            EXPECT_GT(w.RenderPassCount(), passes);
+            EXPECT_GT(drawing.Passes(), passes);
         } else {
             EXPECT_EQ(stored[0].Elements.size(), 4u);
-            EXPECT_EQ(w.RenderPassCount(), passes);
+            EXPECT_EQ(drawing.Passes(), passes);
         }
         EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
         mainwin::UnloadMainWindow();
@@ -207,9 +207,9 @@ TEST_F(PageCommandsTest, CaptionsToTopKeepsEachGroupsOrder) {
     w.AddCaption(QStringLiteral("B"), 30, 30);
     w.CurrentPage()->AddPageElement(1, 2000, 2000, picture, QString());
     const auto before = StoredPages(albumID)[0].Elements;
-    const int32_t passes = w.RenderPassCount();
+    const int32_t passes = drawing.Passes();
     w.CaptionsToTop();
-    EXPECT_EQ(w.RenderPassCount(), passes);
+    EXPECT_EQ(drawing.Passes(), passes);
     const auto after = StoredPages(albumID)[0];
     EXPECT_EQ(after.Elements, (std::vector<int32_t>{before[1], before[3], before[0], before[2]}));
     EXPECT_EQ(after.ZOrders, (std::vector<int32_t>{1, 2, 3, 4}));

@@ -18,14 +18,41 @@
 
 namespace {
 
+// A pass that draws a page tells where the canvas and the tabs lie and at what scale, as the paint
+// report prints them; the canvas's next paint on screen is told once, and a paint with no pass
+// before it is not.
+TEST_F(MainWindowTest, APassTellsTheObserverThePageItDrewAndItsFirstShowing) {
+    mainwin::frmMain& w = Load();
+    QCoreApplication::processEvents();
+    const int32_t painted = drawing.PagesPainted();
+    const size_t shown = drawing.CanvasesShown().size();
+    w.RenderPage();
+    ASSERT_EQ(drawing.PagesPainted(), painted + 1);
+    const instrumentation::PagePaintFacts& facts = drawing.LastPainted();
+    EXPECT_EQ(facts.PageOrdinal, w.CurrentPage()->Ordinal());
+    EXPECT_EQ(facts.Canvas, w.picCanvas->geometry());
+    EXPECT_EQ(facts.Tabs, w.SSPage->geometry());
+    EXPECT_EQ(facts.TabWidthPix, w.SSPage->TabWidthPix());
+    EXPECT_GT(facts.ScalePixPerTwipX, 0);
+    EXPECT_GT(facts.ScalePixPerTwipY, 0);
+    const bool portrait = w.CurrentPage()->IsPortrait();
+    EXPECT_EQ(facts.LeftMargin, Printer::PrinterInfo().LeftMargin(portrait));
+    EXPECT_EQ(facts.TopMargin, Printer::PrinterInfo().TopMargin(portrait));
+
+    w.picCanvas->repaint();
+    w.picCanvas->repaint();
+    ASSERT_EQ(drawing.CanvasesShown().size(), shown + 1);
+    EXPECT_EQ(drawing.CanvasesShown().back(), w.CurrentPage()->Ordinal());
+}
+
 TEST_F(MainWindowTest, RequestsDuringAPassGiveExactlyOneMorePass) {
     mainwin::frmMain& w = Load();
     ASSERT_GT(w.CurrentPage()->PageElementCount(), 0);
 
     // Idle: the repaint runs before RenderPage returns.
-    int32_t passes = w.RenderPassCount();
+    int32_t passes = drawing.Passes();
     w.RenderPage();
-    EXPECT_EQ(w.RenderPassCount(), passes + 1);
+    EXPECT_EQ(drawing.Passes(), passes + 1);
     EXPECT_FALSE(w.RenderInProgress());
 
     // Three requests from a timer that runs while the pass lets messages through.
@@ -36,10 +63,10 @@ TEST_F(MainWindowTest, RequestsDuringAPassGiveExactlyOneMorePass) {
         w.RenderPage();
         w.RenderPage();
     });
-    passes = w.RenderPassCount();
+    passes = drawing.Passes();
     w.RenderPage();
     EXPECT_TRUE(sawPassRunning);
-    EXPECT_EQ(w.RenderPassCount(), passes + 2);
+    EXPECT_EQ(drawing.Passes(), passes + 2);
     EXPECT_FALSE(w.RenderInProgress());
 }
 

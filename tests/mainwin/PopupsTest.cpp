@@ -204,10 +204,10 @@ TEST_F(PopupsTest, BackgroundItemTellsWhereTheElementLiesAndMovesIt) {
     w.CaptionRightClick();
     EXPECT_EQ(menu.Item(10).Text(), QStringLiteral("Put Caption In Foreground"));
     EXPECT_EQ(menu.MyForm().pos(), w.picCanvas->mapToGlobal(QPoint(30, 40)));
-    const int32_t passes = w.RenderPassCount();
+    const int32_t passes = drawing.Passes();
     Choose(menu, QStringLiteral("Put Caption In Foreground"));
     EXPECT_FALSE(caption.BackgroundFlag());
-    EXPECT_GT(w.RenderPassCount(), passes);
+    EXPECT_GT(drawing.Passes(), passes);
 
     w.CaptionRightClick();
     EXPECT_EQ(menu.Item(10).Text(), QStringLiteral("Put Caption In Background "));
@@ -328,13 +328,13 @@ TEST_F(PopupsTest, SelectAllAndReportsDoNotRepaintAndUnknownTextsDoNothing) {
     clsPageElement& picture = AddPicture(w);
     picture.LetBackgroundFlag(true);
     RightClicked(w, picture);
-    const int32_t passes = w.RenderPassCount();
+    const int32_t passes = drawing.Passes();
     w.objCanvasPopup_ItemClick(QStringLiteral("Select All Items"));
     w.objCanvasPopup_ItemClick(QStringLiteral("Page Properties..."));
     w.objCanvasPopup_ItemClick(QStringLiteral("add caption"));
     w.objPicturePopup_ItemClick(QStringLiteral("Put Picture In Background   "));
     w.objPicturePopup_ItemClick(QString());
-    EXPECT_EQ(w.RenderPassCount(), passes);
+    EXPECT_EQ(drawing.Passes(), passes);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(page.CountSelected(), 1) << "Select All Items selected the page's one element";
     EXPECT_EQ(messages.Shown().size(), 1u) << "the page report";
@@ -343,7 +343,7 @@ TEST_F(PopupsTest, SelectAllAndReportsDoNotRepaintAndUnknownTextsDoNothing) {
 
     w.objCanvasPopup_ItemClick(QStringLiteral("Bring All Items To Foreground"));
     EXPECT_FALSE(picture.BackgroundFlag());
-    EXPECT_GT(w.RenderPassCount(), passes);
+    EXPECT_GT(drawing.Passes(), passes);
 }
 
 TEST_F(PopupsTest, RightClicksOnAnElementAndOnTheBareCanvasOpenTheirMenusAtThePointer) {

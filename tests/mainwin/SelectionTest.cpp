@@ -108,13 +108,13 @@ TEST_F(SelectionTest, AClickOnAPictureFramesItAndRebindsThePanelsWithoutMovingIt
     picture.ImageClip()->LetRenderLeft(6300.4);
     w.RenderPage();
     const double top = picture.PETop();
-    const int32_t passes = w.RenderPassCount();
+    const int32_t passes = drawing.Passes();
 
     Click(w, OnClicker(w, picture.ClickerIndex()));
     EXPECT_DOUBLE_EQ(picture.PELeft(), 6300.4);
     EXPECT_DOUBLE_EQ(picture.PETop(), top);
     EXPECT_EQ(picture.ZOrder(), 5);
-    EXPECT_GT(w.RenderPassCount(), passes);
+    EXPECT_GT(drawing.Passes(), passes);
     EXPECT_EQ(Selected(w), std::set<int32_t>{5});
     EXPECT_EQ(panels.calls,
               (std::vector<QString>{QStringLiteral("ClearCaption"),
@@ -184,12 +184,12 @@ TEST_F(SelectionTest, TheSelectionCommandsSelectAndBindThePanels) {
     };
     for (const Row& r : rows) {
         panels.calls.clear();
-        const int32_t passes = w.RenderPassCount();
+        const int32_t passes = drawing.Passes();
         (w.*r.command)();
         EXPECT_EQ(Selected(w), r.selected);
         EXPECT_EQ(panels.calls, r.calls);
         EXPECT_EQ(w.SizerIndex(), r.sizer ? ByZ(w, 3).ClickerIndex() : -1);
-        EXPECT_EQ(w.RenderPassCount(), passes);  // none of them repaints
+        EXPECT_EQ(drawing.Passes(), passes);  // none of them repaints
         for (int32_t z = 1; z <= 5; ++z)
             EXPECT_EQ(w.shpSelector(ByZ(w, z).ClickerIndex())->isVisible(), r.selected.count(z) == 1) << z;
     }

@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 
+#include "DrawingCounts.h"
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/mainwin/MainWindowHooks.h"
@@ -31,6 +32,7 @@ protected:
     }
 
     static ctlFXTool* Fx() { return Tools()->psfrmFXTool(); }
+    DrawingCounts drawing;  // the panel's renders and covers
     clsPageElement* Element(int32_t z) { return CurrentPage().PageElementByZOrder(z); }
     clsImageClip& Clip() { return *Element(1)->ImageClip(); }
     // Selects the bottom picture alone and lets the page bind it.
@@ -85,7 +87,7 @@ TEST_F(EffectsPanelTest, BuildsUnboundUnderACoverMadeOnce) {
     mainwin::ToolPanels().ClearImageClip();  // as the main window clears the selection
     EXPECT_EQ(Fx()->BoundClip(), nullptr);
     EXPECT_TRUE(Fx()->CoverShown());
-    EXPECT_EQ(Fx()->CoverMadeCount(), 1);
+    EXPECT_EQ(drawing.CoversMade(), 1);
     // A click on the covered rows reaches no button.
     ClickPainted(Fx()->lblBrightnessResetClick);
     EXPECT_TRUE(main.calls.empty());
@@ -229,7 +231,7 @@ TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
     EXPECT_FALSE(Tools()->isEnabled());
     EXPECT_TRUE(Fx()->RenderPending());
     Fx()->HScrollContrast->setValue(30);  // ignored: the brightness change is being applied
-    const int before = Fx()->RenderCount();
+    const int before = drawing.EffectsRenders();
     WaitForRender();
     EXPECT_TRUE(Tools()->isEnabled());
     ClickPainted(Fx()->lblFlipHorzClick);
@@ -237,7 +239,7 @@ TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
     Fx()->HScrollBlurSharp->setValue(15);  // a blur change blocks nothing
     EXPECT_TRUE(Tools()->isEnabled());
     WaitForRender();
-    EXPECT_EQ(Fx()->RenderCount(), before + 2);
+    EXPECT_EQ(drawing.EffectsRenders(), before + 2);
     EXPECT_EQ(RenderPageCalls(), 2);
     auto stored = Stored(Clip());
     EXPECT_EQ(stored->Brightness(), 20);

@@ -134,10 +134,10 @@ TEST_F(KeyboardTest, CtrlTBringsTheCaptionsUpAndRepaints) {
             Page().DeletePageElementByID(Page().PageElementByZOrder(1)->ID());
         FillPage();
         ASSERT_EQ(Kinds(), QStringLiteral("cpcp"));
-        const int32_t passes = main->RenderPassCount();
+        const int32_t passes = drawing.Passes();
         Press(window, Qt::Key_T, Qt::ControlModifier);
         EXPECT_EQ(Kinds(), QStringLiteral("ppcc"));
-        EXPECT_GT(main->RenderPassCount(), passes);
+        EXPECT_GT(drawing.Passes(), passes);
         const auto stored = editing_fixture::StoredPages(albumID);
         EXPECT_EQ(stored[0].ZOrders, (std::vector<int32_t>{1, 2, 3, 4}));
     }

@@ -20,7 +20,7 @@
 #include <set>
 #include <thread>
 
-namespace common {
+namespace tuning {
 
 class StartUpPrefault {
 public:
@@ -52,4 +52,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace common
+}  // namespace tuning

@@ -1,6 +1,6 @@
 // Mapping in a window's backing store ahead of its first paint.
 
-#include "platform/ui/BackingStoreMemory.h"
+#include "platform/tuning/BackingStoreMemory.h"
 
 #include <sys/mman.h>
 
@@ -9,9 +9,9 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "platform/common/PagePopulate.h"
+#include "platform/tuning/PagePopulate.h"
 
-namespace ui {
+namespace tuning {
 
 void PopulateBackingStore(QWidget* window) {
     QBackingStore* store = window ? window->backingStore() : nullptr;
@@ -29,7 +29,7 @@ void PopulateBackingStore(QWidget* window) {
     window->setProperty("ty_populatedStoreAt", at);
     window->setProperty("ty_populatedStoreBytes", qlonglong(bytes));
     // Where the kernel refuses, the paint faults the pages in as before.
-    (void)common::PopulatePages(bits, size_t(bytes), MADV_POPULATE_WRITE);
+    (void)tuning::PopulatePages(bits, size_t(bytes), MADV_POPULATE_WRITE);
 }
 
-}  // namespace ui
+}  // namespace tuning

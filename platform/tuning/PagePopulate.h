@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace common {
+namespace tuning {
 
 // Asks the kernel to map in the pages of [from, from + bytes), the range widened to whole pages,
 // with `advice` (MADV_POPULATE_READ or MADV_POPULATE_WRITE): on a virtual machine a page fault
@@ -13,4 +13,4 @@ namespace common {
 // older kernel, a range no longer mapped): the pages then come as they are touched.
 bool PopulatePages(const void* from, size_t bytes, int advice);
 
-}  // namespace common
+}  // namespace tuning

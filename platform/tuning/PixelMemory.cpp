@@ -1,4 +1,4 @@
-#include "platform/common/PixelMemory.h"
+#include "platform/tuning/PixelMemory.h"
 
 #include <sys/mman.h>
 
@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/common/PagePopulate.h"
+#include "platform/tuning/PagePopulate.h"
 
 namespace pixel_memory {
 
@@ -161,7 +161,7 @@ void* Allocate(size_t bytes, bool zeroFill, Commit commit) {
 }
 
 void MapIn(void* from, size_t bytes) {
-    if (from && bytes) common::PopulatePages(from, bytes, MADV_POPULATE_WRITE);
+    if (from && bytes) tuning::PopulatePages(from, bytes, MADV_POPULATE_WRITE);
 }
 
 void Release(void* p) noexcept {

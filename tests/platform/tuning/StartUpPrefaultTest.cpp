@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/common/StartUpPrefault.h"
+#include "platform/tuning/StartUpPrefault.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool Resident(uintptr_t from, uintptr_t to) {
 
 TEST(StartUpPrefault, HeapGrowthAndLibrariesAreMappedInAhead) {
     const size_t reserve = size_t(8) << 20;
-    common::StartUpPrefault prefault(reserve);
+    tuning::StartUpPrefault prefault(reserve);
     EXPECT_TRUE(Eventually([&] { return prefault.LibraryBytes() > 0; })) << "no library code was mapped in";
 
     // Small blocks come from the main heap, which grows past them by the reserve.

@@ -3,7 +3,7 @@
 
 class QWidget;
 
-namespace ui {
+namespace tuning {
 
 // Maps in, in one request, the memory of the window's backing store (the shared image it is
 // composed in before it goes to the screen) when it is new: a window's first paint otherwise
@@ -12,4 +12,4 @@ namespace ui {
 // nothing for a store it has seen, or one that is not an image in memory.
 void PopulateBackingStore(QWidget* window);
 
-}  // namespace ui
+}  // namespace tuning

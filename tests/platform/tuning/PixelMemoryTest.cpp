@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/common/PixelMemory.h"
 #include "platform/gdi/PixelImage.h"
+#include "platform/tuning/PixelMemory.h"
 
 namespace {
 

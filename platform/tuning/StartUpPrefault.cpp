@@ -1,6 +1,6 @@
 // Bulk mapping of the start-up's libraries and heap.
 
-#include "platform/common/StartUpPrefault.h"
+#include "platform/tuning/StartUpPrefault.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -9,9 +9,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/common/PagePopulate.h"
+#include "platform/tuning/PagePopulate.h"
 
-namespace common {
+namespace tuning {
 
 namespace {
 
@@ -106,4 +106,4 @@ void StartUpPrefault::MapLibraries() {
     std::fclose(maps);
 }
 
-}  // namespace common
+}  // namespace tuning

@@ -1,6 +1,6 @@
 // Mapping memory in ahead of its first touch.
 
-#include "platform/common/PagePopulate.h"
+#include "platform/tuning/PagePopulate.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace common {
+namespace tuning {
 
 bool PopulatePages(const void* from, size_t bytes, int advice) {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
@@ -20,4 +20,4 @@ bool PopulatePages(const void* from, size_t bytes, int advice) {
     return true;
 }
 
-}  // namespace common
+}  // namespace tuning
