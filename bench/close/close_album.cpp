@@ -18,6 +18,7 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/DaoInternal.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int Make(const QString& path, const QString& master, int megabytes) {
     if (!QFile::copy(master, path)) return Fail("cannot copy the master to", path);
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     auto d = dao::Database::Open(path, true, false, dao::DatabaseKey());
-    sqlite3* db = d->Handle();
+    sqlite3* db = dao::detail::RawHandle(*d);
     // The statements go before the connection closes, which would finalize them itself.
     {
         Statement album(db, "INSERT INTO tblAlbum (Name, Notes, IsDeleted) VALUES (?1, ?2, 0)");
@@ -113,7 +114,7 @@ int Export(const QString& path, const QString& out) {
     const auto t0 = std::chrono::steady_clock::now();
     {
         auto d = dao::Database::Open(path, true, false, key);
-        sqlite3* db = d->Handle();
+        sqlite3* db = dao::detail::RawHandle(*d);
         // The connection creates no files: the new one starts empty, as the layer's own export does.
         QFile(out).open(QIODevice::WriteOnly);
         {

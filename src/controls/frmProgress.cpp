@@ -21,6 +21,7 @@
 #include "src/controls/CaptionLabel.h"
 #include "src/controls/clsPushButtonText.h"
 #include "src/controls/modUtilitiesText.h"
+#include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
@@ -104,7 +105,7 @@ QWidget* WindowOf(const QObject* target) {
 // loop is woken and run once here.
 void DropQueuedInput() {
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
-    QCoreApplication::processEvents();
+    LetEventsRun(EventPump::All);
 }
 
 std::unique_ptr<frmProgress>& Instance() {
