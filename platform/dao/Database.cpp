@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
 namespace dao {
@@ -493,9 +494,11 @@ std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray
 namespace {
 
 // Exports the open source into a new keyed file at dst that this call creates (so nothing else
-// is ever overwritten), checks that the copy opens with the key and holds every row, and closes
-// the source. The new file gets a key salt of its own. On failure no file is left at dst.
-void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString& dst, const QByteArray& key) {
+// is ever overwritten), checks that the copy opens with the key and (with a full check) holds
+// every row and every page whole, and closes the source. The new file gets a key salt of its
+// own. On failure no file is left at dst.
+void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString& dst, const QByteArray& key,
+                CopyCheck check = CopyCheck::Full) {
     const QByteArray native = QFile::encodeName(dst);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -511,7 +514,9 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(dst + suffix);
 
     try {
-        const std::map<QString, int64_t> expected = RowCounts(source->Db, "main");
+        const bool full = check == CopyCheck::Full;
+        const std::map<QString, int64_t> expected =
+            full ? RowCounts(source->Db, "main") : std::map<QString, int64_t>();
         {
             // The key goes in as a bound value, never as SQL text.
             Stmt attach(source->Db, "ATTACH DATABASE ?1 AS dao_compact KEY ?2", kSource);
@@ -521,14 +526,15 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             r.step(kSource);
         }
         Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
-        const std::map<QString, int64_t> copied = RowCounts(source->Db, "dao_compact");
+        const std::map<QString, int64_t> copied = full ? RowCounts(source->Db, "dao_compact") : expected;
         Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
         source->Close();
 
-        std::shared_ptr<Conn> check = OpenConn(dst, true, true, key, Purpose::Normal);
-        const std::map<QString, int64_t> reopened = RowCounts(check->Db, "main");
-        const bool whole = QuickCheckOf(check->Db);
-        check->Close();
+        // The open reads the copy's schema with the key: a copy the key does not open fails here.
+        std::shared_ptr<Conn> reopen = OpenConn(dst, true, true, key, Purpose::Normal);
+        const std::map<QString, int64_t> reopened = full ? RowCounts(reopen->Db, "main") : expected;
+        const bool whole = !full || QuickCheckOf(reopen->Db);
+        reopen->Close();
         if (copied != expected || reopened != expected || !whole)
             Throw(ErrNo::NotADatabase,
                   QStringLiteral("The compacted copy '%1' does not hold the rows of '%2'.").arg(dst, src),
@@ -553,22 +559,26 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
 }
 
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key) {
+    CopyDatabase(src, dst, key, CopyCheck::Full);
+}
+
+void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check) {
     if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
     const QFileInfo target(dst);
     if (target.absoluteFilePath() == QFileInfo(src).absoluteFilePath())
         Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
     if (target.exists() || target.isSymLink())
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
-    {
+    if (check == CopyCheck::Full) {
         // The source is checked on a read-only open first: a damaged file, or one that needs a
         // journal settled, is refused before anything is made from it.
-        std::shared_ptr<Conn> check = OpenConn(src, false, true, key, Purpose::Normal);
+        std::shared_ptr<Conn> probe = OpenConn(src, false, true, key, Purpose::Normal);
         bool whole = false;
         try {
-            whole = QuickCheckOf(check->Db);
+            whole = QuickCheckOf(probe->Db);
         } catch (const ProgramError&) {
         }
-        check->Close();
+        probe->Close();
         if (!whole)
             Throw(ErrNo::NotADatabase,
                   QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(src),
@@ -581,7 +591,7 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
         RemoveDatabaseFiles(temp);
     } catch (...) {
     }
-    ExportInto(std::move(source), src, temp, key);
+    ExportInto(std::move(source), src, temp, key, check);
 
     // A journal of an earlier file of that name must never meet the new one.
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(target.absoluteFilePath() + suffix);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/common/ProgramError.h"
+#include "platform/dao/BackupCopy.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -203,8 +204,10 @@ void RotateBackups() {
     if (dao::AnyDatabaseFileExists(latest)) Check(dao::MoveDatabaseFiles(latest, previous));
     // Exported under a temporary name and renamed into place, so that a failed copy leaves no
     // half file under the backup's name, and with a key salt of its own, so that the log of a
-    // backup never fits the main file.
-    dao::CopyDatabase(mainPath, latest, dao::DatabaseKey());
+    // backup never fits the main file. The main file was opened and checked at the start of this
+    // run and closed just now: the export's one read of its pages is the only pass made over it,
+    // and a backup is checked in full when a recovery takes it.
+    dao::CopyDatabase(mainPath, latest, dao::DatabaseKey(), dao::CopyCheck::Export);
 }
 
 void HandleOpenResult(const modCommonDB::OpenResult& result) {

@@ -52,7 +52,8 @@ void RemoveLeftovers();
 
 // The backup rotation at an orderly exit, the shut-down's BackupDatabase step: after a run on
 // the main database (not one named on the command line), the previous backup is dropped, the
-// latest becomes the previous, and a checked copy of the closed main file becomes the latest.
+// latest becomes the previous, and an export of the closed main file becomes the latest (one
+// read of the main file's pages, no separate checks).
 // Raises a ProgramError when a step fails (3026 when the disk is full); the shut-down ends the
 // process silently then.
 void RotateBackups();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include "DaoFixture.h"
+#include "platform/dao/BackupCopy.h"
 
 using namespace daotest;
 
@@ -28,6 +29,14 @@ void FillRows(dao::Database& db, int n, int textLength = 200) {
         rs->Update();
     }
     db.CommitTrans();
+}
+
+// Zeroes the 1024-byte pages first to last (counted from 1) of the file in place.
+void ZeroPages(const QString& path, int first, int last) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(first - 1) * 1024));
+    f.write(QByteArray((last - first + 1) * 1024, '\0'));
 }
 
 // No statement of the connection has a read open.
@@ -66,15 +75,9 @@ TEST_F(DamageTest, QuickCheckTellsAWholeFileFromOneWithADamagedPage) {
         EXPECT_TRUE(db->QuickCheck());
         db->Close();
     }
-    QByteArray bytes = ReadAll(path_);
-    ASSERT_GT(bytes.size(), 20 * 1024);
+    ASSERT_GT(QFileInfo(path_).size(), 20 * 1024);
     // Page 10 of 1024 bytes, zeroed as a failing disk might give it back.
-    for (int i = 9 * 1024; i < 10 * 1024; ++i) bytes[i] = 0;
-    {
-        QFile f(path_);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    ZeroPages(path_, 10, 10);
     // The damage shows either at the open or at the check: never as a healthy file.
     bool whole = true;
     const int32_t openError = ErrorOf([&] {
@@ -206,6 +209,36 @@ TEST_F(CopyTest, ACopyHasItsOwnSaltAndEveryRow) {
     auto held = Reopen();
     EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), kKey); }), ErrNo::FileInUse);
     held->Close();
+}
+
+// The copy that is the export alone (the backup at the end of a run): every row under a salt of
+// its own, and a damaged page of the source is still refused as the export reads it, leaving no
+// file behind.
+TEST_F(CopyTest, AnExportOnlyCopyHoldsEveryRowAndRefusesADamagedSource) {
+    {
+        auto db = Make();
+        FillRows(*db, 300);
+        db->Close();
+    }
+    const QString copy = PathIn("Copy.mdb");
+    dao::CopyDatabase(path_, copy, kKey, dao::CopyCheck::Export);
+    EXPECT_EQ(Rows(copy), 300);
+    EXPECT_NE(Salt(copy), Salt(path_));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ErrorOf([&] { dao::CopyDatabase(path_, copy, kKey, dao::CopyCheck::Export); }), 3204);
+    EXPECT_EQ(
+        ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), "wrong key", dao::CopyCheck::Export); }),
+        ErrNo::NotADatabase);
+
+    // Pages 6 to 40 of 1024 bytes (rows of the table), zeroed as a failing disk might give them back.
+    ASSERT_GT(QFileInfo(path_).size(), 60 * 1024);
+    ZeroPages(path_, 6, 40);
+    const int32_t error =
+        ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), kKey, dao::CopyCheck::Export); });
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(QFile::exists(PathIn("New.mdb")));
+    EXPECT_FALSE(QFile::exists(dao::CopyTempPath(PathIn("New.mdb"))));
 }
 
 TEST_F(CopyTest, AStrayJournalOfTheNewNameIsRemovedAndAnotherFilesLogNeverReplays) {
