@@ -2,11 +2,13 @@
 
 #include "platform/tuning/StartUpPrefault.h"
 
+#include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/tuning/PagePopulate.h"
@@ -31,6 +33,22 @@ uintptr_t PageSize() {
 }
 
 uintptr_t HeapBreak() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+
+// How many libraries the loader has loaded and unloaded so far: a figure that changes with every
+// dlopen and dlclose. Asking for it costs the loader's lock for a moment, where reading
+// /proc/self/maps costs the kernel's walk of every mapping under the lock the main thread's page
+// faults and mmaps wait on.
+uint64_t LoaderChanges() {
+    uint64_t changes = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* data) {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+                *static_cast<uint64_t*>(data) = info->dlpi_adds + info->dlpi_subs;
+            return 1;  // the counts are the same for every library: the first one tells
+        },
+        &changes);
+    return changes;
+}
 
 }  // namespace
 
@@ -59,6 +77,8 @@ uint64_t StartUpPrefault::LibraryBytes() const { return libraryBytes_; }
 
 uint64_t StartUpPrefault::HeapBytes() const { return heapBytes_; }
 
+uint64_t StartUpPrefault::MapsRead() const { return mapsRead_; }
+
 void StartUpPrefault::Run() {
     // A start-up held up by a question to the user is not waited out.
     const auto until = std::chrono::steady_clock::now() + kLongest;
@@ -84,6 +104,11 @@ void StartUpPrefault::MapHeapGrowth() {
 }
 
 void StartUpPrefault::MapLibraries() {
+    // The mappings are read again only once a library was loaded or unloaded since.
+    const uint64_t changes = LoaderChanges();
+    if (mapsRead_ > 0 && changes == loaderChanges_) return;
+    loaderChanges_ = changes;
+    ++mapsRead_;
     FILE* maps = std::fopen("/proc/self/maps", "re");
     if (!maps) return;
     char line[4096];

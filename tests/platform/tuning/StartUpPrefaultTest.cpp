@@ -1,6 +1,8 @@
 // The start-up's pages mapped in ahead: a heap that grows is resident before it is touched, and
-// the libraries' code is mapped in; stopping restores the allocator's growth.
+// the libraries' code is mapped in, also a library loaded later, while the mappings are not read
+// again as long as no library comes or goes; stopping restores the allocator's growth.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -62,6 +64,24 @@ TEST(StartUpPrefault, HeapGrowthAndLibrariesAreMappedInAhead) {
         more.push_back(malloc(1000));
     EXPECT_LT(reinterpret_cast<uintptr_t>(sbrk(0)) - stopped, reserve);
     for (void* b : more) free(b);
+}
+
+TEST(StartUpPrefault, MappingsAreReadAgainOnlyWhenALibraryIsLoaded) {
+    tuning::StartUpPrefault prefault(0);
+    ASSERT_TRUE(Eventually([&] { return prefault.MapsRead() > 0 && prefault.LibraryBytes() > 0; }));
+    const uint64_t reads = prefault.MapsRead();
+    const uint64_t bytes = prefault.LibraryBytes();
+    // Many of the worker's rounds go by with the same libraries: the mappings are not read again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(prefault.MapsRead(), reads);
+
+    // A library loaded now is found and its code mapped in.
+    void* library = dlopen(TY_LOADED_LATER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    EXPECT_TRUE(Eventually([&] { return prefault.MapsRead() > reads && prefault.LibraryBytes() > bytes; }))
+        << "the library loaded late was not mapped in";
+    prefault.Stop();
+    dlclose(library);
 }
 
 }  // namespace
