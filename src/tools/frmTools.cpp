@@ -383,7 +383,9 @@ ToolWindowPanelsOfTools& TheToolWindowPanels() {
 // Without a main window the page's bindings reach the tool window's panels directly.
 class PanelsWithoutMainWindow final : public document::SelectionPanels {
 public:
-    void SetImageClip(clsImageClip* clip, bool force) override { mainwin::ToolPanels().SetImageClip(clip, force); }
+    void SetImageClip(clsImageClip* clip, bool force) override {
+        mainwin::ToolPanels().SetImageClip(clip, force);
+    }
     void ClearImageClip() override { mainwin::ToolPanels().ClearImageClip(); }
     void SetCaption(clsCaption* caption) override { mainwin::ToolPanels().SetCaption(caption); }
     void ClearCaption() override { mainwin::ToolPanels().ClearCaption(); }

@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "ToolPanelsDouble.h"
 #include "DrawingCounts.h"
+#include "ToolPanelsDouble.h"
 #include "controls/PopupMenuFixture.h"
 #include "controls/SkinnedButtonFixture.h"
 #include "pagerender/PageRenderSupport.h"
