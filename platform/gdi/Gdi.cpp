@@ -480,9 +480,8 @@ int GetDeviceCaps(HDC hdc, int index) {
             return hdc->dpiX;
         case LOGPIXELSY:
             return hdc->dpiY;
-        case PHYSICALOFFSETX:
+        case PHYSICALOFFSETX:  // the device has no unprintable margin
         case PHYSICALOFFSETY:
-            return 0;
         default:
             return 0;
     }

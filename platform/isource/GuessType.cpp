@@ -41,7 +41,8 @@ int32_t ISGuessFileType(Source* source) {
     if (starts("\x89PNG\r\n\x1a\n", 8)) return 4;
     if (n >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) return 3;
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) return 2;
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) return 6;
+    static constexpr char kTiffLittle[] = {'I', 'I', '*', '\0'}, kTiffBig[] = {'M', 'M', '\0', '*'};
+    if (starts(kTiffLittle, 4) || starts(kTiffBig, 4)) return 6;
     if (starts("8BPS", 4)) return 10;
     if (n >= 14 && h[0] == 'B' && h[1] == 'M') {
         uint32_t headerSize = Le32(h + 14);

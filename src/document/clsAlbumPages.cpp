@@ -107,7 +107,7 @@ void clsAlbum::RenumberPage(int32_t fromOrdinal, int32_t toOrdinal) {
         moving->LetOrdinal(0);
         const int32_t step = fromOrdinal < toOrdinal ? 1 : -1;
         for (int32_t i = fromOrdinal; i != toOrdinal; i += step) {
-            m_Pages[size_t(i)] = std::move(m_Pages[size_t(i + step)]);
+            m_Pages[size_t(i)] = std::move(m_Pages[size_t(int64_t(i) + step)]);
             m_Pages[size_t(i)]->LetOrdinal(i);
         }
         moving->LetOrdinal(toOrdinal);

@@ -268,8 +268,11 @@ int32_t clsImageClip::ViewingReduction() const {
 
 int32_t clsImageClip::ViewingReductionAt(double fx, double fy) const {
     const double wide = fx * m_RenderWidth, high = fy * m_dblRenderHeight;
-    for (const int32_t d : {8, 4, 2})
-        if (m_CropWidth / d >= wide && m_CropHeight / d >= high) return d;
+    for (const int32_t d : {8, 4, 2}) {
+        // The reduced copy has the whole pixels of the crop divided by the reduction.
+        const int32_t reducedW = m_CropWidth / d, reducedH = m_CropHeight / d;
+        if (reducedW >= wide && reducedH >= high) return d;
+    }
     return 1;
 }
 

@@ -60,8 +60,11 @@ int32_t clsImageClip::ReductionFor(double wide, double high) const {
     int32_t scaleFree = 1;
     if (BlurOrSharpenApplies())
         scaleFree = m_BSEffect == 1 ? isource::kBlurScaleFreeSide : isource::kSharpenScaleFreeSide;
-    for (const int32_t d : {8, 4, 2})
-        if (m_CropWidth / d >= wide && m_CropHeight / d >= high && longer / d >= scaleFree) return d;
+    for (const int32_t d : {8, 4, 2}) {
+        // The reduced copy has the whole pixels of the crop divided by the reduction.
+        const int32_t reducedW = m_CropWidth / d, reducedH = m_CropHeight / d;
+        if (reducedW >= wide && reducedH >= high && longer / d >= scaleFree) return d;
+    }
     return 1;
 }
 

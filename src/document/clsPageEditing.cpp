@@ -69,7 +69,7 @@ void clsPage::ElementToBotByClickerIndex(int32_t lngClickerIndex) {
         m_Elements[size_t(p)]->LetZOrder(1);
         transaction.Commit();
         std::unique_ptr<clsPageElement> moving = std::move(m_Elements[size_t(p)]);
-        for (int32_t q = p - 1; q >= 1; --q) m_Elements[size_t(q + 1)] = std::move(m_Elements[size_t(q)]);
+        for (int32_t q = p - 1; q >= 1; --q) m_Elements[size_t(q) + 1] = std::move(m_Elements[size_t(q)]);
         m_Elements[1] = std::move(moving);
         ElementsChanged();
     });

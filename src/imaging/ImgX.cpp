@@ -125,9 +125,9 @@ struct MemoryAmounts {
 };
 
 double MeminfoValue(const QByteArray& text, const char* key) {
-    const int at = text.indexOf(QByteArray(key) + ':');
+    const qsizetype at = text.indexOf(QByteArray(key) + ':');
     if (at < 0) return 0;
-    const int end = text.indexOf('\n', at);
+    const qsizetype end = text.indexOf('\n', at);
     const QByteArray line = text.mid(at, end < 0 ? -1 : end - at);
     const QList<QByteArray> parts = line.simplified().split(' ');
     return parts.size() >= 2 ? parts[1].toDouble() * 1024.0 : 0;  // kB

@@ -153,15 +153,15 @@ void ImgX_Effects::SwapChannels(int32_t Red, int32_t Green, int32_t Blue, uint8_
             case 2:
                 return uint8_t(g);
             case 3:
-                return mean2[size_t(r + g)];
+                return mean2[size_t(r) + size_t(g)];
             case 4:
                 return uint8_t(b);
             case 5:
-                return mean2[size_t(r + b)];
+                return mean2[size_t(r) + size_t(b)];
             case 6:
-                return mean2[size_t(g + b)];
+                return mean2[size_t(g) + size_t(b)];
             case 7:
-                return mean3[size_t(r + g + b)];
+                return mean3[size_t(r) + size_t(g) + size_t(b)];
             default:
                 return BlackValue;
         }

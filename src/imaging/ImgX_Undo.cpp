@@ -83,7 +83,7 @@ QString ImgX::UndoText(int32_t UndoItem) const {
 
 QString ImgX::RedoText(int32_t RedoItem) const {
     if (RedoItem < 0 || RedoItem >= redoLevels_) return {};
-    return undoTexts_[size_t(undoLevels_ + RedoItem)];
+    return undoTexts_[size_t(undoLevels_) + size_t(RedoItem)];
 }
 
 void ImgX::Undo() {

@@ -263,7 +263,7 @@ QString ctlAlbumTool::FitName(const QString& name, const QFont& font, int32_t wi
     const QFontMetrics metrics(font);
     QString text = name;
     while (metrics.horizontalAdvance(text) > width && !text.isEmpty()) {
-        const int space = text.lastIndexOf(QLatin1Char(' '));
+        const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
         if (space >= 0)
             text = text.left(space);
         else

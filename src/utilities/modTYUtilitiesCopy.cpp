@@ -150,7 +150,7 @@ private:
         QByteArray names, params;
         for (size_t i = 0; i < dest.size(); ++i) {
             names += (i ? ", " : "") + dao::Quote(columns_[size_t(dest[i])].Name);
-            params += (i ? ", ?" : "?") + QByteArray::number(qulonglong(i + 1));
+            params += (i ? ", ?" : "?") + QByteArray::number(qulonglong(i) + 1);
         }
         if (dest.empty())
             return std::make_unique<Query>(db_, "INSERT INTO " + dao::Quote(table_) + " DEFAULT VALUES");

@@ -96,7 +96,8 @@ void ReadResolution(std::span<const uint8_t> resources, int32_t& x, int32_t& y) 
 bool UnpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
     size_t i = 0, o = 0;
     while (i < in.size()) {
-        const int n = int8_t(in[i++]);
+        const uint8_t header = in[i++];
+        const int n = header < 0x80 ? int(header) : int(header) - 256;
         if (n >= 0) {
             const size_t count = size_t(n) + 1;
             if (i + count > in.size() || o + count > out.size()) return false;
