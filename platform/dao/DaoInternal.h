@@ -151,9 +151,10 @@ struct Conn {
     bool ReadOnly = false;
     bool Exclusive = false;
     bool Wal = false;
-    bool LogWanted = false;   // an album file opened for writing: its log starts at the first write
-    int LockFd = -1;          // the whole-file lock that keeps other processes out
-    bool Registered = false;  // in the process-wide list of open files
+    bool LogWanted = false;    // an album file opened for writing: its log starts at the first write
+    bool SharedIndex = false;  // a reader of a file in log mode, its log index in a file beside it
+    int LockFd = -1;           // the whole-file lock that keeps other processes out
+    bool Registered = false;   // in the process-wide list of open files
     uint64_t Dev = 0, Ino = 0;
     int TransLevel = 0;
     QString VersionText;

@@ -176,7 +176,7 @@ int32_t CopyFileTo(const QString& from, const QString& to) {
 
 // The journal mode the file is in, as the engine names it.
 QByteArray JournalMode(sqlite3* db) {
-    Stmt s(db, "PRAGMA journal_mode", kSource);
+    Stmt s(db, "PRAGMA main.journal_mode", kSource);
     Running r(s.get());
     if (!r.step(kSource)) return {};
     const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -265,6 +265,21 @@ JournalVerdict Settle(const QString& path, const QByteArray& key,
     return JournalVerdict::Foreign;
 }
 
+// The first read of a new connection. A file that a killed run left in log mode keeps its log
+// index in the process's memory under an exclusive lock, which a descriptor opened only to read
+// cannot take; such a reader shares the file's lock as any reader does (the whole-file lock still
+// keeps writers of this layer out); the index file it makes goes at its close.
+void FirstRead(Conn& c, bool exclusive, bool readOnly) {
+    try {
+        Exec(c.Db, "SELECT count(*) FROM sqlite_master", kSource, c.Path);
+    } catch (const ProgramError&) {
+        if (!exclusive || !readOnly || sqlite3_extended_errcode(c.Db) != SQLITE_IOERR_LOCK) throw;
+        Exec(c.Db, "PRAGMA locking_mode=NORMAL", kSource, c.Path);
+        c.SharedIndex = true;
+        Exec(c.Db, "SELECT count(*) FROM sqlite_master", kSource, c.Path);
+    }
+}
+
 // Opens one file as asked; on any failure everything opened so far is released.
 std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
                                Purpose purpose) {
@@ -306,7 +321,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
 
             // A wrong key, or a file that is not a database, shows at the first read.
             try {
-                Exec(c->Db, "SELECT count(*) FROM sqlite_master", kSource, path);
+                FirstRead(*c, exclusive, readOnly);
                 break;
             } catch (const ProgramError& e) {
                 // A file keyed with other derivation settings (or a wrong passphrase): the
@@ -330,7 +345,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 if (purpose == Purpose::Normal || purpose == Purpose::Created) {
                     c->LogWanted = purpose == Purpose::Created || DescribesItself(c->Db);
                     c->Wal = c->LogWanted && JournalMode(c->Db) == "wal";
-                    if (c->Wal) Exec(c->Db, "PRAGMA synchronous=NORMAL", kSource, path);
+                    if (c->Wal) Exec(c->Db, "PRAGMA main.synchronous=NORMAL", kSource, path);
                 }
             }
         }
@@ -370,8 +385,8 @@ std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
 
 // True when the engine's quick check of every page finds the file whole. A page that reads
 // back damaged makes the check fail, or report, instead of answering "ok".
-bool QuickCheckOf(sqlite3* db, const char* check = "PRAGMA quick_check") {
-    Stmt s(db, check, kSource);
+bool QuickCheckOf(sqlite3* db) {
+    Stmt s(db, "PRAGMA quick_check", kSource);
     Running r(s.get());
     if (!r.step(kSource)) return false;
     const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -405,11 +420,18 @@ void Conn::Close() {
     if (!sqlite3_get_autocommit(Db)) attempt("ROLLBACK");
     TransLevel = 0;
     if (Wal) {
-        attempt("PRAGMA wal_checkpoint(TRUNCATE)");
-        attempt("PRAGMA journal_mode=DELETE");
+        attempt("PRAGMA main.wal_checkpoint(TRUNCATE)");
+        attempt("PRAGMA main.journal_mode=DELETE");
     }
     if (sqlite3_close(Db) != SQLITE_OK) sqlite3_close_v2(Db);
     Db = nullptr;
+    // Still alone with the file under the whole-file lock: the log index a reader made, and an
+    // empty log, hold nothing; a log with work in it stays for the next writer.
+    if (SharedIndex) {
+        if (QFileInfo(Path + QStringLiteral("-wal")).size() == 0)
+            QFile::remove(Path + QStringLiteral("-wal"));
+        QFile::remove(Path + QStringLiteral("-shm"));
+    }
     ReleaseAfterClose(*this);
     if (failure) throw *failure;
 }
@@ -418,7 +440,8 @@ void Conn::StartLog() {
     if (!LogWanted || Wal || !Db || !sqlite3_get_autocommit(Db)) return;
     Stmt s;
     try {
-        s = Stmt(Db, "PRAGMA journal_mode=WAL", kSource);
+        // The album file alone: a file attached to its connection keeps its own journal.
+        s = Stmt(Db, "PRAGMA main.journal_mode=WAL", kSource);
         Running r(s.get());
         if (!r.step(kSource)) return;
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -426,7 +449,7 @@ void Conn::StartLog() {
     } catch (const ProgramError&) {
         return;
     }
-    if (Wal) Exec(Db, "PRAGMA synchronous=NORMAL", kSource, Path);
+    if (Wal) Exec(Db, "PRAGMA main.synchronous=NORMAL", kSource, Path);
 }
 
 sqlite3_stmt* Conn::Cached(const std::string& key, const QByteArray& sql, const char* source) {
@@ -530,10 +553,11 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         source->Close();
 
         // The copy as the next opener finds it: opened with the key (a copy the key does not open
-        // fails here) and, with a full check, the engine's whole check of its tables and indexes,
-        // and every row there.
+        // fails here) and, with a full check, every page read back whole under the key and every
+        // row there. The export builds each index anew from its table, so the engine's slower
+        // check of indexes against tables would only repeat the export's own work.
         std::shared_ptr<Conn> reopen = OpenConn(dst, true, true, key, Purpose::Normal);
-        const bool whole = !full || QuickCheckOf(reopen->Db, "PRAGMA integrity_check");
+        const bool whole = !full || QuickCheckOf(reopen->Db);
         const std::map<QString, int64_t> reopened = full ? RowCounts(reopen->Db, "main") : expected;
         reopen->Close();
         if (reopened != expected || !whole)

@@ -67,8 +67,8 @@ protected:
 };
 
 // A kill inside the close, after the log was folded in and removed but before the file was
-// switched back to its rollback journal: the file asks for a log that is not there. It cannot be
-// opened read-only as it lies, but it is whole, and it is opened, never replaced.
+// switched back to its rollback journal: the file asks for a log that is not there. It is whole:
+// it opens read-only as it lies, and it is opened, never replaced.
 TEST_F(FileSet, AFileLeftInLogModeWithoutItsLogIsOpenedNotReplaced) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
@@ -90,11 +90,15 @@ TEST_F(FileSet, AFileLeftInLogModeWithoutItsLogIsOpenedNotReplaced) {
     });
     ASSERT_FALSE(QFile::exists(MainPath() + QStringLiteral("-wal")));
     const QByteArray before = Bytes(MainPath());
-    try {
-        dao::Database::Open(MainPath(), true, true, dao::DatabaseKey());
-        GTEST_SKIP() << "the engine opened the file read-only after all";
-    } catch (const ProgramError&) {
+    {
+        auto d = dao::Database::Open(MainPath(), true, true, dao::DatabaseKey());
+        auto rs = d->OpenRecordset(QStringLiteral("tblAlbum"));
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QStringLiteral("Newest"));
     }
+    EXPECT_EQ(Bytes(MainPath()), before);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(MainPath() + QLatin1String(suffix))) << suffix;
 
     const modCommon::DatabaseProbe probe = modCommon::ProbeDatabase(MainPath());
     EXPECT_EQ(probe.State, 1) << probe.ErrNumber;

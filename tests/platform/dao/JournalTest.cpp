@@ -4,6 +4,7 @@
 
 #include "DaoFixture.h"
 #include "KilledWriter.h"
+#include "platform/dao/Statement.h"
 
 using namespace daotest;
 
@@ -119,6 +120,50 @@ TEST_F(JournalTest, AnOpenThatOnlyReadsLeavesTheFileAsItWas) {
     }
     EXPECT_FALSE(dao::AnyDatabaseFileExists(path_ + QStringLiteral("-wal")));
     EXPECT_EQ(NameIn(path_), QStringLiteral("kept"));
+}
+
+// A killed writer leaves its file in log mode; a read-only exclusive open (the copy and bundle
+// sources) reads it with the writer's edit, whether its log is still beside it or was replayed.
+TEST_F(JournalTest, AFileLeftInLogModeOpensToReadOnly) {
+    MakeFile(path_, QStringLiteral("first"));
+    KilledWriter(path_, QStringLiteral("killed writer's"));
+    const QByteArray log = ReadAll(path_ + QStringLiteral("-wal"));
+    EXPECT_EQ(NameIn(path_), QStringLiteral("killed writer's"));
+    EXPECT_EQ(NameIn(path_), QStringLiteral("killed writer's"));
+    EXPECT_EQ(ReadAll(path_ + QStringLiteral("-wal")), log);
+    EXPECT_FALSE(dao::AnyDatabaseFileExists(path_ + QStringLiteral("-shm")));
+    {
+        auto db = Reopen();
+        db->Close();
+    }
+    EXPECT_EQ(NameIn(path_), QStringLiteral("killed writer's"));
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(dao::AnyDatabaseFileExists(path_ + QLatin1String(suffix))) << suffix;
+}
+
+// Another file attached to an album file's connection keeps its own journal: the album file's
+// log does not spread to it, and it opens read-only afterwards.
+TEST_F(JournalTest, AnAttachedFileIsNotSwitchedToTheLog) {
+    const QString other = PathIn("Other.mdb");
+    MakeFile(other, QStringLiteral("other's"));
+    MakeFile(path_, QStringLiteral("first"));
+    {
+        auto db = Reopen();
+        dao::Statement attach(*db, "ATTACH DATABASE ?1 AS other KEY ?2");
+        attach.Bind(1, other);
+        attach.BindBlob(2, kKey);
+        attach.Run();
+        dao::Statement(*db, "UPDATE other.tblThing SET Name = 'copied'").Run();
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        AddRow(*rs, {{"Name", QStringLiteral("added")}});
+        rs->Close();
+        EXPECT_GT(QFileInfo(path_ + QStringLiteral("-wal")).size(), 0);
+        dao::Statement(*db, "UPDATE other.tblThing SET Name = 'written after'").Run();
+        EXPECT_FALSE(QFile::exists(other + QStringLiteral("-wal")));
+        db->Close();
+    }
+    EXPECT_EQ(NameIn(other), QStringLiteral("written after"));
+    EXPECT_EQ(NameIn(path_), QStringLiteral("first"));
 }
 
 }  // namespace
