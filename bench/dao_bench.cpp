@@ -193,7 +193,7 @@ void BM_WalkIndex(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_WalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_RawUpdateOneField(benchmark::State& state) {
     sqlite3_stmt* s = R().Update;
@@ -241,7 +241,7 @@ void BM_RawWalkIndex(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_RawWalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawWalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Compacting a database of about 40 MB: the layer's Compact (export into a new keyed file,
 // row counts and page check of the copy), beside the engine's own export run through the
