@@ -129,6 +129,9 @@ double OursCopy(const QString& source, const QString& dest, int32_t album) {
     CopyMaster(dest);
     auto s = dao::Database::Open(source, true, true, dao::DatabaseKey());
     auto d = dao::Database::Open(dest, true, false, dao::DatabaseKey());
+    // The destination's write-ahead log starts at its first write: before the clock, as the
+    // reference's ATTACH starts it before its clock.
+    d->WillWrite();
     QuietWindow window;
     int32_t id = 0;
     const auto t0 = Clock::now();
