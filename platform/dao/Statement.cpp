@@ -102,10 +102,6 @@ int64_t Statement::Int(int column) const {
     conn_->CheckOpen(kSource);
     return sqlite3_column_int64(s_, column);
 }
-double Statement::Double(int column) const {
-    conn_->CheckOpen(kSource);
-    return sqlite3_column_double(s_, column);
-}
 QString Statement::Text(int column) const {
     conn_->CheckOpen(kSource);
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));

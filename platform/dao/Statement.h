@@ -51,7 +51,6 @@ public:
     QString ColumnName(int column) const;
     bool IsNull(int column) const;
     int64_t Int(int column) const;
-    double Double(int column) const;
     QString Text(int column) const;
 
 private:

@@ -68,13 +68,30 @@ bool OleTranslateColor(uint32_t ole, COLORREF& out) {
 
 // ---- Fonts ----------------------------------------------------------------------------------------
 
+QString MetricTwin(const QString& face) {
+    static const struct {
+        const char* face;
+        const char* twin;
+    } twins[] = {{"arial", "Liberation Sans"},
+                 {"helvetica", "Liberation Sans"},
+                 {"times new roman", "Liberation Serif"},
+                 {"times", "Liberation Serif"},
+                 {"courier new", "Liberation Mono"},
+                 {"courier", "Liberation Mono"}};
+    const QString l = face.trimmed().toLower();
+    for (const auto& t : twins)
+        if (l == QLatin1String(t.face)) return QLatin1String(t.twin);
+    return QString();
+}
+
 QString MapFaceName(const QString& face) {
     const QString f = face.left(31).trimmed();
+    const QString twin = MetricTwin(f);
+    if (!twin.isEmpty()) return twin;
+    // Stand-ins with other metrics.
     const QString l = f.toLower();
-    if (l.isEmpty() || l == "arial" || l == "ms sans serif" || l == "system" || l == "helvetica")
-        return QStringLiteral("Liberation Sans");
-    if (l == "times new roman" || l == "times") return QStringLiteral("Liberation Serif");
-    if (l == "courier new" || l == "courier" || l == "fixedsys") return QStringLiteral("Liberation Mono");
+    if (l.isEmpty() || l == "ms sans serif" || l == "system") return QStringLiteral("Liberation Sans");
+    if (l == "fixedsys") return QStringLiteral("Liberation Mono");
     return f;
 }
 

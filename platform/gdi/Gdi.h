@@ -91,6 +91,9 @@ struct LogFont {
 };
 inline constexpr int FW_NORMAL = 400, FW_BOLD = 700;
 
+// The font of ours with the very same metrics as the face (arial, helvetica, times new roman,
+// times, courier new, courier: the Liberation families); empty for any other face.
+QString MetricTwin(const QString& face);
 // The face our fonts use for a Windows face name ("Arial" -> "Liberation Sans", ...).
 QString MapFaceName(const QString& face);
 // The QFont a LogFont stands for (pixel sizes, aliased rendering).

@@ -325,7 +325,12 @@ void WriteErrorLog(const QString& text) {
         if (reserveUsed || g_logReserve < 0) return false;
         reserveUsed = true;
         DropLogReserve();
-        ::syncfs(fd >= 0 ? fd : AT_FDCWD);
+        // The file system of the log: through the log itself, or its folder when the log did not open.
+        const int on = fd >= 0 ? fd
+                               : ::open(QFile::encodeName(ui::ProgramFolder()).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (on >= 0) ::syncfs(on);
+        if (on >= 0 && on != fd) ::close(on);
         return true;
     };
     int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

@@ -23,20 +23,8 @@ clsTYPrinter* g_owner = nullptr;
 // Faces that our fonts stand in for with the very same metrics: text laid out for the face asked
 // for lies exactly as it will print, so the album data keep the Windows face name.
 bool IsMetricTwin(const QString& asked, const QString& family) {
-    static const struct {
-        const char* face;
-        const char* twin;
-    } twins[] = {{"arial", "Liberation Sans"},
-                 {"helvetica", "Liberation Sans"},
-                 {"times new roman", "Liberation Serif"},
-                 {"times", "Liberation Serif"},
-                 {"courier new", "Liberation Mono"},
-                 {"courier", "Liberation Mono"}};
-    const QString face = asked.trimmed().toLower();
-    for (const auto& t : twins)
-        if (face == QLatin1String(t.face))
-            return family.compare(QLatin1String(t.twin), Qt::CaseInsensitive) == 0;
-    return false;
+    const QString twin = gdi::MetricTwin(asked);
+    return !twin.isEmpty() && family.compare(twin, Qt::CaseInsensitive) == 0;
 }
 
 // The face the printer selected for the font in the DC: the family drawn, or the face asked for

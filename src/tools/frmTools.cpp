@@ -427,14 +427,15 @@ void UnloadToolWindow() {
     // Notes typed and not yet saved go to their album before the window goes.
     if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->MaybeSaveNotes();
     Instance() = nullptr;
-    // The link to the program's main window goes with the window that installed it.
-    MainWindowSeat().Withdraw(&ProgramMainWindow());
     frmFormatSave::Unload();
     mainwin::ToolWindowSeat().Withdraw(&TheToolWindowPanels());
     document::PanelSeat().Install(PanelsBeforeToolWindow());
     controls::ResetToolWindowTopLeftTwips();
+    // The main window stays with the application window.
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;
+    // The link to the program's main window goes with the window that installed it.
+    MainWindowSeat().Withdraw(&ProgramMainWindow());
 }
 
 }  // namespace tools

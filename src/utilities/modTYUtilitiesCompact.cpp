@@ -159,8 +159,8 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             modError::WriteErrorLog(text);
         };
         try {
-            // The compact checks the copy as it leaves it: opened with the key, the engine's whole
-            // check of every table and index, and every row there.
+            // The compact checks the copy as it leaves it: opened with the key, every page read
+            // back whole, and every row there.
             dao::Database::Compact(mainPath, tempPath, dao::DatabaseKey());
         } catch (const ProgramError& e) {
             failed(e);
