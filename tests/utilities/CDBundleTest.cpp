@@ -552,7 +552,7 @@ TEST_F(CDBundleTest, AnAlbumCopiedOutOfABundleFindsItsPicturesBesideItAndOneOfAP
     for (const QString& name : Entries(BundleFolder()))
         ASSERT_TRUE(QFile::copy(BundleFolder() + QLatin1Char('/') + name, place + QLatin1Char('/') + name));
 
-    Click(*ButtonBar(), *ButtonBar()->pbuImportExport);
+    Click(*ButtonBar(), Control<QPushButton>(ButtonBar(), "pbuImportExport"));
     auto* w = TopLevel<frmImportExport>("frmImportExport");
     ASSERT_NE(w, nullptr);
     // Which picture each bundle file holds.

@@ -18,7 +18,7 @@ protected:
             Exec(db, "UPDATE tblUniqueInfo SET LastAlbumID = " + QByteArray::number(trip));
         });
     }
-    frmImportExport* Tool() { return OpenTool<frmImportExport>(ButtonBar()->pbuImportExport); }
+    frmImportExport* Tool() { return OpenTool<frmImportExport>("pbuImportExport"); }
     // The next open-file dialogs give these answers in turn (empty: cancelled).
     void Pick(QStringList answers) {
         picks = std::move(answers);
@@ -288,14 +288,14 @@ TEST_F(CopyAlbumsToolTest, NoClickDuringACopyRunsAnotherHandler) {
 TEST_F(CopyAlbumsToolTest, EachToolExplainsItselfAndGivesTheBarBackOnItsCloseBox) {
     StartWithAlbums();
     struct Case {
-        QPushButton* barButton;
+        const char* barButton;
         QString title;
     };
     frmButtonBar* bar = ButtonBar();
-    for (const Case& c : {Case{bar->pbuImportExport, QStringLiteral("Explaining Copy Albums...")},
-                          Case{bar->pbuTools, QStringLiteral("Explaining Copy Pages...")},
-                          Case{bar->cmdUnDeleteAlbums, QStringLiteral("Explaining UnDelete Albums...")},
-                          Case{bar->pbuRepairs, QStringLiteral("Explaining Delete Pages...")}}) {
+    for (const Case& c : {Case{"pbuImportExport", QStringLiteral("Explaining Copy Albums...")},
+                          Case{"pbuTools", QStringLiteral("Explaining Copy Pages...")},
+                          Case{"cmdUnDeleteAlbums", QStringLiteral("Explaining UnDelete Albums...")},
+                          Case{"pbuRepairs", QStringLiteral("Explaining Delete Pages...")}}) {
         UtilToolWindow* w = OpenTool<UtilToolWindow>(c.barButton);
         ASSERT_NE(w, nullptr) << c.title.toStdString();
         EXPECT_FALSE(bar->isVisible());
@@ -319,11 +319,9 @@ TEST_F(CopyAlbumsToolTest, EveryToolButtonShowsItsWholeCaption) {
     // The buttons keep their sizes in twips; the sans that stands in for the windows' face is
     // wider, so a caption wraps where the button is tall enough and takes a smaller font where not.
     StartWithAlbums();
-    frmButtonBar* bar = ButtonBar();
-    for (QPushButton* barButton :
-         {bar->pbuImportExport, bar->pbuTools, bar->cmdUnDeleteAlbums, bar->pbuRepairs}) {
+    for (const char* barButton : {"pbuImportExport", "pbuTools", "cmdUnDeleteAlbums", "pbuRepairs"}) {
         UtilToolWindow* w = OpenTool<UtilToolWindow>(barButton);
-        ASSERT_NE(w, nullptr) << barButton->text().toStdString();
+        ASSERT_NE(w, nullptr) << barButton;
         for (const QPushButton* b : w->findChildren<QPushButton*>()) {
             const QFontMetrics fm(b->font());
             const QStringList lines = b->text().split(QLatin1Char('\n'));

@@ -22,7 +22,7 @@ protected:
         Choose(w->cboToPage, last);
         Choose(w->cboFromPage, first);
     }
-    frmTools* Tool() { return OpenTool<frmTools>(ButtonBar()->pbuTools); }
+    frmTools* Tool() { return OpenTool<frmTools>("pbuTools"); }
     int32_t a = 0, b = 0, four = 0;
 };
 

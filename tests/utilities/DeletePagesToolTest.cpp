@@ -21,7 +21,7 @@ QStringList ListTexts(const QListWidget* l) {
 
 class DeletePagesToolTest : public UtilToolTest {
 protected:
-    frmRepairs* Tool() { return OpenTool<frmRepairs>(ButtonBar()->pbuRepairs); }
+    frmRepairs* Tool() { return OpenTool<frmRepairs>("pbuRepairs"); }
     static int64_t ElementsOf(dao::Database& db, int32_t album) {
         dao::Statement q(
             db,
@@ -193,7 +193,7 @@ TEST_F(DeletePagesToolTest, APageDeletionThatFailsPartWayLeavesTheAlbumAsItWas) 
 
 class UnDeleteToolTest : public UtilToolTest {
 protected:
-    frmUnAlbums* Tool() { return OpenTool<frmUnAlbums>(ButtonBar()->cmdUnDeleteAlbums); }
+    frmUnAlbums* Tool() { return OpenTool<frmUnAlbums>("cmdUnDeleteAlbums"); }
     static QStringList Deleted(dao::Database& db) {
         QStringList names;
         dao::Statement q(db, "SELECT Name FROM tblAlbum WHERE IsDeleted <> 0 ORDER BY Name");

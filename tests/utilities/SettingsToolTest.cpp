@@ -313,7 +313,7 @@ TEST_F(SettingsToolTest, TheButtonBarOpensTheWindowAndItsExitReturns) {
     frmButtonBar& bar = LoadButtonBar();
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    ClickIn(bar, *bar.pbuSettings);
+    ClickIn(bar, Control<QPushButton>(bar, "pbuSettings"));
     frmSettings* settings = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = dynamic_cast<frmSettings*>(w); s && s->isVisible()) settings = s;

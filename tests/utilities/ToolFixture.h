@@ -46,10 +46,10 @@ protected:
 
     static modTYUtilities::DatabaseRef& Main() { return UtilDatabases::MainDatabase(); }
 
-    // Clicks the bar's button and gives the tool window it opened.
+    // Clicks the bar's button of that name and gives the tool window it opened.
     template <class Window>
-    Window* OpenTool(QPushButton* barButton) {
-        Click(barButton);
+    Window* OpenTool(const char* barButton) {
+        Click(&Control<QPushButton>(modTYUtilities::ButtonBar(), barButton));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* t = dynamic_cast<Window*>(w); t && t->isVisible()) return t;
         return nullptr;
