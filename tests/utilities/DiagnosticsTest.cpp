@@ -77,10 +77,7 @@ protected:
     }
     frmDiagnostics& Show() { return ShowToolWindow(window); }
     static void Click(frmDiagnostics& w, QPushButton& b) { ClickIn(w, b); }
-    static QString Note(frmDiagnostics& w) {
-        const auto& out = Control<QPlainTextEdit>(w, "txtOut");
-        return out.isVisible() ? out.toPlainText() : QString();
-    }
+    static QString Note(frmDiagnostics& w) { return ShownNote(w); }
 };
 
 TEST_F(DiagnosticsTest, FixedDisksAreTheLocalMountsAndTheProgramFoldersOwn) {

@@ -115,10 +115,7 @@ protected:
         }
         ADD_FAILURE() << "no line for " << folder.toStdString();
     }
-    static QString Note(frmPictureLocations& w) {
-        const auto& out = Control<QPlainTextEdit>(w, "txtOut");
-        return out.isVisible() ? out.toPlainText() : QString();
-    }
+    static QString Note(frmPictureLocations& w) { return ShownNote(w); }
     // Every stored folder by "old folder|file", read from the file through a connection of its own.
     std::map<QString, QString> StoredFolders() {
         std::map<QString, QString> folders;
