@@ -303,9 +303,7 @@ TEST_F(CopyAlbumsToolTest, EachToolExplainsItselfAndGivesTheBarBackOnItsCloseBox
         ASSERT_NE(w, nullptr) << c.title.toStdString();
         EXPECT_FALSE(bar->isVisible());
         EXPECT_EQ(w->pos(), bar->pos());
-        auto* explain = w->findChild<QPushButton*>(QStringLiteral("pbuExplain"));
-        ASSERT_NE(explain, nullptr);
-        Click(explain);
+        Click(Control<QPushButton>(w, "pbuExplain"));
         EXPECT_TRUE(Explain()->isVisible());
         EXPECT_EQ(Explain()->windowTitle(), c.title);
         EXPECT_EQ(w->windowIcon().cacheKey(), Explain()->windowIcon().cacheKey());

@@ -56,7 +56,6 @@ protected:
     }
 
     // A left click in the middle of the widget, sent through its top-level window.
-    static void Click(QWidget* widget) { Click(*widget); }
     static void Click(QWidget& widget) {
         QWidget* top = widget.window();
         QWindow* handle = top->windowHandle();
@@ -66,21 +65,18 @@ protected:
     }
 
     // Keys typed into the widget through its top-level window.
-    static void Type(QWidget* widget, const QString& keys) { Type(*widget, keys); }
     static void Type(QWidget& widget, const QString& keys) {
         widget.setFocus();
         for (const QChar c : keys) QTest::keyClick(widget.window()->windowHandle(), c.toLatin1());
     }
 
     // The entry whose item value is the number.
-    static void Choose(QComboBox* combo, int value) { Choose(*combo, value); }
     static void Choose(QComboBox& combo, int value) {
         const int i = combo.findData(value);
         ASSERT_GE(i, 0) << value;
         combo.setCurrentIndex(i);
     }
 
-    static QStringList Entries(const QComboBox* combo) { return Entries(*combo); }
     static QStringList Entries(const QComboBox& combo) {
         QStringList t;
         for (int i = 0; i < combo.count(); ++i) t << combo.itemText(i);
@@ -141,7 +137,6 @@ protected:
     }
 
     // Every text the output box showed, in order.
-    static QStringList* RecordNotes(QPlainTextEdit* box) { return RecordNotes(*box); }
     static QStringList* RecordNotes(QPlainTextEdit& output) {
         QPlainTextEdit* box = &output;
         auto* notes = new QStringList;
