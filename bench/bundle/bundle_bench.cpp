@@ -129,7 +129,12 @@ int main(int argc, char** argv) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmCD")) bundle = dynamic_cast<frmCD*>(w);
     if (!bundle) Fail(QStringLiteral("no Create CD Bundle window"));
-    bundle->cboSourceAlbum->setCurrentIndex(bundle->cboSourceAlbum->findText(QStringLiteral("Bench album")));
+    // The window's controls, found by name as a user's clicks would find them.
+    auto* albums = bundle->findChild<QComboBox*>(QStringLiteral("cboSourceAlbum"));
+    auto* out = bundle->findChild<QPlainTextEdit*>(QStringLiteral("txtOut"));
+    if (!albums || !out)
+        Fail(QStringLiteral("the Create CD Bundle window lacks its album list or output box"));
+    albums->setCurrentIndex(albums->findText(QStringLiteral("Bench album")));
 
     const QString cdFolder = program + QStringLiteral("/CDBundle");
     const QString cpFolder = work.path() + QStringLiteral("/cp");
@@ -140,10 +145,9 @@ int main(int argc, char** argv) {
         {"bundle of 500 pictures (1 GB)", "cp",
          [&] {
              bundle->cmdBundle_Click();
-             if (!bundle->txtOut->toPlainText().contains(
-                     QStringLiteral("Files=500       Good Files=500       "
-                                    "Approximate Disk Space Used")))
-                 Fail(QStringLiteral("the bundle was not made:\n") + bundle->txtOut->toPlainText());
+             if (!out->toPlainText().contains(QStringLiteral("Files=500       Good Files=500       "
+                                                             "Approximate Disk Space Used")))
+                 Fail(QStringLiteral("the bundle was not made:\n") + out->toPlainText());
          },
          [&] {
              QDir().mkpath(cpFolder);

@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
         window.cmdRun_Click();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         // The listings of the 41 folders fill the results to their limit.
-        if (!window.txtData->toPlainText().contains(QStringLiteral("\tTYPhotoAlbum.mdb, 4096 bytes"))) {
+        const auto* data = window.findChild<QPlainTextEdit*>(QStringLiteral("txtData"));
+        if (!data || !data->toPlainText().contains(QStringLiteral("\tTYPhotoAlbum.mdb, 4096 bytes"))) {
             std::fprintf(stderr, "the search found nothing:\n%s\n",
-                         qPrintable(window.txtData->toPlainText().left(2000)));
+                         data ? qPrintable(data->toPlainText().left(2000)) : "(no results box)");
             std::exit(1);
         }
         return ms;

@@ -36,10 +36,11 @@ public:
     // True from the start to the end of a change the tool makes.
     bool Busy() const { return busy_; }
 
+protected:
+    // The output box and the progress counter, for the tool's own code; tests find them by name.
     QPlainTextEdit* txtOut = nullptr;
     QLabel* lblPump = nullptr;
 
-protected:
     // Controls placed in twips (left, top, width, height), in "MS Sans Serif" 9.75 pt bold.
     QPushButton* Button(const char* name, const char* caption, int left, int top, int width, int height,
                         const char* tip = nullptr);

@@ -43,6 +43,12 @@ public:
     static void SetToolWindow(const QString& windowName, ToolWindowFactory factory);
     static void ClearToolWindows();
 
+protected:
+    // The unload: the exit confirmation and the shut-down.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QPushButton* pbuSettings;
     QPushButton* pbuExit;
@@ -56,11 +62,6 @@ public:
     QPushButton* cmdCD;
     QFrame* Line1;
 
-protected:
-    // The unload: the exit confirmation and the shut-down.
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // Loads the named tool window; null (after telling the user) when this build has none.
     QWidget* LoadTool(const QString& windowName, const QString& caption);
     static std::map<QString, ToolWindowFactory>& Factories();

@@ -47,6 +47,8 @@ public:
     // True while a run goes on: the window shows the hourglass and ignores its commands.
     bool Busy() const { return busy_; }
 
+protected:
+    // The controls both windows have, for their own code; tests find them by name.
     QPushButton* pbuExplain;
     QPushButton* pbuExit;
     QLineEdit* txtSourceMDB;
@@ -57,7 +59,6 @@ public:
     QLineEdit* txtDestinationAlbum;
     QPlainTextEdit* txtOut;
 
-protected:
     // Back colour of the window and of the given controls.
     void SetBackColour(const QColor& colour, std::initializer_list<QWidget*> controls);
     // The start and end of a run: hourglass, the given controls disabled, the counter hidden.

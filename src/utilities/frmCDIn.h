@@ -24,12 +24,13 @@ public:
     // The bundle database of the last Find, when still open.
     const modTYUtilities::DatabaseRef& BundleDatabase() const { return m_bundle; }
 
-    QPushButton* pbuFindSourceMDB;
-
 protected:
     void Form_Unload() override;
 
 private:
+    // The Find button of the bundle database (tests find it by this name).
+    QPushButton* pbuFindSourceMDB;
+
     void Import();
     void ReleaseBundle();
     void FilesLine(int32_t total, int32_t found);

@@ -27,13 +27,6 @@ public:
     void pbuExit_Click();
     void Form_Unload();
 
-    QPushButton* pbuExplain;
-    QPushButton* cmdRun;
-    QPushButton* cmdCopy;
-    QPushButton* pbuExit;
-    QPlainTextEdit* txtData;
-    QPlainTextEdit* txtOut;
-
     // What the search writes into.
     QString& Results() override;
     void Note(const QString& text) override;
@@ -43,6 +36,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls, named like their members (tests find them by these names).
+    QPushButton* pbuExplain;
+    QPushButton* cmdRun;
+    QPushButton* cmdCopy;
+    QPushButton* pbuExit;
+    QPlainTextEdit* txtData;
+    QPlainTextEdit* txtOut;
+
     // Puts the pending note and the results on the screen.
     void Flush();
 

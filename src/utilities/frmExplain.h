@@ -28,11 +28,12 @@ public:
     // The text box follows the window's size, down to a least size.
     void Form_Resize();
 
-    QPlainTextEdit* txtExplain;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text box (tests find it by this name).
+    QPlainTextEdit* txtExplain;
+
     void Show(QWidget& parent, const QString& caption, const QString& text);
 };

@@ -23,6 +23,11 @@ public:
     void pbuExit_Click();
     void pbuExplain_Click();
 
+protected:
+    void Form_Unload() override;
+
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QPushButton* cmdCompact;
     QPushButton* pbuExit;
@@ -36,10 +41,6 @@ public:
     QPushButton* cmdExport;
     QPushButton* pbuDoIt;
 
-protected:
-    void Form_Unload() override;
-
-private:
     // A new dated export database, a copy of the master, opened as the destination: its path, or
     // empty (with a note) when none was made.
     QString NewExportMDB();

@@ -64,6 +64,11 @@ public:
     bool Busy() const { return busy_; }
     const std::vector<PathEntry>& lstPaths() const { return paths_; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QCheckBox* chkADrive;
     QPushButton* pbuExit;
@@ -79,10 +84,6 @@ public:
     QPushButton* cmdReplace;
     QPlainTextEdit* txtOut;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void BeginBusy();
     void EndBusy();
     // The old pattern at the current level.

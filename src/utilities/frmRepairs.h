@@ -22,6 +22,8 @@ public:
     void pbuExplain_Click();
     void pbuExit_Click();
 
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QPushButton* pbuExit;
     QComboBox* cboSourceAlbum;
@@ -33,7 +35,6 @@ public:
     QLabel* lblPageElements;
     QPushButton* cmdDeletePEs;
 
-private:
     void EnableControls(bool enabled);
     // Empties the element list when no page of the album is chosen.
     void NoPageChosen();

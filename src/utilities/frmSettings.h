@@ -43,6 +43,11 @@ public:
     void pbuExit_Click();
     void Form_Unload();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QPushButton* pbuExit;
     QComboBox* cboStartPage;
@@ -55,10 +60,6 @@ public:
     QLineEdit* txtVirtualPrintDPI;
     QPlainTextEdit* txtOut;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // The resolution the box returns to: the last one written, or the stored one before the
     // first write of the program's run.
     QString FallbackDPI() const;

@@ -30,6 +30,11 @@ public:
     void pbuExplain_Click();
     void pbuExit_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QPushButton* pbuExit;
     QComboBox* cboSourceAlbum;
@@ -40,10 +45,6 @@ public:
     QComboBox* cboInsertPage;
     QPushButton* cmdCopy;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // Replaces the repeat count's text; a change runs txtTimes_Change at once, nested.
     // True when the text changed.
     bool SetTimes(const QString& text);

@@ -14,6 +14,8 @@ public:
     void pbuExplain_Click();
     void pbuExit_Click();
 
+private:
+    // The controls, named like their members (tests find them by these names).
     QPushButton* pbuExplain;
     QPushButton* pbuExit;
     QLineEdit* txtSourceMDB;

@@ -76,6 +76,12 @@ W* TopLevel(const char* name) {
     return nullptr;
 }
 
+// Chooses the album of that name in the window's source album list.
+void ChooseSourceAlbum(QWidget& window, const QString& album) {
+    auto& albums = Control<QComboBox>(window, "cboSourceAlbum");
+    albums.setCurrentIndex(albums.findText(album));
+}
+
 void Click(QWidget& top, QWidget& button) {
     QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, button.mapTo(&top, button.rect().center()));
 }
@@ -272,7 +278,7 @@ protected:
         frmCD* cd = TopLevel<frmCD>("frmCD");
         EXPECT_NE(cd, nullptr);
         if (!onScreen) OffScreen(*cd);
-        cd->cboSourceAlbum->setCurrentIndex(cd->cboSourceAlbum->findText(album));
+        ChooseSourceAlbum(*cd, album);
         return *cd;
     }
 
@@ -293,9 +299,7 @@ protected:
     static QString BundleDatabase(const QString& folder) {
         return folder + QLatin1Char('/') + QFileInfo(folder).fileName() + QStringLiteral(".mdb");
     }
-    static QString Out(QWidget& w) {
-        return w.findChild<QPlainTextEdit*>(QStringLiteral("txtOut"))->toPlainText();
-    }
+    static QString Out(QWidget& w) { return Control<QPlainTextEdit>(w, "txtOut").toPlainText(); }
 
     // The picture rows of an album: "folder|file" as stored, trimmed.
     static QStringList AlbumPictures(dao::Database& db, int32_t albumID) {
@@ -403,7 +407,7 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
     }
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cd));
-    Click(cd, *cd.cmdBundle);
+    Click(cd, Control<QPushButton>(cd, "cmdBundle"));
 
     // One picture is missing: the user is asked and goes on.
     ASSERT_EQ(Texts().size(), 1u) << Out(cd).toStdString();
@@ -418,14 +422,14 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
     EXPECT_TRUE(
         out.contains(QStringLiteral("Files=7       Good Files=6       Approximate Disk Space Used in KB ")));
     EXPECT_FALSE(cd.Busy());
-    EXPECT_TRUE(cd.pbuExit->isEnabled());
-    EXPECT_TRUE(cd.lblPump->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(cd, "pbuExit").isEnabled());
+    EXPECT_TRUE(Control<QLabel>(cd, "lblPump").isHidden());
 
     // A.jpg and a.jpg, and the two p.jpg, each keep a file of their own even on a case-blind disk;
     // the shared picture is copied once; nothing is left of the validation pass.
     const QString bundle = BundleFolder();
-    EXPECT_EQ(cd.txtDestinationMDB->text(), BundleDatabase(bundle));
-    EXPECT_EQ(cd.txtDestinationAlbum->text(), QStringLiteral("Trip"));
+    EXPECT_EQ(Control<QLineEdit>(cd, "txtDestinationMDB").text(), BundleDatabase(bundle));
+    EXPECT_EQ(Control<QLineEdit>(cd, "txtDestinationAlbum").text(), QStringLiteral("Trip"));
     EXPECT_EQ(Entries(bundle),
               (QStringList{QStringLiteral("0001-a.jpg"), QStringLiteral("0001-p.jpg"),
                            QStringLiteral("A.jpg"), QStringLiteral("TYPA_CD_2004_03_Mar_15_0001.mdb"),
@@ -493,7 +497,8 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
             PutMaster();
             CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
             frmCDIn& in = OpenImporter(BundleDatabase(place), false);
-            if (!DBIsOpen(in.BundleDatabase()) || in.cboSourceAlbum->currentText() != QStringLiteral("Trip"))
+            if (!DBIsOpen(in.BundleDatabase()) ||
+                Control<QComboBox>(in, "cboSourceAlbum").currentText() != QStringLiteral("Trip"))
                 return 11;
             in.cmdBundle_Click();
             if (!Out(in).endsWith(QStringLiteral("Changed current Album to Import Trip\nDone"))) return 12;
@@ -552,7 +557,7 @@ TEST_F(CDBundleTest, AnAlbumCopiedOutOfABundleFindsItsPicturesBesideItAndOneOfAP
     for (const QString& name : Entries(BundleFolder()))
         ASSERT_TRUE(QFile::copy(BundleFolder() + QLatin1Char('/') + name, place + QLatin1Char('/') + name));
 
-    Click(*ButtonBar(), *ButtonBar()->pbuImportExport);
+    Click(*ButtonBar(), Control<QPushButton>(ButtonBar(), "pbuImportExport"));
     auto* w = TopLevel<frmImportExport>("frmImportExport");
     ASSERT_NE(w, nullptr);
     // Which picture each bundle file holds.
@@ -563,14 +568,15 @@ TEST_F(CDBundleTest, AnAlbumCopiedOutOfABundleFindsItsPicturesBesideItAndOneOfAP
         messages.Clear();
         QStringList answers{source, UtilDatabases::MainDatabasePath()};
         AnswerOpenDialogs([&answers](const ui::OpenRequest&) { return answers.takeFirst(); });
-        Click(*w, *w->pbuFindSourceMDB);
-        EXPECT_EQ(w->txtSourceMDB->text(), source);
-        w->cboSourceAlbum->setCurrentIndex(w->cboSourceAlbum->findText(album));
-        Click(*w, *w->pbuFindDestinationMDB);
-        Click(*w, *w->pbuDoIt);
+        Click(*w, Control<QPushButton>(w, "pbuFindSourceMDB"));
+        EXPECT_EQ(Control<QLineEdit>(w, "txtSourceMDB").text(), source);
+        ChooseSourceAlbum(*w, album);
+        Click(*w, Control<QPushButton>(w, "pbuFindDestinationMDB"));
+        Click(*w, Control<QPushButton>(w, "pbuDoIt"));
         EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QLatin1Char('\n')).toStdString();
         dao::Statement q(*UtilDatabases::MainDatabase(), "SELECT MAX(ID) FROM tblAlbum");
-        return q.Next() && !w->txtDestinationAlbum->text().isEmpty() ? int32_t(q.Int(0)) : 0;
+        return q.Next() && !Control<QLineEdit>(w, "txtDestinationAlbum").text().isEmpty() ? int32_t(q.Int(0))
+                                                                                          : 0;
     };
     for (const QString& bundle : {made, BundleDatabase(place)}) {
         const int32_t copied = copyFrom(bundle, QStringLiteral("Trip"));
@@ -960,7 +966,7 @@ TEST_F(CDBundleTest, ADiskWithoutRoomForThePicturesIsRefusedBeforeAnythingIsCopi
         << out.toStdString();
     EXPECT_EQ(Entries(Folder() + QStringLiteral("/CDBundle")), QStringList());
     EXPECT_FALSE(cd.Busy());
-    EXPECT_TRUE(cd.cboSourceAlbum->isEnabled());
+    EXPECT_TRUE(Control<QComboBox>(cd, "cboSourceAlbum").isEnabled());
 }
 
 TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName) {
@@ -975,9 +981,9 @@ TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName)
     EXPECT_TRUE(QFileInfo::exists(
         BundleDatabase(Folder() + QStringLiteral("/CDBundle/TYPA_CD_2004_03_Mar_15_0002"))));
     // Choosing an album again clears what the last run showed.
-    cd.cboSourceAlbum->setCurrentIndex(cd.cboSourceAlbum->findText(QStringLiteral("Other")));
-    EXPECT_TRUE(cd.txtDestinationMDB->text().isEmpty());
-    EXPECT_TRUE(cd.txtOut->isHidden());
+    ChooseSourceAlbum(cd, QStringLiteral("Other"));
+    EXPECT_TRUE(Control<QLineEdit>(cd, "txtDestinationMDB").text().isEmpty());
+    EXPECT_TRUE(Control<QPlainTextEdit>(cd, "txtOut").isHidden());
 }
 
 TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {

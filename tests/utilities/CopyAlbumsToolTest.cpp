@@ -18,7 +18,7 @@ protected:
             Exec(db, "UPDATE tblUniqueInfo SET LastAlbumID = " + QByteArray::number(trip));
         });
     }
-    frmImportExport* Tool() { return OpenTool<frmImportExport>(ButtonBar()->pbuImportExport); }
+    frmImportExport* Tool() { return OpenTool<frmImportExport>("pbuImportExport"); }
     // The next open-file dialogs give these answers in turn (empty: cancelled).
     void Pick(QStringList answers) {
         picks = std::move(answers);
@@ -35,23 +35,23 @@ TEST_F(CopyAlbumsToolTest, OpensOnTheMainDatabaseAndCopiesAnAlbumWithinIt) {
     frmImportExport* w = Tool();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Tessaly Copy Albums"));
-    EXPECT_EQ(w->txtSourceMDB->text(), MainPath());
-    EXPECT_EQ(Entries(w->cboSourceAlbum), (QStringList{"My Album", "Other", "Trip"}));
-    EXPECT_EQ(w->cboSourceAlbum->currentText(), QStringLiteral("Trip"));
-    EXPECT_TRUE(w->txtDestinationMDB->text().isEmpty());
-    EXPECT_FALSE(w->lblPump->isVisible());
+    EXPECT_EQ(Control<QLineEdit>(w, "txtSourceMDB").text(), MainPath());
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboSourceAlbum")), (QStringList{"My Album", "Other", "Trip"}));
+    EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Trip"));
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtDestinationMDB").text().isEmpty());
+    EXPECT_FALSE(Control<QLabel>(w, "lblPump").isVisible());
 
-    Click(w->pbuDoIt);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("No Destination MDB"));
+    Click(Control<QPushButton>(w, "pbuDoIt"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("No Destination MDB"));
 
-    Click(w->cmdSourceAsDestination);
-    EXPECT_EQ(w->txtDestinationMDB->text(), MainPath());
-    Click(w->pbuDoIt);
+    Click(Control<QPushButton>(w, "cmdSourceAsDestination"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationMDB").text(), MainPath());
+    Click(Control<QPushButton>(w, "pbuDoIt"));
     const QString copy = QStringLiteral("X-000001-Trip");
-    EXPECT_EQ(w->txtDestinationAlbum->text(), copy);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Copied album Trip from ") + MainPath() +
-                                            QStringLiteral(" to X-000001-Trip in ") + MainPath() +
-                                            QStringLiteral("."));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationAlbum").text(), copy);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+              QStringLiteral("Copied album Trip from ") + MainPath() +
+                  QStringLiteral(" to X-000001-Trip in ") + MainPath() + QStringLiteral("."));
     EXPECT_EQ(AlbumNames(*Main()), (QStringList{"My Album", "Other", "Trip", copy}));
     dao::Statement q(*Main(), "SELECT ID FROM tblAlbum WHERE Name = 'X-000001-Trip'");
     ASSERT_TRUE(q.Next());
@@ -60,10 +60,10 @@ TEST_F(CopyAlbumsToolTest, OpensOnTheMainDatabaseAndCopiesAnAlbumWithinIt) {
                       copied = AlbumContent(*Main(), int32_t(q.Int(0)));
     EXPECT_EQ(copied.size(), original.size());
     EXPECT_EQ(copied.first(), original.first());
-    EXPECT_FALSE(w->lblPump->isVisible());
+    EXPECT_FALSE(Control<QLabel>(w, "lblPump").isVisible());
 
     // Leaving drops the window's hold only: the main database stays open for the other tools.
-    Click(w->pbuExit);
+    Click(Control<QPushButton>(w, "pbuExit"));
     EXPECT_TRUE(DBIsOpen(Main()));
     EXPECT_TRUE(ButtonBar()->isVisible());
 }
@@ -84,25 +84,25 @@ TEST_F(CopyAlbumsToolTest, CopiesBetweenTwoFilesEitherWay) {
 
     // From the main database into the other file.
     Pick({other});
-    Click(w->pbuFindDestinationMDB);
-    EXPECT_EQ(w->txtDestinationMDB->text(), other);
-    Click(w->pbuDoIt);
-    EXPECT_EQ(w->txtDestinationAlbum->text(), QStringLiteral("Trip"));
+    Click(Control<QPushButton>(w, "pbuFindDestinationMDB"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationMDB").text(), other);
+    Click(Control<QPushButton>(w, "pbuDoIt"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationAlbum").text(), QStringLiteral("Trip"));
     EXPECT_TRUE(messages.Shown().empty());
 
     // From the other file into the main database.
     Pick({other, MainPath()});
-    Click(w->pbuFindSourceMDB);
-    EXPECT_EQ(w->txtSourceMDB->text(), other);
-    EXPECT_TRUE(w->txtDestinationMDB->text().isEmpty());
-    EXPECT_EQ(Entries(w->cboSourceAlbum), (QStringList{"Beach", "My Album", "Trip"}));
-    EXPECT_TRUE(w->cmdSourceAsDestination->isEnabled());
-    Choose(w->cboSourceAlbum, beach);
-    Click(w->pbuFindDestinationMDB);
-    Click(w->pbuDoIt);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Copied album Beach from ") + other +
-                                            QStringLiteral(" to Beach in ") + MainPath() +
-                                            QStringLiteral("."));
+    Click(Control<QPushButton>(w, "pbuFindSourceMDB"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtSourceMDB").text(), other);
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtDestinationMDB").text().isEmpty());
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboSourceAlbum")), (QStringList{"Beach", "My Album", "Trip"}));
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdSourceAsDestination").isEnabled());
+    Choose(Control<QComboBox>(w, "cboSourceAlbum"), beach);
+    Click(Control<QPushButton>(w, "pbuFindDestinationMDB"));
+    Click(Control<QPushButton>(w, "pbuDoIt"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+              QStringLiteral("Copied album Beach from ") + other + QStringLiteral(" to Beach in ") +
+                  MainPath() + QStringLiteral("."));
     delete w;
 
     auto db = Open(other);
@@ -139,25 +139,25 @@ TEST_F(CopyAlbumsToolTest, TheMasterTheLatestBackupAndBundlesAreNeverWritten) {
           Case{bundle, QStringLiteral("You may not a bundle database for output")}, Case{lower, QString()}}) {
         messages.Clear();
         Pick({c.path});
-        Click(w->pbuFindDestinationMDB);
+        Click(Control<QPushButton>(w, "pbuFindDestinationMDB"));
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(messages.Shown().empty());
-            EXPECT_EQ(w->txtDestinationMDB->text(), c.path);
+            EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationMDB").text(), c.path);
         } else {
             ASSERT_EQ(messages.Shown().size(), 1u) << c.path.toStdString();
             EXPECT_EQ(messages.Shown()[0].Text, c.refusal);
             EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
-            EXPECT_TRUE(w->txtDestinationMDB->text().isEmpty());
+            EXPECT_TRUE(Control<QLineEdit>(w, "txtDestinationMDB").text().isEmpty());
         }
     }
 
     // Each may be a source, never the source used as destination.
     for (const QString& source : {MasterDBPath(), LatestBackupPath(), bundle}) {
         Pick({source});
-        Click(w->pbuFindSourceMDB);
-        EXPECT_EQ(w->txtSourceMDB->text(), source);
-        EXPECT_EQ(Entries(w->cboSourceAlbum), QStringList{QStringLiteral("My Album")});
-        EXPECT_FALSE(w->cmdSourceAsDestination->isEnabled()) << source.toStdString();
+        Click(Control<QPushButton>(w, "pbuFindSourceMDB"));
+        EXPECT_EQ(Control<QLineEdit>(w, "txtSourceMDB").text(), source);
+        EXPECT_EQ(Entries(Control<QComboBox>(w, "cboSourceAlbum")), QStringList{QStringLiteral("My Album")});
+        EXPECT_FALSE(Control<QPushButton>(w, "cmdSourceAsDestination").isEnabled()) << source.toStdString();
     }
 }
 
@@ -167,18 +167,18 @@ TEST_F(CopyAlbumsToolTest, MissingOrUnusableSourcesAreTold) {
     ASSERT_NE(w, nullptr);
     // Cancelled: no source at all.
     Pick({});
-    Click(w->pbuFindSourceMDB);
-    EXPECT_TRUE(w->txtSourceMDB->text().isEmpty());
-    EXPECT_EQ(w->cboSourceAlbum->count(), 0);
-    Click(w->pbuDoIt);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("No Source MDB"));
-    Click(w->cmdSourceAsDestination);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Missing Source MDB"));
-    Click(w->pbuFindDestinationMDB);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Source MDB is blank"));
-    Click(w->cmdExport);
+    Click(Control<QPushButton>(w, "pbuFindSourceMDB"));
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtSourceMDB").text().isEmpty());
+    EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").count(), 0);
+    Click(Control<QPushButton>(w, "pbuDoIt"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("No Source MDB"));
+    Click(Control<QPushButton>(w, "cmdSourceAsDestination"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("Missing Source MDB"));
+    Click(Control<QPushButton>(w, "pbuFindDestinationMDB"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("Source MDB is blank"));
+    Click(Control<QPushButton>(w, "cmdExport"));
     EXPECT_EQ(
-        w->txtOut->toPlainText(),
+        Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
         QStringLiteral(
             "Missing Source or Other Problem. Exit this form and come back in and the problem may go away."));
 
@@ -186,12 +186,12 @@ TEST_F(CopyAlbumsToolTest, MissingOrUnusableSourcesAreTold) {
     const QString bare = Folder() + QStringLiteral("/Bare.mdb");
     dao::Database::Create(bare, dao::DatabaseKey()).reset();
     Pick({bare});
-    Click(w->pbuFindSourceMDB);
+    Click(Control<QPushButton>(w, "pbuFindSourceMDB"));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Text,
               bare + QStringLiteral("\n\nThis file is not a Tessaly album database."));
-    EXPECT_TRUE(w->txtSourceMDB->text().isEmpty());
-    EXPECT_FALSE(w->cmdSourceAsDestination->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtSourceMDB").text().isEmpty());
+    EXPECT_FALSE(Control<QPushButton>(w, "cmdSourceAsDestination").isEnabled());
 
     // Not a database at all: the open routine tells why.
     messages.Clear();
@@ -201,10 +201,10 @@ TEST_F(CopyAlbumsToolTest, MissingOrUnusableSourcesAreTold) {
     j.write(QByteArray(4096, 'x'));
     j.close();
     Pick({junk});
-    Click(w->pbuFindSourceMDB);
+    Click(Control<QPushButton>(w, "pbuFindSourceMDB"));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
-    EXPECT_TRUE(w->txtSourceMDB->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtSourceMDB").text().isEmpty());
 }
 
 TEST_F(CopyAlbumsToolTest, EachExportIsANewDatedDatabaseWithTheChosenAlbum) {
@@ -213,13 +213,14 @@ TEST_F(CopyAlbumsToolTest, EachExportIsANewDatedDatabaseWithTheChosenAlbum) {
     ASSERT_NE(w, nullptr);
     const QString folder = Folder() + QStringLiteral("/ExportDB/");
     for (const char* serial : {"0001", "0002"}) {
-        Click(w->cmdExport);
+        Click(Control<QPushButton>(w, "cmdExport"));
         const QString path = folder + QStringLiteral("TYPA_EX_2004_03_Mar_15_") +
                              QString::fromLatin1(serial) + QStringLiteral(".mdb");
-        EXPECT_EQ(w->txtDestinationMDB->text(), path);
-        EXPECT_EQ(w->txtDestinationAlbum->text(), QStringLiteral("Trip"));
-        EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Copied album Trip from ") + MainPath() +
-                                                QStringLiteral(" to Trip in ") + path + QStringLiteral("."));
+        EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationMDB").text(), path);
+        EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationAlbum").text(), QStringLiteral("Trip"));
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+                  QStringLiteral("Copied album Trip from ") + MainPath() + QStringLiteral(" to Trip in ") +
+                      path + QStringLiteral("."));
     }
     delete w;
     for (const char* serial : {"0001", "0002"}) {
@@ -238,9 +239,10 @@ TEST_F(CopyAlbumsToolTest, WithoutAMasterNoExportIsMade) {
     QFile::remove(MasterDBPath());
     frmImportExport* w = Tool();
     ASSERT_NE(w, nullptr);
-    Click(w->cmdExport);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Can't find ") + MasterDBPath());
-    EXPECT_TRUE(w->txtDestinationMDB->text().isEmpty());
+    Click(Control<QPushButton>(w, "cmdExport"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+              QStringLiteral("Can't find ") + MasterDBPath());
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtDestinationMDB").text().isEmpty());
     EXPECT_FALSE(QDir(Folder() + QStringLiteral("/ExportDB")).exists());
 }
 
@@ -248,7 +250,7 @@ TEST_F(CopyAlbumsToolTest, NoClickDuringACopyRunsAnotherHandler) {
     StartWithAlbums();
     frmImportExport* w = Tool();
     ASSERT_NE(w, nullptr);
-    Click(w->cmdSourceAsDestination);
+    Click(Control<QPushButton>(w, "cmdSourceAsDestination"));
     int picked = 0;
     AnswerOpenDialogs([&](const ui::OpenRequest&) {
         ++picked;
@@ -260,16 +262,17 @@ TEST_F(CopyAlbumsToolTest, NoClickDuringACopyRunsAnotherHandler) {
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, w, [&] {
-        if (counter.isEmpty() && w->lblPump->isVisible()) counter = w->lblPump->text();
+        if (counter.isEmpty() && Control<QLabel>(w, "lblPump").isVisible())
+            counter = Control<QLabel>(w, "lblPump").text();
         if (seen) return;
         seen = true;
-        for (QPushButton* b : {w->pbuFindSourceMDB, w->pbuFindDestinationMDB, w->cmdSourceAsDestination,
-                               w->cmdExport, w->pbuDoIt, w->pbuExit, w->cmdCompact})
-            Click(b);
+        for (const char* b : {"pbuFindSourceMDB", "pbuFindDestinationMDB", "cmdSourceAsDestination",
+                              "cmdExport", "pbuDoIt", "pbuExit", "cmdCompact"})
+            Click(Control<QPushButton>(w, b));
         w->close();
     });
     during.start();
-    Click(w->pbuDoIt);
+    Click(Control<QPushButton>(w, "pbuDoIt"));
     during.stop();
     ASSERT_TRUE(seen);
     EXPECT_EQ(counter, QStringLiteral("0"));
@@ -277,32 +280,30 @@ TEST_F(CopyAlbumsToolTest, NoClickDuringACopyRunsAnotherHandler) {
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(AlbumNames(*Main()), (QStringList{"My Album", "Other", "Trip", "X-000001-Trip"}));
-    EXPECT_EQ(w->txtDestinationMDB->text(), MainPath());
+    EXPECT_EQ(Control<QLineEdit>(w, "txtDestinationMDB").text(), MainPath());
     // Everything is back as it was.
-    EXPECT_TRUE(w->cmdSourceAsDestination->isEnabled());
-    EXPECT_TRUE(w->pbuDoIt->isEnabled());
-    EXPECT_TRUE(w->pbuExit->isEnabled());
-    EXPECT_FALSE(w->lblPump->isVisible());
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdSourceAsDestination").isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "pbuDoIt").isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "pbuExit").isEnabled());
+    EXPECT_FALSE(Control<QLabel>(w, "lblPump").isVisible());
 }
 
 TEST_F(CopyAlbumsToolTest, EachToolExplainsItselfAndGivesTheBarBackOnItsCloseBox) {
     StartWithAlbums();
     struct Case {
-        QPushButton* barButton;
+        const char* barButton;
         QString title;
     };
     frmButtonBar* bar = ButtonBar();
-    for (const Case& c : {Case{bar->pbuImportExport, QStringLiteral("Explaining Copy Albums...")},
-                          Case{bar->pbuTools, QStringLiteral("Explaining Copy Pages...")},
-                          Case{bar->cmdUnDeleteAlbums, QStringLiteral("Explaining UnDelete Albums...")},
-                          Case{bar->pbuRepairs, QStringLiteral("Explaining Delete Pages...")}}) {
+    for (const Case& c : {Case{"pbuImportExport", QStringLiteral("Explaining Copy Albums...")},
+                          Case{"pbuTools", QStringLiteral("Explaining Copy Pages...")},
+                          Case{"cmdUnDeleteAlbums", QStringLiteral("Explaining UnDelete Albums...")},
+                          Case{"pbuRepairs", QStringLiteral("Explaining Delete Pages...")}}) {
         UtilToolWindow* w = OpenTool<UtilToolWindow>(c.barButton);
         ASSERT_NE(w, nullptr) << c.title.toStdString();
         EXPECT_FALSE(bar->isVisible());
         EXPECT_EQ(w->pos(), bar->pos());
-        auto* explain = w->findChild<QPushButton*>(QStringLiteral("pbuExplain"));
-        ASSERT_NE(explain, nullptr);
-        Click(explain);
+        Click(Control<QPushButton>(w, "pbuExplain"));
         EXPECT_TRUE(Explain()->isVisible());
         EXPECT_EQ(Explain()->windowTitle(), c.title);
         EXPECT_EQ(w->windowIcon().cacheKey(), Explain()->windowIcon().cacheKey());
@@ -319,11 +320,9 @@ TEST_F(CopyAlbumsToolTest, EveryToolButtonShowsItsWholeCaption) {
     // The buttons keep their sizes in twips; the sans that stands in for the windows' face is
     // wider, so a caption wraps where the button is tall enough and takes a smaller font where not.
     StartWithAlbums();
-    frmButtonBar* bar = ButtonBar();
-    for (QPushButton* barButton :
-         {bar->pbuImportExport, bar->pbuTools, bar->cmdUnDeleteAlbums, bar->pbuRepairs}) {
+    for (const char* barButton : {"pbuImportExport", "pbuTools", "cmdUnDeleteAlbums", "pbuRepairs"}) {
         UtilToolWindow* w = OpenTool<UtilToolWindow>(barButton);
-        ASSERT_NE(w, nullptr) << barButton->text().toStdString();
+        ASSERT_NE(w, nullptr) << barButton;
         for (const QPushButton* b : w->findChildren<QPushButton*>()) {
             const QFontMetrics fm(b->font());
             const QStringList lines = b->text().split(QLatin1Char('\n'));

@@ -19,10 +19,10 @@ protected:
     }
     // The pages from first to last: the last chosen first, so the pair is never reversed on the way.
     static void Range(frmTools* w, int first, int last) {
-        Choose(w->cboToPage, last);
-        Choose(w->cboFromPage, first);
+        Choose(Control<QComboBox>(w, "cboToPage"), last);
+        Choose(Control<QComboBox>(w, "cboFromPage"), first);
     }
-    frmTools* Tool() { return OpenTool<frmTools>(ButtonBar()->pbuTools); }
+    frmTools* Tool() { return OpenTool<frmTools>("pbuTools"); }
     int32_t a = 0, b = 0, four = 0;
 };
 
@@ -31,28 +31,28 @@ TEST_F(CopyPagesToolTest, OpensOnTheStartAlbumWithItsStartPageAndTheEndAsInsertP
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Tessaly Copy Pages"));
-    EXPECT_EQ(w->cboSourceAlbum->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(w->cboDestinationAlbum->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(Entries(w->cboFromPage), (QStringList{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(w->cboFromPage->currentText(), QStringLiteral("4"));
-    EXPECT_EQ(w->cboToPage->currentText(), QStringLiteral("4"));
-    EXPECT_EQ(Entries(w->cboInsertPage), (QStringList{"0", "1", "2", "3", "4", "5"}));
-    EXPECT_EQ(w->cboInsertPage->currentText(), QStringLiteral("5"));
-    EXPECT_FALSE(w->txtOut->isVisible());
-    EXPECT_FALSE(w->lblPump->isVisible());
+    EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("A"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboDestinationAlbum").currentText(), QStringLiteral("A"));
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboFromPage")), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Control<QComboBox>(w, "cboFromPage").currentText(), QStringLiteral("4"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboToPage").currentText(), QStringLiteral("4"));
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboInsertPage")), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").currentText(), QStringLiteral("5"));
+    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtOut").isVisible());
+    EXPECT_FALSE(Control<QLabel>(w, "lblPump").isVisible());
     EXPECT_EQ(CurrentAlbumID(), a);
     EXPECT_FALSE(ButtonBar()->isVisible());
 
     // Another destination album: its pages, the end selected.
-    Choose(w->cboDestinationAlbum, four);
-    EXPECT_EQ(w->cboInsertPage->currentText(), QStringLiteral("4"));
-    Choose(w->cboSourceAlbum, b);
-    EXPECT_EQ(Entries(w->cboToPage), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(w->cboFromPage->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Source Album"));
+    Choose(Control<QComboBox>(w, "cboDestinationAlbum"), four);
+    EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").currentText(), QStringLiteral("4"));
+    Choose(Control<QComboBox>(w, "cboSourceAlbum"), b);
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboToPage")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Control<QComboBox>(w, "cboFromPage").currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("Source Album"));
 
     // Exit gives the screen back to the bar.
-    Click(w->pbuExit);
+    Click(Control<QPushButton>(w, "pbuExit"));
     EXPECT_TRUE(ButtonBar()->isVisible());
 }
 
@@ -72,17 +72,18 @@ TEST_F(CopyPagesToolTest, CopiesGoAfterTheInsertPositionAndTheStartPageFollowsIt
         frmTools* w = Tool();
         ASSERT_NE(w, nullptr);
         Range(w, 2, 3);
-        Choose(w->cboInsertPage, c.insertAt);
-        Click(w->cmdCopy);
+        Choose(Control<QComboBox>(w, "cboInsertPage"), c.insertAt);
+        Click(Control<QPushButton>(w, "cmdCopy"));
         EXPECT_EQ(PageOrder(*Main(), a), c.order);
         EXPECT_EQ(StartPage(*Main(), a), c.startAfter);
-        EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Copied page(s):\t2 to 3\nFrom:\t\tA\nTo:\t\tA"));
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+                  QStringLiteral("Copied page(s):\t2 to 3\nFrom:\t\tA\nTo:\t\tA"));
         // The insert list shows the new page count, selected; the counter is hidden again.
-        EXPECT_EQ(w->cboInsertPage->currentText(), QStringLiteral("7"));
-        EXPECT_EQ(w->cboInsertPage->count(), 8);
-        EXPECT_FALSE(w->lblPump->isVisible());
-        EXPECT_TRUE(w->cmdCopy->isEnabled());
-        EXPECT_TRUE(w->pbuExit->isEnabled());
+        EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").currentText(), QStringLiteral("7"));
+        EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").count(), 8);
+        EXPECT_FALSE(Control<QLabel>(w, "lblPump").isVisible());
+        EXPECT_TRUE(Control<QPushButton>(w, "cmdCopy").isEnabled());
+        EXPECT_TRUE(Control<QPushButton>(w, "pbuExit").isEnabled());
         delete w;
     }
 }
@@ -92,9 +93,9 @@ TEST_F(CopyPagesToolTest, IntoAnotherAlbumPagesShowingTheAlbumBackgroundTakeItsC
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
     Range(w, 1, 2);
-    Choose(w->cboDestinationAlbum, b);
-    Choose(w->cboInsertPage, 1);
-    Click(w->cmdCopy);
+    Choose(Control<QComboBox>(w, "cboDestinationAlbum"), b);
+    Choose(Control<QComboBox>(w, "cboInsertPage"), 1);
+    Click(Control<QPushButton>(w, "cmdCopy"));
     // A's page 1 shows its album's background: its copy shows A's colour as its own.
     EXPECT_EQ(PageOrder(*Main(), b), (QList<int>{1, 7, 2, 2, 3}));
     EXPECT_EQ(PageOrder(*Main(), a), (QList<int>{1, 2, 3, 4, 5}));
@@ -119,13 +120,13 @@ TEST_F(CopyPagesToolTest, ARangeIsNeverReversed) {
     StartWithAlbums();
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
-    Choose(w->cboToPage, 2);
-    EXPECT_EQ(w->cboFromPage->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Page Pair"));
-    Choose(w->cboFromPage, 4);
-    EXPECT_EQ(w->cboFromPage->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(w->cboToPage->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Page Pair"));
+    Choose(Control<QComboBox>(w, "cboToPage"), 2);
+    EXPECT_EQ(Control<QComboBox>(w, "cboFromPage").currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("Page Pair"));
+    Choose(Control<QComboBox>(w, "cboFromPage"), 4);
+    EXPECT_EQ(Control<QComboBox>(w, "cboFromPage").currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboToPage").currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("Page Pair"));
 }
 
 TEST_F(CopyPagesToolTest, TheRepeatCountIsAlwaysAWholeNumberOfOneOrMore) {
@@ -141,24 +142,24 @@ TEST_F(CopyPagesToolTest, TheRepeatCountIsAlwaysAWholeNumberOfOneOrMore) {
          {Case{"2.7", "2", false}, Case{"-3", "3", false}, Case{"0", "1", true}, Case{"-0.5", "1", true},
           Case{"abc", "1", true}, Case{"", "1", true}, Case{"1", "1", true}, Case{"1000", "1000", false},
           Case{"99999999999", "1", true}}) {
-        w->txtTimes->setText(QString::fromLatin1(c.pasted));
-        EXPECT_EQ(w->txtTimes->text(), QString::fromLatin1(c.result)) << c.pasted;
-        EXPECT_EQ(w->cboInsertPage->isEnabled(), c.insertEnabled) << c.pasted;
-        EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Repeat Count"));
+        Control<QLineEdit>(w, "txtTimes").setText(QString::fromLatin1(c.pasted));
+        EXPECT_EQ(Control<QLineEdit>(w, "txtTimes").text(), QString::fromLatin1(c.result)) << c.pasted;
+        EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").isEnabled(), c.insertEnabled) << c.pasted;
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("Repeat Count"));
     }
     EXPECT_TRUE(messages.Shown().empty());
     // A count above 1 puts the insert position at the end.
-    Choose(w->cboInsertPage, 1);
-    w->txtTimes->setText(QStringLiteral("2"));
-    EXPECT_EQ(w->cboInsertPage->currentText(), QStringLiteral("5"));
+    Choose(Control<QComboBox>(w, "cboInsertPage"), 1);
+    Control<QLineEdit>(w, "txtTimes").setText(QStringLiteral("2"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").currentText(), QStringLiteral("5"));
 
     // More than 1000 asks once; Cancel makes it 1, OK keeps it.
     messages.QueueAnswer(ui::vbCancel);
-    w->txtTimes->setText(QStringLiteral("1500"));
-    EXPECT_EQ(w->txtTimes->text(), QStringLiteral("1"));
+    Control<QLineEdit>(w, "txtTimes").setText(QStringLiteral("1500"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtTimes").text(), QStringLiteral("1"));
     messages.QueueAnswer(ui::vbOK);
-    w->txtTimes->setText(QStringLiteral("1500.9"));
-    EXPECT_EQ(w->txtTimes->text(), QStringLiteral("1500"));
+    Control<QLineEdit>(w, "txtTimes").setText(QStringLiteral("1500.9"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtTimes").text(), QStringLiteral("1500"));
     ASSERT_EQ(messages.Shown().size(), 2u);
     EXPECT_EQ(messages.Shown()[0].Text,
               QStringLiteral(
@@ -167,39 +168,39 @@ TEST_F(CopyPagesToolTest, TheRepeatCountIsAlwaysAWholeNumberOfOneOrMore) {
     EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKCancel);
 
     // Typed key by key, every key is handled at once.
-    w->txtTimes->setText(QStringLiteral("2"));
-    w->txtTimes->setFocus();
-    w->txtTimes->end(false);
-    Type(w->txtTimes, QStringLiteral("."));
-    EXPECT_EQ(w->txtTimes->text(), QStringLiteral("2"));
-    Type(w->txtTimes, QStringLiteral("5"));
-    EXPECT_EQ(w->txtTimes->text(), QStringLiteral("25"));
-    w->txtTimes->home(false);
-    Type(w->txtTimes, QStringLiteral("-"));
-    EXPECT_EQ(w->txtTimes->text(), QStringLiteral("25"));
+    Control<QLineEdit>(w, "txtTimes").setText(QStringLiteral("2"));
+    Control<QLineEdit>(w, "txtTimes").setFocus();
+    Control<QLineEdit>(w, "txtTimes").end(false);
+    Type(Control<QLineEdit>(w, "txtTimes"), QStringLiteral("."));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtTimes").text(), QStringLiteral("2"));
+    Type(Control<QLineEdit>(w, "txtTimes"), QStringLiteral("5"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtTimes").text(), QStringLiteral("25"));
+    Control<QLineEdit>(w, "txtTimes").home(false);
+    Type(Control<QLineEdit>(w, "txtTimes"), QStringLiteral("-"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtTimes").text(), QStringLiteral("25"));
 }
 
 TEST_F(CopyPagesToolTest, RepeatedCopiesGoToTheEndOneRangeAfterTheOther) {
     StartWithAlbums();
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
-    Choose(w->cboSourceAlbum, four);
-    Choose(w->cboDestinationAlbum, four);
+    Choose(Control<QComboBox>(w, "cboSourceAlbum"), four);
+    Choose(Control<QComboBox>(w, "cboDestinationAlbum"), four);
     Range(w, 1, 2);
-    Choose(w->cboInsertPage, 1);
-    w->txtTimes->setText(QStringLiteral("3"));
-    QStringList* notes = RecordNotes(w->txtOut);
-    Click(w->cmdCopy);
+    Choose(Control<QComboBox>(w, "cboInsertPage"), 1);
+    Control<QLineEdit>(w, "txtTimes").setText(QStringLiteral("3"));
+    QStringList* notes = RecordNotes(Control<QPlainTextEdit>(w, "txtOut"));
+    Click(Control<QPushButton>(w, "cmdCopy"));
     EXPECT_EQ(PageOrder(*Main(), four), (QList<int>{1, 2, 3, 4, 1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(StartPage(*Main(), four), 1);
     QStringList repeats;
     for (const QString& n : *notes)
         if (n.startsWith(QStringLiteral("Repeat "))) repeats << n;
     EXPECT_EQ(repeats, (QStringList{"Repeat 1 of 3", "Repeat 2 of 3", "Repeat 3 of 3"}));
-    EXPECT_EQ(w->txtOut->toPlainText(),
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
               QStringLiteral("Copied page(s):\t1 to 2\nFrom:\t\tFour\nTo:\t\tFour"));
-    EXPECT_EQ(w->cboInsertPage->currentText(), QStringLiteral("10"));
-    EXPECT_FALSE(w->cboInsertPage->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(w, "cboInsertPage").currentText(), QStringLiteral("10"));
+    EXPECT_FALSE(Control<QComboBox>(w, "cboInsertPage").isEnabled());
 }
 
 TEST_F(CopyPagesToolTest, ACopyThatFailsPartWayLeavesTheDatabaseAsItWas) {
@@ -225,11 +226,11 @@ TEST_F(CopyPagesToolTest, ACopyThatFailsPartWayLeavesTheDatabaseAsItWas) {
         const auto before = Counts(*Main());
         frmTools* w = Tool();
         ASSERT_NE(w, nullptr);
-        Choose(w->cboSourceAlbum, four);
-        Choose(w->cboDestinationAlbum, four);
+        Choose(Control<QComboBox>(w, "cboSourceAlbum"), four);
+        Choose(Control<QComboBox>(w, "cboDestinationAlbum"), four);
         Range(w, 1, 2);
-        Choose(w->cboInsertPage, c.insertAt);
-        w->txtTimes->setText(QString::number(c.times));
+        Choose(Control<QComboBox>(w, "cboInsertPage"), c.insertAt);
+        Control<QLineEdit>(w, "txtTimes").setText(QString::number(c.times));
         EXPECT_TRUE(Ends([&] { w->cmdCopy_Click(); }));
         EXPECT_TRUE(Log().contains(QStringLiteral("refused")));
         ASSERT_TRUE(DBIsOpen(Main()));
@@ -251,23 +252,23 @@ TEST_F(CopyPagesToolTest, NoClickDuringACopyRunsAnotherHandler) {
     // Runs inside the copy, when it lets pending window messages run.
     QTimer::singleShot(0, w, [&] {
         seen = true;
-        counter = w->lblPump->isVisible() ? w->lblPump->text() : QString();
-        for (QWidget* c : std::initializer_list<QWidget*>{w->cmdCopy, w->cboSourceAlbum, w->cboFromPage,
-                                                          w->cboToPage, w->txtTimes, w->cboDestinationAlbum,
-                                                          w->cboInsertPage, w->pbuExit})
-            if (c->isEnabled()) enabled << c->objectName();
-        Click(w->cmdCopy);
-        Click(w->pbuExit);
+        counter =
+            Control<QLabel>(w, "lblPump").isVisible() ? Control<QLabel>(w, "lblPump").text() : QString();
+        for (const char* c : {"cmdCopy", "cboSourceAlbum", "cboFromPage", "cboToPage", "txtTimes",
+                              "cboDestinationAlbum", "cboInsertPage", "pbuExit"})
+            if (Control<QWidget>(w, c).isEnabled()) enabled << QString::fromLatin1(c);
+        Click(Control<QPushButton>(w, "cmdCopy"));
+        Click(Control<QPushButton>(w, "pbuExit"));
         w->close();
     });
-    Click(w->cmdCopy);
+    Click(Control<QPushButton>(w, "cmdCopy"));
     ASSERT_TRUE(seen);
     EXPECT_TRUE(enabled.isEmpty()) << enabled.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(counter.isEmpty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(ButtonBar()->isVisible());
     EXPECT_EQ(PageOrder(*Main(), a), (QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5}));
-    EXPECT_TRUE(w->cmdCopy->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdCopy").isEnabled());
 }
 
 TEST_F(CopyPagesToolTest, AnAlbumWithoutPagesHasNothingToCopy) {
@@ -278,11 +279,12 @@ TEST_F(CopyPagesToolTest, AnAlbumWithoutPagesHasNothingToCopy) {
     });
     frmTools* w = Tool();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->cboFromPage->count(), 0);
-    EXPECT_EQ(Entries(w->cboInsertPage), QStringList{"0"});
+    EXPECT_EQ(Control<QComboBox>(w, "cboFromPage").count(), 0);
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboInsertPage")), QStringList{"0"});
     const auto before = Counts(*Main());
-    Click(w->cmdCopy);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("Choose the pages to copy."));
+    Click(Control<QPushButton>(w, "cmdCopy"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+              QStringLiteral("Choose the pages to copy."));
     EXPECT_EQ(Counts(*Main()), before);
-    EXPECT_TRUE(w->cmdCopy->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdCopy").isEnabled());
 }

@@ -11,9 +11,9 @@ using namespace modTYUtilities;
 
 namespace {
 
-QStringList ListTexts(const QListWidget* l) {
+QStringList ListTexts(const QListWidget& l) {
     QStringList t;
-    for (int i = 0; i < l->count(); ++i) t << l->item(i)->text();
+    for (int i = 0; i < l.count(); ++i) t << l.item(i)->text();
     return t;
 }
 
@@ -21,7 +21,7 @@ QStringList ListTexts(const QListWidget* l) {
 
 class DeletePagesToolTest : public UtilToolTest {
 protected:
-    frmRepairs* Tool() { return OpenTool<frmRepairs>(ButtonBar()->pbuRepairs); }
+    frmRepairs* Tool() { return OpenTool<frmRepairs>("pbuRepairs"); }
     static int64_t ElementsOf(dao::Database& db, int32_t album) {
         dao::Statement q(
             db,
@@ -42,20 +42,21 @@ TEST_F(DeletePagesToolTest, ListsTheStartAlbumsPagesWithTheStartPageMarkedAndIts
     frmRepairs* w = Tool();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Tessaly Delete Pages"));
-    EXPECT_EQ(w->cboSourceAlbum->currentText(), QStringLiteral("Mine"));
-    EXPECT_EQ(Entries(w->cboSelectPage), (QStringList{"1", "2", "*3", "4", "5"}));
-    EXPECT_EQ(w->cboSelectPage->currentText(), QStringLiteral("*3"));
-    EXPECT_EQ(w->lblOfPages->text(), QStringLiteral(" of 5 Pages"));
-    EXPECT_EQ(ListTexts(w->lstPageElements), QStringList{QStringLiteral("Caption")});
-    EXPECT_EQ(w->lblPageElements->text(), QStringLiteral("Page Elements = 1"));
-    EXPECT_TRUE(w->cmdDeletePage->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Mine"));
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboSelectPage")), (QStringList{"1", "2", "*3", "4", "5"}));
+    EXPECT_EQ(Control<QComboBox>(w, "cboSelectPage").currentText(), QStringLiteral("*3"));
+    EXPECT_EQ(Control<QLabel>(w, "lblOfPages").text(), QStringLiteral(" of 5 Pages"));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstPageElements")), QStringList{QStringLiteral("Caption")});
+    EXPECT_EQ(Control<QLabel>(w, "lblPageElements").text(), QStringLiteral("Page Elements = 1"));
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdDeletePage").isEnabled());
     EXPECT_EQ(CurrentAlbumID(), album);
 
     // Details show the caption's text; switching back gives the same entries.
-    Click(w->chkDetails);
-    EXPECT_EQ(ListTexts(w->lstPageElements), QStringList{QStringLiteral("Mine page 3")});
-    Click(w->chkDetails);
-    EXPECT_EQ(ListTexts(w->lstPageElements), QStringList{QStringLiteral("Caption")});
+    Click(Control<QCheckBox>(w, "chkDetails"));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstPageElements")),
+              QStringList{QStringLiteral("Mine page 3")});
+    Click(Control<QCheckBox>(w, "chkDetails"));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstPageElements")), QStringList{QStringLiteral("Caption")});
 }
 
 TEST_F(DeletePagesToolTest, DeletingAPageRenumbersTheRestAndKeepsTheStartPageOnItsPage) {
@@ -76,19 +77,20 @@ TEST_F(DeletePagesToolTest, DeletingAPageRenumbersTheRestAndKeepsTheStartPageOnI
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
-        Choose(w->cboSourceAlbum, albums[i]);
-        Choose(w->cboSelectPage, c.page);
-        Click(w->cmdDeletePage);
+        Choose(Control<QComboBox>(w, "cboSourceAlbum"), albums[i]);
+        Choose(Control<QComboBox>(w, "cboSelectPage"), c.page);
+        Click(Control<QPushButton>(w, "cmdDeletePage"));
         EXPECT_EQ(PageOrder(*Main(), albums[i]), c.order);
         EXPECT_EQ(StartPage(*Main(), albums[i]), c.startAfter);
         // The deleted page's element and content rows went with it.
         EXPECT_EQ(ElementsOf(*Main(), albums[i]), 4);
-        EXPECT_EQ(w->txtOut->toPlainText(),
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
                   QStringLiteral("Deleted page %1 with 1 Page Elements").arg(c.page));
         // The lists show the album again, on its start page.
-        EXPECT_EQ(w->lblOfPages->text(), QStringLiteral(" of 4 Pages"));
-        EXPECT_EQ(w->cboSelectPage->currentText(), QStringLiteral("*%1").arg(c.startAfter));
-        EXPECT_TRUE(w->cmdDeletePEs->isEnabled());
+        EXPECT_EQ(Control<QLabel>(w, "lblOfPages").text(), QStringLiteral(" of 4 Pages"));
+        EXPECT_EQ(Control<QComboBox>(w, "cboSelectPage").currentText(),
+                  QStringLiteral("*%1").arg(c.startAfter));
+        EXPECT_TRUE(Control<QPushButton>(w, "cmdDeletePEs").isEnabled());
     }
     EXPECT_EQ(Count(*Main(), QStringLiteral("tblCaption")), Count(*Main(), QStringLiteral("tblPageElement")));
     EXPECT_EQ(Count(*Main(), QStringLiteral("tblCaptionExtra")),
@@ -107,32 +109,33 @@ TEST_F(DeletePagesToolTest, TheLastPageStaysAndGapsAreNotFilledByAnotherPage) {
     });
     frmRepairs* w = Tool();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->cboSourceAlbum->currentText(), QStringLiteral("Gap"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Gap"));
     // No start page: the pages are listed with no star and none is chosen.
-    EXPECT_EQ(Entries(w->cboSelectPage), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(w->cboSelectPage->currentIndex(), -1);
-    EXPECT_EQ(w->lstPageElements->count(), 0);
-    EXPECT_FALSE(w->cmdDeletePage->isEnabled());
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboSelectPage")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Control<QComboBox>(w, "cboSelectPage").currentIndex(), -1);
+    EXPECT_EQ(Control<QListWidget>(w, "lstPageElements").count(), 0);
+    EXPECT_FALSE(Control<QPushButton>(w, "cmdDeletePage").isEnabled());
     // Number 3 names no page: nothing of another page is offered and the page cannot be deleted.
-    Choose(w->cboSelectPage, 3);
-    EXPECT_EQ(w->lstPageElements->count(), 0);
-    EXPECT_FALSE(w->cmdDeletePage->isEnabled());
-    Choose(w->cboSelectPage, 1);
-    Click(w->cmdDeletePage);
+    Choose(Control<QComboBox>(w, "cboSelectPage"), 3);
+    EXPECT_EQ(Control<QListWidget>(w, "lstPageElements").count(), 0);
+    EXPECT_FALSE(Control<QPushButton>(w, "cmdDeletePage").isEnabled());
+    Choose(Control<QComboBox>(w, "cboSelectPage"), 1);
+    Click(Control<QPushButton>(w, "cmdDeletePage"));
     EXPECT_EQ(Rows(*Main(),
                    QStringLiteral("SELECT Ordinal, BgRed FROM tblPage WHERE AlbumID = ?1 ORDER BY Ordinal"),
                    {qlonglong(gap)}),
               (QStringList{"Ordinal=1|BgRed=2", "Ordinal=4|BgRed=4"}));
 
-    Choose(w->cboSourceAlbum, single);
-    EXPECT_EQ(Entries(w->cboSelectPage), QStringList{"*1"});
-    EXPECT_FALSE(w->cmdDeletePage->isEnabled());
+    Choose(Control<QComboBox>(w, "cboSourceAlbum"), single);
+    EXPECT_EQ(Entries(Control<QComboBox>(w, "cboSelectPage")), QStringList{"*1"});
+    EXPECT_FALSE(Control<QPushButton>(w, "cmdDeletePage").isEnabled());
     // Its elements can still be deleted.
-    w->lstPageElements->item(0)->setSelected(true);
-    Click(w->cmdDeletePEs);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("1 Page Element(s) Deleted"));
+    Control<QListWidget>(w, "lstPageElements").item(0)->setSelected(true);
+    Click(Control<QPushButton>(w, "cmdDeletePEs"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+              QStringLiteral("1 Page Element(s) Deleted"));
     EXPECT_EQ(ElementsOf(*Main(), single), 0);
-    EXPECT_EQ(w->lstPageElements->count(), 0);
+    EXPECT_EQ(Control<QListWidget>(w, "lstPageElements").count(), 0);
     EXPECT_EQ(PageOrder(*Main(), single), QList<int>{1});
 }
 
@@ -153,16 +156,17 @@ TEST_F(DeletePagesToolTest, DeletingChosenElementsKeepsTheOthersInOrder) {
     });
     frmRepairs* w = Tool();
     ASSERT_NE(w, nullptr);
-    Click(w->chkDetails);
-    EXPECT_EQ(ListTexts(w->lstPageElements), (QStringList{"z1", "z2", "z5", "z9"}));
+    Click(Control<QCheckBox>(w, "chkDetails"));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstPageElements")), (QStringList{"z1", "z2", "z5", "z9"}));
     // Nothing chosen: nothing deleted and nothing noted.
-    Click(w->cmdDeletePEs);
-    EXPECT_FALSE(w->txtOut->isVisible());
-    w->lstPageElements->item(1)->setSelected(true);
-    w->lstPageElements->item(3)->setSelected(true);
-    Click(w->cmdDeletePEs);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("2 Page Element(s) Deleted"));
-    EXPECT_EQ(ListTexts(w->lstPageElements), (QStringList{"z1", "z5"}));
+    Click(Control<QPushButton>(w, "cmdDeletePEs"));
+    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtOut").isVisible());
+    Control<QListWidget>(w, "lstPageElements").item(1)->setSelected(true);
+    Control<QListWidget>(w, "lstPageElements").item(3)->setSelected(true);
+    Click(Control<QPushButton>(w, "cmdDeletePEs"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(),
+              QStringLiteral("2 Page Element(s) Deleted"));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstPageElements")), (QStringList{"z1", "z5"}));
     EXPECT_EQ(
         Rows(*Main(), QStringLiteral("SELECT c.Text, e.ZOrder FROM tblPageElement e JOIN tblCaption c ON "
                                      "c.PageElementID = e.ID ORDER BY e.ZOrder")),
@@ -183,7 +187,7 @@ TEST_F(DeletePagesToolTest, APageDeletionThatFailsPartWayLeavesTheAlbumAsItWas) 
     const auto before = Counts(*Main());
     frmRepairs* w = Tool();
     ASSERT_NE(w, nullptr);
-    Choose(w->cboSelectPage, 2);
+    Choose(Control<QComboBox>(w, "cboSelectPage"), 2);
     EXPECT_TRUE(Ends([&] { w->cmdDeletePage_Click(); }));
     EXPECT_TRUE(Log().contains(QStringLiteral("refused")));
     EXPECT_EQ(Counts(*Main()), before);
@@ -193,7 +197,7 @@ TEST_F(DeletePagesToolTest, APageDeletionThatFailsPartWayLeavesTheAlbumAsItWas) 
 
 class UnDeleteToolTest : public UtilToolTest {
 protected:
-    frmUnAlbums* Tool() { return OpenTool<frmUnAlbums>(ButtonBar()->cmdUnDeleteAlbums); }
+    frmUnAlbums* Tool() { return OpenTool<frmUnAlbums>("cmdUnDeleteAlbums"); }
     static QStringList Deleted(dao::Database& db) {
         QStringList names;
         dao::Statement q(db, "SELECT Name FROM tblAlbum WHERE IsDeleted <> 0 ORDER BY Name");
@@ -211,29 +215,28 @@ TEST_F(UnDeleteToolTest, RestoresTheChosenAlbumsUnderTheNamesTheyHave) {
     frmUnAlbums* w = Tool();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Tessaly UnDelete Albums"));
-    EXPECT_EQ(w->txtSourceMDB->text(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
-    EXPECT_EQ(ListTexts(w->lstAlbums),
+    EXPECT_EQ(Control<QLineEdit>(w, "txtSourceMDB").text(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstAlbums")),
               (QStringList{"Alps (deleted 2)", "Moor (deleted 3)", "Zed (deleted 1)"}));
-    EXPECT_FALSE(w->txtOut->isVisible());
+    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtOut").isVisible());
 
-    Click(w->cmdUnDelete);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("No Undeletetion(s) made"));
+    Click(Control<QPushButton>(w, "cmdUnDelete"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("No Undeletetion(s) made"));
     EXPECT_EQ(Deleted(*Main()).size(), 3);
 
     // Chosen by clicks through the window.
-    w->lstAlbums->scrollToItem(w->lstAlbums->item(0));
-    QTest::mouseClick(
-        w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-        w->lstAlbums->viewport()->mapTo(w, w->lstAlbums->visualItemRect(w->lstAlbums->item(0)).center()));
-    QTest::mouseClick(
-        w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-        w->lstAlbums->viewport()->mapTo(w, w->lstAlbums->visualItemRect(w->lstAlbums->item(2)).center()));
-    ASSERT_EQ(w->lstAlbums->selectedItems().size(), 2);
-    Click(w->cmdUnDelete);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("2 Undeletetion(s) made"));
+    auto& albums = Control<QListWidget>(w, "lstAlbums");
+    albums.scrollToItem(albums.item(0));
+    for (int row : {0, 2})
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          albums.viewport()->mapTo(w, albums.visualItemRect(albums.item(row)).center()));
+    ASSERT_EQ(albums.selectedItems().size(), 2);
+    Click(Control<QPushButton>(w, "cmdUnDelete"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("2 Undeletetion(s) made"));
     EXPECT_EQ(Deleted(*Main()), QStringList{QStringLiteral("Moor (deleted 3)")});
-    EXPECT_EQ(ListTexts(w->lstAlbums), QStringList{QStringLiteral("Moor (deleted 3)")});
-    EXPECT_TRUE(w->lstAlbums->selectedItems().isEmpty());
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "lstAlbums")),
+              QStringList{QStringLiteral("Moor (deleted 3)")});
+    EXPECT_TRUE(Control<QListWidget>(w, "lstAlbums").selectedItems().isEmpty());
     EXPECT_EQ(AlbumNames(*Main()),
               (QStringList{"Alps (deleted 2)", "Live", "Moor (deleted 3)", "My Album", "Zed (deleted 1)"}));
 }
@@ -248,7 +251,7 @@ TEST_F(UnDeleteToolTest, AFailurePartWayRestoresNone) {
          "RAISE(ABORT, 'refused'); END");
     frmUnAlbums* w = Tool();
     ASSERT_NE(w, nullptr);
-    w->lstAlbums->selectAll();
+    Control<QListWidget>(w, "lstAlbums").selectAll();
     EXPECT_TRUE(Ends([&] { w->cmdUnDelete_Click(); }));
     EXPECT_EQ(Deleted(*Main()), (QStringList{"One", "Two"}));
 }
@@ -263,8 +266,8 @@ TEST_F(UnDeleteToolTest, WithoutTheMainDatabaseNothingCanBeRestored) {
     ASSERT_FALSE(Ends([] { U_Main(); }));
     frmUnAlbums* w = Tool();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->txtSourceMDB->text().isEmpty());
-    EXPECT_EQ(w->lstAlbums->count(), 0);
-    Click(w->cmdUnDelete);
-    EXPECT_EQ(w->txtOut->toPlainText(), QStringLiteral("No Undeletetion(s) made"));
+    EXPECT_TRUE(Control<QLineEdit>(w, "txtSourceMDB").text().isEmpty());
+    EXPECT_EQ(Control<QListWidget>(w, "lstAlbums").count(), 0);
+    Click(Control<QPushButton>(w, "cmdUnDelete"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOut").toPlainText(), QStringLiteral("No Undeletetion(s) made"));
 }

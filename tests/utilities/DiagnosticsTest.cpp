@@ -77,9 +77,7 @@ protected:
     }
     frmDiagnostics& Show() { return ShowToolWindow(window); }
     static void Click(frmDiagnostics& w, QPushButton& b) { ClickIn(w, b); }
-    static QString Note(const frmDiagnostics& w) {
-        return w.txtOut->isVisible() ? w.txtOut->toPlainText() : QString();
-    }
+    static QString Note(frmDiagnostics& w) { return ShownNote(w); }
 };
 
 TEST_F(DiagnosticsTest, FixedDisksAreTheLocalMountsAndTheProgramFoldersOwn) {
@@ -126,7 +124,7 @@ TEST_F(DiagnosticsTest, SearchReportsMatchingFoldersWithoutFollowingLinksOrCross
 
     frmDiagnostics& w = Show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tessaly Diagnotics"));
-    Click(w, *w.cmdRun);
+    Click(w, Control<QPushButton>(w, "cmdRun"));
 
     QStringList expected = {
         "",
@@ -151,18 +149,18 @@ TEST_F(DiagnosticsTest, SearchReportsMatchingFoldersWithoutFollowingLinksOrCross
     expected << "";
     for (int i = 51; i <= 150; ++i) expected << QStringLiteral("log line %1").arg(i, 3, 10, QLatin1Char('0'));
     expected << "";
-    EXPECT_EQ(WithoutDates(w.txtData->toPlainText()).split('\n'), expected);
+    EXPECT_EQ(WithoutDates(Control<QPlainTextEdit>(w, "txtData").toPlainText()).split('\n'), expected);
     EXPECT_EQ(Note(w), QStringLiteral("Finished"));
-    EXPECT_TRUE(w.cmdRun->isEnabled());
-    EXPECT_TRUE(w.cmdCopy->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdRun").isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdCopy").isEnabled());
 
     // A second run appends its report to the first; the copy takes the whole text.
-    const QString first = w.txtData->toPlainText();
-    Click(w, *w.cmdRun);
-    EXPECT_EQ(w.txtData->toPlainText().size(), 2 * first.size());
-    EXPECT_TRUE(w.txtData->toPlainText().startsWith(first));
-    Click(w, *w.cmdCopy);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), w.txtData->toPlainText());
+    const QString first = Control<QPlainTextEdit>(w, "txtData").toPlainText();
+    Click(w, Control<QPushButton>(w, "cmdRun"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtData").toPlainText().size(), 2 * first.size());
+    EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtData").toPlainText().startsWith(first));
+    Click(w, Control<QPushButton>(w, "cmdCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Control<QPlainTextEdit>(w, "txtData").toPlainText());
     EXPECT_EQ(beeps, 0);
 }
 
@@ -181,8 +179,8 @@ TEST_F(DiagnosticsTest, ResultsStopAtTheirLimitAndTheLogTailAtItsOwn) {
     const QString tail = QString::fromLatin1(log).replace("\r\n", "\n").left(5000);
 
     frmDiagnostics& w = Show();
-    Click(w, *w.cmdRun);
-    const QString results = w.txtData->toPlainText();
+    Click(w, Control<QPushButton>(w, "cmdRun"));
+    const QString results = Control<QPlainTextEdit>(w, "txtData").toPlainText();
     EXPECT_EQ(results.size(), modFindTY::kResultsLimit + 2 + 5000);
     EXPECT_TRUE(results.endsWith("\n\n" + tail));
     EXPECT_TRUE(results.contains(disk + "/f3/"));
@@ -193,11 +191,11 @@ TEST_F(DiagnosticsTest, NoDiskAndNoLogGiveTheTwoLineBreaksAndAnEmptyCopyBeeps) {
     Mounts({"proc /proc proc rw 0 0"});
     frmDiagnostics& w = Show();
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-    Click(w, *w.cmdCopy);
+    Click(w, Control<QPushButton>(w, "cmdCopy"));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
-    Click(w, *w.cmdRun);
-    EXPECT_EQ(w.txtData->toPlainText(), QStringLiteral("\n\n"));
+    Click(w, Control<QPushButton>(w, "cmdRun"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtData").toPlainText(), QStringLiteral("\n\n"));
 }
 
 TEST_F(DiagnosticsTest, UnreadableFoldersAreSkipped) {
@@ -207,10 +205,10 @@ TEST_F(DiagnosticsTest, UnreadableFoldersAreSkipped) {
     QFile::setPermissions(disk + "/closed", QFileDevice::Permissions());
     Mounts({"/dev/sda1 " + disk + " ext4 rw 0 0"});
     frmDiagnostics& w = Show();
-    Click(w, *w.cmdRun);
+    Click(w, Control<QPushButton>(w, "cmdRun"));
     QFile::setPermissions(disk + "/closed",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(w.txtData->toPlainText().contains(disk + "/open/ contains "));
-    EXPECT_FALSE(w.txtData->toPlainText().contains("TYPhotoHidden"));
+    EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtData").toPlainText().contains(disk + "/open/ contains "));
+    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtData").toPlainText().contains("TYPhotoHidden"));
     EXPECT_EQ(Note(w), QStringLiteral("Finished"));
 }

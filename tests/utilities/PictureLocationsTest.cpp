@@ -96,27 +96,26 @@ protected:
     }
 
     frmPictureLocations& Show() { return ShowToolWindow(window); }
-    static QStringList Lines(const frmPictureLocations& w) {
+    static QStringList Lines(frmPictureLocations& w) {
+        const auto& list = Control<QListWidget>(w, "lstFoldedPaths");
         QStringList lines;
-        for (int i = 0; i < w.lstFoldedPaths->count(); ++i) lines << w.lstFoldedPaths->item(i)->text();
+        for (int i = 0; i < list.count(); ++i) lines << list.item(i)->text();
         return lines;
     }
     static void Click(frmPictureLocations& w, QWidget& control) { ClickIn(w, control); }
     void ChooseLine(frmPictureLocations& w, const QString& folder) {
-        for (int i = 0; i < w.lstFoldedPaths->count(); ++i) {
-            QListWidgetItem* item = w.lstFoldedPaths->item(i);
+        auto& list = Control<QListWidget>(w, "lstFoldedPaths");
+        for (int i = 0; i < list.count(); ++i) {
+            QListWidgetItem* item = list.item(i);
             if (!item->text().startsWith(folder + "\t")) continue;
-            w.lstFoldedPaths->scrollToItem(item);
-            const QPoint at = w.lstFoldedPaths->visualItemRect(item).center();
-            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
-                              w.lstFoldedPaths->viewport()->mapTo(&w, at));
+            list.scrollToItem(item);
+            const QPoint at = list.visualItemRect(item).center();
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(&w, at));
             return;
         }
         ADD_FAILURE() << "no line for " << folder.toStdString();
     }
-    static QString Note(const frmPictureLocations& w) {
-        return w.txtOut->isVisible() ? w.txtOut->toPlainText() : QString();
-    }
+    static QString Note(frmPictureLocations& w) { return ShownNote(w); }
     // Every stored folder by "old folder|file", read from the file through a connection of its own.
     std::map<QString, QString> StoredFolders() {
         std::map<QString, QString> folders;
@@ -156,53 +155,53 @@ TEST_F(PictureLocationsTest, ScanListsEveryFolderWithItsCounts) {
     EXPECT_FALSE(w.Busy());
 
     // The floppy disk's pictures come with "Include A: Drive".
-    Click(w, *w.chkADrive);
-    EXPECT_TRUE(w.chkADrive->isChecked());
+    Click(w, Control<QCheckBox>(w, "chkADrive"));
+    EXPECT_TRUE(Control<QCheckBox>(w, "chkADrive").isChecked());
     EXPECT_TRUE(Lines(w).contains(QStringLiteral("/media/floppy/pics\t(0 of 1 found)")));
     EXPECT_EQ(Note(w), QStringLiteral(" File Count: 10        Good File Count: 8"));
 }
 
 TEST_F(PictureLocationsTest, LevelsTrimTheOldPatternDownToTheTop) {
     frmPictureLocations& w = Show();
-    EXPECT_EQ(w.lblSlashes->text(), QStringLiteral("Root"));
-    EXPECT_TRUE(w.cmdLess->isEnabled());
-    EXPECT_FALSE(w.cmdMore->isEnabled());
+    EXPECT_EQ(Control<QLabel>(w, "lblSlashes").text(), QStringLiteral("Root"));
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdLess").isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(w, "cmdMore").isEnabled());
     // Find before any folder was chosen only beeps.
-    Click(w, *w.cmdFind);
+    Click(w, Control<QPushButton>(w, "cmdFind"));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(picks, 0);
 
     const QString chosen = tree + "/A/Sub";
     ChooseLine(w, chosen);
     const int32_t depth = frmPictureLocations::SlashCount(chosen);
-    EXPECT_EQ(w.txtFrom->toPlainText(), chosen);
-    EXPECT_EQ(w.lblSlashes->text(), DepthIndent(depth));
-    Click(w, *w.cmdLess);
-    EXPECT_EQ(w.txtFrom->toPlainText(), tree + "/A");
-    Click(w, *w.cmdLess);
-    EXPECT_EQ(w.txtFrom->toPlainText(), tree);
-    for (int32_t level = depth - 2; level > 0; --level) Click(w, *w.cmdLess);
-    EXPECT_EQ(w.txtFrom->toPlainText(), QStringLiteral("/"));
-    EXPECT_EQ(w.lblSlashes->text(), QStringLiteral("Root"));
-    EXPECT_FALSE(w.cmdLess->isEnabled());
-    Click(w, *w.cmdMore);
-    EXPECT_EQ(w.txtFrom->toPlainText(), PathHead(chosen, 2));
-    EXPECT_EQ(w.lblSlashes->text(), QStringLiteral("/ "));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), chosen);
+    EXPECT_EQ(Control<QLabel>(w, "lblSlashes").text(), DepthIndent(depth));
+    Click(w, Control<QPushButton>(w, "cmdLess"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), tree + "/A");
+    Click(w, Control<QPushButton>(w, "cmdLess"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), tree);
+    for (int32_t level = depth - 2; level > 0; --level) Click(w, Control<QPushButton>(w, "cmdLess"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), QStringLiteral("/"));
+    EXPECT_EQ(Control<QLabel>(w, "lblSlashes").text(), QStringLiteral("Root"));
+    EXPECT_FALSE(Control<QPushButton>(w, "cmdLess").isEnabled());
+    Click(w, Control<QPushButton>(w, "cmdMore"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), PathHead(chosen, 2));
+    EXPECT_EQ(Control<QLabel>(w, "lblSlashes").text(), QStringLiteral("/ "));
 }
 
 TEST_F(PictureLocationsTest, ReplacementRepointsTheFolderAndItsSubfoldersKeepingTheirCase) {
     frmPictureLocations& w = Show();
     ChooseLine(w, tree + "/A/Sub");
-    Click(w, *w.cmdLess);
-    ASSERT_EQ(w.txtFrom->toPlainText(), tree + "/A");
+    Click(w, Control<QPushButton>(w, "cmdLess"));
+    ASSERT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), tree + "/A");
     picked = tree + "/MovedHere/Any.png";
-    Click(w, *w.cmdFind);
-    EXPECT_EQ(w.txtTo->toPlainText(), tree + "/MovedHere");
-    Click(w, *w.cmdReplace);
+    Click(w, Control<QPushButton>(w, "cmdFind"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtTo").toPlainText(), tree + "/MovedHere");
+    Click(w, Control<QPushButton>(w, "cmdReplace"));
     // The summary gives way to the new scan's counts; the patterns are cleared.
     EXPECT_EQ(Note(w), QStringLiteral(" File Count: 9        Good File Count: 5"));
-    EXPECT_EQ(w.txtFrom->toPlainText(), QString());
-    EXPECT_EQ(w.txtTo->toPlainText(), QString());
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(), QString());
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtTo").toPlainText(), QString());
     EXPECT_TRUE(Lines(w).contains(tree + "/MovedHere\t(0 of 3 found)"));
     EXPECT_TRUE(Lines(w).contains(tree + "/MovedHere/Sub\t(0 of 1 found)"));
 
@@ -224,20 +223,20 @@ TEST_F(PictureLocationsTest, TheRealDialogListsEveryPictureUnderItsTypeInAnyCase
     const std::vector<QStringList> expected = file_dialog_probe::ExpectedPictureListing();
     file_dialog_probe::Listing seen;
     file_dialog_probe::OnNextFileDialog(folder, expected, QStringLiteral("c.Jpg"), seen);
-    Click(w, *w.cmdFind);
+    Click(w, Control<QPushButton>(w, "cmdFind"));
     ASSERT_TRUE(seen.seen);
     ASSERT_EQ(seen.names.size(), expected.size()) << seen.filters.join(QStringLiteral(";;")).toStdString();
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(seen.names[i], expected[i]) << seen.filters[qsizetype(i)].toStdString();
-    EXPECT_EQ(w.txtTo->toPlainText(), folder);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtTo").toPlainText(), folder);
 }
 
 TEST_F(PictureLocationsTest, ProgramFolderPicturesAreWrittenBackWithTheirFullFolder) {
     frmPictureLocations& w = Show();
     ChooseLine(w, Folder() + "/rel");
     picked = tree + "/R/x.png";
-    Click(w, *w.cmdFind);
-    Click(w, *w.cmdReplace);
+    Click(w, Control<QPushButton>(w, "cmdFind"));
+    Click(w, Control<QPushButton>(w, "cmdReplace"));
     auto expected = Unchanged();
     expected[QStringLiteral("rel|r.png")] = tree + "/R";
     EXPECT_EQ(StoredFolders(), expected);
@@ -276,13 +275,14 @@ TEST_F(PictureLocationsTest, ClashesAreRefusedAndNothingIsWritten) {
         const QString counts = Note(w);
         ChooseLine(w, c.Chosen);
         picked = c.NewFolder + "/file.png";
-        Click(w, *w.cmdFind);
+        Click(w, Control<QPushButton>(w, "cmdFind"));
         beeps = 0;
-        Click(w, *w.cmdReplace);
+        Click(w, Control<QPushButton>(w, "cmdReplace"));
         // Each refusal is a red line below what the box showed.
         EXPECT_EQ(Note(w), counts + "\n" + c.Notes.join('\n'));
         EXPECT_EQ(beeps, c.Notes.size());
-        EXPECT_EQ(w.txtFrom->toPlainText(), c.Chosen);  // the patterns stay for another try
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtFrom").toPlainText(),
+                  c.Chosen);  // the patterns stay for another try
         EXPECT_FALSE(w.Busy());
         EXPECT_EQ(StoredFolders(), Unchanged());
     }
@@ -292,7 +292,7 @@ TEST_F(PictureLocationsTest, BlankNewPatternIsRefused) {
     frmPictureLocations& w = Show();
     const QString counts = Note(w);
     ChooseLine(w, tree + "/B");
-    Click(w, *w.cmdReplace);
+    Click(w, Control<QPushButton>(w, "cmdReplace"));
     EXPECT_EQ(Note(w), counts + QStringLiteral("\nWith pattern is blank"));
     EXPECT_EQ(StoredFolders(), Unchanged());
 }
@@ -301,18 +301,18 @@ TEST_F(PictureLocationsTest, CommandsDuringAScanOnlyBeepAndTheTickIsUndone) {
     frmPictureLocations& w = Show();
     ChooseLine(w, tree + "/B");
     picked = tree + "/C/x.png";
-    Click(w, *w.cmdFind);
+    Click(w, Control<QPushButton>(w, "cmdFind"));
     // The scan lets window messages run after each row: these clicks arrive while it works.
     QTimer::singleShot(0, &w, [&] {
         EXPECT_TRUE(w.Busy());
-        Click(w, *w.cmdReplace);
-        Click(w, *w.pbuExit);
-        Click(w, *w.chkADrive);
+        Click(w, Control<QPushButton>(w, "cmdReplace"));
+        Click(w, Control<QPushButton>(w, "pbuExit"));
+        Click(w, Control<QCheckBox>(w, "chkADrive"));
     });
     beeps = 0;
-    Click(w, *w.chkADrive);
+    Click(w, Control<QCheckBox>(w, "chkADrive"));
     EXPECT_EQ(beeps, 2);
-    EXPECT_TRUE(w.chkADrive->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(w, "chkADrive").isChecked());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(StoredFolders(), Unchanged());
 }
@@ -321,7 +321,7 @@ TEST_F(PictureLocationsTest, ClosingDuringAScanEndsTheScanAndTheWindowGoesAfterI
     frmPictureLocations& w = Show();
     QPointer<frmPictureLocations> alive(&w);
     QTimer::singleShot(0, &w, [&] { w.close(); });
-    Click(w, *w.chkADrive);
+    Click(w, Control<QCheckBox>(w, "chkADrive"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.Busy());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -105,31 +105,31 @@ protected:
         QTest::keyClick(w.windowHandle(), key);
     }
     static void Type(frmSettings& w, const QString& text) {
-        w.txtVirtualPrintDPI->setFocus();
-        w.txtVirtualPrintDPI->selectAll();
+        Control<QLineEdit>(w, "txtVirtualPrintDPI").setFocus();
+        Control<QLineEdit>(w, "txtVirtualPrintDPI").selectAll();
         if (text.isEmpty())
             QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         else
             for (const QChar ch : text) QTest::keyClick(w.windowHandle(), ch.toLatin1());
     }
-    static QString Note(frmSettings& w) {
-        return w.txtOut->isVisible() ? w.txtOut->toPlainText() : QString();
-    }
+    static QString Note(frmSettings& w) { return ShownNote(w); }
 };
 
 TEST_F(SettingsToolTest, OpeningShowsTheStoredValuesAndLeavesThemAsTheyWere) {
     const Stored before = ReadBack();
     frmSettings& w = Show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tessaly Settings"));
-    EXPECT_EQ(w.cboSourceAlbum->currentText(), QStringLiteral("Bruges"));
-    EXPECT_EQ(w.cboStartAlbum->currentText(), QStringLiteral("Bruges"));
-    EXPECT_EQ(w.cboStartAlbum->count(), 3);  // the deleted album is not offered
-    EXPECT_EQ(w.cboStartPage->count(), 5);
-    EXPECT_EQ(w.cboStartPage->currentText(), QStringLiteral("4"));
-    EXPECT_EQ(w.lblOfPages->text(), QStringLiteral(" of 5 Pages"));
-    EXPECT_EQ(w.lblEcho->text(), QStringLiteral("Start Page read back from the database is:   4"));
-    EXPECT_EQ(w.lblAlbumEcho->text(), QStringLiteral("Start Album read back from the database is:   Bruges"));
-    EXPECT_EQ(w.txtVirtualPrintDPI->text(), QStringLiteral("150"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Bruges"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").currentText(), QStringLiteral("Bruges"));
+    EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").count(), 3);  // the deleted album is not offered
+    EXPECT_EQ(Control<QComboBox>(w, "cboStartPage").count(), 5);
+    EXPECT_EQ(Control<QComboBox>(w, "cboStartPage").currentText(), QStringLiteral("4"));
+    EXPECT_EQ(Control<QLabel>(w, "lblOfPages").text(), QStringLiteral(" of 5 Pages"));
+    EXPECT_EQ(Control<QLabel>(w, "lblEcho").text(),
+              QStringLiteral("Start Page read back from the database is:   4"));
+    EXPECT_EQ(Control<QLabel>(w, "lblAlbumEcho").text(),
+              QStringLiteral("Start Album read back from the database is:   Bruges"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtVirtualPrintDPI").text(), QStringLiteral("150"));
     EXPECT_EQ(Note(w), QString());
     EXPECT_EQ(CurrentAlbumID(), albums[QStringLiteral("Bruges")]);
     EXPECT_EQ(ReadBack(), before);
@@ -140,23 +140,24 @@ TEST_F(SettingsToolTest, ChangesAreWrittenAtOnceAndRestoringGivesBackTheStoredVa
     {
         frmSettings& w = Show();
         // Start page of Bruges from 4 to 5.
-        Key(w, *w.cboStartPage, Qt::Key_Down);
+        Key(w, Control<QComboBox>(w, "cboStartPage"), Qt::Key_Down);
         EXPECT_EQ(Note(w), QStringLiteral("Start page has been changed"));
-        EXPECT_EQ(w.lblEcho->text(), QStringLiteral("Start Page read back from the database is:   5"));
+        EXPECT_EQ(Control<QLabel>(w, "lblEcho").text(),
+                  QStringLiteral("Start Page read back from the database is:   5"));
         // Start page of Crete: choosing the album shows its pages; 2 becomes 1.
-        Key(w, *w.cboSourceAlbum, Qt::Key_Down);
-        EXPECT_EQ(w.cboSourceAlbum->currentText(), QStringLiteral("Crete"));
-        EXPECT_EQ(w.lblOfPages->text(), QStringLiteral(" of 2 Pages"));
-        EXPECT_EQ(w.cboStartPage->currentText(), QStringLiteral("2"));
-        Key(w, *w.cboStartPage, Qt::Key_Up);
+        Key(w, Control<QComboBox>(w, "cboSourceAlbum"), Qt::Key_Down);
+        EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Crete"));
+        EXPECT_EQ(Control<QLabel>(w, "lblOfPages").text(), QStringLiteral(" of 2 Pages"));
+        EXPECT_EQ(Control<QComboBox>(w, "cboStartPage").currentText(), QStringLiteral("2"));
+        Key(w, Control<QComboBox>(w, "cboStartPage"), Qt::Key_Up);
         // The start album: the first change in the program's run shows no note, later ones do.
-        Key(w, *w.cboStartAlbum, Qt::Key_Up);
-        EXPECT_EQ(w.lblAlbumEcho->text(),
+        Key(w, Control<QComboBox>(w, "cboStartAlbum"), Qt::Key_Up);
+        EXPECT_EQ(Control<QLabel>(w, "lblAlbumEcho").text(),
                   QStringLiteral("Start Album read back from the database is:   Alps"));
         EXPECT_EQ(Note(w), QString());
-        Key(w, *w.cboStartAlbum, Qt::Key_Down);
+        Key(w, Control<QComboBox>(w, "cboStartAlbum"), Qt::Key_Down);
         EXPECT_EQ(Note(w), QStringLiteral("Start album has been changed"));
-        Key(w, *w.cboStartAlbum, Qt::Key_Up);
+        Key(w, Control<QComboBox>(w, "cboStartAlbum"), Qt::Key_Up);
         // Every keystroke that changes the resolution writes it.
         Type(w, QStringLiteral("300"));
         EXPECT_EQ(Note(w), QStringLiteral("Virtual Print DPI changed to 300"));
@@ -171,12 +172,12 @@ TEST_F(SettingsToolTest, ChangesAreWrittenAtOnceAndRestoringGivesBackTheStoredVa
 
     {
         frmSettings& w = Show();
-        EXPECT_EQ(w.cboSourceAlbum->currentText(), QStringLiteral("Alps"));
-        Key(w, *w.cboSourceAlbum, Qt::Key_Down);  // Bruges
-        Key(w, *w.cboStartPage, Qt::Key_Up);      // 5 back to 4
-        Key(w, *w.cboSourceAlbum, Qt::Key_Down);  // Crete
-        Key(w, *w.cboStartPage, Qt::Key_Down);    // 1 back to 2
-        Key(w, *w.cboStartAlbum, Qt::Key_Down);   // Bruges again
+        EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Alps"));
+        Key(w, Control<QComboBox>(w, "cboSourceAlbum"), Qt::Key_Down);  // Bruges
+        Key(w, Control<QComboBox>(w, "cboStartPage"), Qt::Key_Up);      // 5 back to 4
+        Key(w, Control<QComboBox>(w, "cboSourceAlbum"), Qt::Key_Down);  // Crete
+        Key(w, Control<QComboBox>(w, "cboStartPage"), Qt::Key_Down);    // 1 back to 2
+        Key(w, Control<QComboBox>(w, "cboStartAlbum"), Qt::Key_Down);   // Bruges again
         EXPECT_EQ(Note(w), QStringLiteral("Start album has been changed"));
         Type(w, QStringLiteral("150"));
     }
@@ -204,11 +205,12 @@ TEST_F(SettingsToolTest, ResolutionTextIsCleanedBeforeItIsWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
         frmSettings& w = Show();
-        w.txtVirtualPrintDPI->setText(QStringLiteral("200"));  // the last written resolution
+        Control<QLineEdit>(w, "txtVirtualPrintDPI")
+            .setText(QStringLiteral("200"));  // the last written resolution
         messages.Clear();
         if (c.Answer) messages.QueueAnswer(c.Answer);
-        w.txtVirtualPrintDPI->setText(QString::fromLatin1(c.Typed));
-        EXPECT_EQ(w.txtVirtualPrintDPI->text(), QString::fromLatin1(c.Shown));
+        Control<QLineEdit>(w, "txtVirtualPrintDPI").setText(QString::fromLatin1(c.Typed));
+        EXPECT_EQ(Control<QLineEdit>(w, "txtVirtualPrintDPI").text(), QString::fromLatin1(c.Shown));
         ASSERT_EQ(messages.Shown().size(), c.Asked ? 1u : 0u);
         if (c.Asked) {
             EXPECT_EQ(messages.Shown()[0].Text,
@@ -227,7 +229,7 @@ TEST_F(SettingsToolTest, StoredResolutionAboveTheLimitKeepsItsValueWhenTheQuesti
     messages.QueueAnswer(ui::vbCancel);
     frmSettings& w = Show();
     EXPECT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(w.txtVirtualPrintDPI->text(), QStringLiteral("12000"));
+    EXPECT_EQ(Control<QLineEdit>(w, "txtVirtualPrintDPI").text(), QStringLiteral("12000"));
     EXPECT_EQ(ReadBack().DPI, 12000);
 }
 
@@ -252,9 +254,9 @@ TEST_F(SettingsToolTest, StoredStartValuesThatPointNowhereAreRepairedOnOpening) 
             p.Bind(1, int64_t(c.StartPage)).Bind(2, int64_t(albums[QStringLiteral("Bruges")])).Run();
         }
         frmSettings& w = Show();
-        EXPECT_EQ(w.cboStartAlbum->currentText(), QString::fromLatin1(c.OpensOn));
+        EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").currentText(), QString::fromLatin1(c.OpensOn));
         if (c.StartPage <= 0) {
-            EXPECT_EQ(w.cboStartPage->currentIndex(), -1);
+            EXPECT_EQ(Control<QComboBox>(w, "cboStartPage").currentIndex(), -1);
         }
         const Stored s = ReadBack();
         EXPECT_EQ(s.LastAlbumID, albums[QString::fromLatin1(c.OpensOn)]);
@@ -263,7 +265,7 @@ TEST_F(SettingsToolTest, StoredStartValuesThatPointNowhereAreRepairedOnOpening) 
 }
 
 TEST_F(SettingsToolTest, MarkingAsDeletedMovesTheStartAlbumAndStopsAtTheLastAlbum) {
-    auto clickDelete = [](frmSettings& w) { ClickIn(w, *w.cmdDelete); };
+    auto clickDelete = [](frmSettings& w) { ClickIn(w, Control<QPushButton>(w, "cmdDelete")); };
     // Cancel changes nothing.
     messages.QueueAnswer(ui::vbCancel);
     clickDelete(Show());
@@ -279,10 +281,10 @@ TEST_F(SettingsToolTest, MarkingAsDeletedMovesTheStartAlbumAndStopsAtTheLastAlbu
         frmSettings& w = Show();
         clickDelete(w);
         EXPECT_EQ(Note(w), QStringLiteral("Bruges has been marked as deleted"));
-        EXPECT_EQ(w.cboStartAlbum->count(), 2);
-        EXPECT_EQ(w.cboStartAlbum->currentText(), QStringLiteral("Alps"));
-        EXPECT_EQ(w.cboSourceAlbum->currentText(), QStringLiteral("Alps"));
-        EXPECT_EQ(w.lblAlbumEcho->text(),
+        EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").count(), 2);
+        EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").currentText(), QStringLiteral("Alps"));
+        EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").currentText(), QStringLiteral("Alps"));
+        EXPECT_EQ(Control<QLabel>(w, "lblAlbumEcho").text(),
                   QStringLiteral("Start Album read back from the database is:   Alps"));
     }
     const Stored s = ReadBack();
@@ -294,7 +296,7 @@ TEST_F(SettingsToolTest, MarkingAsDeletedMovesTheStartAlbumAndStopsAtTheLastAlbu
     {
         frmSettings& w = Show();
         clickDelete(w);
-        EXPECT_EQ(w.cboStartAlbum->currentText(), QStringLiteral("Crete"));
+        EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").currentText(), QStringLiteral("Crete"));
     }
     EXPECT_EQ(ReadBack().LastAlbumID, albums[QStringLiteral("Crete")]);
     {
@@ -313,14 +315,14 @@ TEST_F(SettingsToolTest, TheButtonBarOpensTheWindowAndItsExitReturns) {
     frmButtonBar& bar = LoadButtonBar();
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    ClickIn(bar, *bar.pbuSettings);
+    ClickIn(bar, Control<QPushButton>(bar, "pbuSettings"));
     frmSettings* settings = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = dynamic_cast<frmSettings*>(w); s && s->isVisible()) settings = s;
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(bar.isVisible());
-    EXPECT_EQ(settings->cboStartAlbum->currentText(), QStringLiteral("Bruges"));
-    ClickIn(*settings, *settings->pbuExit);
+    EXPECT_EQ(Control<QComboBox>(settings, "cboStartAlbum").currentText(), QStringLiteral("Bruges"));
+    ClickIn(*settings, Control<QPushButton>(settings, "pbuExit"));
     EXPECT_TRUE(bar.isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -33,14 +33,11 @@ TEST_F(UtilShellTest, BarEnablesTheDatabaseToolsOnlyWithTheMainDatabase) {
         }
         LoadExplain();
         frmButtonBar& bar = LoadButtonBar();
-        for (QPushButton* b :
-             {bar.pbuRepairs, bar.pbuSettings, bar.pbuTools, bar.cmdPictureLocations, bar.cmdCD, bar.cmdIn})
-            EXPECT_EQ(b->isEnabled(), withMain) << b->objectName().toStdString();
-        for (QPushButton* b :
-             {bar.pbuExplain, bar.pbuExit, bar.pbuImportExport, bar.pbuDiagnostics, bar.cmdUnDeleteAlbums})
-            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        for (const char* b : kDatabaseToolButtons)
+            EXPECT_EQ(Control<QPushButton>(bar, b).isEnabled(), withMain) << b;
+        for (const char* b : kOtherBarButtons) EXPECT_TRUE(Control<QPushButton>(bar, b).isEnabled()) << b;
         EXPECT_EQ(bar.windowTitle(), QStringLiteral("Tessaly Utilities"));
-        EXPECT_EQ(bar.pbuExit->toolTip(), QStringLiteral("Exit this program"));
+        EXPECT_EQ(Control<QPushButton>(bar, "pbuExit").toolTip(), QStringLiteral("Exit this program"));
         delete &bar;
     }
 }
@@ -54,7 +51,7 @@ TEST_F(UtilShellTest, ExitCancelledKeepsTheBarAndTheDatabase) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     messages.QueueAnswer(ui::vbCancel);
-    Click(bar, *bar.pbuExit);
+    Click(bar, Control<QPushButton>(bar, "pbuExit"));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Text, kConfirm);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
@@ -105,7 +102,7 @@ TEST_F(UtilShellTest, AToolWindowOpensAtTheBarsPlaceAndReturnsToIt) {
     bar.move(40, 50);
     bar.show();
     Explain()->ExplainUtilities(bar);
-    bar.pbuDiagnostics->click();
+    Control<QPushButton>(bar, "pbuDiagnostics").click();
     ASSERT_NE(tool, nullptr);
     EXPECT_TRUE(tool->isVisible());
     EXPECT_EQ(tool->pos(), bar.pos());
@@ -115,8 +112,8 @@ TEST_F(UtilShellTest, AToolWindowOpensAtTheBarsPlaceAndReturnsToIt) {
     EXPECT_TRUE(bar.isVisible());
     delete tool;
     // A tool this build does not have says so and leaves the bar as it was.
-    bar.pbuRepairs->setEnabled(true);
-    bar.pbuRepairs->click();
+    Control<QPushButton>(bar, "pbuRepairs").setEnabled(true);
+    Control<QPushButton>(bar, "pbuRepairs").click();
     EXPECT_EQ(Texts(),
               QStringList{QStringLiteral("The Delete Pages tool is not available in this version.")});
     EXPECT_TRUE(bar.isVisible());
@@ -248,7 +245,7 @@ TEST_F(UtilShellTest, ExplanationsOpenBelowTheirWindowWithTheirTexts) {
     for (const Case& c : cases) {
         (w.*c.member)(parent);
         EXPECT_EQ(w.windowTitle(), QString::fromLatin1(c.caption));
-        const QString text = w.txtExplain->toPlainText();
+        const QString text = Control<QPlainTextEdit>(w, "txtExplain").toPlainText();
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.sentence))) << c.caption;
         EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n"))) << c.caption;
         EXPECT_TRUE(w.isVisible());
@@ -257,11 +254,11 @@ TEST_F(UtilShellTest, ExplanationsOpenBelowTheirWindowWithTheirTexts) {
     }
     // Explained twice: the same text again, the window moved back under its parent.
     w.ExplainUtilities(parent);
-    const QString first = w.txtExplain->toPlainText();
+    const QString first = Control<QPlainTextEdit>(w, "txtExplain").toPlainText();
     w.move(5, 5);
-    w.txtExplain->setPlainText(QStringLiteral("typed"));
+    Control<QPlainTextEdit>(w, "txtExplain").setPlainText(QStringLiteral("typed"));
     w.ExplainUtilities(parent);
-    EXPECT_EQ(w.txtExplain->toPlainText(), first);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtExplain").toPlainText(), first);
     EXPECT_EQ(w.frameGeometry().topLeft(), parent.frameGeometry().bottomLeft() + QPoint(0, 1));
     EXPECT_TRUE(first.startsWith(
         QStringLiteral("Tessaly Utilities is a companion program to Tessaly's Ravar Ovido.")));
@@ -276,10 +273,10 @@ TEST_F(UtilShellTest, ExplanationTextFollowsTheWindowDownToALeastSize) {
     const int frameH = w.frameGeometry().height() - w.height();
     const auto px = [](int twips) { return int(std::nearbyint(twips / 15.0)); };
     const int boxW = px((400 + frameW) * 15 - 100), boxH = px((300 + frameH) * 15 - 400);
-    EXPECT_EQ(w.txtExplain->geometry(), QRect(0, 0, boxW, boxH));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtExplain").geometry(), QRect(0, 0, boxW, boxH));
     w.resize(400, 60 - frameH);  // 900 twips high: the box keeps its height
-    EXPECT_EQ(w.txtExplain->height(), boxH);
-    EXPECT_EQ(w.txtExplain->width(), boxW);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtExplain").height(), boxH);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtExplain").width(), boxW);
     w.resize(40 - frameW, 60 - frameH);  // 600 twips wide: the box keeps its width
-    EXPECT_EQ(w.txtExplain->width(), boxW);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtExplain").width(), boxW);
 }

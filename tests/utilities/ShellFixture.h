@@ -3,7 +3,9 @@
 // program-wide values, windows, single-instance lock and reporter put back after each test.
 
 #include <QFile>
+#include <QPushButton>
 #include <QTextStream>
+#include <array>
 
 #include "platform/dao/Statement.h"
 #include "platform/ui/CommonDialog.h"
@@ -12,7 +14,16 @@
 #include "src/utilities/frmButtonBar.h"
 #include "src/utilities/frmExplain.h"
 #include "src/utilities/modTYUtilitiesShell.h"
+#include "support/FindControl.h"
 #include "tests/utilities/UtilFixture.h"
+
+using testsupport::Control;
+
+// The bar's buttons of the tools that work on the main database, and the others.
+inline constexpr std::array<const char*, 6> kDatabaseToolButtons = {
+    "pbuRepairs", "pbuSettings", "pbuTools", "cmdPictureLocations", "cmdCD", "cmdIn"};
+inline constexpr std::array<const char*, 5> kOtherBarButtons = {"pbuExplain", "pbuExit", "pbuImportExport",
+                                                                "pbuDiagnostics", "cmdUnDeleteAlbums"};
 
 class UtilShellTest : public UtilTest {
 protected:

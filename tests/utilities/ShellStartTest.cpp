@@ -23,8 +23,9 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 bool DatabaseToolsEnabled(frmButtonBar& bar) {
-    return bar.pbuRepairs->isEnabled() && bar.pbuSettings->isEnabled() && bar.pbuTools->isEnabled() &&
-           bar.cmdPictureLocations->isEnabled() && bar.cmdCD->isEnabled() && bar.cmdIn->isEnabled();
+    for (const char* b : kDatabaseToolButtons)
+        if (!Control<QPushButton>(bar, b).isEnabled()) return false;
+    return true;
 }
 
 QString Failure(const QString& path, const QString& message) {
@@ -84,12 +85,8 @@ TEST_F(UtilShellTest, NothingToOpenLeavesAReducedBar) {
     EXPECT_FALSE(DBIsOpen(UtilDatabases::MainDatabase()));
     EXPECT_FALSE(QFile::exists(path));
     frmButtonBar& bar = *ButtonBar();
-    for (QPushButton* b :
-         {bar.pbuRepairs, bar.pbuSettings, bar.pbuTools, bar.cmdPictureLocations, bar.cmdCD, bar.cmdIn})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    for (QPushButton* b :
-         {bar.pbuExplain, bar.pbuExit, bar.pbuImportExport, bar.pbuDiagnostics, bar.cmdUnDeleteAlbums})
-        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* b : kDatabaseToolButtons) EXPECT_FALSE(Control<QPushButton>(bar, b).isEnabled()) << b;
+    for (const char* b : kOtherBarButtons) EXPECT_TRUE(Control<QPushButton>(bar, b).isEnabled()) << b;
 }
 
 TEST_F(UtilShellTest, DamagedMainIsNeverReplaced) {

@@ -46,40 +46,40 @@ protected:
 
     static modTYUtilities::DatabaseRef& Main() { return UtilDatabases::MainDatabase(); }
 
-    // Clicks the bar's button and gives the tool window it opened.
+    // Clicks the bar's button of that name and gives the tool window it opened.
     template <class Window>
-    Window* OpenTool(QPushButton* barButton) {
-        Click(barButton);
+    Window* OpenTool(const char* barButton) {
+        Click(Control<QPushButton>(modTYUtilities::ButtonBar(), barButton));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* t = dynamic_cast<Window*>(w); t && t->isVisible()) return t;
         return nullptr;
     }
 
     // A left click in the middle of the widget, sent through its top-level window.
-    static void Click(QWidget* widget) {
-        QWidget* top = widget->window();
+    static void Click(QWidget& widget) {
+        QWidget* top = widget.window();
         QWindow* handle = top->windowHandle();
         ASSERT_NE(handle, nullptr);
-        const QPoint at = widget->mapTo(top, widget->rect().center());
+        const QPoint at = widget.mapTo(top, widget.rect().center());
         QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
     }
 
     // Keys typed into the widget through its top-level window.
-    static void Type(QWidget* widget, const QString& keys) {
-        widget->setFocus();
-        for (const QChar c : keys) QTest::keyClick(widget->window()->windowHandle(), c.toLatin1());
+    static void Type(QWidget& widget, const QString& keys) {
+        widget.setFocus();
+        for (const QChar c : keys) QTest::keyClick(widget.window()->windowHandle(), c.toLatin1());
     }
 
     // The entry whose item value is the number.
-    static void Choose(QComboBox* combo, int value) {
-        const int i = combo->findData(value);
+    static void Choose(QComboBox& combo, int value) {
+        const int i = combo.findData(value);
         ASSERT_GE(i, 0) << value;
-        combo->setCurrentIndex(i);
+        combo.setCurrentIndex(i);
     }
 
-    static QStringList Entries(const QComboBox* combo) {
+    static QStringList Entries(const QComboBox& combo) {
         QStringList t;
-        for (int i = 0; i < combo->count(); ++i) t << combo->itemText(i);
+        for (int i = 0; i < combo.count(); ++i) t << combo.itemText(i);
         return t;
     }
 
@@ -137,7 +137,8 @@ protected:
     }
 
     // Every text the output box showed, in order.
-    static QStringList* RecordNotes(QPlainTextEdit* box) {
+    static QStringList* RecordNotes(QPlainTextEdit& output) {
+        QPlainTextEdit* box = &output;
         auto* notes = new QStringList;
         QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, notes] {
             if (!box->toPlainText().isEmpty()) *notes << box->toPlainText();
