@@ -89,13 +89,17 @@ void Unload() {
     }
 }
 
+void SplashWindow::ShowProgress(const QString& text) {
+    lblProgress->setText(text);
+    lblProgress->repaint();
+}
+
 SplashWindow* Current() { return TheWindow().data(); }
 
 void SetProgressMsg(const QString& text) {
     modUtilities::DebugLog(text);
     if (SplashWindow* window = TheWindow()) {
-        window->lblProgress->setText(text);
-        window->lblProgress->repaint();
+        window->ShowProgress(text);
     }
 }
 
