@@ -105,9 +105,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the main window did not show\n");
             return 1;
         }
+        // The canvas, found by the name the window gives it.
+        const QWidget* picCanvas = w.findChild<QWidget*>(QStringLiteral("picCanvas"));
+        if (!picCanvas) {
+            std::fprintf(stderr, "the main window has no canvas\n");
+            return 1;
+        }
         std::printf("page of %d photos shown in %.0f ms; canvas %d x %d\n",
-                    int(w.CurrentPage()->PageElementCount()), Ms(t0), w.picCanvas->width(),
-                    w.picCanvas->height());
+                    int(w.CurrentPage()->PageElementCount()), Ms(t0), picCanvas->width(),
+                    picCanvas->height());
 
         // The anchor: whole repaint passes of the page.
         std::vector<double> passes;
@@ -130,7 +136,7 @@ int main(int argc, char** argv) {
         std::vector<double> frames;
         int missed = 0;
         QPoint at = start;
-        const QRect canvas = w.picCanvas->geometry();
+        const QRect canvas = picCanvas->geometry();
         for (int i = 1; i <= moves; ++i) {
             // A curve over the page, within the canvas; every move goes somewhere new.
             QPoint next =

@@ -33,6 +33,7 @@
 #include "bench/BenchSupport.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/isource/ISource.h"
+#include "platform/ui/Timer.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/DrawingObserver.h"
 #include "src/core/modCallStack.h"
@@ -160,8 +161,15 @@ int main(int argc, char** argv) {
         // The tick's start splits a change's time into the wait that gathers changes and the
         // render's own work.
         Clock::time_point tickStart;
-        const std::function<void()> tick = panel.TimerRender->OnTimer;
-        panel.TimerRender->OnTimer = [&] {
+        // The panel's controls, found by the names it gives them.
+        ui::Timer* timerRender = nullptr;
+        for (QObject* o : panel.findChildren<QObject*>(QStringLiteral("TimerRender")))
+            timerRender = dynamic_cast<ui::Timer*>(o);
+        auto* scrollBrightness = panel.findChild<QScrollBar*>(QStringLiteral("HScrollBrightness"));
+        if (!timerRender || !scrollBrightness)
+            throw std::runtime_error("the effects panel's controls are missing");
+        const std::function<void()> tick = timerRender->OnTimer;
+        timerRender->OnTimer = [&] {
             tickStart = Clock::now();
             tick();
         };
@@ -186,7 +194,7 @@ int main(int argc, char** argv) {
 
             const int renders = counter.renders;
             t0 = Clock::now();
-            panel.HScrollBrightness->setValue(brightness);
+            scrollBrightness->setValue(brightness);
             while (counter.renders == renders)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             ours.push_back(Seconds(t0));

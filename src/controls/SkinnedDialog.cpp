@@ -231,6 +231,7 @@ QLineEdit* SkinnedDialog::NewInputBox(QLabel*& frame, int left, int top, int wid
 
 void SkinnedDialog::MakeOKButton(int top, int left, const QString& caption) {
     lblOKText = new QLabel(this);
+    lblOKText->setObjectName(QStringLiteral("lblOKText"));
     lblOKText->setAttribute(Qt::WA_TranslucentBackground, true);
     // The caption sits on the light button face: dark ink keeps it legible.
     QPalette pal = lblOKText->palette();
@@ -238,6 +239,7 @@ void SkinnedDialog::MakeOKButton(int top, int left, const QString& caption) {
     lblOKText->setPalette(pal);
     lblOKText->setFont(DialogFont());
     lblOKClick = new ui::ClickLabel(this);
+    lblOKClick->setObjectName(QStringLiteral("lblOKClick"));
     pbutOK_ = NewModalTextButton();
     pbutOK_->Click = [this] { pbutOK_Click(); };
     pbutOK_->SetControls(lblOKClick, lblOKText, this);
@@ -246,10 +248,12 @@ void SkinnedDialog::MakeOKButton(int top, int left, const QString& caption) {
 
 void SkinnedDialog::MakeCancelButton(int top, int left) {
     lblCancelText = new QLabel(this);
+    lblCancelText->setObjectName(QStringLiteral("lblCancelText"));
     lblCancelText->setAttribute(Qt::WA_TranslucentBackground, true);
     lblCancelText->setPalette(lblOKText ? lblOKText->palette() : palette());
     lblCancelText->setFont(DialogFont());
     lblCancelClick = new ui::ClickLabel(this);
+    lblCancelClick->setObjectName(QStringLiteral("lblCancelClick"));
     pbutCancel_ = NewModalTextButton();
     pbutCancel_->Click = [this] { pbutCancel_Click(); };
     pbutCancel_->SetControls(lblCancelClick, lblCancelText, this);
@@ -315,8 +319,11 @@ NumberEntryDialog::NumberEntryDialog(const QString& traceName, int promptTop, co
     Traced(traceName + QStringLiteral(".Form_Load"), [&] {
         setWindowTitle(QStringLiteral("Enter a Number"));
         lblPrompt = NewLabel(QString(), 0, promptTop, Qt::AlignHCenter);
+        lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
         txtInputBox = NewInputBox(imgInputBox, frame.left(), frame.top(), frame.width(), frame.height(),
                                   Qt::AlignHCenter);
+        imgInputBox->setObjectName(QStringLiteral("imgInputBox"));
+        txtInputBox->setObjectName(QStringLiteral("txtInputBox"));
         txtInputBox->setMaxLength(maxLength);
         FilterBoxCharacters(txtInputBox, std::move(accept));
         MakeOKButton(buttonTop, 18);

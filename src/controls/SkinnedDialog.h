@@ -71,12 +71,6 @@ public:
     // True after Cancel or Esc, False after OK or Enter.
     bool Cancelled() const { return blnCancelled_; }
 
-    // The click catchers and caption labels of the buttons (null for a button the dialog lacks).
-    ui::ClickLabel* lblOKClick = nullptr;
-    QLabel* lblOKText = nullptr;
-    ui::ClickLabel* lblCancelClick = nullptr;
-    QLabel* lblCancelText = nullptr;
-
     void pbutOK_Click();
     void pbutCancel_Click();
 
@@ -88,6 +82,12 @@ protected:
     // traceName names the window in trace names; the face is the picture given (the window
     // takes its size), under the window colour.
     SkinnedDialog(const QString& traceName, const QImage& face, const QColor& windowColor);
+
+    // The click catchers and caption labels of the buttons (null for a button the dialog lacks).
+    ui::ClickLabel* lblOKClick = nullptr;
+    QLabel* lblOKText = nullptr;
+    ui::ClickLabel* lblCancelClick = nullptr;
+    QLabel* lblCancelText = nullptr;
 
     // A transparent label of white plain text in the font given, sized to its text.
     QLabel* NewLabel(const QString& text, int left, int top, Qt::Alignment alignment,
@@ -134,12 +134,11 @@ private:
 // The entry dialogs' shared body: the face "Dialog220x160.jpg", the prompt, the input frame with
 // its box and the OK and Cancel buttons; the box takes the focus with the caret after its text.
 class NumberEntryDialog : public SkinnedDialog {
-public:
+protected:
     QLabel* lblPrompt = nullptr;
     QLabel* imgInputBox = nullptr;
     QLineEdit* txtInputBox = nullptr;
 
-protected:
     // frame: the input frame's place and size; maxLength caps the box; accept filters it.
     NumberEntryDialog(const QString& traceName, int promptTop, const QRect& frame, int maxLength,
                       std::function<bool(QChar)> accept, int buttonTop);

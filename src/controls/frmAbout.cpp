@@ -69,8 +69,11 @@ frmAbout::frmAbout() : SkinnedDialog(QStringLiteral("frmAbout"), Background(), Q
         windowFont.setPointSizeF(8);
 
         lblTitle = NewLabel(QStringLiteral("Tessaly's\r\nRavar Ovido"), 169, 26, Qt::AlignLeft, titleFont);
+        lblTitle->setObjectName(QStringLiteral("lblTitle"));
         lblVersion = NewLabel(Globals::ProgramVersion, 170, 67, Qt::AlignLeft, windowFont);
+        lblVersion->setObjectName(QStringLiteral("lblVersion"));
         lblInstallPath = NewLabel(QString(), 20, 92, Qt::AlignLeft, windowFont);
+        lblInstallPath->setObjectName(QStringLiteral("lblInstallPath"));
         lblInstallPath->setWordWrap(true);
         lblInstallPath->setGeometry(20, 92, 313, 42);
         lblInstallPath->setText(QStringLiteral("Installed in\n") + ui::ProgramFolder());

@@ -18,6 +18,7 @@ public:
 
     void ShowModal() { SkinnedDialog::ShowModal(); }
 
+private:
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblInstallPath = nullptr;

@@ -17,7 +17,10 @@ frmAddAlbum::frmAddAlbum()
         lblPagesPrompt = NewLabel(
             QStringLiteral("How many pages in your new album?\r\nYou can add or delete pages later."), 48,
             101, Qt::AlignLeft);
+        lblPagesPrompt->setObjectName(QStringLiteral("lblPagesPrompt"));
         txtNumPages = NewInputBox(imgNumPages, 125, 140, 50, 23, Qt::AlignHCenter);
+        txtNumPages->setObjectName(QStringLiteral("txtNumPages"));
+        imgNumPages->setObjectName(QStringLiteral("imgNumPages"));
         // The count is clamped to 128 anyway; the cap keeps the box to what fits in it.
         txtNumPages->setMaxLength(9);
         FilterBoxCharacters(txtNumPages,

@@ -13,6 +13,7 @@ public:
     // The page count in the box, rounded half to even and clamped to 1 to 128.
     int32_t GetNumPages() const;
 
+private:
     QLabel* lblPagesPrompt = nullptr;
     QLabel* imgNumPages = nullptr;
     QLineEdit* txtNumPages = nullptr;

@@ -19,7 +19,10 @@ AlbumNameDialog::AlbumNameDialog(const QString& traceName, const QString& title,
     Traced(traceName + QStringLiteral(".Form_Load"), [&] {
         setWindowTitle(title);
         lblAlbumNamePrompt = NewLabel(prompt, 53, promptTop, Qt::AlignLeft);
+        lblAlbumNamePrompt->setObjectName(QStringLiteral("lblAlbumNamePrompt"));
         TxtAlbumName = NewInputBox(imgAlbumName, 12, frameTop, 276, 23, Qt::AlignLeft);
+        TxtAlbumName->setObjectName(QStringLiteral("TxtAlbumName"));
+        imgAlbumName->setObjectName(QStringLiteral("imgAlbumName"));
         QObject::connect(TxtAlbumName, &QLineEdit::textChanged, this, [this] { TxtAlbumName_Change(); });
         MakeOKButton(buttonTop, 58);
         MakeCancelButton(buttonTop, 155);

@@ -22,11 +22,11 @@ public:
 
     QString GetName() const { return strEnteredName_; }
 
+protected:
     QLabel* lblAlbumNamePrompt = nullptr;
     QLabel* imgAlbumName = nullptr;
     QLineEdit* TxtAlbumName = nullptr;
 
-protected:
     AlbumNameDialog(const QString& traceName, const QString& title, const QString& prompt, int promptTop,
                     int frameTop, int buttonTop);
     // Shows the dialog opening with the name until a free name, an empty name or a cancel.

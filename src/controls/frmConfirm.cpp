@@ -67,14 +67,20 @@ frmConfirm::frmConfirm(QWidget* parent)
         setFont(DialogFont());
 
         lblPrompt1 = PromptLabel(this);
+        lblPrompt1->setObjectName(QStringLiteral("lblPrompt1"));
         lblPrompt2 = PromptLabel(this);
+        lblPrompt2->setObjectName(QStringLiteral("lblPrompt2"));
         lblPrompt1->setGeometry(6, 0, 208, 0);
         lblPrompt2->setGeometry(6, 0, 208, 0);
 
         lblOKText = CaptionLabel(this);
+        lblOKText->setObjectName(QStringLiteral("lblOKText"));
         lblOKClick = new ui::ClickLabel(this);
+        lblOKClick->setObjectName(QStringLiteral("lblOKClick"));
         lblCancelText = CaptionLabel(this);
+        lblCancelText->setObjectName(QStringLiteral("lblCancelText"));
         lblCancelClick = new ui::ClickLabel(this);
+        lblCancelClick->setObjectName(QStringLiteral("lblCancelClick"));
 
         pbutOK_ = std::make_shared<clsPushButtonTextModal>();
         pbutOK_->Click = [this] { pbutOK_Click(); };

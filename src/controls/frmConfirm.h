@@ -45,12 +45,6 @@ public:
     void pbutCancel_Click();
     bool Cancelled() const { return cancelled_; }
 
-    QLabel* lblPrompt1 = nullptr;
-    QLabel* lblPrompt2 = nullptr;
-    ui::ClickLabel* lblOKClick = nullptr;
-    QLabel* lblOKText = nullptr;
-    ui::ClickLabel* lblCancelClick = nullptr;
-    QLabel* lblCancelText = nullptr;
     const std::shared_ptr<clsPushButtonTextModal>& pbutOK() const { return pbutOK_; }
     const std::shared_ptr<clsPushButtonTextModal>& pbutCancel() const { return pbutCancel_; }
 
@@ -76,6 +70,14 @@ public:
     QPoint ConfirmingButtonCentre() const;
 
     void reject() override;  // a close from outside is a cancel
+
+private:
+    QLabel* lblPrompt1 = nullptr;
+    QLabel* lblPrompt2 = nullptr;
+    ui::ClickLabel* lblOKClick = nullptr;
+    QLabel* lblOKText = nullptr;
+    ui::ClickLabel* lblCancelClick = nullptr;
+    QLabel* lblCancelText = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -68,6 +68,7 @@ frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent, const QString& reason)
     setFixedSize(picture_->size());
 
     lblPrompt = new QLabel(this);
+    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setGeometry(12, 12, 276, 194);
     lblPrompt->setAttribute(Qt::WA_TranslucentBackground, true);
     lblPrompt->setAutoFillBackground(false);
@@ -87,6 +88,7 @@ frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent, const QString& reason)
         modError::FatalErrorPrompt(fitted).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     lblOKText = new QLabel(this);
+    lblOKText->setObjectName(QStringLiteral("lblOKText"));
     lblOKText->setAttribute(Qt::WA_TranslucentBackground, true);
     // The caption sits on the light button face: dark ink keeps it legible.
     QPalette caption = lblOKText->palette();
@@ -94,6 +96,7 @@ frmFatalErrorMsg::frmFatalErrorMsg(QWidget* parent, const QString& reason)
     lblOKText->setPalette(caption);
     lblOKText->setFont(font);
     lblOKClick = new ui::ClickLabel(this);
+    lblOKClick->setObjectName(QStringLiteral("lblOKClick"));
 
     TimerPbu().LetEnabled(false);
     TimerPbu().LetInterval(10);

@@ -28,9 +28,6 @@ public:
     gdi::HDC Get_hDC() override;
     void RefreshMe() override;
 
-    QLabel* lblPrompt = nullptr;
-    ui::ClickLabel* lblOKClick = nullptr;
-    QLabel* lblOKText = nullptr;
     ui::PictureBox* Picture() const { return picture_; }
     const std::shared_ptr<ModalTextButton>& pbutOK() const { return pbutOK_; }
 
@@ -39,6 +36,11 @@ public:
 public:
     // No key and no window control closes it: only Exit does.
     void reject() override {}
+
+private:
+    QLabel* lblPrompt = nullptr;
+    ui::ClickLabel* lblOKClick = nullptr;
+    QLabel* lblOKText = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

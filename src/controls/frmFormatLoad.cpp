@@ -71,7 +71,9 @@ frmFormatLoad::frmFormatLoad()
     Traced(QStringLiteral("frmFormatLoad.Form_Load"), [&] {
         setWindowTitle(QStringLiteral("Load Saved Format"));
         lblPrompt = NewLabel(QStringLiteral("Which format do you want to load?"), 62, 19, Qt::AlignHCenter);
+        lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
         lbxFormats = new QListWidget(this);
+        lbxFormats->setObjectName(QStringLiteral("lbxFormats"));
         lbxFormats->setGeometry(23, 41, 255, 89);
         lbxFormats->setFont(DialogFont());
         QPalette pal = lbxFormats->palette();
@@ -87,6 +89,7 @@ frmFormatLoad::frmFormatLoad()
             if (row >= 0) ShowSampleText();
         });
         picSample = new ui::PictureBox(this);
+        picSample->setObjectName(QStringLiteral("picSample"));
         picSample->SetPicture(SampleFace());
         picSample->move(23, 136);
         MakeOKButton(204, 58);

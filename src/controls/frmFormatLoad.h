@@ -55,6 +55,7 @@ public:
     // The sample area's own picture: a sunken edge around a checkerboard.
     static QImage SampleFace();
 
+private:
     QLabel* lblPrompt = nullptr;
     QListWidget* lbxFormats = nullptr;
     ui::PictureBox* picSample = nullptr;

@@ -53,14 +53,17 @@ SplashWindow::SplashWindow() {
         setFixedSize(picture_.size());
 
         lblLoading = NewLabel(this, QStringLiteral("Now Loading..."), ArialBold(14.25), Qt::AlignLeft);
+        lblLoading->setObjectName(QStringLiteral("lblLoading"));
         lblLoading->adjustSize();
         lblLoading->move(24, 19);
 
         lblProgress = NewLabel(this, QString(), ArialBold(14.25), Qt::AlignRight);
+        lblProgress->setObjectName(QStringLiteral("lblProgress"));
         const int left = lblLoading->x() + lblLoading->width();
         lblProgress->setGeometry(left, lblLoading->y(), width() - left - 22, lblLoading->height());
 
         lblVersion = NewLabel(this, Globals::ProgramVersion, ArialBold(9.75), Qt::AlignLeft);
+        lblVersion->setObjectName(QStringLiteral("lblVersion"));
         lblVersion->adjustSize();
         lblVersion->move(62, 305);
 
@@ -86,13 +89,17 @@ void Unload() {
     }
 }
 
+void SplashWindow::ShowProgress(const QString& text) {
+    lblProgress->setText(text);
+    lblProgress->repaint();
+}
+
 SplashWindow* Current() { return TheWindow().data(); }
 
 void SetProgressMsg(const QString& text) {
     modUtilities::DebugLog(text);
     if (SplashWindow* window = TheWindow()) {
-        window->lblProgress->setText(text);
-        window->lblProgress->repaint();
+        window->ShowProgress(text);
     }
 }
 

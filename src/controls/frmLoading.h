@@ -18,11 +18,15 @@ inline constexpr const char* kSplashPicture = "Splash.jpg";
 class SplashWindow : public QWidget {
 public:
     SplashWindow();  // Form_Load: the picture (a missing one ends the program) and the layout
+    // Shows the step being loaded and paints it at once.
+    void ShowProgress(const QString& text);
 
+    const QImage& Picture() const { return picture_; }
+
+private:
     QLabel* lblLoading = nullptr;
     QLabel* lblProgress = nullptr;
     QLabel* lblVersion = nullptr;
-    const QImage& Picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -132,15 +132,18 @@ frmProgress::frmProgress() : QWidget(nullptr), ModalButtonHost(this, QStringLite
         move((screen.WidthPixels - width()) / 2, (screen.HeightPixels - height()) / 2);
 
         lblMessage = new QLabel(this);
+        lblMessage->setObjectName(QStringLiteral("lblMessage"));
         lblMessage->setGeometry(13, 36, 270, 196);
         MakePlainTextLabel(lblMessage, ArialFont(14.25), Qt::black);
         lblMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         lblMessage->setWordWrap(true);
 
         lblCancelText = new QLabel(this);
+        lblCancelText->setObjectName(QStringLiteral("lblCancelText"));
         // The caption sits on the light button face: dark ink keeps it legible.
         MakePlainTextLabel(lblCancelText, ArialFont(9), QColor(0x1b, 0x2a, 0x40));
         lblCancelClick = new ui::ClickLabel(this);
+        lblCancelClick->setObjectName(QStringLiteral("lblCancelClick"));
 
         pbutCancel_ = std::make_shared<clsPushButtonTextModal>();
         pbutCancel_->Click = [this] { pbutCancel_Click(); };

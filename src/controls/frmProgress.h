@@ -64,10 +64,12 @@ public:
     // Lets the windows go and hides the box: the error reporter's step before its report.
     void Abandon();
 
+    const std::shared_ptr<clsPushButtonTextModal>& pbutCancel() const { return pbutCancel_; }
+
+private:
     QLabel* lblMessage = nullptr;
     ui::ClickLabel* lblCancelClick = nullptr;
     QLabel* lblCancelText = nullptr;
-    const std::shared_ptr<clsPushButtonTextModal>& pbutCancel() const { return pbutCancel_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -53,6 +53,7 @@ frmRecap::frmRecap()
         ui::CenterOnScreen(this);
         const int innerWidth = width();
         txtConsole = new QPlainTextEdit(this);
+        txtConsole->setObjectName(QStringLiteral("txtConsole"));
         txtConsole->setGeometry(7, 7, innerWidth - 14, 381);
         txtConsole->setLineWrapMode(QPlainTextEdit::NoWrap);
         txtConsole->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

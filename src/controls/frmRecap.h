@@ -36,6 +36,7 @@ public:
     // A whole number right-aligned in five characters for 1 to 999.
     static QString PadNumber(int32_t n);
 
+private:
     QPlainTextEdit* txtConsole = nullptr;
 
 protected:

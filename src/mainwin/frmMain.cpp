@@ -150,12 +150,15 @@ frmMain::frmMain() {
     dragger_ = new ui::WindowDragger(lblTitleBarDrag, this);
 
     pbuHelp = new ctlPushButton(this);
+    pbuHelp->setObjectName(QStringLiteral("pbuHelp"));
     pbuHelp->setToolTip(QStringLiteral("Help"));
     pbuHelp->Click = [this] { pbuHelp_Click(); };
     pbuMinimize = new ctlPushButton(this);
+    pbuMinimize->setObjectName(QStringLiteral("pbuMinimize"));
     pbuMinimize->setToolTip(QStringLiteral("Minimize"));
     pbuMinimize->Click = [this] { pbuMinimize_Click(); };
     pbuClose = new ctlPushButton(this);
+    pbuClose->setObjectName(QStringLiteral("pbuClose"));
     pbuClose->setToolTip(QStringLiteral("Exit"));
     pbuClose->Click = [this] { pbuClose_Click(); };
 

@@ -127,6 +127,7 @@ public:
     // The hidden application window's view of this window (the program's taskbar entry).
     controls::AppWindow* AppWindowEntry() const { return appWindow_; }
 
+private:
     // Controls.
     QLabel* lblTitleBarText = nullptr;
     ui::ClickLabel* lblTitleBarDrag = nullptr;
@@ -138,6 +139,7 @@ public:
     QLabel* lblLocked = nullptr;
     QWidget* lblFormLiner = nullptr;
 
+public:
     // Title-bar handlers.
     void lblTitleBarDrag_MouseDown(int button);
     void pbuClose_Click();
@@ -236,6 +238,7 @@ public:
     // The clicker held by a left press, 0 when none.
     int32_t DraggedClicker() const { return dragIndex_; }
 
+private:
     ui::Timer* TimerColorCycle = nullptr;
     ui::Timer* TimerSizer = nullptr;
     ui::ClickLabel* lblDragSurface = nullptr;
@@ -248,6 +251,8 @@ public:
     ui::ClickLabel* lblGrabBottomLeft = nullptr;
     ui::ClickLabel* lblGrabBottomRight = nullptr;
     DropLine* LineDrop = nullptr;
+
+public:
     // ---- end of the mouse on the page ----
 
     // ---- Page commands, adding pictures and captions, keyboard (frmMainCommands.cpp,

@@ -123,8 +123,10 @@ private:
 
 void frmMain::BuildMouseControls() {
     TimerColorCycle = new ui::Timer(this, 50, false);
+    TimerColorCycle->setObjectName(QStringLiteral("TimerColorCycle"));
     TimerColorCycle->OnTimer = [this] { TimerColorCycle_Timer(); };
     TimerSizer = new ui::Timer(this);
+    TimerSizer->setObjectName(QStringLiteral("TimerSizer"));
 
     // The sizer's shape template, its drop surface and its eight grab labels, on the canvas.
     shpUtility.push_back(new SelectorShape(picCanvas));

@@ -25,20 +25,26 @@ using modCommon::RoundToLong;
 // The canvas's controls as the sizer borrows them.
 class CanvasSizerHost : public SizerHost {
 public:
-    explicit CanvasSizerHost(frmMain& window) : w_(window) {}
+    // The drop surface and the eight grab labels, as the window made them.
+    struct Labels {
+        ui::ClickLabel *dragSurface, *top, *bottom, *left, *right, *topLeft, *topRight, *bottomLeft,
+            *bottomRight;
+    };
+    CanvasSizerHost(frmMain& window, const Labels& labels) : w_(window), l_(labels) {}
     SelectorShape* NextShape() override { return w_.NextShape(); }
-    ui::ClickLabel* lblDragSurface() override { return w_.lblDragSurface; }
-    ui::ClickLabel* lblGrabTop() override { return w_.lblGrabTop; }
-    ui::ClickLabel* lblGrabBottom() override { return w_.lblGrabBottom; }
-    ui::ClickLabel* lblGrabLeft() override { return w_.lblGrabLeft; }
-    ui::ClickLabel* lblGrabRight() override { return w_.lblGrabRight; }
-    ui::ClickLabel* lblGrabTopLeft() override { return w_.lblGrabTopLeft; }
-    ui::ClickLabel* lblGrabTopRight() override { return w_.lblGrabTopRight; }
-    ui::ClickLabel* lblGrabBottomLeft() override { return w_.lblGrabBottomLeft; }
-    ui::ClickLabel* lblGrabBottomRight() override { return w_.lblGrabBottomRight; }
+    ui::ClickLabel* lblDragSurface() override { return l_.dragSurface; }
+    ui::ClickLabel* lblGrabTop() override { return l_.top; }
+    ui::ClickLabel* lblGrabBottom() override { return l_.bottom; }
+    ui::ClickLabel* lblGrabLeft() override { return l_.left; }
+    ui::ClickLabel* lblGrabRight() override { return l_.right; }
+    ui::ClickLabel* lblGrabTopLeft() override { return l_.topLeft; }
+    ui::ClickLabel* lblGrabTopRight() override { return l_.topRight; }
+    ui::ClickLabel* lblGrabBottomLeft() override { return l_.bottomLeft; }
+    ui::ClickLabel* lblGrabBottomRight() override { return l_.bottomRight; }
 
 private:
     frmMain& w_;
+    Labels l_;
 };
 
 }  // namespace
@@ -56,7 +62,10 @@ SelectorShape* frmMain::NextShape() {
 
 void frmMain::BuildSizer() {
     UtilityShapeCount = 0;
-    sizerHost_ = std::make_unique<CanvasSizerHost>(*this);
+    sizerHost_ = std::make_unique<CanvasSizerHost>(
+        *this,
+        CanvasSizerHost::Labels{lblDragSurface, lblGrabTop, lblGrabBottom, lblGrabLeft, lblGrabRight,
+                                lblGrabTopLeft, lblGrabTopRight, lblGrabBottomLeft, lblGrabBottomRight});
     imageSizer_ = std::make_unique<clsTYSizer>();
     imageSizer_->SetControls(*sizerHost_, picCanvas, TimerSizer);
     imageSizer_->SetShapeParams(4, 2, 12, 32, true);

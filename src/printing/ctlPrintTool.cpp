@@ -62,47 +62,78 @@ clsPage& ctlPrintTool::CurrentPage() {
 ctlPrintTool::ctlPrintTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmPrintingTool"), QColor(255, 255, 255)) {
     ddnPrinters = new QComboBox(this);
+    ddnPrinters->setObjectName(QStringLiteral("ddnPrinters"));
     ddnPrinters->setEditable(false);
     ddnPrinters->setFont(controls::DialogFont());
     ddnPrinters->setStyleSheet(QStringLiteral("QComboBox { background: white; color: black; }"));
     ddnPrinters->setToolTip(QStringLiteral("Choose the printer to use"));
     cpbuPrinterSettings = new ctlPushButton(this);
+    cpbuPrinterSettings->setObjectName(QStringLiteral("cpbuPrinterSettings"));
     cpbuPrinterSettings->setToolTip(QStringLiteral("Change the settings for this printer"));
     cpbuRestoreSettings = new ctlPushButton(this);
+    cpbuRestoreSettings->setObjectName(QStringLiteral("cpbuRestoreSettings"));
     cpbuRestoreSettings->setToolTip(QStringLiteral("Change the settings for this printer"));
     lblFromPageClick = NewCatcher(this, "Choose the page to start printing at");
+    lblFromPageClick->setObjectName(QStringLiteral("lblFromPageClick"));
     lblFromPageText = new QLabel(this);
+    lblFromPageText->setObjectName(QStringLiteral("lblFromPageText"));
     lblToPageClick = NewCatcher(this, "Choose the page to stop printing at");
+    lblToPageClick->setObjectName(QStringLiteral("lblToPageClick"));
     lblToPageText = new QLabel(this);
+    lblToPageText->setObjectName(QStringLiteral("lblToPageText"));
     lblFromPageUpClick = NewCatcher(this);
+    lblFromPageUpClick->setObjectName(QStringLiteral("lblFromPageUpClick"));
     lblFromPageDownClick = NewCatcher(this);
+    lblFromPageDownClick->setObjectName(QStringLiteral("lblFromPageDownClick"));
     lblToPageUpClick = NewCatcher(this);
+    lblToPageUpClick->setObjectName(QStringLiteral("lblToPageUpClick"));
     lblToPageDownClick = NewCatcher(this);
+    lblToPageDownClick->setObjectName(QStringLiteral("lblToPageDownClick"));
     lblDoItClick = NewCatcher(this);
+    lblDoItClick->setObjectName(QStringLiteral("lblDoItClick"));
     lblPdfFolder = NewPrompt(this, QString(), 0, 0);
+    lblPdfFolder->setObjectName(QStringLiteral("lblPdfFolder"));
     lblPdfFolder->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     lblPdfFolder->hide();
 
     cpbucSelectColor = new ctlPushButtonColor(this);
+    cpbucSelectColor->setObjectName(QStringLiteral("cpbucSelectColor"));
     chkAnimated = NewCheckBox(this);
+    chkAnimated->setObjectName(QStringLiteral("chkAnimated"));
     chkAnimated->setToolTip(QStringLiteral("Color cycle animate the indicator that shows selected items"));
     lblInchesClick = NewCatcher(this, "Use American measurements");
+    lblInchesClick->setObjectName(QStringLiteral("lblInchesClick"));
     lblCmClick = NewCatcher(this, "Use metric measurements");
+    lblCmClick->setObjectName(QStringLiteral("lblCmClick"));
     lblBigClick = NewCatcher(this, "Make the viewing window as big as possible");
+    lblBigClick->setObjectName(QStringLiteral("lblBigClick"));
     lblSmallClick =
         NewCatcher(this, "Make the viewing window as big as possible without blocking the tools window");
+    lblSmallClick->setObjectName(QStringLiteral("lblSmallClick"));
     lblResetWinPosClick = NewCatcher(this, "Move the viewing and tool windows back to their original places");
+    lblResetWinPosClick->setObjectName(QStringLiteral("lblResetWinPosClick"));
     chkShowNames = NewCheckBox(this);
+    chkShowNames->setObjectName(QStringLiteral("chkShowNames"));
     chkBlueLine = NewCheckBox(this);
+    chkBlueLine->setObjectName(QStringLiteral("chkBlueLine"));
     chkConfirmMove = NewCheckBox(this);
+    chkConfirmMove->setObjectName(QStringLiteral("chkConfirmMove"));
     chkConfirmDelete = NewCheckBox(this);
+    chkConfirmDelete->setObjectName(QStringLiteral("chkConfirmDelete"));
     chkAutoSwitch = NewCheckBox(this);
+    chkAutoSwitch->setObjectName(QStringLiteral("chkAutoSwitch"));
     chkVirtualPrint = NewCheckBox(this);
+    chkVirtualPrint->setObjectName(QStringLiteral("chkVirtualPrint"));
     chkSaveSettings = NewCheckBox(this);
+    chkSaveSettings->setObjectName(QStringLiteral("chkSaveSettings"));
     lblHotKeysClick = NewCatcher(this, "Show a list of hotkeys used in Tessaly's Ravar Ovido");
+    lblHotKeysClick->setObjectName(QStringLiteral("lblHotKeysClick"));
     lblHelpClick = NewCatcher(this, "View the Help File");
+    lblHelpClick->setObjectName(QStringLiteral("lblHelpClick"));
     lblAboutClick = NewCatcher(this, "About Tessaly's Ravar Ovido");
+    lblAboutClick->setObjectName(QStringLiteral("lblAboutClick"));
     lblAboutText = new QLabel(this);
+    lblAboutText->setObjectName(QStringLiteral("lblAboutText"));
 }
 
 ctlPrintTool::~ctlPrintTool() = default;
@@ -137,20 +168,21 @@ void ctlPrintTool::PseudoFormLoad() {
             b->ButtonSetup(top, left, QLatin1String(face), png);
             b->Click = [this, click] { (this->*click)(); };
         };
-        auto prompt = [this](QLabel*& label, const char* text, int top, int left) {
+        auto prompt = [this](QLabel*& label, const char* name, const char* text, int top, int left) {
             label = NewPrompt(this, QLatin1String(text), 0, 0);
+            label->setObjectName(QLatin1String(name));
             label->move(left, top);
         };
 
         // The printer, its settings and the range to print.
-        prompt(lblFromPagePrompt, "Print from page", 81, 20);
+        prompt(lblFromPagePrompt, "lblFromPagePrompt", "Print from page", 81, 20);
         textButton(pbutFromPage_, lblFromPageClick, lblFromPageText, 76, 109, "PictureCroppingSetIncrement",
                    QString(), &ctlPrintTool::pbutFromPage_Click);
         button(pbuFromPageUp_, lblFromPageUpClick, 76, 140, "PictureCroppingIncrementUp",
                &ctlPrintTool::pbuFromPageUp_Click);
         button(pbuFromPageDown_, lblFromPageDownClick, 89, 140, "PictureCroppingIncrementDown",
                &ctlPrintTool::pbuFromPageDown_Click);
-        prompt(lblToPagePrompt, "to page", 81, 160);
+        prompt(lblToPagePrompt, "lblToPagePrompt", "to page", 81, 160);
         textButton(pbutToPage_, lblToPageClick, lblToPageText, 76, 207, "PictureCroppingSetIncrement",
                    QString(), &ctlPrintTool::pbutToPage_Click);
         button(pbuToPageUp_, lblToPageUpClick, 76, 238, "PictureCroppingIncrementUp",
@@ -165,16 +197,16 @@ void ctlPrintTool::PseudoFormLoad() {
         lblPdfFolder->setGeometry(10, 184, 380, lblPdfFolder->fontMetrics().height() + 2);
 
         // The selection indicator, the unit and the viewing window.
-        prompt(lblSelectColorPrompt, "Select Indicator:", 232, 40);
+        prompt(lblSelectColorPrompt, "lblSelectColorPrompt", "Select Indicator:", 232, 40);
         cpbucSelectColor->ButtonSetup(222, 133, QStringLiteral("PrintingSelectColor"), png,
                                       int32_t(gdi::RGB(255, 0, 0)), 8, 8, 34, 19, true);
         HandFocusToTitleBar(cpbucSelectColor);
         cpbucSelectColor->Click = [this] { cpbucSelectColor_Click(); };
         chkAnimated->move(191, 234);
-        prompt(lblAnimatedPrompt, "Animated", 232, 210);
+        prompt(lblAnimatedPrompt, "lblAnimatedPrompt", "Animated", 232, 210);
         radio(pburInches_, lblInchesClick, 215, 306, "PrintingInches", &ctlPrintTool::pburInches_Click);
         radio(pburCm_, lblCmClick, 240, 306, "PrintingCm", &ctlPrintTool::pburCm_Click);
-        prompt(lblMainSizePrompt, "Viewing Window:", 299, 37);
+        prompt(lblMainSizePrompt, "lblMainSizePrompt", "Viewing Window:", 299, 37);
         radio(pburBig_, lblBigClick, 282, 133, "PrintingWindowBig", &ctlPrintTool::pburBig_Click);
         radio(pburSmall_, lblSmallClick, 307, 133, "PrintingWindowSmall", &ctlPrintTool::pburSmall_Click);
         button(pbuResetWinPos_, lblResetWinPosClick, 294, 209, "PrintingWindowReset",
@@ -184,28 +216,31 @@ void ctlPrintTool::PseudoFormLoad() {
         struct Option {
             QCheckBox* box;
             QLabel*& prompt;
+            const char* promptName;
             const char* text;
             int32_t top;
             void (ctlPrintTool::*click)();
         };
         const Option options[] = {
-            {chkShowNames, lblShowNamesPrompt, "Show photo names", 356, &ctlPrintTool::chkShowNames_Click},
-            {chkBlueLine, lblBlueLinePrompt, "Blue dotted line around printable area", 370,
-             &ctlPrintTool::chkBlueLine_Click},
-            {chkConfirmMove, lblConfirmMovePrompt, "Confirm move to page", 384,
+            {chkShowNames, lblShowNamesPrompt, "lblShowNamesPrompt", "Show photo names", 356,
+             &ctlPrintTool::chkShowNames_Click},
+            {chkBlueLine, lblBlueLinePrompt, "lblBlueLinePrompt", "Blue dotted line around printable area",
+             370, &ctlPrintTool::chkBlueLine_Click},
+            {chkConfirmMove, lblConfirmMovePrompt, "lblConfirmMovePrompt", "Confirm move to page", 384,
              &ctlPrintTool::chkConfirmMove_Click},
-            {chkConfirmDelete, lblConfirmDeletePrompt, "Confirm when deleting multiple objects", 398,
-             &ctlPrintTool::chkConfirmDelete_Click},
-            {chkAutoSwitch, lblAutoSwitchPrompt, "Auto-tab switching", 412,
+            {chkConfirmDelete, lblConfirmDeletePrompt, "lblConfirmDeletePrompt",
+             "Confirm when deleting multiple objects", 398, &ctlPrintTool::chkConfirmDelete_Click},
+            {chkAutoSwitch, lblAutoSwitchPrompt, "lblAutoSwitchPrompt", "Auto-tab switching", 412,
              &ctlPrintTool::chkAutoSwitch_Click},
-            {chkVirtualPrint, lblVirtualPrintPrompt, "Virtual Print Rendering", 426,
+            {chkVirtualPrint, lblVirtualPrintPrompt, "lblVirtualPrintPrompt", "Virtual Print Rendering", 426,
              &ctlPrintTool::chkVirtualPrint_Click},
-            {chkSaveSettings, lblSaveSettingsPrompt, "Remember Printer Settings", 440,
-             &ctlPrintTool::chkSaveSettings_Click},
+            {chkSaveSettings, lblSaveSettingsPrompt, "lblSaveSettingsPrompt", "Remember Printer Settings",
+             440, &ctlPrintTool::chkSaveSettings_Click},
         };
         for (const Option& o : options) {
             o.box->move(104, o.top);
             o.prompt = NewPrompt(this, QLatin1String(o.text), 0, 0);
+            o.prompt->setObjectName(QLatin1String(o.promptName));
             o.prompt->move(120, o.top - 1);
             QObject::connect(o.box, &QCheckBox::toggled, this, [this, click = o.click] { (this->*click)(); });
         }

@@ -57,6 +57,7 @@ public:
     bool BigPressed() const;
     bool SmallPressed() const;
 
+private:
     // Printer choice, settings and range.
     QComboBox* ddnPrinters = nullptr;
     ctlPushButton* cpbuPrinterSettings = nullptr;
@@ -105,7 +106,6 @@ public:
     ui::ClickLabel* lblAboutClick = nullptr;
     QLabel* lblAboutText = nullptr;
 
-private:
     // The settings object and the page the main window shows; error 91 when there is none.
     static clsUniqueInfo& Settings();
     static clsPage& CurrentPage();

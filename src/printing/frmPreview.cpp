@@ -68,6 +68,7 @@ frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) 
 
         // Back to front: the tiled background on pure red, the sheet, the click catcher, the canvas.
         picBackground = new ui::PictureBox(this, QColor(255, 0, 0));
+        picBackground->setObjectName(QStringLiteral("picBackground"));
         // The surface takes the screen's size at once (a hidden widget is resized only when shown).
         QImage surface(std::max(1, screen.WidthPixels), std::max(1, screen.HeightPixels),
                        QImage::Format_RGB32);
@@ -79,6 +80,7 @@ frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) 
             modUtilities::TilePicture(*picBackground, tile.BitmapHandle()->image);
 
         lblPaper = new QLabel(this);
+        lblPaper->setObjectName(QStringLiteral("lblPaper"));
         lblPaper->setAutoFillBackground(true);
         QPalette paper = lblPaper->palette();
         paper.setColor(QPalette::Window, Qt::white);
@@ -86,12 +88,15 @@ frmPreview::frmPreview() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) 
         lblPaper->setTextFormat(Qt::PlainText);
 
         lblFiller = new QWidget(this);
+        lblFiller->setObjectName(QStringLiteral("lblFiller"));
         lblFiller->setToolTip(kToolTip);
         lblFiller->setGeometry(0, 0, screen.WidthPixels, screen.HeightPixels);
 
         picCanvas = new ui::PictureBox(this, Qt::white);
+        picCanvas->setObjectName(QStringLiteral("picCanvas"));
         picCanvas->setToolTip(kToolTip);
         lblPdfFolder = new QLabel(this);
+        lblPdfFolder->setObjectName(QStringLiteral("lblPdfFolder"));
         lblPdfFolder->setTextFormat(Qt::PlainText);
         lblPdfFolder->setWordWrap(true);
         lblPdfFolder->setStyleSheet(

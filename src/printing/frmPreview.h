@@ -40,6 +40,7 @@ public:
     double PaperWidth() const { return paperWidth_; }
     double PaperHeight() const { return paperHeight_; }
 
+private:
     ui::PictureBox* picBackground = nullptr;  // the window's own surface
     QLabel* lblPaper = nullptr;
     QWidget* lblFiller = nullptr;

@@ -55,6 +55,7 @@ bool TitleBarDrag::eventFilter(QObject* watched, QEvent* event) {
 ToolPanel::ToolPanel(QWidget* parent, QString instanceName, QColor backColor)
     : ui::PictureBox(parent, backColor), instanceName_(std::move(instanceName)) {
     tyiTitleBar = new ctlTYImage(this);
+    tyiTitleBar->setObjectName(QStringLiteral("tyiTitleBar"));
     // The title bar is where the focus rests when the panel hands it on.
     tyiTitleBar->setFocusPolicy(Qt::ClickFocus);
 }

@@ -83,9 +83,10 @@ public:
     virtual void ClearImageClip() {}
 
     const QString& InstanceName() const { return instanceName_; }
-    ctlTYImage* tyiTitleBar = nullptr;
 
 protected:
+    ctlTYImage* tyiTitleBar = nullptr;
+
     virtual bool RefreshSuspended() const { return false; }
 
     // Makes the persistent image the panel's size in its back colour, paints the body picture at

@@ -72,22 +72,34 @@ public:
 ctlAlbumTool::ctlAlbumTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmAlbumTool"), QColor(255, 192, 192)) {
     lbxAlbums = new QListWidget(this);
+    lbxAlbums->setObjectName(QStringLiteral("lbxAlbums"));
     txtNotes = new QPlainTextEdit(this);
+    txtNotes->setObjectName(QStringLiteral("txtNotes"));
     lblCreateClick = new ui::ClickLabel(this);
+    lblCreateClick->setObjectName(QStringLiteral("lblCreateClick"));
     lblOpenClick = new ui::ClickLabel(this);
+    lblOpenClick->setObjectName(QStringLiteral("lblOpenClick"));
     lblReNameClick = new ui::ClickLabel(this);
+    lblReNameClick->setObjectName(QStringLiteral("lblReNameClick"));
     lblDeleteClick = new ui::ClickLabel(this);
+    lblDeleteClick->setObjectName(QStringLiteral("lblDeleteClick"));
     lblSummaryClick = new ui::ClickLabel(this);
+    lblSummaryClick->setObjectName(QStringLiteral("lblSummaryClick"));
     lblCreateClick->setToolTip(QStringLiteral("Create a new album"));
     lblOpenClick->setToolTip(QStringLiteral("Open the album selected above"));
     lblReNameClick->setToolTip(QStringLiteral("Rename the album selected above"));
     lblDeleteClick->setToolTip(QStringLiteral("Delete the album selected above"));
     lblSummaryClick->setToolTip(QStringLiteral("Show a summary of the current album's contents"));
     cpbucBackGround = new ctlPushButtonColor(this);
+    cpbucBackGround->setObjectName(QStringLiteral("cpbucBackGround"));
     chkPageOfPage = NewCheckBox(this, 200, 431);
+    chkPageOfPage->setObjectName(QStringLiteral("chkPageOfPage"));
     chkPrinter = NewCheckBox(this, 200, 445);
+    chkPrinter->setObjectName(QStringLiteral("chkPrinter"));
     chkDate = NewCheckBox(this, 200, 459);
+    chkDate->setObjectName(QStringLiteral("chkDate"));
     chkTitle = NewCheckBox(this, 200, 473);
+    chkTitle->setObjectName(QStringLiteral("chkTitle"));
 }
 
 ctlAlbumTool::~ctlAlbumTool() = default;
@@ -132,10 +144,13 @@ void ctlAlbumTool::PseudoFormLoad() {
         lngNameWidth = kPanelWidth - 32;
         const int32_t promptTop = 62 + 243 + 16;
         lblAlbumPrompt = NewLabel(this, QStringLiteral("Current Album:"), Arial(9), Qt::AlignHCenter);
+        lblAlbumPrompt->setObjectName(QStringLiteral("lblAlbumPrompt"));
         lblAlbumPrompt->setGeometry(16, promptTop, lngNameWidth, 14);
         lblName = NewLabel(this, QString(), Arial(12, true), Qt::AlignHCenter);
+        lblName->setObjectName(QStringLiteral("lblName"));
         lblName->setGeometry(16, promptTop + 20, lngNameWidth, 20);
         lblPageCount = NewLabel(this, QString(), Arial(9), Qt::AlignHCenter);
+        lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
         lblPageCount->setGeometry(16, promptTop + 20 + 24, lngNameWidth, 16);
         // Text measured on the panel measures as in the name label.
         setFont(lblName->font());
@@ -146,20 +161,26 @@ void ctlAlbumTool::PseudoFormLoad() {
         cpbucBackGround->Click = [this] { cpbucBackGround_Click(); };
         lblBackColorPrompt =
             NewLabel(this, QStringLiteral("Album Background Color:"), Arial(9), Qt::AlignRight);
+        lblBackColorPrompt->setObjectName(QStringLiteral("lblBackColorPrompt"));
         lblBackColorPrompt->adjustSize();
         lblBackColorPrompt->move(cpbucBackGround->x() - 3 - lblBackColorPrompt->width(), 387 + 8);
 
         // The rows are 14 pixels apart: each row's top is the box above's top + its height + 1.
         const int32_t labelLeft = 200 + 13 + 5;
         lblAnnotatePrompt = NewLabel(this, QStringLiteral("Annotate:"), Arial(9), Qt::AlignRight);
+        lblAnnotatePrompt->setObjectName(QStringLiteral("lblAnnotatePrompt"));
         lblAnnotatePrompt->setGeometry(200 - 4 - 62, 431, 62, 18);
         lblPageOfPage = NewLabel(this, QStringLiteral("Page x of y"), Arial(9), Qt::AlignLeft);
+        lblPageOfPage->setObjectName(QStringLiteral("lblPageOfPage"));
         lblPageOfPage->setGeometry(labelLeft, 431, 72, 14);
         lblPrinter = NewLabel(this, QStringLiteral("Printer details"), Arial(9), Qt::AlignLeft);
+        lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
         lblPrinter->setGeometry(labelLeft, 445, 76, 14);
         lblDate = NewLabel(this, QStringLiteral("Date"), Arial(9), Qt::AlignLeft);
+        lblDate->setObjectName(QStringLiteral("lblDate"));
         lblDate->setGeometry(labelLeft, 459, 76, 14);
         lblTitle = NewLabel(this, QStringLiteral("Album Title"), Arial(9), Qt::AlignLeft);
+        lblTitle->setObjectName(QStringLiteral("lblTitle"));
         lblTitle->setGeometry(labelLeft, 473, 76, 14);
         QObject::connect(chkPageOfPage, &QCheckBox::toggled, this, [this] { chkPageOfPage_Click(); });
         QObject::connect(chkPrinter, &QCheckBox::toggled, this, [this] { chkPrinter_Click(); });

@@ -49,6 +49,11 @@ public:
     int32_t SelectedAlbumID() const { return selectedID_; }
     bool DeleteEnabled() const;
 
+    // The open album's name as DisplayCurrentAlbum fits it into the width given, measured in the
+    // font given.
+    static QString FitName(const QString& name, const QFont& font, int32_t width);
+
+private:
     QListWidget* lbxAlbums = nullptr;
     QPlainTextEdit* txtNotes = nullptr;
     QLabel* lblAlbumPrompt = nullptr;
@@ -70,10 +75,6 @@ public:
     ui::ClickLabel* lblReNameClick = nullptr;
     ui::ClickLabel* lblDeleteClick = nullptr;
     ui::ClickLabel* lblSummaryClick = nullptr;
-
-    // The open album's name as DisplayCurrentAlbum fits it into the width given, measured in the
-    // font given.
-    static QString FitName(const QString& name, const QFont& font, int32_t width);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -129,31 +129,54 @@ void RegisterAlignPanel() {
 ctlAlignTool::ctlAlignTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmAlignTool"), QColor(192, 192, 255)) {
     cMuM = new ctlMarkUnMark(this);
+    cMuM->setObjectName(QStringLiteral("cMuM"));
     lblAlignLeftClick = NewCatcher(this, "Move all selected items to line up along the left edge");
+    lblAlignLeftClick->setObjectName(QStringLiteral("lblAlignLeftClick"));
     lblAlignRightClick = NewCatcher(this, "Move all selected items to line up along the right edge");
+    lblAlignRightClick->setObjectName(QStringLiteral("lblAlignRightClick"));
     lblAlignTopClick = NewCatcher(this, "Move all selected items to line up along the top edge");
+    lblAlignTopClick->setObjectName(QStringLiteral("lblAlignTopClick"));
     lblAlignBottomClick = NewCatcher(this, "Move all selected items to line up along the bottom edge");
+    lblAlignBottomClick->setObjectName(QStringLiteral("lblAlignBottomClick"));
     lblSynTallestClick = NewCatcher(this, nullptr);
+    lblSynTallestClick->setObjectName(QStringLiteral("lblSynTallestClick"));
     lblSynWidestClick = NewCatcher(this, nullptr);
+    lblSynWidestClick->setObjectName(QStringLiteral("lblSynWidestClick"));
     lblSynShortestClick = NewCatcher(this, nullptr);
+    lblSynShortestClick->setObjectName(QStringLiteral("lblSynShortestClick"));
     lblSynThinnestClick = NewCatcher(this, nullptr);
+    lblSynThinnestClick->setObjectName(QStringLiteral("lblSynThinnestClick"));
     lblNudgeSizeClick = NewCatcher(this, "Type in how far to move items when nudged");
+    lblNudgeSizeClick->setObjectName(QStringLiteral("lblNudgeSizeClick"));
     lblNudgeSizeText = new QLabel(this);
+    lblNudgeSizeText->setObjectName(QStringLiteral("lblNudgeSizeText"));
     lblNudgeSizeText->setTextFormat(Qt::PlainText);
     lblNudgeSizeText->setFont(controls::DialogFont());
     lblNudgeSizeText->setStyleSheet(QStringLiteral("QLabel { color: black; }"));
     lblNudgeSizeUpClick = NewCatcher(this, nullptr);
+    lblNudgeSizeUpClick->setObjectName(QStringLiteral("lblNudgeSizeUpClick"));
     lblNudgeSizeDownClick = NewCatcher(this, nullptr);
+    lblNudgeSizeDownClick->setObjectName(QStringLiteral("lblNudgeSizeDownClick"));
     lblNudgeLeftClick = NewCatcher(this, "Nudge all selected items leftwards");
+    lblNudgeLeftClick->setObjectName(QStringLiteral("lblNudgeLeftClick"));
     lblNudgeRightClick = NewCatcher(this, "Nudge all selected items rightwards");
+    lblNudgeRightClick->setObjectName(QStringLiteral("lblNudgeRightClick"));
     lblNudgeUpClick = NewCatcher(this, "Nudge all selected items upwards");
+    lblNudgeUpClick->setObjectName(QStringLiteral("lblNudgeUpClick"));
     lblNudgeDownClick = NewCatcher(this, "Nudge all selected items downwards");
+    lblNudgeDownClick->setObjectName(QStringLiteral("lblNudgeDownClick"));
     lblCenterHorzClick = NewCatcher(this, "Move all selected items to the horizontal center of this page");
+    lblCenterHorzClick->setObjectName(QStringLiteral("lblCenterHorzClick"));
     lblCenterVertClick = NewCatcher(this, "Move all selected items to the vertical center of this page");
+    lblCenterVertClick->setObjectName(QStringLiteral("lblCenterVertClick"));
     lblSpaceHorzClick = NewCatcher(this, "Arrange all selected items evenly across the page");
+    lblSpaceHorzClick->setObjectName(QStringLiteral("lblSpaceHorzClick"));
     lblSpaceVertClick = NewCatcher(this, "Arrange all selected items evenly up and down the page");
+    lblSpaceVertClick->setObjectName(QStringLiteral("lblSpaceVertClick"));
     lblCascadeClick = NewCatcher(this, "Arrange everything on the page in an overlapping diagonal line");
+    lblCascadeClick->setObjectName(QStringLiteral("lblCascadeClick"));
     lblTileClick = NewCatcher(this, "Arrange everything on the page in a non-overlapping tiled pattern");
+    lblTileClick->setObjectName(QStringLiteral("lblTileClick"));
 }
 
 ctlAlignTool::~ctlAlignTool() = default;
@@ -168,6 +191,7 @@ void ctlAlignTool::PseudoFormLoad() {
         cMuM->PseudoFormLoad();
         HandFocusToTitleBar(cMuM);
         lblSelectPrompt = NewPrompt(this, QStringLiteral("Select..."), 318 + 14, 76 - 15);
+        lblSelectPrompt->setObjectName(QStringLiteral("lblSelectPrompt"));
 
         struct Button {
             ui::ClickLabel* catcher;
@@ -180,6 +204,7 @@ void ctlAlignTool::PseudoFormLoad() {
                                                 [this, click = b.click] { (this->*click)(); }));
         };
         lblAlignPrompt = NewPrompt(this, QStringLiteral("Line up selected items on..."), 115, 59);
+        lblAlignPrompt->setObjectName(QStringLiteral("lblAlignPrompt"));
         for (const Button& b : {
                  Button{lblAlignLeftClick, 112, 75, "AlignLeftOfLeftmost", &ctlAlignTool::pbuAlignLeft_Click},
                  Button{lblAlignRightClick, 112, 103, "AlignRightOfRightmost",
@@ -190,6 +215,7 @@ void ctlAlignTool::PseudoFormLoad() {
              })
             add(b);
         lblSynchronizePrompt = NewPrompt(this, QStringLiteral("make all selected pictures:"), 12, 213);
+        lblSynchronizePrompt->setObjectName(QStringLiteral("lblSynchronizePrompt"));
         for (const Button& b : {
                  Button{lblSynTallestClick, 157, 202, "PictureTallAsTallest",
                         &ctlAlignTool::pbuSynTallest_Click},
@@ -203,6 +229,7 @@ void ctlAlignTool::PseudoFormLoad() {
             add(b);
 
         lblNudgePrompt = NewPrompt(this, QStringLiteral("Nudge selected items..."), 111, 266);
+        lblNudgePrompt->setObjectName(QStringLiteral("lblNudgePrompt"));
         pbutNudgeSize_ = std::make_shared<clsPushButtonText>();
         pbutNudgeSize_->SetControls(lblNudgeSizeClick, lblNudgeSizeText, this);
         pbutNudgeSize_->ButtonSetup(282, 108, QStringLiteral("AlignSetNudgeIncrement"), QStringLiteral("png"),
@@ -221,6 +248,7 @@ void ctlAlignTool::PseudoFormLoad() {
             add(b);
 
         lblCenterPrompt = NewPrompt(this, QStringLiteral("Center selected items..."), 110, 327);
+        lblCenterPrompt->setObjectName(QStringLiteral("lblCenterPrompt"));
         for (const Button& b : {
                  Button{lblCenterHorzClick, 108, 343, "AlignCenterHorizontal",
                         &ctlAlignTool::pbuCenterHorz_Click},
@@ -229,6 +257,7 @@ void ctlAlignTool::PseudoFormLoad() {
              })
             add(b);
         lblSpacePrompt = NewPrompt(this, QStringLiteral("Evenly space out selected items..."), 110, 383);
+        lblSpacePrompt->setObjectName(QStringLiteral("lblSpacePrompt"));
         for (const Button& b : {
                  Button{lblSpaceHorzClick, 108, 399, "AlignSpaceOutHorizontal",
                         &ctlAlignTool::pbuSpaceHorz_Click},

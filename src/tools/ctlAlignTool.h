@@ -50,6 +50,7 @@ public:
     std::optional<double> NudgeMinTwips() const { return NudgeMinTwips_; }
     std::optional<double> NudgeMaxTwips() const { return NudgeMaxTwips_; }
 
+private:
     ui::ClickLabel* lblAlignLeftClick = nullptr;
     ui::ClickLabel* lblAlignRightClick = nullptr;
     ui::ClickLabel* lblAlignTopClick = nullptr;

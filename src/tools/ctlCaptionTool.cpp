@@ -69,9 +69,13 @@ QString ctlCaptionTool::BoxText(const QString& captionText) {
 ctlCaptionTool::ctlCaptionTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmCaptionTool"), QColor(255, 255, 192)) {
     lbl1NewClick = NewCatcher(this, "Add a new caption to this page");
+    lbl1NewClick->setObjectName(QStringLiteral("lbl1NewClick"));
     lbl5NewClick = NewCatcher(this, "Add 5 new captions to this page");
+    lbl5NewClick->setObjectName(QStringLiteral("lbl5NewClick"));
     lblToTopClick = NewCatcher(this, "Move all captions to the top of the foreground layer");
+    lblToTopClick->setObjectName(QStringLiteral("lblToTopClick"));
     txtCaption = new QTextEdit(this);
+    txtCaption->setObjectName(QStringLiteral("txtCaption"));
     // What the user types is text, never markup.
     txtCaption->setAcceptRichText(false);
     txtCaption->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -87,24 +91,39 @@ ctlCaptionTool::ctlCaptionTool(QWidget* parent)
     corner->setAutoFillBackground(true);
     txtCaption->setCornerWidget(corner);
     pbutFont = new ctlPushButtonText(this);
+    pbutFont->setObjectName(QStringLiteral("pbutFont"));
     cpbucColor = new ctlPushButtonColor(this);
+    cpbucColor->setObjectName(QStringLiteral("cpbucColor"));
     cpbucBackColor = new ctlPushButtonColor(this);
+    cpbucBackColor->setObjectName(QStringLiteral("cpbucBackColor"));
     chkInvis = new QCheckBox(this);
+    chkInvis->setObjectName(QStringLiteral("chkInvis"));
     pbutAlignLeft = new ctlPushButtonText(this);
+    pbutAlignLeft->setObjectName(QStringLiteral("pbutAlignLeft"));
     pbutAlignCenter = new ctlPushButtonText(this);
+    pbutAlignCenter->setObjectName(QStringLiteral("pbutAlignCenter"));
     pbutAlignRight = new ctlPushButtonText(this);
+    pbutAlignRight->setObjectName(QStringLiteral("pbutAlignRight"));
     lblMarginClick = NewCatcher(this, "Type in a width for this caption's margin");
+    lblMarginClick->setObjectName(QStringLiteral("lblMarginClick"));
     lblMarginText = new QLabel(this);
+    lblMarginText->setObjectName(QStringLiteral("lblMarginText"));
     lblMarginText->setTextFormat(Qt::PlainText);
     lblMarginUpClick = NewCatcher(this, nullptr);
+    lblMarginUpClick->setObjectName(QStringLiteral("lblMarginUpClick"));
     lblMarginDownClick = NewCatcher(this, nullptr);
+    lblMarginDownClick->setObjectName(QStringLiteral("lblMarginDownClick"));
     lblSaveFormatClick = NewCatcher(
         this, "Save the font, colors and margin of this caption so you can use them on other captions");
+    lblSaveFormatClick->setObjectName(QStringLiteral("lblSaveFormatClick"));
     lblLoadFormatClick = NewCatcher(this, "Apply a previously saved format to the selected captions");
+    lblLoadFormatClick->setObjectName(QStringLiteral("lblLoadFormatClick"));
     lblMakeDefaultClick = NewCatcher(this,
                                      "Make the current font, colors and margin of this caption into the "
                                      "default format for new captions");
+    lblMakeDefaultClick->setObjectName(QStringLiteral("lblMakeDefaultClick"));
     TimerRenderDelay = new ui::Timer(this, 0, false);
+    TimerRenderDelay->setObjectName(QStringLiteral("TimerRenderDelay"));
     TimerRenderDelay->OnTimer = [this] {
         FromQt(TraceName("TimerRenderDelay_Timer"), [&] { TimerRenderDelay_Timer(); });
     };
@@ -144,16 +163,19 @@ void ctlCaptionTool::PseudoFormLoad() {
                          [this] { FromQt(TraceName("txtCaption_Change"), [&] { txtCaption_Change(); }); });
 
         lblFontPrompt = NewPrompt(this, QStringLiteral("Font:"), 125, 263);
+        lblFontPrompt->setObjectName(QStringLiteral("lblFontPrompt"));
         pbutFont->ButtonSetup(258, 156, fontFace_.get(), QStringLiteral("Font Goes Here"), 5);
         pbutFont->LetAlignment(0);
         pbutFont->LetTextLeft(7);
         pbutFont->Click = [this] { pbutFont_Click(); };
 
         lblColorPrompt = NewPrompt(this, QStringLiteral("Color:"), 119, 300);
+        lblColorPrompt->setObjectName(QStringLiteral("lblColorPrompt"));
         cpbucColor->ButtonSetup(291, 156, QStringLiteral("CaptionChangeColor"), QStringLiteral("png"),
                                 int32_t(gdi::RGB(0, 0, 0)), 8, 8, 34, 19, true);
         cpbucColor->Click = [this] { cpbucColor_Click(); };
         lblBackColorPrompt = NewPrompt(this, QStringLiteral("Background Color:"), 50, 344);
+        lblBackColorPrompt->setObjectName(QStringLiteral("lblBackColorPrompt"));
         cpbucBackColor->ButtonSetup(334, 156, QStringLiteral("CaptionChangeBGColor"), QStringLiteral("png"),
                                     int32_t(gdi::RGB(255, 255, 255)), 8, 8, 34, 19, true);
         cpbucBackColor->Click = [this] { cpbucBackColor_Click(); };
@@ -161,6 +183,7 @@ void ctlCaptionTool::PseudoFormLoad() {
         QObject::connect(chkInvis, &QCheckBox::toggled, this,
                          [this] { FromQt(TraceName("chkInvis_Click"), [&] { chkInvis_Click(); }); });
         lblTransparentPrompt = NewPrompt(this, QStringLiteral("Transparent"), 231, 344);
+        lblTransparentPrompt->setObjectName(QStringLiteral("lblTransparentPrompt"));
 
         const struct {
             ctlPushButtonText* button;
@@ -178,6 +201,7 @@ void ctlCaptionTool::PseudoFormLoad() {
         }
 
         lblMarginPrompt = NewPrompt(this, QStringLiteral("Margin Width:"), 77, 462);
+        lblMarginPrompt->setObjectName(QStringLiteral("lblMarginPrompt"));
         pbutMargin_ = std::make_shared<clsPushButtonText>();
         pbutMargin_->SetControls(lblMarginClick, lblMarginText, this);
         pbutMargin_->ButtonSetup(457, 156, QStringLiteral("CaptionSetMargin"), QStringLiteral("png"),

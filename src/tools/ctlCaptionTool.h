@@ -56,6 +56,7 @@ public:
     static QString CaptionText(const QString& boxText);
     static QString BoxText(const QString& captionText);
 
+private:
     ui::ClickLabel* lbl1NewClick = nullptr;
     ui::ClickLabel* lbl5NewClick = nullptr;
     ui::ClickLabel* lblToTopClick = nullptr;

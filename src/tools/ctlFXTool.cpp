@@ -61,6 +61,7 @@ int32_t Rounded(double value) { return modCommon::RoundToLong(value); }
 ctlFXTool::ctlFXTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmFXTool"), QColor(192, 192, 255)) {
     lblPictureInfo = new QLabel(this);
+    lblPictureInfo->setObjectName(QStringLiteral("lblPictureInfo"));
     lblPictureInfo->setTextFormat(Qt::PlainText);
     QFont infoFont(QStringLiteral("Arial"));
     infoFont.setPointSizeF(11.25);
@@ -69,35 +70,64 @@ ctlFXTool::ctlFXTool(QWidget* parent)
     lblPictureInfo->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
 
     lblMattingClick = NewCatcher(this, "Type in how much matting you want around the edge of this picture");
+    lblMattingClick->setObjectName(QStringLiteral("lblMattingClick"));
     lblMattingText = NewCaption(this);
+    lblMattingText->setObjectName(QStringLiteral("lblMattingText"));
     lblMattingUpClick = NewCatcher(this, nullptr);
+    lblMattingUpClick->setObjectName(QStringLiteral("lblMattingUpClick"));
     lblMattingDownClick = NewCatcher(this, nullptr);
+    lblMattingDownClick->setObjectName(QStringLiteral("lblMattingDownClick"));
     cpbucMattingColor = new ctlPushButtonColor(this);
+    cpbucMattingColor->setObjectName(QStringLiteral("cpbucMattingColor"));
     lblRotation0Click = NewCatcher(this, "Set this picture's rotation to 0 degrees (no rotation)");
+    lblRotation0Click->setObjectName(QStringLiteral("lblRotation0Click"));
     lblRotation90Click = NewCatcher(this, "Set this picture's rotation to 90 degrees");
+    lblRotation90Click->setObjectName(QStringLiteral("lblRotation90Click"));
     lblRotation180Click = NewCatcher(this, "Set this picture's rotation to 180 degrees");
+    lblRotation180Click->setObjectName(QStringLiteral("lblRotation180Click"));
     lblRotation270Click = NewCatcher(this, "Set this picture's rotation to 270 degrees");
+    lblRotation270Click->setObjectName(QStringLiteral("lblRotation270Click"));
     lblFlipHorzClick = NewCatcher(this, "Reverse this picture horizontally");
+    lblFlipHorzClick->setObjectName(QStringLiteral("lblFlipHorzClick"));
     lblFlipVertClick = NewCatcher(this, "Reverse this picture vertically");
+    lblFlipVertClick->setObjectName(QStringLiteral("lblFlipVertClick"));
     lblBrightnessClick = NewCatcher(this, "Type in a new brightness level for this picture");
+    lblBrightnessClick->setObjectName(QStringLiteral("lblBrightnessClick"));
     lblBrightnessText = NewCaption(this);
+    lblBrightnessText->setObjectName(QStringLiteral("lblBrightnessText"));
     HScrollBrightness = NewScrollBar(this);
+    HScrollBrightness->setObjectName(QStringLiteral("HScrollBrightness"));
     lblBrightnessResetClick = NewCatcher(this, "Reset this picture's brightness to normal");
+    lblBrightnessResetClick->setObjectName(QStringLiteral("lblBrightnessResetClick"));
     lblContrastClick = NewCatcher(this, "Type in a new contrast level for this picture");
+    lblContrastClick->setObjectName(QStringLiteral("lblContrastClick"));
     lblContrastText = NewCaption(this);
+    lblContrastText->setObjectName(QStringLiteral("lblContrastText"));
     HScrollContrast = NewScrollBar(this);
+    HScrollContrast->setObjectName(QStringLiteral("HScrollContrast"));
     lblContrastResetClick = NewCatcher(this, "Reset this picture's contrast to normal");
+    lblContrastResetClick->setObjectName(QStringLiteral("lblContrastResetClick"));
     lblBlurClick = NewCatcher(this, "Blur this picture instead of sharpening");
+    lblBlurClick->setObjectName(QStringLiteral("lblBlurClick"));
     lblSharpenClick = NewCatcher(this, "Sharpen this picture instead of blurring");
+    lblSharpenClick->setObjectName(QStringLiteral("lblSharpenClick"));
     lblBlurSharpenClick = NewCatcher(this, "Type in how much you want this picture blurred or sharpened");
+    lblBlurSharpenClick->setObjectName(QStringLiteral("lblBlurSharpenClick"));
     lblBlurSharpenText = NewCaption(this);
+    lblBlurSharpenText->setObjectName(QStringLiteral("lblBlurSharpenText"));
     HScrollBlurSharp = NewScrollBar(this);
+    HScrollBlurSharp->setObjectName(QStringLiteral("HScrollBlurSharp"));
     lblBlurSharpResetClick = NewCatcher(this, "Reset blur/sharpen to zero");
+    lblBlurSharpResetClick->setObjectName(QStringLiteral("lblBlurSharpResetClick"));
     lblGreyScaleClick = NewCatcher(this, "Make this into a black and white picture");
+    lblGreyScaleClick->setObjectName(QStringLiteral("lblGreyScaleClick"));
     lblColorClick = NewCatcher(this, "Put the color back in this picture");
+    lblColorClick->setObjectName(QStringLiteral("lblColorClick"));
     ImgCover = new QLabel(this);
+    ImgCover->setObjectName(QStringLiteral("ImgCover"));
     ImgCover->hide();
     TimerRender = new ui::Timer(this, kRenderInterval, false);
+    TimerRender->setObjectName(QStringLiteral("TimerRender"));
     TimerRender->OnTimer = [this] { FromQt(TraceName("TimerRender_Timer"), [&] { TimerRender_Timer(); }); };
 }
 
@@ -112,6 +142,7 @@ void ctlFXTool::PseudoFormLoad() {
 
         lblPictureInfo->setGeometry(15, 87, 370, 20);
         lblMattingPrompt = NewPrompt(this, QStringLiteral("Matting:"), 76, 123);
+        lblMattingPrompt->setObjectName(QStringLiteral("lblMattingPrompt"));
 
         auto makeText = [this](std::shared_ptr<clsPushButtonText>& button, ui::ClickLabel* catcher,
                                QLabel* caption, int32_t left, int32_t top, const char* face, const char* text,
@@ -135,6 +166,7 @@ void ctlFXTool::PseudoFormLoad() {
         cpbucMattingColor->Click = [this] { cpbucMattingColor_Click(); };
 
         lblRotationPrompt = NewPrompt(this, QStringLiteral("Rotation:"), 58, 176);
+        lblRotationPrompt->setObjectName(QStringLiteral("lblRotationPrompt"));
         MakePainted(pburRotation0_, lblRotation0Click, 112, 164, "Fx0", [this] { pburRotation_Click(0); });
         MakePainted(pburRotation90_, lblRotation90Click, 157, 164, "Fx90", [this] { pburRotation_Click(1); });
         MakePainted(pburRotation180_, lblRotation180Click, 202, 164, "Fx180",
@@ -144,12 +176,14 @@ void ctlFXTool::PseudoFormLoad() {
         pburRotation0_->LetPressed(true);
 
         lblFlipPrompt = NewPrompt(this, QStringLiteral("Flip:"), 82, 228);
+        lblFlipPrompt->setObjectName(QStringLiteral("lblFlipPrompt"));
         MakePainted(pbubFlipHorz_, lblFlipHorzClick, 110, 224, "FXFlipHorizontal",
                     [this] { pbubFlipHorz_Click(); });
         MakePainted(pbubFlipVert_, lblFlipVertClick, 202, 224, "FXFlipVertical",
                     [this] { pbubFlipVert_Click(); });
 
         lblBrightnessPrompt = NewPrompt(this, QStringLiteral("Brightness:"), 13, 272);
+        lblBrightnessPrompt->setObjectName(QStringLiteral("lblBrightnessPrompt"));
         makeText(pbutBrightness_, lblBrightnessClick, lblBrightnessText, 80, 268, "FXBrightness", "no change",
                  &ctlFXTool::pbutBrightness_Click);
         HScrollBrightness->setGeometry(127, 273, 200, 16);
@@ -157,6 +191,7 @@ void ctlFXTool::PseudoFormLoad() {
                     [this] { pbuBrightnessReset_Click(); });
 
         lblContrastPrompt = NewPrompt(this, QStringLiteral("Contrast:"), 26, 301);
+        lblContrastPrompt->setObjectName(QStringLiteral("lblContrastPrompt"));
         makeText(pbutContrast_, lblContrastClick, lblContrastText, 80, 297, "FXContrast", "no change",
                  &ctlFXTool::pbutContrast_Click);
         HScrollContrast->setGeometry(127, 301, 200, 16);

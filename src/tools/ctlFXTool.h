@@ -69,6 +69,7 @@ public:
     QString ContrastText() const;
     QString BlurSharpenText() const;
 
+private:
     QLabel* lblPictureInfo = nullptr;
     QLabel* lblMattingPrompt = nullptr;
     QLabel* lblRotationPrompt = nullptr;

@@ -9,9 +9,13 @@ namespace tools {
 
 ctlMarkUnMark::ctlMarkUnMark(QWidget* parent) : ui::PictureBox(parent, Qt::white) {
     lblAllClick = new ui::ClickLabel(this);
+    lblAllClick->setObjectName(QStringLiteral("lblAllClick"));
     lblNoneClick = new ui::ClickLabel(this);
+    lblNoneClick->setObjectName(QStringLiteral("lblNoneClick"));
     lblPicturesClick = new ui::ClickLabel(this);
+    lblPicturesClick->setObjectName(QStringLiteral("lblPicturesClick"));
     lblCaptionsClick = new ui::ClickLabel(this);
+    lblCaptionsClick->setObjectName(QStringLiteral("lblCaptionsClick"));
 }
 
 ctlMarkUnMark::~ctlMarkUnMark() = default;

@@ -34,12 +34,12 @@ public:
     // Sets all four buttons, also when the value does not change.
     void LetEnabled(bool blnNewValue);
 
+private:
     ui::ClickLabel* lblAllClick = nullptr;
     ui::ClickLabel* lblNoneClick = nullptr;
     ui::ClickLabel* lblPicturesClick = nullptr;
     ui::ClickLabel* lblCaptionsClick = nullptr;
 
-private:
     std::shared_ptr<clsPushButton> pbuAll_, pbuNone_, pbuPictures_, pbuCaptions_;
     bool enabled_ = true;
 };

@@ -33,24 +33,43 @@ clsUniqueInfo& Settings() {
 ctlPageTool::ctlPageTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmPageTool"), QColor(255, 192, 192)) {
     cMuM = new ctlMarkUnMark(this);
+    cMuM->setObjectName(QStringLiteral("cMuM"));
     lblGoToPageClick = NewCatcher(this, "Go to a different page");
+    lblGoToPageClick->setObjectName(QStringLiteral("lblGoToPageClick"));
     lblMoveToPageClick = NewCatcher(this, "Move all selected items to a different page");
+    lblMoveToPageClick->setObjectName(QStringLiteral("lblMoveToPageClick"));
     lblToBackgroundClick = NewCatcher(this, "Put all selected items into the background layer");
+    lblToBackgroundClick->setObjectName(QStringLiteral("lblToBackgroundClick"));
     lblToForegroundClick = NewCatcher(this, "Put all selected items into the foreground layer");
+    lblToForegroundClick->setObjectName(QStringLiteral("lblToForegroundClick"));
     lblInsert1Click = NewCatcher(this, "Add a fresh page after this one");
+    lblInsert1Click->setObjectName(QStringLiteral("lblInsert1Click"));
     lblInsert5Click = NewCatcher(this, "Add five fresh pages after this one");
+    lblInsert5Click->setObjectName(QStringLiteral("lblInsert5Click"));
     lblDeleteClick = NewCatcher(this, "Delete this page from the album");
+    lblDeleteClick->setObjectName(QStringLiteral("lblDeleteClick"));
     lblLockClick = NewCatcher(this, "Lock this page so it can't be modified");
+    lblLockClick->setObjectName(QStringLiteral("lblLockClick"));
     lblUnlockClick = NewCatcher(this, "Unlock this page so it can be modified again");
+    lblUnlockClick->setObjectName(QStringLiteral("lblUnlockClick"));
     lblPortraitClick = NewCatcher(this, "Switch this page to Portrait format");
+    lblPortraitClick->setObjectName(QStringLiteral("lblPortraitClick"));
     lblLandscapeClick = NewCatcher(this, "Switch this page to Landscape format");
+    lblLandscapeClick->setObjectName(QStringLiteral("lblLandscapeClick"));
     lblDefPortraitClick = NewCatcher(this, nullptr);
+    lblDefPortraitClick->setObjectName(QStringLiteral("lblDefPortraitClick"));
     lblDefLandscapeClick = NewCatcher(this, nullptr);
+    lblDefLandscapeClick->setObjectName(QStringLiteral("lblDefLandscapeClick"));
     lblPreviewClick = NewCatcher(this, "See what this page will look like when printed");
+    lblPreviewClick->setObjectName(QStringLiteral("lblPreviewClick"));
     chkGoToNewPage = new QCheckBox(this);
+    chkGoToNewPage->setObjectName(QStringLiteral("chkGoToNewPage"));
     chkUseAlbumBg = new QCheckBox(this);
+    chkUseAlbumBg->setObjectName(QStringLiteral("chkUseAlbumBg"));
     cpbucBackGround = new ctlPushButtonColor(this);
+    cpbucBackGround->setObjectName(QStringLiteral("cpbucBackGround"));
     cpbuSaveToFile = new ctlPushButton(this);
+    cpbuSaveToFile->setObjectName(QStringLiteral("cpbuSaveToFile"));
     cpbuSaveToFile->setToolTip(QStringLiteral("Save this page to disk as a graphic file"));
 }
 
@@ -65,6 +84,7 @@ void ctlPageTool::PseudoFormLoad() {
         cMuM->PseudoFormLoad();
         HandFocusToTitleBar(cMuM);
         lblSelectPrompt = NewPrompt(this, QStringLiteral("Select..."), 318 + 14, 76 - 15);
+        lblSelectPrompt->setObjectName(QStringLiteral("lblSelectPrompt"));
 
         struct Button {
             std::shared_ptr<clsPushButton>& button;
@@ -96,6 +116,7 @@ void ctlPageTool::PseudoFormLoad() {
 
         chkGoToNewPage->setGeometry(115, 238, 13, 13);
         lblGoToNewPagePrompt = NewPrompt(this, QStringLiteral("Go to newly inserted pages"), 134, 237);
+        lblGoToNewPagePrompt->setObjectName(QStringLiteral("lblGoToNewPagePrompt"));
         blnSettingPage = true;
         chkGoToNewPage->setChecked(Settings().GoToNewPage());
         blnSettingPage = false;
@@ -127,14 +148,18 @@ void ctlPageTool::PseudoFormLoad() {
         pburDefLandscape_->LetPressed(!defPortrait);
 
         lblDefPortraitPrompt = NewPrompt(this, QStringLiteral("New pages in Portrait format"), 130, 361);
+        lblDefPortraitPrompt->setObjectName(QStringLiteral("lblDefPortraitPrompt"));
         lblDefLandscapePrompt = NewPrompt(this, QStringLiteral("New pages in Landscape format"), 130, 379);
+        lblDefLandscapePrompt->setObjectName(QStringLiteral("lblDefLandscapePrompt"));
         lblBgPrompt = NewPrompt(this, QStringLiteral("Page Background Color:"), 63, 414);
+        lblBgPrompt->setObjectName(QStringLiteral("lblBgPrompt"));
         cpbucBackGround->ButtonSetup(404, 202, QStringLiteral("AlbumBGColor"), QStringLiteral("png"),
                                      int32_t(gdi::RGB(255, 255, 255)), 8, 8, 34, 19, true);
         HandFocusToTitleBar(cpbucBackGround);
         cpbucBackGround->Click = [this] { cpbucBackGround_Click(); };
         chkUseAlbumBg->setGeometry(260, 416, 13, 13);
         lblUseAlbumPrompt = NewPrompt(this, QStringLiteral("Use Album Default"), 278, 414);
+        lblUseAlbumPrompt->setObjectName(QStringLiteral("lblUseAlbumPrompt"));
         QObject::connect(chkUseAlbumBg, &QCheckBox::toggled, this, [this] { chkUseAlbumBg_Click(); });
 
         makeButton({pbuPreview_, lblPreviewClick, 460, 127, "PagePreview", &ctlPageTool::pbuPreview_Click});

@@ -63,6 +63,7 @@ public:
     bool DefPortraitPressed() const;
     bool DefLandscapePressed() const;
 
+private:
     ui::ClickLabel* lblGoToPageClick = nullptr;
     ui::ClickLabel* lblMoveToPageClick = nullptr;
     ui::ClickLabel* lblToBackgroundClick = nullptr;
@@ -89,7 +90,6 @@ public:
     ctlPushButton* cpbuSaveToFile = nullptr;
     ctlMarkUnMark* cMuM = nullptr;
 
-private:
     void pbuGoToPage_Click();
     void pbuMoveToPage_Click();
     void pbuToBackground_Click();

@@ -71,47 +71,86 @@ void CheckPageSelected() {
 ctlPictureTool::ctlPictureTool(QWidget* parent)
     : ToolPanel(parent, QStringLiteral("psfrmPictureTool"), QColor(192, 255, 192)) {
     cMuM = new ctlMarkUnMark(this);
+    cMuM->setObjectName(QStringLiteral("cMuM"));
     cpbuAdd = new ctlPushButton(this);
+    cpbuAdd->setObjectName(QStringLiteral("cpbuAdd"));
     lblWidthUpBigClick = NewCatcher(this, "Make this picture a lot wider");
+    lblWidthUpBigClick->setObjectName(QStringLiteral("lblWidthUpBigClick"));
     lblWidthDownBigClick = NewCatcher(this, "Make this picture a lot narrower");
+    lblWidthDownBigClick->setObjectName(QStringLiteral("lblWidthDownBigClick"));
     lblWidthUpLittleClick = NewCatcher(this, "Make this picture a little wider");
+    lblWidthUpLittleClick->setObjectName(QStringLiteral("lblWidthUpLittleClick"));
     lblWidthDownLittleClick = NewCatcher(this, "Make this picture a little narrower");
+    lblWidthDownLittleClick->setObjectName(QStringLiteral("lblWidthDownLittleClick"));
     lblWidthClick = NewCatcher(this, "Type in a width for this picture");
+    lblWidthClick->setObjectName(QStringLiteral("lblWidthClick"));
     lblWidthText = NewCaption(this);
+    lblWidthText->setObjectName(QStringLiteral("lblWidthText"));
     lblHeightUpBigClick = NewCatcher(this, "Make this picture a lot taller");
+    lblHeightUpBigClick->setObjectName(QStringLiteral("lblHeightUpBigClick"));
     lblHeightDownBigClick = NewCatcher(this, "Make this picture a lot shorter");
+    lblHeightDownBigClick->setObjectName(QStringLiteral("lblHeightDownBigClick"));
     lblHeightUpLittleClick = NewCatcher(this, "Make this picture a little taller");
+    lblHeightUpLittleClick->setObjectName(QStringLiteral("lblHeightUpLittleClick"));
     lblHeightDownLittleClick = NewCatcher(this, "Make this picture a little shorter");
+    lblHeightDownLittleClick->setObjectName(QStringLiteral("lblHeightDownLittleClick"));
     lblHeightClick = NewCatcher(this, "Type in a height for this picture");
+    lblHeightClick->setObjectName(QStringLiteral("lblHeightClick"));
     lblHeightText = NewCaption(this);
+    lblHeightText->setObjectName(QStringLiteral("lblHeightText"));
     lblMoreShapesClick = NewCatcher(this, "Choose a shape that is not recently used.");
+    lblMoreShapesClick->setObjectName(QStringLiteral("lblMoreShapesClick"));
     lblMoreShapesText = NewCaption(this);
+    lblMoreShapesText->setObjectName(QStringLiteral("lblMoreShapesText"));
     lblJumpClick = NewCatcher(this, "Choose how many pixels to adjust the cropping rectangle");
+    lblJumpClick->setObjectName(QStringLiteral("lblJumpClick"));
     lblJumpText = NewCaption(this);
+    lblJumpText->setObjectName(QStringLiteral("lblJumpText"));
     lblJumpUpClick = NewCatcher(this, nullptr);
+    lblJumpUpClick->setObjectName(QStringLiteral("lblJumpUpClick"));
     lblJumpDownClick = NewCatcher(this, nullptr);
+    lblJumpDownClick->setObjectName(QStringLiteral("lblJumpDownClick"));
     lblLeftSideToLeftClick = NewCatcher(this, nullptr);
+    lblLeftSideToLeftClick->setObjectName(QStringLiteral("lblLeftSideToLeftClick"));
     lblLeftSideToRightClick = NewCatcher(this, nullptr);
+    lblLeftSideToRightClick->setObjectName(QStringLiteral("lblLeftSideToRightClick"));
     lblRightSideToLeftClick = NewCatcher(this, nullptr);
+    lblRightSideToLeftClick->setObjectName(QStringLiteral("lblRightSideToLeftClick"));
     lblRightSideToRightClick = NewCatcher(this, nullptr);
+    lblRightSideToRightClick->setObjectName(QStringLiteral("lblRightSideToRightClick"));
     lblTopSideUpClick = NewCatcher(this, nullptr);
+    lblTopSideUpClick->setObjectName(QStringLiteral("lblTopSideUpClick"));
     lblTopSideDownClick = NewCatcher(this, nullptr);
+    lblTopSideDownClick->setObjectName(QStringLiteral("lblTopSideDownClick"));
     lblBottomSideUpClick = NewCatcher(this, nullptr);
+    lblBottomSideUpClick->setObjectName(QStringLiteral("lblBottomSideUpClick"));
     lblBottomSideDownClick = NewCatcher(this, nullptr);
+    lblBottomSideDownClick->setObjectName(QStringLiteral("lblBottomSideDownClick"));
     lblZoomInClick = NewCatcher(this, "Move all four edges of the cropping rectangle inward");
+    lblZoomInClick->setObjectName(QStringLiteral("lblZoomInClick"));
     lblZoomOutClick = NewCatcher(this, "Move all four edges of the cropping rectangle outward");
+    lblZoomOutClick->setObjectName(QStringLiteral("lblZoomOutClick"));
     lblUnCropClick = NewCatcher(this, "Show the entire picture");
+    lblUnCropClick->setObjectName(QStringLiteral("lblUnCropClick"));
     lblCropToPrintableClick =
         NewCatcher(this, "Crop out areas of the picture that are outside the printable area");
+    lblCropToPrintableClick->setObjectName(QStringLiteral("lblCropToPrintableClick"));
     pbusShapeRect = new ctlPushButtonShape(this);
-    for (auto& button : pbusMRUShape) button = new ctlPushButtonShape(this);
+    pbusShapeRect->setObjectName(QStringLiteral("pbusShapeRect"));
+    for (size_t k = 0; k < pbusMRUShape.size(); ++k) {
+        pbusMRUShape[k] = new ctlPushButtonShape(this);
+        pbusMRUShape[k]->setObjectName(QStringLiteral("pbusMRUShape%1").arg(k));
+    }
 
     pbxImage = new ui::PictureBox(this, QColor(192, 255, 192));
+    pbxImage->setObjectName(QStringLiteral("pbxImage"));
     pbxImage->hide();
     pbxImage->installEventFilter(this);
     pbxImage->setMouseTracking(true);
     shpCropper = NewOutline(pbxImage, QColor(255, 255, 0), 2);
+    shpCropper->setObjectName(QStringLiteral("shpCropper"));
     lblDragRect = new QWidget(pbxImage);
+    lblDragRect->setObjectName(QStringLiteral("lblDragRect"));
     lblDragRect->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblDragRect->hide();
     dragOutline_ = NewOutline(pbxImage, Qt::black, 1);
@@ -121,6 +160,7 @@ ctlPictureTool::ctlPictureTool(QWidget* parent)
     };
 
     ImgCover = new QLabel(this);
+    ImgCover->setObjectName(QStringLiteral("ImgCover"));
     ImgCover->hide();
     TimerDragRect.setSingleShot(true);
     QObject::connect(&TimerDragRect, &QTimer::timeout, this, [this] { TimerDragRect_Timer(); });
@@ -149,6 +189,7 @@ void ctlPictureTool::PseudoFormLoad() {
         HandFocusToTitleBar(cMuM);
         const QFont small = controls::DialogFont();
         lblSelectPrompt = NewPrompt(this, QStringLiteral("Select..."), 318 + 14, 76 - 15, small);
+        lblSelectPrompt->setObjectName(QStringLiteral("lblSelectPrompt"));
 
         cpbuAdd->ButtonSetup(59, 156, QStringLiteral("PictureAdd"), QStringLiteral("png"));
         cpbuAdd->Click = [this] { cpbuAdd_Click(); };
@@ -158,6 +199,7 @@ void ctlPictureTool::PseudoFormLoad() {
         info.setPointSizeF(11.25);
         info.setBold(true);
         lblPictureInfo = NewPrompt(this, QStringLiteral("PictureFilename.jpg (X X y)"), 15, 87, info);
+        lblPictureInfo->setObjectName(QStringLiteral("lblPictureInfo"));
         lblPictureInfo->setFixedWidth(318 - 15 - 3);
 
         auto plain = [this](std::shared_ptr<clsPushButton>& button, ui::ClickLabel* catcher, int32_t top,
@@ -177,6 +219,7 @@ void ctlPictureTool::PseudoFormLoad() {
         };
 
         lblWidthPrompt = NewPrompt(this, QStringLiteral("Width:"), 16, 114, small);
+        lblWidthPrompt->setObjectName(QStringLiteral("lblWidthPrompt"));
         plain(pbuWidthUpBig_, lblWidthUpBigClick, 109, 51, "OtherLittleBigUp",
               [this] { StepWidth(dblBigStep, "pbuWidthUpBig_Click"); });
         plain(pbuWidthDownBig_, lblWidthDownBigClick, 122, 51, "OtherLittleBigDown",
@@ -188,8 +231,10 @@ void ctlPictureTool::PseudoFormLoad() {
         text(pbutWidth_, lblWidthClick, lblWidthText, 109, 79, "PictureWidth", QStringLiteral("3.45"),
              [this] { pbutWidth_Click(); });
         lblWidthUnit = NewPrompt(this, QString(), 119, 114, small);
+        lblWidthUnit->setObjectName(QStringLiteral("lblWidthUnit"));
 
         lblHeightPrompt = NewPrompt(this, QStringLiteral("Height:"), 170, 114, small);
+        lblHeightPrompt->setObjectName(QStringLiteral("lblHeightPrompt"));
         plain(pbuHeightUpBig_, lblHeightUpBigClick, 109, 210, "OtherLittleBigUp",
               [this] { StepHeight(dblBigStep, "pbuHeightUpBig_Click"); });
         plain(pbuHeightDownBig_, lblHeightDownBigClick, 122, 210, "OtherLittleBigDown",
@@ -201,6 +246,7 @@ void ctlPictureTool::PseudoFormLoad() {
         text(pbutHeight_, lblHeightClick, lblHeightText, 109, 238, "PictureHeight", QStringLiteral("33.88"),
              [this] { pbutHeight_Click(); });
         lblHeightUnit = NewPrompt(this, QString(), 279, 114, small);
+        lblHeightUnit->setObjectName(QStringLiteral("lblHeightUnit"));
 
         objPickerBackground = std::make_unique<clsByteArrayImage>();
         objPickerBackground->Load(QStringLiteral("ShapesDialog.jpg"));
@@ -226,6 +272,7 @@ void ctlPictureTool::PseudoFormLoad() {
             Settings().LetCropAdjustPixels(lngCropIncrement);
 
         lblJumpPrompt = NewPrompt(this, QStringLiteral("Adjust cropping by increments of:"), 68, 477, small);
+        lblJumpPrompt->setObjectName(QStringLiteral("lblJumpPrompt"));
         text(pbutJump_, lblJumpClick, lblJumpText, 472, 251, "PictureCroppingSetIncrement",
              QString::number(lngCropIncrement), [this] { pbutJump_Click(); });
         plain(pbuJumpUp_, lblJumpUpClick, 472, 282, "PictureCroppingIncrementUp",
@@ -233,6 +280,7 @@ void ctlPictureTool::PseudoFormLoad() {
         plain(pbuJumpDown_, lblJumpDownClick, 485, 282, "PictureCroppingIncrementDown",
               [this] { pbuJumpDown_Click(); });
         lblJumpPrompt2 = NewPrompt(this, QStringLiteral("pixels"), 298, 477, small);
+        lblJumpPrompt2->setObjectName(QStringLiteral("lblJumpPrompt2"));
 
         auto edgePicture = [this](const char* file, int left, int top) {
             ImgX image;

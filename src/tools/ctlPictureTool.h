@@ -103,6 +103,7 @@ public:
     bool DragRectShown() const;
     std::array<ctlPushButtonShape*, 7> ShapeButtons() const;
 
+private:
     // Controls (positions in the panel's pixels).
     QLabel* lblSelectPrompt = nullptr;
     QLabel* lblPictureInfo = nullptr;

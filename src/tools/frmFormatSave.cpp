@@ -31,11 +31,15 @@ frmFormatSave::frmFormatSave()
         setWindowTitle(QStringLiteral("Save Current Format"));
         lblPrompt = NewLabel(QStringLiteral("What do you want to call\r\nthis Caption Format?"), 85, 23,
                              Qt::AlignHCenter);
+        lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
         TxtFormatName = NewInputBox(imgFormatName, 12, 61, 276, 23, Qt::AlignLeft);
+        TxtFormatName->setObjectName(QStringLiteral("TxtFormatName"));
+        imgFormatName->setObjectName(QStringLiteral("imgFormatName"));
         QObject::connect(TxtFormatName, &QLineEdit::textChanged, this, [this] { TxtFormatName_Change(); });
         MakeOKButton(96, 58);
         MakeCancelButton(96, 155);
         lbxFormats = new QListWidget(this);
+        lbxFormats->setObjectName(QStringLiteral("lbxFormats"));
         lbxFormats->setGeometry(23, 131, 255, 89);
         lbxFormats->setFont(controls::DialogFont());
         QPalette pal = lbxFormats->palette();

@@ -34,6 +34,7 @@ public:
     // Unloads the dialog (shut-down, tests).
     static void Unload();
 
+private:
     QLabel* lblPrompt = nullptr;
     QLabel* imgFormatName = nullptr;
     QLineEdit* TxtFormatName = nullptr;

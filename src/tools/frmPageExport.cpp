@@ -72,16 +72,22 @@ int32_t WholeNumber(const QString& text) { return RoundInRange(controls::Leading
 frmJpeg::frmJpeg() {
     SetUpWindow(this, QStringLiteral("JPEG Quality Level"), 4545, 1260);
     lblQuality = NewLabel(this, QStringLiteral("Quality:"), 240, 210);
+    lblQuality->setObjectName(QStringLiteral("lblQuality"));
     txtQuality = NewNumberBox(this, Twips(900, 165, 465, 345));
+    txtQuality->setObjectName(QStringLiteral("txtQuality"));
     ddnQuality = new QComboBox(this);
+    ddnQuality->setObjectName(QStringLiteral("ddnQuality"));
     ddnQuality->setFont(controls::DialogFont());
     ddnQuality->setGeometry(Twips(1500, 165, 1470, 345));
     ddnQuality->addItems(
         {QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High"), QStringLiteral("Maximum")});
     pbuOK = NewButton(this, QStringLiteral("OK"), Twips(3210, 165, 1155, 345));
+    pbuOK->setObjectName(QStringLiteral("pbuOK"));
     pbuOK->setDefault(true);
     pbuCancel = NewButton(this, QStringLiteral("Cancel"), Twips(3210, 690, 1155, 345));
+    pbuCancel->setObjectName(QStringLiteral("pbuCancel"));
     HScrollQuality = new QScrollBar(Qt::Horizontal, this);
+    HScrollQuality->setObjectName(QStringLiteral("HScrollQuality"));
     HScrollQuality->setGeometry(Twips(240, 630, 2715, 240));
     HScrollQuality->setRange(1, 100);
     HScrollQuality->setSingleStep(1);
@@ -153,20 +159,27 @@ frmResolution::frmResolution() {
     SetUpWindow(this, QStringLiteral("Image Resolution"), 5535, 1650);
     NewLabel(this, QStringLiteral("Width:"), 240, 210);
     txtWidth = NewNumberBox(this, Twips(780, 165, 735, 345));
+    txtWidth->setObjectName(QStringLiteral("txtWidth"));
     NewLabel(this, QStringLiteral("pixels"), 1530, 210);
     NewLabel(this, QStringLiteral("Height:"), 2130, 210);
     txtHeight = NewNumberBox(this, Twips(2745, 165, 735, 345));
+    txtHeight->setObjectName(QStringLiteral("txtHeight"));
     NewLabel(this, QStringLiteral("pixels"), 3495, 210);
     NewLabel(this, QStringLiteral("Resolution:"), 240, 690);
     txtRes = NewNumberBox(this, Twips(1215, 645, 735, 345));
+    txtRes->setObjectName(QStringLiteral("txtRes"));
     NewLabel(this, QStringLiteral("dots per inch"), 1965, 690);
     pbuScreenRes = NewButton(this, QStringLiteral("72 dpi"), Twips(240, 1125, 900, 345));
+    pbuScreenRes->setObjectName(QStringLiteral("pbuScreenRes"));
     NewLabel(this, QStringLiteral("Screen Resolution"), 1200, 1185);
     pbuPrintRes = NewButton(this, QStringLiteral("300 dpi"), Twips(2835, 1125, 900, 345));
+    pbuPrintRes->setObjectName(QStringLiteral("pbuPrintRes"));
     NewLabel(this, QStringLiteral("Print Resolution"), 3795, 1185);
     pbuOK = NewButton(this, QStringLiteral("OK"), Twips(4200, 165, 1155, 345));
+    pbuOK->setObjectName(QStringLiteral("pbuOK"));
     pbuOK->setDefault(true);
     pbuCancel = NewButton(this, QStringLiteral("Cancel"), Twips(4200, 690, 1155, 345));
+    pbuCancel->setObjectName(QStringLiteral("pbuCancel"));
 
     QObject::connect(txtWidth, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (blnIgnoreChange) return;

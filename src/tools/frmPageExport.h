@@ -34,6 +34,7 @@ public:
     static int32_t PresetQuality(int index);
     static int BandOf(int32_t quality);
 
+private:
     QLabel* lblQuality = nullptr;
     QLineEdit* txtQuality = nullptr;
     QComboBox* ddnQuality = nullptr;
@@ -41,7 +42,6 @@ public:
     QPushButton* pbuCancel = nullptr;
     QScrollBar* HScrollQuality = nullptr;
 
-private:
     void SyncControls();
 
     int32_t lngQuality = 75;
@@ -61,6 +61,7 @@ public:
     // The width chosen, at least 32 pixels.
     int32_t GetWidth();
 
+private:
     QLineEdit* txtWidth = nullptr;
     QLineEdit* txtHeight = nullptr;
     QLineEdit* txtRes = nullptr;

@@ -82,13 +82,17 @@ frmTools::frmTools() : QWidget(nullptr) {
     ui::MakeBorderless(this, false);
     for (int k = 0; k < kToolTabs; ++k) {
         tyiIcons[size_t(k)] = new ctlTYImage(this);
+        tyiIcons[size_t(k)]->setObjectName(QStringLiteral("tyiIcons%1").arg(k));
         tyiIcons[size_t(k)]->setToolTip(QLatin1String(kTabs[k].iconTip));
     }
     pbuHelp = new ctlPushButton(this);
+    pbuHelp->setObjectName(QStringLiteral("pbuHelp"));
     pbuHelp->setToolTip(QStringLiteral("Help"));
     pbuMinimize = new ctlPushButton(this);
+    pbuMinimize->setObjectName(QStringLiteral("pbuMinimize"));
     pbuMinimize->setToolTip(QStringLiteral("Minimize"));
     pbuClose = new ctlPushButton(this);
+    pbuClose->setObjectName(QStringLiteral("pbuClose"));
     pbuClose->setToolTip(QStringLiteral("Exit"));
 }
 

@@ -82,14 +82,15 @@ public:
     // The panel of a slot; null while the slot is empty.
     ToolPanel* Panel(ToolTab tab) const { return panels_[size_t(tab)]; }
 
+    // The tabs' names and help topics, in tab order.
+    static QString TabName(ToolTab tab);
+    static int32_t TabHelpContext(ToolTab tab);
+
+private:
     std::array<ctlTYImage*, kToolTabs> tyiIcons{};
     ctlPushButton* pbuHelp = nullptr;
     ctlPushButton* pbuMinimize = nullptr;
     ctlPushButton* pbuClose = nullptr;
-
-    // The tabs' names and help topics, in tab order.
-    static QString TabName(ToolTab tab);
-    static int32_t TabHelpContext(ToolTab tab);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,9 @@
 #include "DialogFixture.h"
 #include "src/controls/frmAddAlbum.h"
 #include "src/controls/frmAlbumName.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -44,22 +47,23 @@ TEST_F(AlbumNameDialogsTest, AddAlbumOpensCentredWithItsDefaultsAndOKTakesThem) 
         EXPECT_EQ(w.size(), QSize(300, 240));
         EXPECT_EQ(w.pos(), QPoint(250, 280));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Add a New Album"));
-        EXPECT_EQ(dialog.lblAlbumNamePrompt->text(), QStringLiteral("Type in a name for your new album."));
-        EXPECT_EQ(dialog.lblAlbumNamePrompt->pos(), QPoint(53, 31));
-        EXPECT_EQ(dialog.lblPagesPrompt->text(),
+        EXPECT_EQ(Control<QLabel>(dialog, "lblAlbumNamePrompt").text(),
+                  QStringLiteral("Type in a name for your new album."));
+        EXPECT_EQ(Control<QLabel>(dialog, "lblAlbumNamePrompt").pos(), QPoint(53, 31));
+        EXPECT_EQ(Control<QLabel>(dialog, "lblPagesPrompt").text(),
                   QStringLiteral("How many pages in your new album?\nYou can add or delete pages later."));
-        EXPECT_EQ(dialog.lblPagesPrompt->pos(), QPoint(48, 101));
-        EXPECT_EQ(dialog.imgAlbumName->geometry(), QRect(12, 58, 276, 23));
-        EXPECT_EQ(dialog.TxtAlbumName->geometry(), QRect(15, 61, 270, 17));
-        EXPECT_EQ(dialog.imgNumPages->geometry(), QRect(125, 140, 50, 23));
-        EXPECT_EQ(dialog.TxtAlbumName->text(), QStringLiteral("New Album Name"));
-        EXPECT_EQ(dialog.txtNumPages->text(), QStringLiteral("8"));
-        EXPECT_EQ(FocusBox(w), dialog.TxtAlbumName);
-        EXPECT_EQ(dialog.TxtAlbumName->cursorPosition(), 14);
-        EXPECT_EQ(dialog.txtNumPages->cursorPosition(), 1);
-        EXPECT_EQ(dialog.lblOKClick->geometry().topLeft(), QPoint(58, 184));
-        EXPECT_EQ(dialog.lblCancelClick->geometry().topLeft(), QPoint(155, 184));
-        Click(w, dialog.lblOKClick);
+        EXPECT_EQ(Control<QLabel>(dialog, "lblPagesPrompt").pos(), QPoint(48, 101));
+        EXPECT_EQ(Control<QLabel>(dialog, "imgAlbumName").geometry(), QRect(12, 58, 276, 23));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").geometry(), QRect(15, 61, 270, 17));
+        EXPECT_EQ(Control<QLabel>(dialog, "imgNumPages").geometry(), QRect(125, 140, 50, 23));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), QStringLiteral("New Album Name"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtNumPages").text(), QStringLiteral("8"));
+        EXPECT_EQ(FocusBox(w), &Control<QLineEdit>(dialog, "TxtAlbumName"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").cursorPosition(), 14);
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtNumPages").cursorPosition(), 1);
+        EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblOKClick").geometry().topLeft(), QPoint(58, 184));
+        EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblCancelClick").geometry().topLeft(), QPoint(155, 184));
+        Click(w, &Control<ui::ClickLabel>(dialog, "lblOKClick"));
     }});
     EXPECT_TRUE(dialog.EnterInfo());
     EXPECT_EQ(dialog.GetName(), QStringLiteral("New Album Name"));
@@ -86,10 +90,10 @@ TEST_F(AlbumNameDialogsTest, ATakenNameIsAnsweredAndAskedAgainWithTheNameAsTyped
                            Key(w, Qt::Key_Return);
                        },
                        [&](QDialog& w) {
-                           EXPECT_EQ(dialog.TxtAlbumName->text(), typed);
+                           EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), typed);
                            if (c.secondConfirms) {
                                Retype(w, free);
-                               Click(w, dialog.lblOKClick);
+                               Click(w, &Control<ui::ClickLabel>(dialog, "lblOKClick"));
                            } else {
                                Key(w, Qt::Key_Escape);
                            }
@@ -106,18 +110,20 @@ TEST_F(AlbumNameDialogsTest, ATakenNameIsAnsweredAndAskedAgainWithTheNameAsTyped
 
 TEST_F(AlbumNameDialogsTest, RenamingToTheOwnUnchangedNameIsTakenAndCancelThenReturnsFalse) {
     frmAlbumName dialog;
-    OnEachShowing({[&](QDialog& w) {
-                       EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit Album Name"));
-                       EXPECT_EQ(dialog.lblAlbumNamePrompt->text(),
-                                 QStringLiteral("Type in a new name for your album."));
-                       EXPECT_EQ(dialog.lblAlbumNamePrompt->pos(), QPoint(53, 63));
-                       EXPECT_EQ(dialog.imgAlbumName->geometry(), QRect(12, 93, 276, 23));
-                       EXPECT_EQ(dialog.lblOKClick->geometry().topLeft(), QPoint(58, 148));
-                       EXPECT_EQ(dialog.lblCancelClick->geometry().topLeft(), QPoint(155, 148));
-                       EXPECT_EQ(dialog.TxtAlbumName->text(), QStringLiteral("Test Album"));
-                       Click(w, dialog.lblOKClick);
-                   },
-                   [&](QDialog& w) { Click(w, dialog.lblCancelClick); }});
+    OnEachShowing(
+        {[&](QDialog& w) {
+             EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit Album Name"));
+             EXPECT_EQ(Control<QLabel>(dialog, "lblAlbumNamePrompt").text(),
+                       QStringLiteral("Type in a new name for your album."));
+             EXPECT_EQ(Control<QLabel>(dialog, "lblAlbumNamePrompt").pos(), QPoint(53, 63));
+             EXPECT_EQ(Control<QLabel>(dialog, "imgAlbumName").geometry(), QRect(12, 93, 276, 23));
+             EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblOKClick").geometry().topLeft(), QPoint(58, 148));
+             EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblCancelClick").geometry().topLeft(),
+                       QPoint(155, 148));
+             EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), QStringLiteral("Test Album"));
+             Click(w, &Control<ui::ClickLabel>(dialog, "lblOKClick"));
+         },
+         [&](QDialog& w) { Click(w, &Control<ui::ClickLabel>(dialog, "lblCancelClick")); }});
     EXPECT_FALSE(dialog.EnterInfo(QStringLiteral("Test Album")));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Text, TakenMessage(QStringLiteral("Test Album")));
@@ -148,15 +154,15 @@ TEST_F(AlbumNameDialogsTest, The129thCharacterIsUndoneWithABeepAndSoIsAnOverlong
     frmAlbumName dialog;
     OnEachShowing({[&](QDialog& w) {
         Retype(w, name128);
-        EXPECT_EQ(dialog.TxtAlbumName->text(), name128);
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), name128);
         EXPECT_EQ(beeps, 0);
         Type(w, QStringLiteral("x"));
-        EXPECT_EQ(dialog.TxtAlbumName->text(), name128);
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), name128);
         EXPECT_EQ(beeps, 1);
         Key(w, Qt::Key_Backspace);
         Key(w, Qt::Key_Backspace);
-        dialog.TxtAlbumName->insert(QString(40, QLatin1Char('p')));  // a paste
-        EXPECT_EQ(dialog.TxtAlbumName->text(), name128.left(126));
+        Control<QLineEdit>(dialog, "TxtAlbumName").insert(QString(40, QLatin1Char('p')));  // a paste
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), name128.left(126));
         EXPECT_EQ(beeps, 2);
         Type(w, QStringLiteral("ab"));
         Key(w, Qt::Key_Return);
@@ -169,10 +175,10 @@ TEST_F(AlbumNameDialogsTest, PageCountBoxTakesDigitsOnlyAndTheCountIsClampedTo1T
     frmAddAlbum dialog;
     OnEachShowing({[&](QDialog& w) {
         Key(w, Qt::Key_Tab);
-        EXPECT_EQ(FocusBox(w), dialog.txtNumPages);
+        EXPECT_EQ(FocusBox(w), &Control<QLineEdit>(dialog, "txtNumPages"));
         Key(w, Qt::Key_Backspace);
         Type(w, QStringLiteral("a-1 .2,"));
-        EXPECT_EQ(dialog.txtNumPages->text(), QStringLiteral("12"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtNumPages").text(), QStringLiteral("12"));
         Key(w, Qt::Key_Return);
     }});
     EXPECT_TRUE(dialog.EnterInfo());
@@ -182,7 +188,7 @@ TEST_F(AlbumNameDialogsTest, PageCountBoxTakesDigitsOnlyAndTheCountIsClampedTo1T
                                                       {"8", 8},     {" 12 ", 12}, {"99999999999999", 128},
                                                       {"128", 128}, {"1", 1}};
     for (const auto& [box, expected] : counts) {
-        dialog.txtNumPages->setText(QString::fromLatin1(box));
+        Control<QLineEdit>(dialog, "txtNumPages").setText(QString::fromLatin1(box));
         EXPECT_EQ(dialog.GetNumPages(), expected) << box;
     }
 }

@@ -14,6 +14,9 @@
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/clsPushButtonText.h"
 #include "src/controls/frmConfirm.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 using controls::frmConfirm;
 
@@ -54,20 +57,20 @@ protected:
             }
             acted = true;
             EXPECT_TRUE(QTest::qWaitFor([d] { return d->isActiveWindow(); }, 2000));
-            seen.prompt1 = d->lblPrompt1->text();
-            seen.prompt2 = d->lblPrompt2->text();
-            seen.prompt2Shown = d->lblPrompt2->isVisible();
-            seen.prompt1Rect = d->lblPrompt1->geometry();
-            seen.prompt2Rect = d->lblPrompt2->geometry();
-            seen.okRect = d->lblOKClick->geometry();
-            seen.cancelRect = d->lblCancelClick->geometry();
-            seen.okText = d->lblOKText->text();
-            seen.cancelText = d->lblCancelText->text();
-            seen.format = d->lblPrompt1->textFormat();
+            seen.prompt1 = Control<QLabel>(d, "lblPrompt1").text();
+            seen.prompt2 = Control<QLabel>(d, "lblPrompt2").text();
+            seen.prompt2Shown = Control<QLabel>(d, "lblPrompt2").isVisible();
+            seen.prompt1Rect = Control<QLabel>(d, "lblPrompt1").geometry();
+            seen.prompt2Rect = Control<QLabel>(d, "lblPrompt2").geometry();
+            seen.okRect = Control<ui::ClickLabel>(d, "lblOKClick").geometry();
+            seen.cancelRect = Control<ui::ClickLabel>(d, "lblCancelClick").geometry();
+            seen.okText = Control<QLabel>(d, "lblOKText").text();
+            seen.cancelText = Control<QLabel>(d, "lblCancelText").text();
+            seen.format = Control<QLabel>(d, "lblPrompt1").textFormat();
             seen.centreOffset = d->geometry().center() - d->screen()->availableGeometry().center();
             seen.cursor = QCursor::pos();
             // Dialog corner + button corner + half the face, rounded half to even.
-            const QRect ok = d->lblOKClick->geometry();
+            const QRect ok = Control<ui::ClickLabel>(d, "lblOKClick").geometry();
             seen.confirmingCentre = QPoint(int(std::nearbyint(d->x() + ok.x() + ok.width() / 2.0)),
                                            int(std::nearbyint(d->y() + ok.y() + ok.height() / 2.0)));
             QWindow* w = d->windowHandle();
@@ -85,10 +88,12 @@ protected:
                     QTest::keyClick(w, Qt::Key_Escape);
                     break;
                 case Answer::ClickOK:
-                    QTest::mouseClick(w, Qt::LeftButton, {}, d->lblOKClick->geometry().center());
+                    QTest::mouseClick(w, Qt::LeftButton, {},
+                                      Control<ui::ClickLabel>(d, "lblOKClick").geometry().center());
                     break;
                 case Answer::ClickCancel:
-                    QTest::mouseClick(w, Qt::LeftButton, {}, d->lblCancelClick->geometry().center());
+                    QTest::mouseClick(w, Qt::LeftButton, {},
+                                      Control<ui::ClickLabel>(d, "lblCancelClick").geometry().center());
                     break;
                 case Answer::ClickWhereThePointerIs:
                     QTest::mouseClick(w, Qt::LeftButton, {}, d->mapFromGlobal(QCursor::pos()));
@@ -209,7 +214,7 @@ TEST_F(ConfirmDialogTest, EnterAndTheConfirmingButtonSayYesEscAndCancelSayNo) {
 
 TEST_F(ConfirmDialogTest, ALongAlbumNameIsCutToTheWidthByWordsOrByCharacters) {
     frmConfirm dialog;
-    const QFontMetrics metrics(dialog.lblPrompt1->font());
+    const QFontMetrics metrics(Control<QLabel>(dialog, "lblPrompt1").font());
     const QString words =
         QStringLiteral("Our long family holiday in the mountains of the north with grandmother");
     const QString oneWord = QString(60, QLatin1Char('W'));
@@ -246,7 +251,7 @@ TEST_F(ConfirmDialogTest, ANameOfEmojiIsCutBetweenCharactersNeverInsideOne) {
     // drops four units from the end, so names whose last characters lie at every offset from the
     // cut are tried: 60 emoji alone, and letters of every length followed by emoji and letters.
     frmConfirm dialog;
-    const QFontMetrics metrics(dialog.lblPrompt1->font());
+    const QFontMetrics metrics(Control<QLabel>(dialog, "lblPrompt1").font());
     const QString face = QString::fromUcs4(U"\U0001F600");
     QStringList names;
     QString sixty;
@@ -274,7 +279,7 @@ TEST_F(ConfirmDialogTest, ANameThatCanNoLongerShrinkStopsAtTheDots) {
     // Where nothing fits (a label narrower than any text), cutting ends once only the dots are
     // left, instead of cutting for ever.
     frmConfirm dialog;
-    dialog.lblPrompt1->setFixedWidth(8);
+    Control<QLabel>(dialog, "lblPrompt1").setFixedWidth(8);
     for (const QString& name : {QStringLiteral("abc def"), QStringLiteral("WWWWWWW"), QStringLiteral("W")})
         EXPECT_EQ(dialog.ShortenName(name), name.size() > 1 ? QStringLiteral("...") : name)
             << name.toStdString();

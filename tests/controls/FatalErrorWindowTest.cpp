@@ -12,6 +12,9 @@
 #include "platform/ui/PictureBox.h"
 #include "src/controls/WindowBase.h"
 #include "src/controls/frmFatalErrorMsg.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -39,18 +42,18 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Fatal Error"));
         EXPECT_EQ(w->size(), QSize(300, 240));
         EXPECT_EQ(w->palette().color(QPalette::Window), QColor(64, 64, 64));
-        EXPECT_EQ(w->lblPrompt->geometry(), QRect(12, 12, 276, 194));
-        EXPECT_EQ(w->lblPrompt->palette().color(QPalette::WindowText), QColor(Qt::white));
-        EXPECT_DOUBLE_EQ(w->lblPrompt->font().pointSizeF(), 9.0);
+        EXPECT_EQ(Control<QLabel>(w, "lblPrompt").geometry(), QRect(12, 12, 276, 194));
+        EXPECT_EQ(Control<QLabel>(w, "lblPrompt").palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_DOUBLE_EQ(Control<QLabel>(w, "lblPrompt").font().pointSizeF(), 9.0);
         EXPECT_EQ(
-            w->lblPrompt->text(),
+            Control<QLabel>(w, "lblPrompt").text(),
             QStringLiteral("Sorry about this, but a programming error has been detected which requires that "
                            "Tessaly's Ravar Ovido be shut down.\n\nError -1: Record with ID = 42 not found."
                            "\n\nIf you can, please attach the file "
                            "'TYError.Log', which can be found the same folder as the program. \n\nWe thank "
                            "you for your help, and apologize for the inconvenience."));
-        EXPECT_EQ(w->lblOKClick->geometry(), QRect(106, 206, 88, 25));
-        EXPECT_EQ(w->lblOKText->text(), QStringLiteral("Exit"));
+        EXPECT_EQ(Control<ui::ClickLabel>(w, "lblOKClick").geometry(), QRect(106, 206, 88, 25));
+        EXPECT_EQ(Control<QLabel>(w, "lblOKText").text(), QStringLiteral("Exit"));
         // The persistent image: the background picture, with the Ready face at the button's place.
         const QImage& image = w->Picture()->Image();
         EXPECT_TRUE(fixture::Near(image.pixel(50, 50), fixture::kDialogColor));
@@ -117,20 +120,20 @@ class FatalReasonTest : public FatalErrorWindowTest, public ::testing::WithParam
 TEST_P(FatalReasonTest, FitsTwoLinesAboveTheExitButton) {
     const ReasonCase& c = GetParam();
     controls::frmFatalErrorMsg window(nullptr, c.Reason);
-    const QString text = window.lblPrompt->text();
+    const QString text = Control<QLabel>(window, "lblPrompt").text();
     const QString head = QStringLiteral("be shut down.\n\n");
     const qsizetype from = text.indexOf(head) + head.size();
     const qsizetype to = text.indexOf(QStringLiteral("\n\nIf you can"));
     ASSERT_GT(to, from) << text.toStdString();
     const QStringList lines = text.mid(from, to - from).split(QLatin1Char('\n'));
     EXPECT_EQ(lines.size(), c.Lines) << text.toStdString();
-    const QFontMetrics metrics(window.lblPrompt->font());
+    const QFontMetrics metrics(Control<QLabel>(window, "lblPrompt").font());
     for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 276) << line.toStdString();
     EXPECT_TRUE(lines.first().startsWith(c.Reason.left(12))) << lines.first().toStdString();
     EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.Cut) << lines.last().toStdString();
     if (!c.Cut) EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), c.Reason.simplified());
     // The label shows it all above the button at 206.
-    EXPECT_LE(window.lblPrompt->heightForWidth(276), 194);
+    EXPECT_LE(Control<QLabel>(window, "lblPrompt").heightForWidth(276), 194);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,9 @@
 #include "src/controls/frmConfirm.h"
 #include "src/controls/frmFormatLoad.h"
 #include "src/settings/clsCaptionStyle.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -52,12 +55,15 @@ protected:
     }
 
     clsCaption& Caption() { return *Page(1).PageElementByZOrder(2)->Caption(); }
-    static QStringList Entries(const frmFormatLoad& d) {
+    static QStringList Entries(frmFormatLoad& d) {
         QStringList names;
-        for (int i = 0; i < d.lbxFormats->count(); ++i) names << d.lbxFormats->item(i)->text();
+        for (int i = 0; i < Control<QListWidget>(d, "lbxFormats").count(); ++i)
+            names << Control<QListWidget>(d, "lbxFormats").item(i)->text();
         return names;
     }
-    static QRgb SamplePixel(const frmFormatLoad& d, int x, int y) { return d.picSample->Image().pixel(x, y); }
+    static QRgb SamplePixel(frmFormatLoad& d, int x, int y) {
+        return Control<ui::PictureBox>(d, "picSample").Image().pixel(x, y);
+    }
 
     int32_t redID = 0, zebraID = 0;
     // The screen-font recalculations asked for since the set-up.
@@ -71,16 +77,17 @@ TEST_F(FormatLoadDialogTest, ListsTheFormatsSelectsTheFirstShowsItsSampleAndOKCo
         auto& d = dynamic_cast<frmFormatLoad&>(w);
         EXPECT_EQ(w.pos(), QPoint(151, 509));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Load Saved Format"));
-        EXPECT_EQ(d.lblPrompt->text(), QStringLiteral("Which format do you want to load?"));
-        EXPECT_EQ(d.lblPrompt->pos(), QPoint(62, 19));
-        EXPECT_EQ(d.lbxFormats->geometry(), QRect(23, 41, 255, 89));
-        EXPECT_EQ(d.picSample->geometry(), QRect(23, 136, 255, 62));
-        EXPECT_EQ(d.lblOKClick->geometry().topLeft(), QPoint(58, 204));
-        EXPECT_EQ(d.lblCancelClick->geometry().topLeft(), QPoint(155, 204));
+        EXPECT_EQ(Control<QLabel>(d, "lblPrompt").text(),
+                  QStringLiteral("Which format do you want to load?"));
+        EXPECT_EQ(Control<QLabel>(d, "lblPrompt").pos(), QPoint(62, 19));
+        EXPECT_EQ(Control<QListWidget>(d, "lbxFormats").geometry(), QRect(23, 41, 255, 89));
+        EXPECT_EQ(Control<ui::PictureBox>(d, "picSample").geometry(), QRect(23, 136, 255, 62));
+        EXPECT_EQ(Control<ui::ClickLabel>(d, "lblOKClick").geometry().topLeft(), QPoint(58, 204));
+        EXPECT_EQ(Control<ui::ClickLabel>(d, "lblCancelClick").geometry().topLeft(), QPoint(155, 204));
         // Name order, letter case ignored; the markup shows as the characters typed.
         EXPECT_EQ(Entries(d), (QStringList{kMarkupName, QStringLiteral("Default"), QStringLiteral("zebra")}));
-        EXPECT_EQ(d.lbxFormats->currentRow(), 0);
-        EXPECT_EQ(d.focusWidget(), d.lbxFormats);
+        EXPECT_EQ(Control<QListWidget>(d, "lbxFormats").currentRow(), 0);
+        EXPECT_EQ(d.focusWidget(), &Control<QListWidget>(d, "lbxFormats"));
         // The opaque sample: its background colour inside the sunken edge, the edge kept.
         EXPECT_TRUE(fixture::Near(SamplePixel(d, 10, 3), QColor(200, 30, 30), 0));
         EXPECT_EQ(QColor(SamplePixel(d, 0, 0)), QColor(115, 115, 115));
@@ -125,7 +132,7 @@ TEST_F(FormatLoadDialogTest, TheSampleFollowsTheSelectionAndATransparentFormatSh
     OnEachShowing({[&](QDialog& w) {
         auto& d = dynamic_cast<frmFormatLoad&>(w);
         Key(w, Qt::Key_Down);  // "Default": transparent
-        EXPECT_EQ(d.lbxFormats->currentRow(), 1);
+        EXPECT_EQ(Control<QListWidget>(d, "lbxFormats").currentRow(), 1);
         EXPECT_EQ(QColor(SamplePixel(d, 5, 5)), QColor(255, 255, 255));
         EXPECT_EQ(QColor(SamplePixel(d, 10, 3)), QColor(212, 212, 212));
         EXPECT_EQ(QColor(SamplePixel(d, 10, 10)), QColor(255, 255, 255));
@@ -142,8 +149,8 @@ TEST_F(FormatLoadDialogTest, TheSampleFollowsTheSelectionAndATransparentFormatSh
     EXPECT_FALSE(frmFormatLoad::Loaded()->isVisible());
     OnEachShowing({[&](QDialog& w) {
         EXPECT_EQ(&w, frmFormatLoad::Loaded());
-        EXPECT_EQ(dynamic_cast<frmFormatLoad&>(w).lbxFormats->currentRow(), 0);
-        Click(w, dynamic_cast<frmFormatLoad&>(w).lblCancelClick);
+        EXPECT_EQ(Control<QListWidget>(w, "lbxFormats").currentRow(), 0);
+        Click(w, &Control<ui::ClickLabel>(w, "lblCancelClick"));
     }});
     frmFormatLoad::DoIt(Caption());
     EXPECT_EQ(Caption().BgRed(), before);
@@ -161,12 +168,12 @@ TEST_F(FormatLoadDialogTest, DeleteAsksAndDeletesTheSelectedFormatButNeverTheLas
         Key(w, Qt::Key_Down);
         Key(w, Qt::Key_Delete);  // refused
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(d.lbxFormats->count(), 3);
+        EXPECT_EQ(Control<QListWidget>(d, "lbxFormats").count(), 3);
         answer = true;
         Key(w, Qt::Key_Delete);  // "Default" goes
         EXPECT_EQ(asked, 2);
         EXPECT_EQ(Entries(d), (QStringList{kMarkupName, QStringLiteral("zebra")}));
-        EXPECT_EQ(d.lbxFormats->currentRow(), 0);
+        EXPECT_EQ(Control<QListWidget>(d, "lbxFormats").currentRow(), 0);
         EXPECT_TRUE(fixture::Near(SamplePixel(d, 10, 3), QColor(200, 30, 30), 0));
         Key(w, Qt::Key_Delete);  // the first, selected again
         EXPECT_EQ(Entries(d), (QStringList{QStringLiteral("zebra")}));
@@ -192,11 +199,11 @@ TEST_F(FormatLoadDialogTest, DeleteAsksThroughTheConfirmationDialog) {
                 ADD_FAILURE() << "no confirmation dialog";
                 return;
             }
-            asked = confirm->lblPrompt1->text();
+            asked = Control<QLabel>(confirm, "lblPrompt1").text();
             QTest::keyClick(confirm, Qt::Key_Escape);
         });
         Key(w, Qt::Key_Delete);
-        EXPECT_EQ(d.lbxFormats->count(), 3);
+        EXPECT_EQ(Control<QListWidget>(d, "lbxFormats").count(), 3);
         Key(w, Qt::Key_Escape);
     }});
     frmFormatLoad::DoIt(Caption());
@@ -208,7 +215,7 @@ TEST_F(FormatLoadDialogTest, WithNoSavedFormatOKChangesNothing) {
     for (int32_t id : {redID, zebraID, int32_t(1)}) tblCaptionStyle::tblCaptionStyleDeleteByID(id);
     const QString font = Caption().FontName();
     OnEachShowing({[&](QDialog& w) {
-        EXPECT_EQ(dynamic_cast<frmFormatLoad&>(w).lbxFormats->count(), 0);
+        EXPECT_EQ(Control<QListWidget>(w, "lbxFormats").count(), 0);
         Key(w, Qt::Key_Delete);
         Key(w, Qt::Key_Return);
     }});

@@ -7,6 +7,9 @@
 #include "DialogFixture.h"
 #include "src/controls/frmBigNumIn.h"
 #include "src/controls/frmSmallNumIn.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -58,17 +61,18 @@ TEST_F(NumberEntryTest, EachWholeNumberQuestionShowsItsPromptBoxAndPlaceAndEnter
             EXPECT_EQ(&w, &dialog);
             EXPECT_EQ(w.pos(), QPoint(100 + q.dx, 200 + q.dy));
             EXPECT_EQ(w.size(), QSize(220, 160));
-            EXPECT_EQ(dialog.lblPrompt->text(), QString::fromLatin1(q.prompt));
-            EXPECT_EQ(dialog.lblPrompt->pos(), QPoint(q.promptLeft, 30));
-            EXPECT_EQ(dialog.lblPrompt->textFormat(), Qt::PlainText);
-            EXPECT_EQ(dialog.txtInputBox->text(), QString::fromLatin1(q.box));
-            EXPECT_EQ(dialog.txtInputBox->geometry(), QRect(88, 72, 44, 17));
-            EXPECT_EQ(dialog.imgInputBox->geometry(), QRect(85, 69, 50, 23));
-            EXPECT_EQ(FocusBox(w), dialog.txtInputBox);
-            EXPECT_EQ(dialog.txtInputBox->cursorPosition(), int(strlen(q.box)));
-            EXPECT_FALSE(dialog.txtInputBox->hasSelectedText());
-            EXPECT_EQ(dialog.lblOKClick->geometry().topLeft(), QPoint(18, 107));
-            EXPECT_EQ(dialog.lblCancelClick->geometry().topLeft(), QPoint(115, 107));
+            EXPECT_EQ(Control<QLabel>(dialog, "lblPrompt").text(), QString::fromLatin1(q.prompt));
+            EXPECT_EQ(Control<QLabel>(dialog, "lblPrompt").pos(), QPoint(q.promptLeft, 30));
+            EXPECT_EQ(Control<QLabel>(dialog, "lblPrompt").textFormat(), Qt::PlainText);
+            EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").text(), QString::fromLatin1(q.box));
+            EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").geometry(), QRect(88, 72, 44, 17));
+            EXPECT_EQ(Control<QLabel>(dialog, "imgInputBox").geometry(), QRect(85, 69, 50, 23));
+            EXPECT_EQ(FocusBox(w), &Control<QLineEdit>(dialog, "txtInputBox"));
+            EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").cursorPosition(), int(strlen(q.box)));
+            EXPECT_FALSE(Control<QLineEdit>(dialog, "txtInputBox").hasSelectedText());
+            EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblOKClick").geometry().topLeft(), QPoint(18, 107));
+            EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblCancelClick").geometry().topLeft(),
+                      QPoint(115, 107));
             Key(w, Qt::Key_Return);
         }});
         EXPECT_TRUE(q.ask(dialog));
@@ -94,13 +98,13 @@ TEST_F(NumberEntryTest, WholeNumberBoxLetsThroughDigitsAndOnlyForBrightnessAndCo
         SCOPED_TRACE(c.name);
         frmSmallNumIn dialog;
         OnEachShowing({[&](QDialog& w) {
-            if (!dialog.txtInputBox->text().isEmpty()) Key(w, Qt::Key_Backspace);
+            if (!Control<QLineEdit>(dialog, "txtInputBox").text().isEmpty()) Key(w, Qt::Key_Backspace);
             Type(w, QStringLiteral("-a1 .,x5"));
-            Click(w, dialog.lblOKClick);
+            Click(w, &Control<ui::ClickLabel>(dialog, "lblOKClick"));
         }});
         EXPECT_TRUE(c.ask(dialog));
         EXPECT_EQ(dialog.LongEntered(), c.expected);
-        EXPECT_EQ(dialog.txtInputBox->text(), QString::number(c.expected));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").text(), QString::number(c.expected));
         EXPECT_EQ(beeps, 0);
     }
 }
@@ -114,7 +118,7 @@ TEST_F(NumberEntryTest, EscAndCancelReturnFalseAndEnterOnAnEmptyBoxReadsZero) {
     }
     {
         frmSmallNumIn dialog;
-        OnEachShowing({[&](QDialog& w) { Click(w, dialog.lblCancelClick); }});
+        OnEachShowing({[&](QDialog& w) { Click(w, &Control<ui::ClickLabel>(dialog, "lblCancelClick")); }});
         EXPECT_FALSE(dialog.EnterToPage(4));
     }
     {
@@ -152,7 +156,7 @@ TEST_F(NumberEntryTest, LongEnteredReadsTheLeadingNumberRoundedHalfToEvenAndClam
                           {"-2.5", -2}};
     frmSmallNumIn dialog;
     for (const Case& c : cases) {
-        dialog.txtInputBox->setText(QString::fromLatin1(c.box));
+        Control<QLineEdit>(dialog, "txtInputBox").setText(QString::fromLatin1(c.box));
         EXPECT_EQ(dialog.LongEntered(), c.expected) << c.box;
     }
 }
@@ -164,7 +168,7 @@ TEST_F(NumberEntryTest, WholeNumberBoxIsCappedSoTypingCannotOverflow) {
         Key(w, Qt::Key_Return);
     }});
     EXPECT_TRUE(dialog.EnterPixIncrement(1));
-    EXPECT_EQ(dialog.txtInputBox->text(), QStringLiteral("19999999999"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").text(), QStringLiteral("19999999999"));
     EXPECT_EQ(dialog.LongEntered(), INT32_MAX);
 }
 
@@ -199,15 +203,16 @@ TEST_F(NumberEntryTest, EachDecimalQuestionShowsItsUnitRangeBoxAndPlace) {
         frmBigNumIn dialog;
         OnEachShowing({[&](QDialog& w) {
             EXPECT_EQ(w.pos(), QPoint(100 + q.dx, 200 + q.dy));
-            EXPECT_EQ(dialog.lblPrompt->text(), QString::fromLatin1(q.prompt));
-            EXPECT_EQ(dialog.lblPrompt->pos(), QPoint(q.promptLeft, 28));
-            EXPECT_EQ(dialog.txtInputBox->text(), QString::fromLatin1(q.box));
-            EXPECT_EQ(dialog.imgInputBox->geometry(), QRect(66, 79, 88, 23));
-            EXPECT_EQ(FocusBox(w), dialog.txtInputBox);
-            EXPECT_EQ(dialog.txtInputBox->cursorPosition(), int(strlen(q.box)));
-            EXPECT_EQ(dialog.lblOKClick->geometry().topLeft(), QPoint(18, 111));
-            EXPECT_EQ(dialog.lblCancelClick->geometry().topLeft(), QPoint(115, 111));
-            Click(w, dialog.lblOKClick);
+            EXPECT_EQ(Control<QLabel>(dialog, "lblPrompt").text(), QString::fromLatin1(q.prompt));
+            EXPECT_EQ(Control<QLabel>(dialog, "lblPrompt").pos(), QPoint(q.promptLeft, 28));
+            EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").text(), QString::fromLatin1(q.box));
+            EXPECT_EQ(Control<QLabel>(dialog, "imgInputBox").geometry(), QRect(66, 79, 88, 23));
+            EXPECT_EQ(FocusBox(w), &Control<QLineEdit>(dialog, "txtInputBox"));
+            EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").cursorPosition(), int(strlen(q.box)));
+            EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblOKClick").geometry().topLeft(), QPoint(18, 111));
+            EXPECT_EQ(Control<ui::ClickLabel>(dialog, "lblCancelClick").geometry().topLeft(),
+                      QPoint(115, 111));
+            Click(w, &Control<ui::ClickLabel>(dialog, "lblOKClick"));
         }});
         EXPECT_TRUE(q.ask(dialog));
         EXPECT_DOUBLE_EQ(dialog.DoubleEntered(), QString::fromLatin1(q.box).toDouble());
@@ -219,7 +224,8 @@ TEST_F(NumberEntryTest, CentimetresNameTheirUnitAsCm) {
     document::CurrentUnit->Load(2);
     frmBigNumIn dialog;
     OnEachShowing({[&](QDialog& w) {
-        EXPECT_TRUE(dialog.lblPrompt->text().startsWith(QStringLiteral("How many cm. wide do\n")));
+        EXPECT_TRUE(
+            Control<QLabel>(dialog, "lblPrompt").text().startsWith(QStringLiteral("How many cm. wide do\n")));
         Key(w, Qt::Key_Escape);
     }});
     EXPECT_FALSE(dialog.EnterWidth(1));
@@ -233,7 +239,7 @@ TEST_F(NumberEntryTest, DecimalBoxLetsThroughDigitsAndThePointOnly) {
         Key(w, Qt::Key_Return);
     }});
     EXPECT_TRUE(dialog.EnterMargin(2.5, 3));
-    EXPECT_EQ(dialog.txtInputBox->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").text(), QStringLiteral("1.5"));
     EXPECT_DOUBLE_EQ(dialog.DoubleEntered(), 1.5);
     EXPECT_EQ(beeps, 0);
 }
@@ -252,7 +258,7 @@ TEST_F(NumberEntryTest, DoubleEnteredReadsTheLeadingDecimalNumberAndHugeEntriesS
                           {"99999999999", 99999999999.0}};
     frmBigNumIn dialog;
     for (const Case& c : cases) {
-        dialog.txtInputBox->setText(QString::fromLatin1(c.box));
+        Control<QLineEdit>(dialog, "txtInputBox").setText(QString::fromLatin1(c.box));
         EXPECT_DOUBLE_EQ(dialog.DoubleEntered(), c.expected) << c.box;
     }
     EXPECT_TRUE(std::isfinite(controls::LeadingNumber(QString(400, QLatin1Char('9')))));
@@ -262,7 +268,7 @@ TEST_F(NumberEntryTest, DoubleEnteredReadsTheLeadingDecimalNumberAndHugeEntriesS
         Key(w, Qt::Key_Return);
     }});
     EXPECT_TRUE(dialog.EnterNudge(0, 0, 1));
-    EXPECT_EQ(dialog.txtInputBox->text().size(), 15);
+    EXPECT_EQ(Control<QLineEdit>(dialog, "txtInputBox").text().size(), 15);
 }
 
 TEST_F(NumberEntryTest, FormatWritesTwoDecimals) {

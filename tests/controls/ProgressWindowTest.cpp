@@ -20,6 +20,9 @@
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
 #include "support/DocumentStandIns.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 using namespace buttons;
 using controls::frmProgress;
@@ -88,7 +91,7 @@ protected:
     // each, and on a busy machine the ticks come late.
     static void PressCancel() {
         frmProgress& box = controls::ProgressWindow();
-        ClickThrough(box, box.lblCancelClick->geometry().center());
+        ClickThrough(box, Control<ui::ClickLabel>(box, "lblCancelClick").geometry().center());
         QTest::qWait(40);
         QTest::qWaitFor([&box] { return !box.TimerPbu().Enabled(); }, 5000);
     }
@@ -102,24 +105,24 @@ TEST_F(ProgressWindowTest, AnOperationShowsTheBoxCentredOnTopWithCancelOnlyWhenA
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.size(), QSize(300, 300));
     EXPECT_EQ(box.pos(), QPoint((1024 - 300) / 2, (768 - 300) / 2));
-    EXPECT_EQ(box.lblMessage->geometry(), QRect(13, 36, 270, 196));
-    EXPECT_EQ(box.lblCancelClick->geometry(), QRect(106, 250, 88, 25));
+    EXPECT_EQ(Control<QLabel>(box, "lblMessage").geometry(), QRect(13, 36, 270, 196));
+    EXPECT_EQ(Control<ui::ClickLabel>(box, "lblCancelClick").geometry(), QRect(106, 250, 88, 25));
 
     box.StartOperation();
     EXPECT_TRUE(box.isVisible());
     EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(box.GetMessage(), QString());
-    EXPECT_FALSE(box.lblCancelClick->isVisible());
+    EXPECT_FALSE(Control<ui::ClickLabel>(box, "lblCancelClick").isVisible());
     box.AllowCancel();
-    EXPECT_TRUE(box.lblCancelClick->isVisible());
-    EXPECT_TRUE(box.lblCancelText->isVisible());
+    EXPECT_TRUE(Control<ui::ClickLabel>(box, "lblCancelClick").isVisible());
+    EXPECT_TRUE(Control<QLabel>(box, "lblCancelText").isVisible());
     box.EndOperation();
     EXPECT_FALSE(box.isVisible());
 
     // The next operation that does not allow it shows no Cancel.
     box.StartOperation();
-    EXPECT_FALSE(box.lblCancelClick->isVisible());
+    EXPECT_FALSE(Control<ui::ClickLabel>(box, "lblCancelClick").isVisible());
     box.EndOperation();
 }
 
@@ -129,8 +132,9 @@ TEST_F(ProgressWindowTest, TheMessageIsShownAsTypedAndGivenBackUnchanged) {
     const QString message = QStringLiteral("Loading <img src=/etc/passwd>\r\nDad's page");
     document::Progress().SetMessage(message);
     EXPECT_EQ(document::Progress().GetMessage(), message);
-    EXPECT_EQ(box.lblMessage->textFormat(), Qt::PlainText);
-    EXPECT_EQ(box.lblMessage->text(), QStringLiteral("Loading <img src=/etc/passwd>\nDad's page"));
+    EXPECT_EQ(Control<QLabel>(box, "lblMessage").textFormat(), Qt::PlainText);
+    EXPECT_EQ(Control<QLabel>(box, "lblMessage").text(),
+              QStringLiteral("Loading <img src=/etc/passwd>\nDad's page"));
     box.EndOperation();
 }
 
@@ -335,7 +339,7 @@ TEST_F(ProgressWindowTest, CancelPressedDuringAPagePrintStopsThePage) {
         if (status == QStringLiteral("Rendering Page Element 2 of %1").arg(status.section(' ', -1)) &&
             !pressed) {
             pressed = true;
-            ClickThrough(box, box.lblCancelClick->geometry().center());
+            ClickThrough(box, Control<ui::ClickLabel>(box, "lblCancelClick").geometry().center());
             // The deferred press is due by the renderer's next look at the messages.
             QThread::msleep(30);
         }

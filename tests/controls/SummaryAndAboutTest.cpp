@@ -8,6 +8,9 @@
 #include "DialogFixture.h"
 #include "src/controls/frmAbout.h"
 #include "src/controls/frmRecap.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -104,7 +107,7 @@ TEST_F(SummaryTest, TheSummaryTextIsBuiltByteForByte) {
     EXPECT_EQ(recap.RecapText().toUtf8(), ExpectedSummary().toUtf8());
     QString shown = ExpectedSummary();
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(recap.txtConsole->toPlainText(), shown);
+    EXPECT_EQ(Control<QPlainTextEdit>(recap, "txtConsole").toPlainText(), shown);
     // Built anew each time, not appended.
     recap.DoRecap();
     EXPECT_EQ(recap.RecapText(), ExpectedSummary());
@@ -123,14 +126,14 @@ TEST_F(SummaryTest, TheWindowShowsTheConsoleAndOnlyDoneClosesIt) {
         EXPECT_EQ(w.size(), QSize(640, 432));
         EXPECT_EQ(w.pos(), QPoint(80, 184));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Album Recap"));
-        EXPECT_EQ(r.txtConsole->geometry(), QRect(7, 7, 626, 381));
-        EXPECT_TRUE(r.txtConsole->toPlainText().contains(kAlbumName));
-        EXPECT_EQ(r.lblOKClick->geometry().topLeft(), QPoint(276, 399));
-        EXPECT_EQ(r.lblOKText->text(), QStringLiteral("Done"));
+        EXPECT_EQ(Control<QPlainTextEdit>(r, "txtConsole").geometry(), QRect(7, 7, 626, 381));
+        EXPECT_TRUE(Control<QPlainTextEdit>(r, "txtConsole").toPlainText().contains(kAlbumName));
+        EXPECT_EQ(Control<ui::ClickLabel>(r, "lblOKClick").geometry().topLeft(), QPoint(276, 399));
+        EXPECT_EQ(Control<QLabel>(r, "lblOKText").text(), QStringLiteral("Done"));
         Key(w, Qt::Key_Escape);
         Key(w, Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
-        Click(w, r.lblOKClick);
+        Click(w, &Control<ui::ClickLabel>(r, "lblOKClick"));
     }});
     controls::ShowAlbumSummary();
     EXPECT_EQ(StepsLeft(), 0u);
@@ -143,21 +146,22 @@ TEST_F(SummaryTest, AboutBoxShowsTitleVersionAndInstallFolderAndClosesOnlyByOK) 
         EXPECT_EQ(w.size(), QSize(340, 280));
         EXPECT_EQ(w.pos(), QPoint(230, 260));
         EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
-        EXPECT_EQ(a.lblTitle->text(), QStringLiteral("Tessaly's\nRavar Ovido"));
-        EXPECT_EQ(a.lblTitle->pos(), QPoint(169, 26));
-        EXPECT_TRUE(a.lblTitle->font().bold());
-        EXPECT_DOUBLE_EQ(a.lblTitle->font().pointSizeF(), 12.75);
-        EXPECT_EQ(a.lblVersion->text(), QStringLiteral("Version 1.2c"));
-        EXPECT_EQ(a.lblVersion->pos(), QPoint(170, 67));
-        EXPECT_EQ(a.lblInstallPath->text(), QStringLiteral("Installed in\n") + ui::ProgramFolder());
-        EXPECT_EQ(a.lblInstallPath->geometry(), QRect(20, 92, 313, 42));
-        EXPECT_EQ(a.lblInstallPath->textFormat(), Qt::PlainText);
-        EXPECT_EQ(a.lblOKClick->geometry().topLeft(), QPoint(126, 217));
+        EXPECT_EQ(Control<QLabel>(a, "lblTitle").text(), QStringLiteral("Tessaly's\nRavar Ovido"));
+        EXPECT_EQ(Control<QLabel>(a, "lblTitle").pos(), QPoint(169, 26));
+        EXPECT_TRUE(Control<QLabel>(a, "lblTitle").font().bold());
+        EXPECT_DOUBLE_EQ(Control<QLabel>(a, "lblTitle").font().pointSizeF(), 12.75);
+        EXPECT_EQ(Control<QLabel>(a, "lblVersion").text(), QStringLiteral("Version 1.2c"));
+        EXPECT_EQ(Control<QLabel>(a, "lblVersion").pos(), QPoint(170, 67));
+        EXPECT_EQ(Control<QLabel>(a, "lblInstallPath").text(),
+                  QStringLiteral("Installed in\n") + ui::ProgramFolder());
+        EXPECT_EQ(Control<QLabel>(a, "lblInstallPath").geometry(), QRect(20, 92, 313, 42));
+        EXPECT_EQ(Control<QLabel>(a, "lblInstallPath").textFormat(), Qt::PlainText);
+        EXPECT_EQ(Control<ui::ClickLabel>(a, "lblOKClick").geometry().topLeft(), QPoint(126, 217));
         Key(w, Qt::Key_Escape);
         Key(w, Qt::Key_Return);
         w.close();
         EXPECT_TRUE(w.isVisible());
-        Click(w, a.lblOKClick);
+        Click(w, &Control<ui::ClickLabel>(a, "lblOKClick"));
     }});
     controls::ShowAboutBox();
     EXPECT_EQ(StepsLeft(), 0u);

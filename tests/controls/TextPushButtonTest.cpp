@@ -6,6 +6,9 @@
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/clsPushButtonText.h"
 #include "src/controls/frmFatalErrorMsg.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 using namespace buttons;
 
@@ -218,16 +221,16 @@ TEST_F(TextPushButtonTest, TheFatalErrorWindowsExitIsThisFamilysButtonAndItsDial
     controls::RegisterSkinnedButtons();
     controls::frmFatalErrorMsg window;
     ASSERT_TRUE(std::dynamic_pointer_cast<clsPushButtonTextModal>(window.pbutOK()));
-    EXPECT_EQ(window.lblOKText->geometry(), QRect(106, 211, 88, 20));
+    EXPECT_EQ(Control<QLabel>(window, "lblOKText").geometry(), QRect(106, 211, 88, 20));
     const QImage& image = window.Picture()->Image();
     EXPECT_EQ(QColor(image.pixel(110, 208)), fixture::kReadyColor);
     HoldTicks(window);
     ShowWindow(window);
-    Press(window, window.lblOKClick);
+    Press(window, &Control<ui::ClickLabel>(window, "lblOKClick"));
     RunTicks();
     EXPECT_EQ(QColor(image.pixel(110, 208)), fixture::kDepressedColor);
     EXPECT_TRUE(window.isVisible());
-    Release(window, window.lblOKClick);
+    Release(window, &Control<ui::ClickLabel>(window, "lblOKClick"));
     RunTicks();
     EXPECT_EQ(QColor(image.pixel(110, 208)), fixture::kReadyColor);
     EXPECT_FALSE(window.isVisible());

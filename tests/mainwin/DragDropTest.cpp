@@ -15,6 +15,9 @@
 #include "src/controls/frmConfirm.h"
 #include "src/document/PageHost.h"
 #include "src/mainwin/DragMarks.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -117,8 +120,9 @@ TEST_F(DragDropTest, ADropOnAPageTabMovesTheSelectionToThatPage) {
 
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(Page(w).Ordinal(), 1);  // the page shown stays
-    EXPECT_FALSE(w.LineDrop->isVisible());
-    EXPECT_EQ(w.LineDrop->To(), QPointF(TabCentre(w, 3).x() - w.SSPage->x(), 0));
+    EXPECT_FALSE(Control<mainwin::DropLine>(w, "LineDrop").isVisible());
+    EXPECT_EQ(Control<mainwin::DropLine>(w, "LineDrop").To(),
+              QPointF(TabCentre(w, 3).x() - Control<mainwin::PageTabStrip>(w, "SSPage").x(), 0));
     // Emptied before the elements leave the page, and once more after the drop.
     EXPECT_EQ(panelsCleared, 2);
     EXPECT_EQ(w.SizerIndex(), -1);
@@ -140,7 +144,7 @@ TEST_F(DragDropTest, TheTabOfThePageShownAndTheArrowTabsMoveNothing) {
     const int32_t pageID = Page(w).ID();
     const std::vector<int32_t> stored = StoredElementIDs(pageID);
     const int32_t clicker = ByZ(w, 2).ClickerIndex();
-    const int32_t n = w.SSPage->Tabs();
+    const int32_t n = Control<mainwin::PageTabStrip>(w, "SSPage").Tabs();
     for (int32_t tab : {0, 1, n - 2, n - 1}) {
         Drag(w, OnClicker(w, clicker), TabCentre(w, tab));
         EXPECT_TRUE(messages.Shown().empty()) << tab;
@@ -267,7 +271,8 @@ TEST_F(DragDropTest, DeclinedConfirmationMovesNothing) {
         auto* d = dynamic_cast<controls::frmConfirm*>(QApplication::activeModalWidget());
         if (!d) return;
         answer.stop();
-        asked = d->lblPrompt1->text() + QLatin1Char('|') + d->lblPrompt2->text();
+        asked = Control<QLabel>(d, "lblPrompt1").text() + QLatin1Char('|') +
+                Control<QLabel>(d, "lblPrompt2").text();
         d->pbutCancel_Click();
     });
     answer.start();
@@ -345,7 +350,7 @@ TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
     QWidget* clicker = w.lblClicker(ByZ(w, 1).ClickerIndex());
     // Each drop that is taken adds its one local picture to the page.
     int32_t elements = Page(w).PageElementCount();
-    for (QWidget* target : {static_cast<QWidget*>(w.picCanvas), clicker})
+    for (QWidget* target : {static_cast<QWidget*>(&Control<ui::PictureBox>(w, "picCanvas")), clicker})
         for (const Row& r : {Row{{local}, true}, Row{{web, local}, true}, Row{{web}, false},
                              Row{{ftp, web}, false}, Row{{}, false}}) {
             turned = 0;

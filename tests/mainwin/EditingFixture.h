@@ -17,6 +17,9 @@
 #include "src/core/modCommon.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsPageElement.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace editing_fixture {
 
@@ -30,7 +33,7 @@ public:
             if (!d || d == answered_) return;
             answered_ = d;
             ++asked_;
-            prompts_.push_back(d->lblPrompt1->text());
+            prompts_.push_back(Control<QLabel>(d, "lblPrompt1").text());
             if (confirm_)
                 d->pbutOK_Click();
             else

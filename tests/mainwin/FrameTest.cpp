@@ -10,6 +10,9 @@
 #include "src/controls/ctlPushButton.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -28,11 +31,12 @@ TEST_F(MainWindowTest, TheRegionCutsTheTopCornersAndTheButtonsSitAtTheRightEdge)
     EXPECT_TRUE(shape.contains(QPoint(0, h - 1)));
     EXPECT_TRUE(shape.contains(QPoint(599, h - 1)));
 
-    EXPECT_EQ(w.pbuHelp->pos(), QPoint(551, 2));
-    EXPECT_EQ(w.pbuMinimize->pos(), QPoint(565, 2));
-    EXPECT_EQ(w.pbuClose->pos(), QPoint(579, 2));
-    EXPECT_EQ(w.lblTitleBarDrag->geometry(), QRect(0, 0, 600, 15));
-    EXPECT_EQ(w.lblTitleBarDrag->toolTip(), QStringLiteral("Drag to move this window"));
+    EXPECT_EQ(Control<ctlPushButton>(w, "pbuHelp").pos(), QPoint(551, 2));
+    EXPECT_EQ(Control<ctlPushButton>(w, "pbuMinimize").pos(), QPoint(565, 2));
+    EXPECT_EQ(Control<ctlPushButton>(w, "pbuClose").pos(), QPoint(579, 2));
+    EXPECT_EQ(Control<ui::ClickLabel>(w, "lblTitleBarDrag").geometry(), QRect(0, 0, 600, 15));
+    EXPECT_EQ(Control<ui::ClickLabel>(w, "lblTitleBarDrag").toolTip(),
+              QStringLiteral("Drag to move this window"));
 
     // The 100-pixel title bar picture is repeated along the top; the last copy is cut at the edge.
     const QImage& form = w.FormImage();
@@ -48,17 +52,17 @@ TEST_F(MainWindowTest, TheTitleShowsTheAlbumNameAsPlainText) {
     const QString name = QStringLiteral("<b>Coast</b> & <img src=x>");
     const int32_t album = MakeAlbum(name, 2);
     mainwin::frmMain& w = Load(album);
-    EXPECT_EQ(w.lblTitleBarText->text(), name);
-    EXPECT_EQ(w.lblTitleBarText->textFormat(), Qt::PlainText);
-    EXPECT_EQ(w.lblTitleBarText->pos(), QPoint(8, -1));
+    EXPECT_EQ(Control<QLabel>(w, "lblTitleBarText").text(), name);
+    EXPECT_EQ(Control<QLabel>(w, "lblTitleBarText").textFormat(), Qt::PlainText);
+    EXPECT_EQ(Control<QLabel>(w, "lblTitleBarText").pos(), QPoint(8, -1));
     EXPECT_EQ(w.windowTitle(), name);
 }
 
 TEST_F(MainWindowTest, TheTitleBarButtonsGiveHelpMinimiseAndEndTheProgram) {
     mainwin::frmMain& w = Load();
-    EXPECT_EQ(w.pbuHelp->toolTip(), QStringLiteral("Help"));
-    EXPECT_EQ(w.pbuMinimize->toolTip(), QStringLiteral("Minimize"));
-    EXPECT_EQ(w.pbuClose->toolTip(), QStringLiteral("Exit"));
+    EXPECT_EQ(Control<ctlPushButton>(w, "pbuHelp").toolTip(), QStringLiteral("Help"));
+    EXPECT_EQ(Control<ctlPushButton>(w, "pbuMinimize").toolTip(), QStringLiteral("Minimize"));
+    EXPECT_EQ(Control<ctlPushButton>(w, "pbuClose").toolTip(), QStringLiteral("Exit"));
 
     // Help: the window's own help page (context 1).
     QDir().mkpath(ui::HelpFolder());
@@ -72,14 +76,14 @@ TEST_F(MainWindowTest, TheTitleBarButtonsGiveHelpMinimiseAndEndTheProgram) {
     page.close();
     QStringList shown;
     ui::SetHelpViewerFunction([&](const QString& path) { shown << path; });
-    ClickAt(w, w.pbuHelp->geometry().center());
+    ClickAt(w, Control<ctlPushButton>(w, "pbuHelp").geometry().center());
     QCoreApplication::processEvents();
     ui::SetHelpViewerFunction({});
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral("/mainwindow.html")));
 
     // Minimise: the hidden application window goes down and takes this window with it.
-    ClickAt(w, w.pbuMinimize->geometry().center());
+    ClickAt(w, Control<ctlPushButton>(w, "pbuMinimize").geometry().center());
     EXPECT_TRUE(controls::ImageWindow().AppIsMinimized());
     controls::ImageWindow().LetWindowState(controls::vbNormal);
     EXPECT_FALSE(w.isMinimized());
@@ -88,7 +92,7 @@ TEST_F(MainWindowTest, TheTitleBarButtonsGiveHelpMinimiseAndEndTheProgram) {
     int unloads = 0;
     Globals::WindowsLoaded = true;
     modMain::Hooks().UnloadMainWindow = [&] { ++unloads; };
-    EXPECT_TRUE(Ends([&] { ClickAt(w, w.pbuClose->geometry().center()); }));
+    EXPECT_TRUE(Ends([&] { ClickAt(w, Control<ctlPushButton>(w, "pbuClose").geometry().center()); }));
     EXPECT_EQ(unloads, 1);
 }
 
@@ -117,7 +121,7 @@ TEST_F(MainWindowTest, SwitchingAlbumsKeepsEachAlbumsPageAndWritesTheSettingsThr
 
     w.SwitchToAlbum(second);
     EXPECT_EQ(Album().ID(), second);
-    EXPECT_EQ(w.lblTitleBarText->text(), QStringLiteral("Second Album"));
+    EXPECT_EQ(Control<QLabel>(w, "lblTitleBarText").text(), QStringLiteral("Second Album"));
     ASSERT_NE(w.CurrentPage(), nullptr);
     EXPECT_EQ(w.CurrentPage()->Ordinal(), 1);
     EXPECT_EQ(w.CurrentPage()->AlbumID(), second);
@@ -138,7 +142,7 @@ TEST_F(MainWindowTest, SwitchingAlbumsKeepsEachAlbumsPageAndWritesTheSettingsThr
 
     w.SwitchToAlbum(first);
     EXPECT_EQ(w.CurrentPage()->Ordinal(), 2);
-    EXPECT_EQ(w.SSPage->Tab(), 1 + 2);
+    EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").Tab(), 1 + 2);
     w.SwitchToAlbum(second);
     EXPECT_EQ(w.CurrentPage()->Ordinal(), 3);
     // Only the clickers of the page shown are lent.

@@ -7,6 +7,9 @@
 
 #include "PageMouseFixture.h"
 #include "src/core/modCallStack.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -39,7 +42,7 @@ TEST_F(MainSizerTest, TheBottomRightHandleSetsTheWidthWithoutMovingThePicture) {
     panels.onExternalSetWidth = [&](double twips) { widths.push_back(twips); };
     const double left = picture.PELeft(), top = picture.PETop();
 
-    const QPoint from = HandleCentre(w, w.lblGrabBottomRight);
+    const QPoint from = HandleCentre(w, &Control<ui::ClickLabel>(w, "lblGrabBottomRight"));
     Press(w, from);
     MoveHeld(w, from + QPoint(40, 10));
     const QRect framed = SizerRect(w);
@@ -61,7 +64,7 @@ TEST_F(MainSizerTest, TheBottomHandleMovesThePictureUnderTheFrameThenSetsItsWidt
     mainwin_fixture::ToolPanelsDouble panels;
     panels.onExternalSetWidth = [&](double twips) { widths.push_back(twips); };
 
-    const QPoint from = HandleCentre(w, w.lblGrabBottom);
+    const QPoint from = HandleCentre(w, &Control<ui::ClickLabel>(w, "lblGrabBottom"));
     Press(w, from);
     MoveHeld(w, from + QPoint(0, 20));
     const QRect framed = SizerRect(w);
@@ -87,12 +90,12 @@ TEST_F(MainSizerTest, AHandleClickedWithoutMovingChangesNothing) {
     mainwin_fixture::ToolPanelsDouble panels;
     panels.onExternalSetWidth = [&](double) { ++calls; };
     const double left = picture.PELeft(), width = picture.PEWidth();
-    Click(w, HandleCentre(w, w.lblGrabTopLeft));
+    Click(w, HandleCentre(w, &Control<ui::ClickLabel>(w, "lblGrabTopLeft")));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(picture.PELeft(), left);
     EXPECT_EQ(picture.PEWidth(), width);
     EXPECT_EQ(w.SizerIndex(), picture.ClickerIndex());
-    EXPECT_TRUE(w.lblGrabTopLeft->isVisible());
+    EXPECT_TRUE(Control<ui::ClickLabel>(w, "lblGrabTopLeft").isVisible());
 }
 
 TEST_F(MainSizerTest, WithoutAPicturePanelTheWindowResizesTheFramedPictureItself) {
@@ -100,7 +103,7 @@ TEST_F(MainSizerTest, WithoutAPicturePanelTheWindowResizesTheFramedPictureItself
     clsPageElement& picture = FramePicture(w);
     const int32_t id = picture.ID();
     const double px = w.CurrentSize()->ScrPixPerPrnTwipX();
-    const QPoint from = HandleCentre(w, w.lblGrabBottomRight);
+    const QPoint from = HandleCentre(w, &Control<ui::ClickLabel>(w, "lblGrabBottomRight"));
     Drag(w, from, from - QPoint(30, 30));
     const int32_t framedWidth = w.objImageSizer()->Width();  // re-framed after the repaint
 
@@ -113,7 +116,7 @@ TEST_F(MainSizerTest, WithoutAPicturePanelTheWindowResizesTheFramedPictureItself
     EXPECT_EQ(w.SizerIndex(), picture.ClickerIndex());
     EXPECT_NEAR(w.lblClicker(picture.ClickerIndex())->width(), width * px, 1.0);
     EXPECT_EQ(framedWidth, w.lblClicker(picture.ClickerIndex())->width());
-    EXPECT_TRUE(w.lblGrabBottomRight->isVisible());
+    EXPECT_TRUE(Control<ui::ClickLabel>(w, "lblGrabBottomRight").isVisible());
 }
 
 TEST_F(MainSizerTest, AResizeWithoutAClickerClearsTheSelectionSilently) {
@@ -131,7 +134,7 @@ TEST_F(MainSizerTest, AResizeWithoutAClickerClearsTheSelectionSilently) {
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Page(w).CountSelected(), 0);
     EXPECT_EQ(w.SizerIndex(), -1);
-    EXPECT_FALSE(w.lblGrabTop->isVisible());
+    EXPECT_FALSE(Control<ui::ClickLabel>(w, "lblGrabTop").isVisible());
     EXPECT_GT(drawing.Passes(), passes);
     EXPECT_EQ(modCallStack::Depth(), depth);
     EXPECT_TRUE(messages.Shown().empty());
@@ -146,7 +149,7 @@ TEST_F(MainSizerTest, EveryRepaintFramesThePictureAgain) {
     EXPECT_EQ(SizerRect(w), w.lblClicker(picture.ClickerIndex())->geometry());
     w.RemoveSizer();
     w.RenderPage();
-    EXPECT_FALSE(w.lblGrabTop->isVisible());
+    EXPECT_FALSE(Control<ui::ClickLabel>(w, "lblGrabTop").isVisible());
     EXPECT_FALSE(w.objImageSizer()->Shape(0)->isVisible());
 }
 

@@ -35,6 +35,9 @@
 #include "src/mainwin/frmMain.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace mainwin_fixture {
 
@@ -143,8 +146,8 @@ protected:
     static clsAlbum& Album() { return *document::CurrentAlbum; }
 
     // The centre of tab i of the strip, in window pixels.
-    static QPoint TabCentre(const mainwin::frmMain& w, int32_t i) {
-        const mainwin::PageTabStrip& strip = *w.SSPage;
+    static QPoint TabCentre(mainwin::frmMain& w, int32_t i) {
+        const mainwin::PageTabStrip& strip = Control<mainwin::PageTabStrip>(w, "SSPage");
         return strip.pos() +
                QPoint(i * strip.TabWidthPix() + strip.TabWidthPix() / 2, strip.TabHeightPix() / 2);
     }

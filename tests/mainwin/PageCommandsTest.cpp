@@ -4,6 +4,9 @@
 
 #include "EditingFixture.h"
 #include "src/core/modCommon.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -134,10 +137,12 @@ TEST_F(PageCommandsTest, InsertedPagesGoBeforeThePageAtTheStartOrdinal) {
         }
         // The tab strip numbers the new album: its last page-number tab shows the last page
         // that fits, and the current page's tab is selected.
-        const int32_t tabs = w.SSPage->Tabs();
+        const int32_t tabs = Control<mainwin::PageTabStrip>(w, "SSPage").Tabs();
         EXPECT_EQ(tabs, std::min<int32_t>(11, w.PageTabCount()) + 4);
-        EXPECT_EQ(w.SSPage->Tab(), w.CurrentPage()->Ordinal() - w.FirstTabPage() + 2);
-        EXPECT_EQ(w.SSPage->TabCaption(tabs - 3), QString::number(w.FirstTabPage() + tabs - 5));
+        EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").Tab(),
+                  w.CurrentPage()->Ordinal() - w.FirstTabPage() + 2);
+        EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").TabCaption(tabs - 3),
+                  QString::number(w.FirstTabPage() + tabs - 5));
         mainwin::UnloadMainWindow();
     }
 }
@@ -218,8 +223,8 @@ TEST_F(PageCommandsTest, CaptionsToTopKeepsEachGroupsOrder) {
 TEST_F(PageCommandsTest, ClickingTheLockedOverlayOffersToUnlockThePage) {
     mainwin::frmMain& w = LoadAlbum(2, 2);
     w.LockPage();
-    ASSERT_TRUE(w.lblLocked->isVisible());
-    const QPoint centre = w.lblLocked->geometry().center();
+    ASSERT_TRUE(Control<QLabel>(w, "lblLocked").isVisible());
+    const QPoint centre = Control<QLabel>(w, "lblLocked").geometry().center();
     for (const int answer : {int(ui::vbNo), int(ui::vbYes)}) {
         messages.QueueAnswer(answer);
         ClickAt(w, centre);
@@ -231,7 +236,7 @@ TEST_F(PageCommandsTest, ClickingTheLockedOverlayOffersToUnlockThePage) {
         messages.Clear();
         const bool unlocked = answer == ui::vbYes;
         EXPECT_EQ(w.CurrentPage()->Locked(), !unlocked);
-        EXPECT_EQ(w.lblLocked->isVisible(), !unlocked);
+        EXPECT_EQ(Control<QLabel>(w, "lblLocked").isVisible(), !unlocked);
         clsPage stored;
         stored.Load(w.CurrentPage()->ID());
         EXPECT_EQ(stored.Locked(), !unlocked);

@@ -14,7 +14,10 @@
 #include "src/imaging/modShapes.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "support/DocumentStandIns.h"
+#include "support/FindControl.h"
 #include "support/GoldenImage.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -30,17 +33,17 @@ TEST_F(MainWindowTest, APassTellsTheObserverThePageItDrewAndItsFirstShowing) {
     ASSERT_EQ(drawing.PagesPainted(), painted + 1);
     const instrumentation::PagePaintFacts& facts = drawing.LastPainted();
     EXPECT_EQ(facts.PageOrdinal, w.CurrentPage()->Ordinal());
-    EXPECT_EQ(facts.Canvas, w.picCanvas->geometry());
-    EXPECT_EQ(facts.Tabs, w.SSPage->geometry());
-    EXPECT_EQ(facts.TabWidthPix, w.SSPage->TabWidthPix());
+    EXPECT_EQ(facts.Canvas, Control<ui::PictureBox>(w, "picCanvas").geometry());
+    EXPECT_EQ(facts.Tabs, Control<mainwin::PageTabStrip>(w, "SSPage").geometry());
+    EXPECT_EQ(facts.TabWidthPix, Control<mainwin::PageTabStrip>(w, "SSPage").TabWidthPix());
     EXPECT_GT(facts.ScalePixPerTwipX, 0);
     EXPECT_GT(facts.ScalePixPerTwipY, 0);
     const bool portrait = w.CurrentPage()->IsPortrait();
     EXPECT_EQ(facts.LeftMargin, Printer::PrinterInfo().LeftMargin(portrait));
     EXPECT_EQ(facts.TopMargin, Printer::PrinterInfo().TopMargin(portrait));
 
-    w.picCanvas->repaint();
-    w.picCanvas->repaint();
+    Control<ui::PictureBox>(w, "picCanvas").repaint();
+    Control<ui::PictureBox>(w, "picCanvas").repaint();
     ASSERT_EQ(drawing.CanvasesShown().size(), shown + 1);
     EXPECT_EQ(drawing.CanvasesShown().back(), w.CurrentPage()->Ordinal());
 }
@@ -88,7 +91,7 @@ TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) 
             return false;
         }
     } whole;
-    w.picCanvas->installEventFilter(&whole);
+    Control<ui::PictureBox>(w, "picCanvas").installEventFilter(&whole);
     // The window's canvas, each copy to the screen taking slowMs longer.
     struct SlowCanvas : document::ForwardingMainCanvas {
         void CanvasRefresh() override {
@@ -118,11 +121,12 @@ TEST_F(MainWindowTest, APassShowsElementsDrawnQuicklyTogetherAndSlowOnesInTurn) 
     EXPECT_GE(wholePaintsOfAPass(1000, 0), elements);
     EXPECT_EQ(wholePaintsOfAPass(1000, 0), 1);
     // Whatever the pace, the page on screen is the page drawn.
-    const QImage shown = w.picCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(golden::CompareImages(shown, w.picCanvas->Image()).Over, 0);
+    const QImage shown =
+        Control<ui::PictureBox>(w, "picCanvas").grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(golden::CompareImages(shown, Control<ui::PictureBox>(w, "picCanvas").Image()).Over, 0);
     slow.slowMs = 0;
     w.SetCanvasFrameMs(16);
-    w.picCanvas->removeEventFilter(&whole);
+    Control<ui::PictureBox>(w, "picCanvas").removeEventFilter(&whole);
 }
 
 TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
@@ -131,14 +135,14 @@ TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
     mainwin_fixture::ToolPanelsDouble panels;
     panels.onShowLockUnlock = [&] { ++notices; };
     w.SetPagePlus(2);
-    EXPECT_FALSE(w.lblLocked->isVisible());
+    EXPECT_FALSE(Control<QLabel>(w, "lblLocked").isVisible());
     const int32_t pageID = w.CurrentPage()->ID();
 
     w.LockPage();
     EXPECT_EQ(notices, 2);  // the page shown, then the lock
-    EXPECT_TRUE(w.lblLocked->isVisible());
-    EXPECT_EQ(w.lblLocked->text(), QStringLiteral("\r\n\r\n\r\nThis Page is Locked"));
-    EXPECT_EQ(w.lblLocked->geometry(), w.picCanvas->geometry());
+    EXPECT_TRUE(Control<QLabel>(w, "lblLocked").isVisible());
+    EXPECT_EQ(Control<QLabel>(w, "lblLocked").text(), QStringLiteral("\r\n\r\n\r\nThis Page is Locked"));
+    EXPECT_EQ(Control<QLabel>(w, "lblLocked").geometry(), Control<ui::PictureBox>(w, "picCanvas").geometry());
     {
         clsPage stored;
         stored.Load(pageID);
@@ -147,14 +151,15 @@ TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
 
     // Away and back: the overlay follows the page's lock and lies above the drawn page.
     w.SetPagePlus(1);
-    EXPECT_FALSE(w.lblLocked->isVisible());
+    EXPECT_FALSE(Control<QLabel>(w, "lblLocked").isVisible());
     w.SetPagePlus(2);
-    EXPECT_TRUE(w.lblLocked->isVisible());
+    EXPECT_TRUE(Control<QLabel>(w, "lblLocked").isVisible());
     const QObjectList& children = w.children();
-    EXPECT_GT(children.indexOf(w.lblLocked), children.indexOf(w.picCanvas));
+    EXPECT_GT(children.indexOf(&Control<QLabel>(w, "lblLocked")),
+              children.indexOf(&Control<ui::PictureBox>(w, "picCanvas")));
     const QImage shot = w.grab().toImage();
     int magenta = 0;
-    const QRect canvas = w.picCanvas->geometry();
+    const QRect canvas = Control<ui::PictureBox>(w, "picCanvas").geometry();
     for (int y = canvas.top(); y <= canvas.bottom(); ++y)
         for (int x = canvas.left(); x <= canvas.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
@@ -163,7 +168,7 @@ TEST_F(MainWindowTest, ALockedPageShowsTheOverlayAfterEveryRepaint) {
     EXPECT_GT(magenta, 200);
 
     w.UnlockPage();
-    EXPECT_FALSE(w.lblLocked->isVisible());
+    EXPECT_FALSE(Control<QLabel>(w, "lblLocked").isVisible());
     {
         clsPage stored;
         stored.Load(pageID);
@@ -183,7 +188,7 @@ TEST_F(MainWindowTest, TheLockedTextFitsTheCanvasOfEveryWindowSize) {
         Settings::UniqueInfo->LetWindowBig(c.big);
         w.SetPagePlus(c.page);
         w.LockPage();
-        const QRect canvas = w.picCanvas->geometry();
+        const QRect canvas = Control<ui::PictureBox>(w, "picCanvas").geometry();
         SCOPED_TRACE(testing::Message()
                      << "big " << c.big << ", page " << c.page << ", canvas width " << canvas.width());
         const QImage shot = w.grab().toImage();
@@ -200,12 +205,12 @@ TEST_F(MainWindowTest, TheLockedTextFitsTheCanvasOfEveryWindowSize) {
         // Cut text runs into both edges; a whole line leaves room on each side.
         EXPECT_GE(left - canvas.left(), 2);
         EXPECT_GE(canvas.right() - right, 2);
-        const QFontMetrics metrics(w.lblLocked->font());
+        const QFontMetrics metrics(Control<QLabel>(w, "lblLocked").font());
         EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("This Page is Locked")), canvas.width());
         const bool fitsLarge =
             QFontMetrics(controls::ArialFont(48)).horizontalAdvance(QStringLiteral("This Page is Locked")) <=
             canvas.width() - 8;
-        EXPECT_EQ(w.lblLocked->font().pointSize() == 48, fitsLarge);
+        EXPECT_EQ(Control<QLabel>(w, "lblLocked").font().pointSize() == 48, fitsLarge);
         w.UnlockPage();
     }
 }
@@ -213,7 +218,7 @@ TEST_F(MainWindowTest, TheLockedTextFitsTheCanvasOfEveryWindowSize) {
 TEST_F(MainWindowTest, ThePrintAreaBoxIsBlueWhenAskedForAndErasedWhiteOtherwise) {
     Settings::UniqueInfo->LetBlueLine(true);
     mainwin::frmMain& w = Load();
-    const QRect canvas = w.picCanvas->geometry();
+    const QRect canvas = Control<ui::PictureBox>(w, "picCanvas").geometry();
     const int y = canvas.top() - 1;
     auto blueOnTopEdge = [&] {
         int blue = 0;
@@ -239,7 +244,7 @@ TEST_F(MainWindowTest, TheCanvasShowsThePageAsThePageRendererDrawsIt) {
     for (int32_t ordinal = 1; ordinal <= Album().PageCount(); ++ordinal) {
         SCOPED_TRACE(testing::Message() << "page " << ordinal);
         w.SetPagePlus(ordinal);
-        const QImage actual = w.picCanvas->Image().copy();
+        const QImage actual = Control<ui::PictureBox>(w, "picCanvas").Image().copy();
 
         clsPage& page = *w.CurrentPage();
         QImage expected(actual.size(), QImage::Format_RGB32);
@@ -285,14 +290,14 @@ TEST_F(MainWindowTest, ThePageDrawnBeforeTheWindowIsShownIsThereWhenItShows) {
     mainwin::frmMain& w = mainwin::MainWindow();
     ASSERT_FALSE(w.isVisible());
     const QSize canvas(w.CurrentSize()->CanvasWidthPix(), w.CurrentSize()->CanvasHeightPix());
-    EXPECT_EQ(w.picCanvas->Image().size(), canvas);
-    const QImage drawn = w.picCanvas->Image().copy();
+    EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").Image().size(), canvas);
+    const QImage drawn = Control<ui::PictureBox>(w, "picCanvas").Image().copy();
     mainwin::ShowMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.picCanvas->size(), canvas);
-    EXPECT_EQ(golden::CompareImages(w.picCanvas->Image(), drawn).Over, 0);
+    EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").size(), canvas);
+    EXPECT_EQ(golden::CompareImages(Control<ui::PictureBox>(w, "picCanvas").Image(), drawn).Over, 0);
     // The bottom-right corner of the canvas shows the page, not the bare canvas.
-    EXPECT_EQ(w.picCanvas->Image().pixel(canvas.width() - 2, canvas.height() - 2),
+    EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").Image().pixel(canvas.width() - 2, canvas.height() - 2),
               QColor(w.CurrentPage()->BgColor() & 0xFF, (w.CurrentPage()->BgColor() >> 8) & 0xFF,
                      (w.CurrentPage()->BgColor() >> 16) & 0xFF)
                   .rgb());

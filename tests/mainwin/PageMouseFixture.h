@@ -19,6 +19,9 @@
 #include "src/document/clsPageElement.h"
 #include "src/mainwin/Clickers.h"
 #include "src/mainwin/clsTYSizer.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 class PageMouseTest : public MainWindowTest {
 protected:
@@ -44,7 +47,9 @@ protected:
         return {};
     }
     // The point of the window at canvas pixel p.
-    static QPoint OnCanvas(mainwin::frmMain& w, QPoint p) { return w.picCanvas->mapTo(&w, p); }
+    static QPoint OnCanvas(mainwin::frmMain& w, QPoint p) {
+        return Control<ui::PictureBox>(w, "picCanvas").mapTo(&w, p);
+    }
 
     static void Press(mainwin::frmMain& w, QPoint at, Qt::MouseButton b = Qt::LeftButton,
                       Qt::KeyboardModifiers m = {}) {

@@ -17,6 +17,9 @@
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPageElement.h"
 #include "src/mainwin/Clickers.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -183,11 +186,11 @@ TEST_F(PopupsTest, MenusOpenAtTheRightClickedCanvasPointInsideTheWorkArea) {
     w.lngCanvasYPix = 60;
     w.CanvasRightClick();
     EXPECT_TRUE(menu.MyForm().isVisible());
-    EXPECT_EQ(menu.MyForm().pos(), w.picCanvas->mapToGlobal(QPoint(25, 60)));
+    EXPECT_EQ(menu.MyForm().pos(), Control<ui::PictureBox>(w, "picCanvas").mapToGlobal(QPoint(25, 60)));
     menu.MyForm().hide();
 
     // Near the work area's bottom-right corner it moves up onto the edge and opens to the left.
-    const QPoint corner = w.picCanvas->mapToGlobal(QPoint(25, 60));
+    const QPoint corner = Control<ui::PictureBox>(w, "picCanvas").mapToGlobal(QPoint(25, 60));
     SetWorkArea(QRect(0, 0, corner.x() + 10, corner.y() + 10));
     modUtilities::GetWorkArea();
     w.CanvasRightClick();
@@ -203,7 +206,7 @@ TEST_F(PopupsTest, BackgroundItemTellsWhereTheElementLiesAndMovesIt) {
     RightClicked(w, caption);
     w.CaptionRightClick();
     EXPECT_EQ(menu.Item(10).Text(), QStringLiteral("Put Caption In Foreground"));
-    EXPECT_EQ(menu.MyForm().pos(), w.picCanvas->mapToGlobal(QPoint(30, 40)));
+    EXPECT_EQ(menu.MyForm().pos(), Control<ui::PictureBox>(w, "picCanvas").mapToGlobal(QPoint(30, 40)));
     const int32_t passes = drawing.Passes();
     Choose(menu, QStringLiteral("Put Caption In Foreground"));
     EXPECT_FALSE(caption.BackgroundFlag());
@@ -351,7 +354,7 @@ TEST_F(PopupsTest, RightClicksOnAnElementAndOnTheBareCanvasOpenTheirMenusAtThePo
     clsPageElement& caption = AddCaption(w, QStringLiteral("Right me"), 2000, 2000);
     w.RenderPage();
     const QRect r = w.lblClicker(caption.ClickerIndex())->geometry();
-    const QPoint at = w.picCanvas->pos() + r.topLeft() + QPoint(5, 4);
+    const QPoint at = Control<ui::PictureBox>(w, "picCanvas").pos() + r.topLeft() + QPoint(5, 4);
     ClickAt(w, at, Qt::RightButton);
     clsPopupMenu& element = *w.objCaptionPopup;
     ASSERT_TRUE(element.MyForm().isVisible());
@@ -360,7 +363,7 @@ TEST_F(PopupsTest, RightClicksOnAnElementAndOnTheBareCanvasOpenTheirMenusAtThePo
     EXPECT_EQ(element.Item(10).Text(), QStringLiteral("Put Caption In Background "));
     element.MyForm().hide();
 
-    const QPoint bare = w.picCanvas->pos() + QPoint(6, 5);
+    const QPoint bare = Control<ui::PictureBox>(w, "picCanvas").pos() + QPoint(6, 5);
     ClickAt(w, bare, Qt::RightButton);
     ASSERT_TRUE(w.objCanvasPopup->MyForm().isVisible());
     EXPECT_EQ(w.objCanvasPopup->MyForm().pos(), w.mapToGlobal(bare));

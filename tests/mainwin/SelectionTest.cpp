@@ -9,8 +9,19 @@
 
 #include "PageMouseFixture.h"
 #include "platform/ui/Timer.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
+
+// The window's selection pulse timer, found by its name (a timer is no widget).
+ui::Timer& ColorCycleTimer(mainwin::frmMain& w) {
+    for (QObject* o : w.findChildren<QObject*>(QStringLiteral("TimerColorCycle")))
+        if (auto* timer = dynamic_cast<ui::Timer*>(o)) return *timer;
+    ADD_FAILURE() << "the main window has no timer TimerColorCycle";
+    throw std::runtime_error("no TimerColorCycle");
+}
 
 // What the window asked of the picture and caption panels.
 struct PanelLog final : mainwin::ToolWindowPanels {
@@ -124,7 +135,7 @@ TEST_F(SelectionTest, AClickOnAPictureFramesItAndRebindsThePanelsWithoutMovingIt
     const QRect clicker = w.lblClicker(picture.ClickerIndex())->geometry();
     const mainwin::clsTYSizer& sizer = *w.objImageSizer();
     EXPECT_EQ(QRect(sizer.Left(), sizer.Top(), sizer.Width(), sizer.Height()), clicker);
-    EXPECT_TRUE(w.lblGrabBottomRight->isVisible());
+    EXPECT_TRUE(Control<ui::ClickLabel>(w, "lblGrabBottomRight").isVisible());
     EXPECT_EQ(sizer.Shape(0)->BorderColor(), QColor(255, 0, 0));
 }
 
@@ -134,12 +145,12 @@ TEST_F(SelectionTest, APressOnTheBareCanvasClearsASelectionOnly) {
     PanelLog panels;
     panels.Install();
     // An empty corner of the page.
-    const QPoint corner = OnCanvas(w, QPoint(3, w.picCanvas->height() - 4));
-    ASSERT_EQ(w.childAt(corner), w.picCanvas);
+    const QPoint corner = OnCanvas(w, QPoint(3, Control<ui::PictureBox>(w, "picCanvas").height() - 4));
+    ASSERT_EQ(w.childAt(corner), &Control<ui::PictureBox>(w, "picCanvas"));
 
     Click(w, corner, Qt::RightButton);
     EXPECT_EQ(w.CanvasButton(), 2);
-    EXPECT_EQ(w.CanvasPix(), QPoint(3, w.picCanvas->height() - 4));
+    EXPECT_EQ(w.CanvasPix(), QPoint(3, Control<ui::PictureBox>(w, "picCanvas").height() - 4));
     EXPECT_TRUE(panels.calls.empty());  // nothing was selected: the panels are not touched
 
     w.PageSelectPictures();
@@ -152,7 +163,7 @@ TEST_F(SelectionTest, APressOnTheBareCanvasClearsASelectionOnly) {
     EXPECT_EQ(panels.calls,
               (std::vector<QString>{QStringLiteral("ClearCaption"), QStringLiteral("ClearImageClip")}));
     EXPECT_EQ(w.SizerIndex(), -1);
-    EXPECT_FALSE(w.lblGrabTop->isVisible());
+    EXPECT_FALSE(Control<ui::ClickLabel>(w, "lblGrabTop").isVisible());
 }
 
 TEST_F(SelectionTest, TheSelectionCommandsSelectAndBindThePanels) {
@@ -201,7 +212,7 @@ TEST_F(SelectionTest, ThePulseGreysTheOutlinesInOrderAndTheSettingRestoresTheCol
     Settings::UniqueInfo->LetSelectBlue(255);
     mainwin::frmMain& w = Load();
     w.SetPagePlus(1);
-    EXPECT_FALSE(w.TimerColorCycle->Enabled());
+    EXPECT_FALSE(ColorCycleTimer(w).Enabled());
     for (int32_t i = 1; i <= 5; ++i) EXPECT_EQ(w.shpSelector(i)->BorderColor(), QColor(0, 128, 255)) << i;
     EXPECT_EQ(w.objImageSizer()->Color(), 0xFF8000);
 
@@ -210,10 +221,10 @@ TEST_F(SelectionTest, ThePulseGreysTheOutlinesInOrderAndTheSettingRestoresTheCol
     ASSERT_FALSE(w.ClickerInUse(5));
     Settings::UniqueInfo->LetSelectAnim(true);
     w.SetSelectOption();
-    EXPECT_TRUE(w.TimerColorCycle->Enabled());
-    EXPECT_EQ(w.TimerColorCycle->Interval(), 50);
+    EXPECT_TRUE(ColorCycleTimer(w).Enabled());
+    EXPECT_EQ(ColorCycleTimer(w).Interval(), 50);
     // The ticks are run here one by one; the timer stays quiet meanwhile.
-    w.TimerColorCycle->LetEnabled(false);
+    ColorCycleTimer(w).LetEnabled(false);
     const std::vector<int32_t> expected = {32,  64,  96,  128, 160, 192, 224, 255, 223,
                                            191, 159, 127, 95,  63,  31,  0,   32};
     for (int32_t level : expected) {
@@ -232,12 +243,12 @@ TEST_F(SelectionTest, ThePulseGreysTheOutlinesInOrderAndTheSettingRestoresTheCol
     Settings::UniqueInfo->LetSelectAnim(false);
     w.SetPagePlus(3);
     w.SetSelectOption();
-    EXPECT_FALSE(w.TimerColorCycle->Enabled());
+    EXPECT_FALSE(ColorCycleTimer(w).Enabled());
     for (int32_t i = 1; i <= w.ClickerCount(); ++i)
         EXPECT_EQ(w.shpSelector(i)->BorderColor(), QColor(0, 128, 255));
     Settings::UniqueInfo->LetSelectAnim(true);
     w.SetSelectOption();
-    w.TimerColorCycle->LetEnabled(false);
+    ColorCycleTimer(w).LetEnabled(false);
     w.TimerColorCycle_Timer();
     EXPECT_EQ(w.PulseLevel(), 96);
     // The outline border is 2 pixels wide.

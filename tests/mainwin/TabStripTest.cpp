@@ -3,6 +3,9 @@
 
 #include "MainWindowFixture.h"
 #include "platform/ui/PlainText.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -10,8 +13,8 @@ using mainwin::PageTabStrip;
 
 // Checks the strip's tabs: n = page tabs + 4, the arrows at both ends, the page numbers from
 // firstPage on, the current page's tab selected.
-void ExpectStrip(const mainwin::frmMain& w, int32_t pageTabs, int32_t firstPage, int32_t current) {
-    const PageTabStrip& s = *w.SSPage;
+void ExpectStrip(mainwin::frmMain& w, int32_t pageTabs, int32_t firstPage, int32_t current) {
+    const PageTabStrip& s = Control<mainwin::PageTabStrip>(w, "SSPage");
     const int32_t n = pageTabs + 4;
     ASSERT_EQ(s.Tabs(), n);
     EXPECT_EQ(w.FirstTabPage(), firstPage);
@@ -53,7 +56,7 @@ TEST_F(MainWindowTest, TheRunOfPageTabsCentresTheCurrentPage) {
         ASSERT_EQ(w.PageTabCount(), r.pageTabs);
         w.SetPagePlus(r.current);
         ExpectStrip(w, std::min(r.pages, r.pageTabs), r.firstPage, r.current);
-        EXPECT_EQ(w.SSPage->height(), 26);
+        EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").height(), 26);
         mainwin::UnloadMainWindow();
     }
 }
@@ -74,7 +77,7 @@ TEST_F(MainWindowTest, DeletingPagesShrinksTheStripAndKeepsTheArrowsAtItsEnd) {
 TEST_F(MainWindowTest, TabClicksGoToPagesAndStayWithinTheAlbum) {
     const int32_t album = MakeAlbum(QStringLiteral("Twelve pages"), 12);
     mainwin::frmMain& w = Load(album);
-    const int32_t n = w.SSPage->Tabs();
+    const int32_t n = Control<mainwin::PageTabStrip>(w, "SSPage").Tabs();
     ASSERT_EQ(n, 16);
     struct Click {
         int32_t tab;
@@ -93,14 +96,14 @@ TEST_F(MainWindowTest, TabClicksGoToPagesAndStayWithinTheAlbum) {
         // The strip's own press selects the tab clicked; the page shown takes the selection back.
         ClickAt(w, TabCentre(w, c.tab));
         EXPECT_EQ(w.CurrentPage()->Ordinal(), c.expectPage) << "tab " << c.tab;
-        EXPECT_EQ(w.SSPage->Tab(), c.expectPage + 1) << "tab " << c.tab;
+        EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").Tab(), c.expectPage + 1) << "tab " << c.tab;
         EXPECT_FALSE(controls::ProgressWindow().isVisible());
     }
     // Right of the last tab nothing happens.
     w.SetPagePlus(7);
     ClickAt(w, TabCentre(w, n + 1));
     EXPECT_EQ(w.CurrentPage()->Ordinal(), 7);
-    EXPECT_EQ(w.SSPage->Tab(), 7 + 1);
+    EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").Tab(), 7 + 1);
 }
 
 TEST_F(MainWindowTest, EachTabHasItsOwnTooltip) {
@@ -109,9 +112,9 @@ TEST_F(MainWindowTest, EachTabHasItsOwnTooltip) {
     const QString text = QStringLiteral("<i>Fern</i> & sea");
     Album().PageByOrdinal(1)->AddPageElement(2, 2000, 2000, QString(), text);
     w.SetPagePlus(2);
-    const int32_t n = w.SSPage->Tabs();
+    const int32_t n = Control<mainwin::PageTabStrip>(w, "SSPage").Tabs();
     ASSERT_EQ(n, 3 + 4);
-    EXPECT_EQ(w.SSPage->toolTip(),
+    EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").toolTip(),
               QStringLiteral("Left click selects a Page, Right click pops up Page functions"));
     const std::pair<int32_t, QString> rows[] = {
         {0, QStringLiteral("Click here to go to the first page.")},
@@ -124,7 +127,7 @@ TEST_F(MainWindowTest, EachTabHasItsOwnTooltip) {
     };
     for (const auto& [tab, tip] : rows) {
         QTest::mouseMove(w.windowHandle(), TabCentre(w, tab));
-        EXPECT_EQ(w.SSPage->toolTip(), tip) << "tab " << tab;
+        EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").toolTip(), tip) << "tab " << tab;
     }
     EXPECT_EQ(Album().PageByOrdinal(1)->PageTabToolTip(), text.left(20));
     EXPECT_NE(ui::PlainToolTip(text), text);
@@ -133,7 +136,7 @@ TEST_F(MainWindowTest, EachTabHasItsOwnTooltip) {
     // tab, and the move must not look for a page before the first.
     for (const float x : {-400.0f, -5000.0f}) {
         w.SSPage_MouseMove(1, 0, x, 100);
-        EXPECT_EQ(w.SSPage->toolTip(), QString()) << x;
+        EXPECT_EQ(Control<mainwin::PageTabStrip>(w, "SSPage").toolTip(), QString()) << x;
     }
 }
 

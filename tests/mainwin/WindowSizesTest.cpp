@@ -2,6 +2,9 @@
 // window is laid out again.
 
 #include "MainWindowFixture.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -80,7 +83,7 @@ TEST_F(MainWindowTest, TheWindowIsLaidOutOnlyWhenItsGeometryChanges) {
     const int32_t fonts = w.ScreenFontRecalc();
     EXPECT_EQ(w.CurrentSize(), w.WindowSizeVariant(false, true));
     EXPECT_EQ(w.size(), QSize(539, 738));
-    EXPECT_EQ(w.picCanvas->geometry(), QRect(16, 26 + 15 + 16, 507, 666));
+    EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").geometry(), QRect(16, 26 + 15 + 16, 507, 666));
     EXPECT_EQ(w.DefImageLeft(), 127);
     EXPECT_EQ(w.DefCaptionTop(), 67);
 
@@ -93,8 +96,8 @@ TEST_F(MainWindowTest, TheWindowIsLaidOutOnlyWhenItsGeometryChanges) {
     EXPECT_EQ(w.ScreenFontRecalc(), fonts + 1);
     EXPECT_EQ(w.CurrentSize(), w.WindowSizeVariant(false, false));
     EXPECT_EQ(w.size(), QSize(624, 522));
-    EXPECT_EQ(w.picCanvas->geometry(), QRect(14, 41 + 14, 596, 454));
-    EXPECT_EQ(w.lblLocked->geometry(), w.picCanvas->geometry());
+    EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").geometry(), QRect(14, 41 + 14, 596, 454));
+    EXPECT_EQ(Control<QLabel>(w, "lblLocked").geometry(), Control<ui::PictureBox>(w, "picCanvas").geometry());
     EXPECT_NEAR(w.PixPerPrnTwipX(), 0.0393939, 1e-7);
 
     // The big setting chooses the big landscape geometry for the same page.

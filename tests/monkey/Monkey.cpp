@@ -223,11 +223,14 @@ void Finish() {
 // The widgets a click must not reach: the ones that end the program.
 bool Forbidden(QWidget* target) {
     if (!target) return false;
-    const auto within = [target](QWidget* button) {
-        return button == target || button->isAncestorOf(target);
+    // A window's Exit button, found by the name the window gives it.
+    const auto within = [target](QWidget* window) {
+        const QWidget* button =
+            window->findChild<QWidget*>(QStringLiteral("pbuClose"), Qt::FindDirectChildrenOnly);
+        return button && (button == target || button->isAncestorOf(target));
     };
-    if (mainwin::MainWindowLoaded() && within(mainwin::MainWindow().pbuClose)) return true;
-    if (tools::ToolWindow() && within(tools::ToolWindow()->pbuClose)) return true;
+    if (mainwin::MainWindowLoaded() && within(&mainwin::MainWindow())) return true;
+    if (tools::ToolWindow() && within(tools::ToolWindow())) return true;
     return false;
 }
 
@@ -387,8 +390,9 @@ bool OperationRunning() {
 // clicks into the main or the tool window, sometimes a press of the progress box's Cancel.
 void ActDuringOperation() {
     controls::frmProgress& box = controls::ProgressWindow();
-    if (Chance(10) && box.isVisible() && box.lblCancelClick->isVisible()) {
-        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, box.lblCancelClick->geometry().center());
+    const QWidget* cancel = box.findChild<QWidget*>(QStringLiteral("lblCancelClick"));
+    if (Chance(10) && box.isVisible() && cancel && cancel->isVisible()) {
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, cancel->geometry().center());
         Counted();
         return;
     }

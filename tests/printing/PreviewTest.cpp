@@ -11,6 +11,9 @@
 #include "printing/PrintingFixture.h"
 #include "src/printing/frmPreview.h"
 #include "support/DocumentStandIns.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -92,11 +95,13 @@ TEST_F(PreviewTest, TheSheetKeepsThePapersProportionsAndTouchesTwoScreenEdges) {
         EXPECT_DOUBLE_EQ(document::Preview().PixPerPrnTwipX(), w.PixPerPrnTwipX());
         // The canvas covers the printable area: a quarter inch in from every edge of the sheet.
         const double inset = std::nearbyint(360 * w.PixPerPrnTwipX());
-        EXPECT_EQ(w.picCanvas->x(), int(std::nearbyint(r.left + inset)));
-        EXPECT_EQ(w.picCanvas->width(), int(std::nearbyint(info.PrintWidth(p) * w.PixPerPrnTwipX())));
-        EXPECT_EQ(w.picCanvas->height(), int(std::nearbyint(info.PrintHeight(p) * w.PixPerPrnTwipY())));
-        EXPECT_EQ(w.lblPaper->width(), int(r.width));
-        EXPECT_EQ(w.lblPaper->height(), int(r.height));
+        EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").x(), int(std::nearbyint(r.left + inset)));
+        EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").width(),
+                  int(std::nearbyint(info.PrintWidth(p) * w.PixPerPrnTwipX())));
+        EXPECT_EQ(Control<ui::PictureBox>(w, "picCanvas").height(),
+                  int(std::nearbyint(info.PrintHeight(p) * w.PixPerPrnTwipY())));
+        EXPECT_EQ(Control<QLabel>(w, "lblPaper").width(), int(r.width));
+        EXPECT_EQ(Control<QLabel>(w, "lblPaper").height(), int(r.height));
         delete PreviewWindow();
     }
 }
@@ -133,7 +138,8 @@ TEST_F(PreviewTest, AnyClickOrKeyButF12ClosesIt) {
     const auto key = [](Qt::Key k) { return [k](frmPreview& w) { QTest::keyClick(w.windowHandle(), k); }; };
     const auto click = [](Qt::MouseButton b, bool onCanvas, bool twice = false) {
         return [=](frmPreview& w) {
-            const QPoint at = onCanvas ? w.picCanvas->geometry().center() : QPoint(5, 5);
+            const QPoint at =
+                onCanvas ? Control<ui::PictureBox>(w, "picCanvas").geometry().center() : QPoint(5, 5);
             if (twice)
                 QTest::mouseDClick(w.windowHandle(), b, {}, at);
             else
@@ -200,7 +206,7 @@ TEST_F(PreviewTest, APageThatNamesThePdfPrinterSaysWhereItsFilesGo) {
         SetScreen(r.screenW, r.screenH);
         LetterPaper(r.paperW, r.paperH);
         frmPreview& w = Open(r.ordinal);
-        QLabel* line = w.lblPdfFolder;
+        QLabel* line = &Control<QLabel>(w, "lblPdfFolder");
         EXPECT_EQ(line->isVisible(), r.shown);
         if (r.shown) {
             const QStringList lines = line->text().split(QLatin1Char('\n'));
@@ -214,7 +220,7 @@ TEST_F(PreviewTest, APageThatNamesThePdfPrinterSaysWhereItsFilesGo) {
             EXPECT_LE(line->fontMetrics().horizontalAdvance(lines[1]), line->width());
             // Whole on the screen, on the background beside the sheet, under the click catcher.
             EXPECT_TRUE(w.rect().contains(line->geometry()));
-            EXPECT_FALSE(line->geometry().intersects(w.lblPaper->geometry()));
+            EXPECT_FALSE(line->geometry().intersects(Control<QLabel>(w, "lblPaper").geometry()));
             EXPECT_GE(line->height(), line->heightForWidth(line->width()));
             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, line->geometry().center());
             EXPECT_TRUE(Closed());

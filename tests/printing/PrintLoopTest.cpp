@@ -12,6 +12,9 @@
 #include "printing/PrintingFixture.h"
 #include "src/controls/modUtilitiesText.h"
 #include "support/DocumentStandIns.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -242,7 +245,7 @@ TEST_F(QueuePrintTest, CancelInTheProgressBoxStopsTheRunAfterThePageBeingPrinted
             status != QStringLiteral("Rendering page background")) {
             pressed = true;
             QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {},
-                              box.lblCancelClick->geometry().center());
+                              Control<ui::ClickLabel>(box, "lblCancelClick").geometry().center());
             // The deferred press is due by the renderer's next look at the messages.
             QThread::msleep(30);
         }

@@ -25,8 +25,11 @@
 #include "src/printing/modPrinting.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "support/DocumentStandIns.h"
+#include "support/FindControl.h"
 #include "support/ToolsNeeded.h"
 #include "tools/ToolsFixture.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -130,7 +133,7 @@ protected:
     // Chooses the list entry by typing its first letter on the list, as a user does (the test's
     // printers' names begin with different letters).
     void ChoosePrinter(const QString& name) {
-        QComboBox* list = Panel()->ddnPrinters;
+        QComboBox* list = &Control<QComboBox>(Panel(), "ddnPrinters");
         ASSERT_GE(list->findText(name), 0) << name.toStdString();
         list->setFocus();
         QTest::keyClick(Window(), name.at(0).toLatin1());
@@ -146,7 +149,8 @@ protected:
 
     QStringList Listed() const {
         QStringList names;
-        for (int i = 0; i < Panel()->ddnPrinters->count(); ++i) names << Panel()->ddnPrinters->itemText(i);
+        for (int i = 0; i < Control<QComboBox>(Panel(), "ddnPrinters").count(); ++i)
+            names << Control<QComboBox>(Panel(), "ddnPrinters").itemText(i);
         return names;
     }
 };
@@ -155,15 +159,16 @@ TEST_F(PrintPanelTest, IsBuiltInThePrintingSlotWithTheStoredOptionsAndWritesNoth
     ASSERT_NE(Panel(), nullptr);
     EXPECT_TRUE(Panel()->isVisible());
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Printing"));
-    EXPECT_EQ(Panel()->lblFromPagePrompt->text(), QStringLiteral("Print from page"));
-    EXPECT_EQ(Panel()->lblFromPagePrompt->pos(), QPoint(20, 81));
-    EXPECT_EQ(Panel()->ddnPrinters->geometry().topLeft(), QPoint(75, 120));
-    EXPECT_EQ(Panel()->ddnPrinters->width(), 251);
-    EXPECT_EQ(Panel()->chkSaveSettings->geometry(), QRect(104, 440, 13, 13));
-    EXPECT_EQ(Panel()->lblSaveSettingsPrompt->pos(), QPoint(120, 439));
-    EXPECT_EQ(Panel()->lblAboutText->text(), QStringLiteral("About"));
-    EXPECT_EQ(Panel()->ddnPrinters->toolTip(), QStringLiteral("Choose the printer to use"));
-    EXPECT_EQ(Panel()->ddnPrinters->currentText(), kPdf);
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblFromPagePrompt").text(), QStringLiteral("Print from page"));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblFromPagePrompt").pos(), QPoint(20, 81));
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").geometry().topLeft(), QPoint(75, 120));
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").width(), 251);
+    EXPECT_EQ(Control<QCheckBox>(Panel(), "chkSaveSettings").geometry(), QRect(104, 440, 13, 13));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblSaveSettingsPrompt").pos(), QPoint(120, 439));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblAboutText").text(), QStringLiteral("About"));
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").toolTip(),
+              QStringLiteral("Choose the printer to use"));
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").currentText(), kPdf);
     EXPECT_EQ(Range(), QStringLiteral("1-1"));
 
     // Unusual stored values: the animated indicator on (colour button off, swatch in the stored
@@ -182,17 +187,18 @@ TEST_F(PrintPanelTest, IsBuiltInThePrintingSlotWithTheStoredOptionsAndWritesNoth
     const bool blueLine = info.BlueLine(), save = info.SavePrnSettings();
     main.calls.clear();
     Reload();
-    EXPECT_TRUE(Panel()->chkAnimated->isChecked());
-    EXPECT_FALSE(Panel()->cpbucSelectColor->Enabled());
-    EXPECT_TRUE(Panel()->cpbucSelectColor->SwatchVisible());
-    EXPECT_EQ(Panel()->cpbucSelectColor->SwatchColor(), int32_t(gdi::RGB(10, 20, 30)));
+    EXPECT_TRUE(Control<QCheckBox>(Panel(), "chkAnimated").isChecked());
+    EXPECT_FALSE(Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").Enabled());
+    EXPECT_TRUE(Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").SwatchVisible());
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").SwatchColor(),
+              int32_t(gdi::RGB(10, 20, 30)));
     EXPECT_TRUE(Panel()->CmPressed());
     EXPECT_FALSE(Panel()->InchesPressed());
     EXPECT_TRUE(Panel()->BigPressed());
     EXPECT_FALSE(Panel()->SmallPressed());
-    EXPECT_EQ(Panel()->chkShowNames->isChecked(), flipped);
-    EXPECT_EQ(Panel()->chkBlueLine->isChecked(), blueLine);
-    EXPECT_EQ(Panel()->chkSaveSettings->isChecked(), save);
+    EXPECT_EQ(Control<QCheckBox>(Panel(), "chkShowNames").isChecked(), flipped);
+    EXPECT_EQ(Control<QCheckBox>(Panel(), "chkBlueLine").isChecked(), blueLine);
+    EXPECT_EQ(Control<QCheckBox>(Panel(), "chkSaveSettings").isChecked(), save);
     // Writing the boxes acted on nothing: no repaint, no restore, the odd unit still stored.
     EXPECT_TRUE(main.calls.empty());
     EXPECT_EQ(StoredLong(tblUniqueInfo::tblUniqueInfoGetUnitID), 7);
@@ -202,26 +208,27 @@ TEST_F(PrintPanelTest, IsBuiltInThePrintingSlotWithTheStoredOptionsAndWritesNoth
 TEST_F(PrintPanelTest, EachOptionBoxWritesItsSettingThroughAndActsAtOnceWhereItShows) {
     struct Row {
         const char* name;
-        QCheckBox* (*box)();
+        const char* box;  // the check box, by name
         const bool& (clsUniqueInfo::*setting)() const;
         std::vector<QString> calls;  // on the main window, each time the box is clicked
     };
     const Row rows[] = {
-        {"animated", [] { return Panel()->chkAnimated; }, &clsUniqueInfo::SelectAnim, {"SetSelectOption"}},
-        {"names", [] { return Panel()->chkShowNames; }, &clsUniqueInfo::ShowNames, {}},
-        {"blue line", [] { return Panel()->chkBlueLine; }, &clsUniqueInfo::BlueLine, {"RenderPage"}},
-        {"confirm move", [] { return Panel()->chkConfirmMove; }, &clsUniqueInfo::ConfirmElMove, {}},
-        {"confirm delete", [] { return Panel()->chkConfirmDelete; }, &clsUniqueInfo::ConfMultiDel, {}},
-        {"auto tab", [] { return Panel()->chkAutoSwitch; }, &clsUniqueInfo::AutoTab, {}},
-        {"virtual print", [] { return Panel()->chkVirtualPrint; }, &clsUniqueInfo::VirtualPrintRender, {}},
+        {"animated", "chkAnimated", &clsUniqueInfo::SelectAnim, {"SetSelectOption"}},
+        {"names", "chkShowNames", &clsUniqueInfo::ShowNames, {}},
+        {"blue line", "chkBlueLine", &clsUniqueInfo::BlueLine, {"RenderPage"}},
+        {"confirm move", "chkConfirmMove", &clsUniqueInfo::ConfirmElMove, {}},
+        {"confirm delete", "chkConfirmDelete", &clsUniqueInfo::ConfMultiDel, {}},
+        {"auto tab", "chkAutoSwitch", &clsUniqueInfo::AutoTab, {}},
+        {"virtual print", "chkVirtualPrint", &clsUniqueInfo::VirtualPrintRender, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (int turn = 0; turn < 2; ++turn) {
             const bool before = (*Settings::UniqueInfo.*row.setting)();
             main.calls.clear();
-            ClickOn(row.box());
-            EXPECT_EQ(row.box()->isChecked(), !before);
+            QCheckBox& box = Control<QCheckBox>(Panel(), row.box);
+            ClickOn(&box);
+            EXPECT_EQ(box.isChecked(), !before);
             EXPECT_EQ((*Settings::UniqueInfo.*row.setting)(), !before);
             EXPECT_EQ(main.calls, row.calls);
         }
@@ -229,14 +236,16 @@ TEST_F(PrintPanelTest, EachOptionBoxWritesItsSettingThroughAndActsAtOnceWhereItS
     // The stored row follows: a fresh settings object reads what the boxes show.
     clsUniqueInfo stored;
     stored.Load(1);
-    EXPECT_EQ(stored.VirtualPrintRender(), Panel()->chkVirtualPrint->isChecked());
-    EXPECT_EQ(stored.ConfMultiDel(), Panel()->chkConfirmDelete->isChecked());
+    EXPECT_EQ(stored.VirtualPrintRender(), Control<QCheckBox>(Panel(), "chkVirtualPrint").isChecked());
+    EXPECT_EQ(stored.ConfMultiDel(), Control<QCheckBox>(Panel(), "chkConfirmDelete").isChecked());
 
     // The animated indicator switches the colour button off and on.
-    ClickOn(Panel()->chkAnimated);
-    EXPECT_EQ(Panel()->cpbucSelectColor->Enabled(), !Settings::UniqueInfo->SelectAnim());
-    ClickOn(Panel()->chkAnimated);
-    EXPECT_EQ(Panel()->cpbucSelectColor->Enabled(), !Settings::UniqueInfo->SelectAnim());
+    ClickOn(&Control<QCheckBox>(Panel(), "chkAnimated"));
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").Enabled(),
+              !Settings::UniqueInfo->SelectAnim());
+    ClickOn(&Control<QCheckBox>(Panel(), "chkAnimated"));
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").Enabled(),
+              !Settings::UniqueInfo->SelectAnim());
 }
 
 TEST_F(PrintPanelTest, ForgettingPrinterSettingsRestoresTheDefaultsAtOnceKeepingThemOnlyStores) {
@@ -244,7 +253,7 @@ TEST_F(PrintPanelTest, ForgettingPrinterSettingsRestoresTheDefaultsAtOnceKeeping
     // Landscape A5 set through the library: the restore brings the printer's own paper back.
     typrint::ReadiedPrinter()->setPageSize(QPageSize(QPageSize::A5));
     main.currentOrdinal = 2;
-    ClickOn(Panel()->chkSaveSettings);
+    ClickOn(&Control<QCheckBox>(Panel(), "chkSaveSettings"));
     EXPECT_FALSE(Settings::UniqueInfo->SavePrnSettings());
     EXPECT_EQ(main.calls, (std::vector<QString>{"CalcSizesFromPrinter", "SetPagePlus 2"}));
     EXPECT_EQ(controls::ProgressWindow().GetMessage(), QStringLiteral("Restoring Default Printer Settings."));
@@ -252,7 +261,7 @@ TEST_F(PrintPanelTest, ForgettingPrinterSettingsRestoresTheDefaultsAtOnceKeeping
     EXPECT_FALSE(controls::ProgressWindow().HoldingWindows());
 
     main.calls.clear();
-    ClickOn(Panel()->chkSaveSettings);
+    ClickOn(&Control<QCheckBox>(Panel(), "chkSaveSettings"));
     EXPECT_TRUE(Settings::UniqueInfo->SavePrnSettings());
     EXPECT_TRUE(main.calls.empty());
 }
@@ -262,23 +271,24 @@ TEST_F(PrintPanelTest, TheSelectionColourIsStoredOnOkAndKeptOnCancel) {
     Settings::UniqueInfo->LetSelectGreen(0);
     Settings::UniqueInfo->LetSelectBlue(0);
     dialogs.QueueColor(std::nullopt);
-    ClickOn(Panel()->cpbucSelectColor);
+    ClickOn(&Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor"));
     EXPECT_EQ(Settings::UniqueInfo->SelectRed(), 255);
     EXPECT_TRUE(main.calls.empty());
 
     dialogs.QueueColor(gdi::RGB(1, 2, 3));
-    ClickOn(Panel()->cpbucSelectColor);
+    ClickOn(&Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor"));
     EXPECT_EQ(Settings::UniqueInfo->SelectRed(), 1);
     EXPECT_EQ(Settings::UniqueInfo->SelectGreen(), 2);
     EXPECT_EQ(Settings::UniqueInfo->SelectBlue(), 3);
-    EXPECT_EQ(Panel()->cpbucSelectColor->SwatchColor(), int32_t(gdi::RGB(1, 2, 3)));
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").SwatchColor(),
+              int32_t(gdi::RGB(1, 2, 3)));
     EXPECT_EQ(main.calls, std::vector<QString>{"SetSelectOption"});
 }
 
 TEST_F(PrintPanelTest, TheUnitButtonsStoreTheUnitAndTheSizeLimitsFollow) {
     const double inchMax = Printer::ImageSizer().MaxDimensionTwips();
     const double inchLimit = Printer::ImageSizer().MaxDimensionUnits();
-    ClickPainted(Panel()->lblCmClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCmClick"));
     EXPECT_TRUE(Panel()->CmPressed());
     EXPECT_FALSE(Panel()->InchesPressed());
     EXPECT_EQ(Settings::UniqueInfo->UnitID(), 2);
@@ -290,10 +300,10 @@ TEST_F(PrintPanelTest, TheUnitButtonsStoreTheUnitAndTheSizeLimitsFollow) {
     EXPECT_NE(Printer::ImageSizer().MaxDimensionUnits(), inchLimit);
 
     // The unit already chosen stays; the other one comes back.
-    ClickPainted(Panel()->lblCmClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCmClick"));
     EXPECT_TRUE(Panel()->CmPressed());
     EXPECT_EQ(Settings::UniqueInfo->UnitID(), 2);
-    ClickPainted(Panel()->lblInchesClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblInchesClick"));
     EXPECT_TRUE(Panel()->InchesPressed());
     EXPECT_FALSE(Panel()->CmPressed());
     EXPECT_EQ(Settings::UniqueInfo->UnitID(), 1);
@@ -339,7 +349,7 @@ TEST_F(PrintPanelTest, ResetPutsTheToolWindowTopLeftAndTheMainWindowRightAligned
         MainStandIn standIn(row.mainSize);
         main.window = &standIn.window;
         Tools()->move(333, 222);
-        ClickPainted(Panel()->lblResetWinPosClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblResetWinPosClick"));
         EXPECT_EQ(Tools()->pos(), row.tools);
         EXPECT_EQ(standIn.window.pos(), row.mainAt);
         EXPECT_LE(standIn.window.geometry().right(), row.workArea.right());
@@ -357,7 +367,7 @@ TEST_F(PrintPanelTest, TheSizeButtonsStoreTheSizeShowThePageAgainAndPlaceBothWin
     main.window = &standIn.window;
     main.currentOrdinal = 3;
     Tools()->move(100, 100);
-    ClickPainted(Panel()->lblBigClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblBigClick"));
     EXPECT_TRUE(Settings::UniqueInfo->WindowBig());
     EXPECT_TRUE(Panel()->BigPressed());
     EXPECT_FALSE(Panel()->SmallPressed());
@@ -369,11 +379,11 @@ TEST_F(PrintPanelTest, TheSizeButtonsStoreTheSizeShowThePageAgainAndPlaceBothWin
     // The size already in use: its radio button, already pressed, raises no click.
     Tools()->move(100, 100);
     main.calls.clear();
-    ClickPainted(Panel()->lblBigClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblBigClick"));
     EXPECT_TRUE(Settings::UniqueInfo->WindowBig());
     EXPECT_TRUE(main.calls.empty());
     EXPECT_EQ(Tools()->pos(), QPoint(100, 100));
-    ClickPainted(Panel()->lblSmallClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblSmallClick"));
     EXPECT_FALSE(Settings::UniqueInfo->WindowBig());
     EXPECT_FALSE(Panel()->BigPressed());
     EXPECT_EQ(controls::ProgressWindow().GetMessage(),
@@ -389,10 +399,10 @@ TEST_F(PrintPanelTest, TheStepButtonsKeepTheRangeWithinTheAlbumAndInOrder) {
         ui::ClickLabel* (*button)();
         const char* range;  // after the click
     };
-    auto fromUp = [] { return Panel()->lblFromPageUpClick; };
-    auto fromDown = [] { return Panel()->lblFromPageDownClick; };
-    auto toUp = [] { return Panel()->lblToPageUpClick; };
-    auto toDown = [] { return Panel()->lblToPageDownClick; };
+    auto fromUp = [] { return &Control<ui::ClickLabel>(Panel(), "lblFromPageUpClick"); };
+    auto fromDown = [] { return &Control<ui::ClickLabel>(Panel(), "lblFromPageDownClick"); };
+    auto toUp = [] { return &Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"); };
+    auto toDown = [] { return &Control<ui::ClickLabel>(Panel(), "lblToPageDownClick"); };
     const Step steps[] = {
         {fromUp, "1-1"},                                    // the first page cannot pass the last
         {fromDown, "1-1"},                                  // nor go below 1
@@ -431,9 +441,11 @@ TEST_F(PrintPanelTest, TypedPageNumbersAreClampedByTheSameRules) {
         const QStringList ends = QString::fromLatin1(r.start).split(QLatin1Char('-'));
         main.currentOrdinal = ends[0].toInt();
         mainwin::Printing().CurrentPageOnly();
-        while (Panel()->ToPageText() != ends[1]) ClickPainted(Panel()->lblToPageUpClick);
+        while (Panel()->ToPageText() != ends[1])
+            ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"));
         OnEachShowing({Answer(r.typed)});
-        ClickPainted(r.from ? Panel()->lblFromPageClick : Panel()->lblToPageClick);
+        ClickPainted(r.from ? &Control<ui::ClickLabel>(Panel(), "lblFromPageClick")
+                            : &Control<ui::ClickLabel>(Panel(), "lblToPageClick"));
         EXPECT_EQ(StepsLeft(), 0u);
         EXPECT_EQ(Range(), QLatin1String(r.range));
     }
@@ -443,8 +455,10 @@ TEST_F(PrintPanelTest, AOnePageAlbumKeepsItsRangeAtOne) {
     while (Album().PageCount() > 1) Album().DeletePageAtOrdinal(Album().PageCount());
     main.currentOrdinal = 1;
     mainwin::Printing().CurrentPageOnly();
-    for (ui::ClickLabel* button : {Panel()->lblFromPageUpClick, Panel()->lblFromPageDownClick,
-                                   Panel()->lblToPageUpClick, Panel()->lblToPageDownClick}) {
+    for (ui::ClickLabel* button : {&Control<ui::ClickLabel>(Panel(), "lblFromPageUpClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblFromPageDownClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblToPageDownClick")}) {
         ClickPainted(button);
         EXPECT_EQ(Range(), QStringLiteral("1-1"));
     }
@@ -455,9 +469,9 @@ TEST_F(PrintPanelTest, AOnePageAlbumKeepsItsRangeAtOne) {
 TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     main.currentOrdinal = 2;
     mainwin::Printing().CurrentPageOnly();
-    ClickPainted(Panel()->lblToPageUpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"));
     ASSERT_EQ(Range(), QStringLiteral("2-3"));
-    ClickPainted(Panel()->lblDoItClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblDoItClick"));
     const QString folder = typrint::PdfOutputFolder();
     const QStringList files = PdfsIn(folder);
     // One copy: one job per page, in order.
@@ -478,7 +492,7 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     // One page printed again: its new file, beside the one of the first run, is the one named.
     messages.Clear();
     mainwin::Printing().CurrentPageOnly();
-    ClickPainted(Panel()->lblDoItClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblDoItClick"));
     EXPECT_EQ(PdfsIn(folder).size(), 3);
     ASSERT_EQ(PdfNotices().size(), 1);
     EXPECT_EQ(messages.Shown().back().Text,
@@ -487,13 +501,13 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
 }
 
 TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
-    QLabel* line = Panel()->lblPdfFolder;
+    QLabel* line = &Control<QLabel>(Panel(), "lblPdfFolder");
     ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
     // Between the printer choice and the options below it.
-    EXPECT_GT(line->y(), Panel()->cpbuPrinterSettings->geometry().bottom());
-    EXPECT_LT(line->geometry().bottom(), Panel()->cpbucSelectColor->y());
+    EXPECT_GT(line->y(), Control<ctlPushButton>(Panel(), "cpbuPrinterSettings").geometry().bottom());
+    EXPECT_LT(line->geometry().bottom(), Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").y());
 
     // A folder too long for the panel keeps its start and its end; the tooltip holds it whole.
     const QString before = typrint::PdfOutputFolder();
@@ -501,7 +515,7 @@ TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
         before + QStringLiteral("/") + QString(120, QLatin1Char('d')) + QStringLiteral("/end");
     typrint::SetPdfOutputFolder(deep);
     Reload();
-    line = Panel()->lblPdfFolder;
+    line = &Control<QLabel>(Panel(), "lblPdfFolder");
     EXPECT_TRUE(line->isVisible());
     EXPECT_TRUE(line->text().startsWith(QStringLiteral("PDF files are saved in /")));
     EXPECT_TRUE(line->text().endsWith(QStringLiteral("/end")));
@@ -514,8 +528,8 @@ TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
 TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrinted) {
     main.currentOrdinal = 1;
     mainwin::Printing().CurrentPageOnly();
-    ClickPainted(Panel()->lblToPageUpClick);
-    ClickPainted(Panel()->lblToPageUpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"));
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"));
     ASSERT_EQ(Range(), QStringLiteral("1-3"));
     controls::frmProgress& box = controls::ProgressWindow();
     bool pressed = false, buttonOffWhilePrinting = false;
@@ -526,12 +540,12 @@ TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrint
             pressed = true;
             buttonOffWhilePrinting = !Panel()->DoItEnabled();
             QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {},
-                              box.lblCancelClick->geometry().center());
+                              Control<ui::ClickLabel>(box, "lblCancelClick").geometry().center());
             // The deferred press is due by the renderer's next look at the messages.
             QThread::msleep(30);
         }
     });
-    ClickPainted(Panel()->lblDoItClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblDoItClick"));
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(buttonOffWhilePrinting);
     EXPECT_TRUE(controls::OperationCancelled);
@@ -547,11 +561,11 @@ TEST_F(PrintPanelTest, ACancelledSettingsDialogChangesNothingOkShowsThePageAgain
     typrint::ScriptedSetupDialog setup;
     main.currentOrdinal = 1;
     mainwin::Printing().CurrentPageOnly();
-    ClickPainted(Panel()->lblToPageUpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"));
     main.calls.clear();
     const double width = Printer::PrinterInfo().PaperWidth(true);
     setup.QueueAnswer(2, [](QPrinter& p) { p.setPageSize(QPageSize(QPageSize::A3)); });
-    ClickOn(Panel()->cpbuPrinterSettings);
+    ClickOn(&Control<ctlPushButton>(Panel(), "cpbuPrinterSettings"));
     EXPECT_EQ(setup.Shown(), 1);
     EXPECT_TRUE(main.calls.empty());
     EXPECT_EQ(Range(), QStringLiteral("1-2"));
@@ -559,7 +573,7 @@ TEST_F(PrintPanelTest, ACancelledSettingsDialogChangesNothingOkShowsThePageAgain
 
     main.currentOrdinal = 2;
     setup.QueueAnswer(1, [](QPrinter& p) { p.setPageSize(QPageSize(QPageSize::A3)); });
-    ClickOn(Panel()->cpbuPrinterSettings);
+    ClickOn(&Control<ctlPushButton>(Panel(), "cpbuPrinterSettings"));
     EXPECT_EQ(main.calls, (std::vector<QString>{"CalcSizesFromPrinter", "SetPagePlus 2"}));
     EXPECT_GT(Printer::PrinterInfo().PaperWidth(true), width);
     // The settings file of the printer keeps the choice for the next readying.
@@ -571,7 +585,7 @@ TEST_F(PrintPanelTest, ACancelledSettingsDialogChangesNothingOkShowsThePageAgain
     EXPECT_GT(Printer::PrinterInfo().PaperWidth(true), width);
     // Restoring the defaults brings the printer's own paper back.
     main.calls.clear();
-    ClickOn(Panel()->cpbuRestoreSettings);
+    ClickOn(&Control<ctlPushButton>(Panel(), "cpbuRestoreSettings"));
     EXPECT_DOUBLE_EQ(Printer::PrinterInfo().PaperWidth(true), width);
     EXPECT_EQ(main.calls, (std::vector<QString>{"CalcSizesFromPrinter", "SetPagePlus 2"}));
 }
@@ -589,18 +603,18 @@ TEST_F(PrintPanelTest, HelpHotKeysAndAbout) {
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<p>keys</p>");
     }
-    ClickPainted(Panel()->lblHotKeysClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblHotKeysClick"));
     ASSERT_EQ(help.Pages().size(), 1u);
     EXPECT_EQ(help.Pages()[0], ui::HelpFolder() + QStringLiteral("/hotkeys.html"));
-    ClickPainted(Panel()->lblHelpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblHelpClick"));
     ASSERT_EQ(help.Pages().size(), 2u);
     EXPECT_EQ(help.Pages()[1], ui::HelpContentsPage());
     EXPECT_TRUE(messages.Shown().empty());
 
     // Without the help file each button says so and shows nothing.
     QFile::remove(ui::HelpFile());
-    ClickPainted(Panel()->lblHotKeysClick);
-    ClickPainted(Panel()->lblHelpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblHotKeysClick"));
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblHelpClick"));
     EXPECT_EQ(help.Pages().size(), 2u);
     ASSERT_EQ(messages.Shown().size(), 2u);
     for (const auto& m : messages.Shown()) {
@@ -612,9 +626,9 @@ TEST_F(PrintPanelTest, HelpHotKeysAndAbout) {
     bool shown = false;
     OnEachShowing({[&](QDialog& w) {
         shown = true;
-        Click(w, dynamic_cast<controls::frmAbout&>(w).lblOKClick);
+        Click(w, &Control<ui::ClickLabel>(w, "lblOKClick"));
     }});
-    ClickPainted(Panel()->lblAboutClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblAboutClick"));
     EXPECT_TRUE(shown);
 }
 
@@ -637,7 +651,7 @@ protected:
 TEST_F(PrinterChoiceTest, TheListShowsTheQueuesAndThePdfPrinterAndChoosingOneReadiesIt) {
     EXPECT_EQ(Listed(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"),
                                      QStringLiteral("Charlie"), kPdf}));
-    EXPECT_EQ(Panel()->ddnPrinters->currentText(), kPdf);
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").currentText(), kPdf);
     main.currentOrdinal = 2;
     ChoosePrinter(QStringLiteral("Bravo"));
     EXPECT_EQ(modPrinting::CurrentDeviceName(), QStringLiteral("Bravo"));
@@ -652,22 +666,22 @@ TEST_F(PrinterChoiceTest, TheListShowsTheQueuesAndThePdfPrinterAndChoosingOneRea
     // The printer in use chosen again (refilled by code): nothing is readied or refreshed.
     main.calls.clear();
     clsTYPrinter* before = Printer::TYPrinterObject();
-    Panel()->ddnPrinters->setCurrentIndex(1);
+    Control<QComboBox>(Panel(), "ddnPrinters").setCurrentIndex(1);
     EXPECT_EQ(Printer::TYPrinterObject(), before);
     EXPECT_TRUE(main.calls.empty());
 }
 
 TEST_F(PrinterChoiceTest, TheLineOfThePdfFolderShowsOnlyWhileThePdfPrinterIsChosen) {
     ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
-    EXPECT_TRUE(Panel()->lblPdfFolder->isVisible());
+    EXPECT_TRUE(Control<QLabel>(Panel(), "lblPdfFolder").isVisible());
     ChoosePrinter(QStringLiteral("Bravo"));
     ASSERT_EQ(modPrinting::CurrentDeviceName(), QStringLiteral("Bravo"));
-    EXPECT_FALSE(Panel()->lblPdfFolder->isVisible());
+    EXPECT_FALSE(Control<QLabel>(Panel(), "lblPdfFolder").isVisible());
     QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new search, not "BP"
     ChoosePrinter(kPdf);
     ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
-    EXPECT_TRUE(Panel()->lblPdfFolder->isVisible());
-    EXPECT_EQ(Panel()->lblPdfFolder->text(),
+    EXPECT_TRUE(Control<QLabel>(Panel(), "lblPdfFolder").isVisible());
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblPdfFolder").text(),
               QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
     // A start-up on a queue builds the panel without the line.
     Settings::UniqueInfo->LetPrinterName(QStringLiteral("Charlie"));
@@ -675,8 +689,8 @@ TEST_F(PrinterChoiceTest, TheLineOfThePdfFolderShowsOnlyWhileThePdfPrinterIsChos
     modPrinting::InitPrinter();
     modPrinting::SelectUsablePrinter();
     Reload();
-    ASSERT_EQ(Panel()->ddnPrinters->currentText(), QStringLiteral("Charlie"));
-    EXPECT_FALSE(Panel()->lblPdfFolder->isVisible());
+    ASSERT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").currentText(), QStringLiteral("Charlie"));
+    EXPECT_FALSE(Control<QLabel>(Panel(), "lblPdfFolder").isVisible());
 }
 
 TEST_F(PrinterChoiceTest, APrinterThatCannotBeReadiedFallsBackAndTheListShowsThePrinterInUse) {
@@ -685,7 +699,7 @@ TEST_F(PrinterChoiceTest, APrinterThatCannotBeReadiedFallsBackAndTheListShowsThe
     // Charlie failed and was marked; the first printer not marked, Alpha, is in use.
     EXPECT_EQ(modPrinting::CurrentDeviceName(), QStringLiteral("Alpha"));
     EXPECT_EQ(Settings::UniqueInfo->PrinterName(), QStringLiteral("Alpha"));
-    EXPECT_EQ(Panel()->ddnPrinters->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(modPrinting::PrinterList()[2].Status, modPrinting::PrinterFailed);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(main.calls, (std::vector<QString>{"CalcSizesFromPrinter", "SetPagePlus 1"}));
@@ -698,7 +712,7 @@ TEST_F(PrinterChoiceTest, AQueueRemovedWhileTheProgramRunsIsMarkedAndSkipped) {
     EXPECT_EQ(modPrinting::CurrentDeviceName(), QStringLiteral("Alpha"));
     EXPECT_EQ(modPrinting::PrinterList()[1].Status, modPrinting::PrinterFailed);
     EXPECT_EQ(Listed(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Charlie"), kPdf}));
-    EXPECT_EQ(Panel()->ddnPrinters->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(Control<QComboBox>(Panel(), "ddnPrinters").currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(Settings::UniqueInfo->PrinterName(), QStringLiteral("Alpha"));
     EXPECT_TRUE(messages.Shown().empty());
 }
@@ -707,14 +721,14 @@ TEST_F(PrinterChoiceTest, PrintingThroughTheQueueFromThePanel) {
     ChoosePrinter(QStringLiteral("Alpha"));
     main.currentOrdinal = 2;
     mainwin::Printing().CurrentPageOnly();
-    ClickPainted(Panel()->lblToPageUpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblToPageUpClick"));
     // (A picture of the album too small for the queue's resolution is explained, not a failure.)
     const auto warnings = [this] {
         int n = 0;
         for (const auto& m : messages.Shown()) n += m.Title == QStringLiteral("Tessaly Warning");
         return n;
     };
-    ClickPainted(Panel()->lblDoItClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblDoItClick"));
     ASSERT_TRUE(cups->WaitUntilIdle());
     EXPECT_EQ(cups->CompletedJobs().size(), 2);
     EXPECT_EQ(JobTitles(cups->OutputFiles()),
@@ -726,7 +740,7 @@ TEST_F(PrinterChoiceTest, PrintingThroughTheQueueFromThePanel) {
 
     // A queue that refuses jobs: one warning, reported as a failure.
     ASSERT_TRUE(cups->RejectJobs(QStringLiteral("Alpha")));
-    ClickPainted(Panel()->lblDoItClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblDoItClick"));
     EXPECT_EQ(warnings(), 1);
     EXPECT_TRUE(controls::OperationCancelled);
     EXPECT_TRUE(Panel()->DoItEnabled());

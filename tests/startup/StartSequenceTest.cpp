@@ -31,6 +31,9 @@
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "src/startup/modMainStartup.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -58,8 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             frmLoading::SplashWindow* splash = frmLoading::Current();
-            if (splash && watched == splash->lblProgress) {
-                const QString text = splash->lblProgress->text();
+            if (splash && watched == &Control<QLabel>(splash, "lblProgress")) {
+                const QString text = Control<QLabel>(splash, "lblProgress").text();
                 if (!text.isEmpty() && (Steps.isEmpty() || Steps.last() != text)) Steps << text;
             }
         }
@@ -352,23 +355,23 @@ TEST_F(StartSequence, SplashWindowTakesItsPictureSizeAndPlacesItsLabels) {
     EXPECT_LE(std::abs(splash->geometry().center().x() - screen.center().x()), 1);
     EXPECT_LE(std::abs(splash->geometry().center().y() - screen.center().y()), 1);
 
-    EXPECT_EQ(splash->lblLoading->text(), QStringLiteral("Now Loading..."));
-    EXPECT_EQ(splash->lblLoading->pos(), QPoint(24, 19));
-    EXPECT_TRUE(splash->lblLoading->font().bold());
-    EXPECT_DOUBLE_EQ(splash->lblLoading->font().pointSizeF(), 14.25);
-    const int left = 24 + splash->lblLoading->width();
-    EXPECT_EQ(splash->lblProgress->geometry(),
-              QRect(left, 19, picture.width() - left - 22, splash->lblLoading->height()));
-    EXPECT_TRUE(splash->lblProgress->alignment() & Qt::AlignRight);
-    EXPECT_EQ(splash->lblVersion->text(), QStringLiteral("Version 1.2c"));
-    EXPECT_EQ(splash->lblVersion->pos(), QPoint(62, 305));
-    EXPECT_DOUBLE_EQ(splash->lblVersion->font().pointSizeF(), 9.75);
+    EXPECT_EQ(Control<QLabel>(splash, "lblLoading").text(), QStringLiteral("Now Loading..."));
+    EXPECT_EQ(Control<QLabel>(splash, "lblLoading").pos(), QPoint(24, 19));
+    EXPECT_TRUE(Control<QLabel>(splash, "lblLoading").font().bold());
+    EXPECT_DOUBLE_EQ(Control<QLabel>(splash, "lblLoading").font().pointSizeF(), 14.25);
+    const int left = 24 + Control<QLabel>(splash, "lblLoading").width();
+    EXPECT_EQ(Control<QLabel>(splash, "lblProgress").geometry(),
+              QRect(left, 19, picture.width() - left - 22, Control<QLabel>(splash, "lblLoading").height()));
+    EXPECT_TRUE(Control<QLabel>(splash, "lblProgress").alignment() & Qt::AlignRight);
+    EXPECT_EQ(Control<QLabel>(splash, "lblVersion").text(), QStringLiteral("Version 1.2c"));
+    EXPECT_EQ(Control<QLabel>(splash, "lblVersion").pos(), QPoint(62, 305));
+    EXPECT_DOUBLE_EQ(Control<QLabel>(splash, "lblVersion").font().pointSizeF(), 9.75);
 
     frmLoading::SetProgressMsg(QStringLiteral("System Data"));
-    EXPECT_EQ(splash->lblProgress->text(), QStringLiteral("System Data"));
+    EXPECT_EQ(Control<QLabel>(splash, "lblProgress").text(), QStringLiteral("System Data"));
     // The step is drawn in black over the light artwork, at the right of its label.
     const QImage shown = splash->grab().toImage();
-    const QRect stepArea = splash->lblProgress->geometry();
+    const QRect stepArea = Control<QLabel>(splash, "lblProgress").geometry();
     int dark = 0;
     for (int y = stepArea.top(); y <= stepArea.bottom(); ++y)
         for (int x = stepArea.center().x(); x <= stepArea.right(); ++x) dark += qGray(shown.pixel(x, y)) < 60;

@@ -8,6 +8,9 @@
 #include "src/controls/frmAddAlbum.h"
 #include "src/controls/frmAlbumName.h"
 #include "src/controls/frmRecap.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -20,7 +23,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools()));
         main.calls.clear();
     }
-    QListWidget* List() { return AlbumPanel()->lbxAlbums; }
+    QListWidget* List() { return &Control<QListWidget>(AlbumPanel(), "lbxAlbums"); }
     QStringList ListedNames() {
         QStringList names;
         for (int i = 0; i < List()->count(); ++i) names << List()->item(i)->text();
@@ -51,8 +54,8 @@ protected:
         return id;
     }
     void TypeNotes(const QString& text) {
-        AlbumPanel()->txtNotes->setFocus();
-        AlbumPanel()->txtNotes->moveCursor(QTextCursor::End);
+        Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").setFocus();
+        Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").moveCursor(QTextCursor::End);
         for (const QChar c : text) QTest::keyClick(Window(), c.toLatin1());
     }
 };
@@ -78,15 +81,16 @@ TEST_F(AlbumPanelTest, ListsAlbumsByNameWithoutRegardToCaseAndShowsTheOpenAlbum)
 
     EXPECT_EQ(SelectedName(), QStringLiteral("Test Album"));
     EXPECT_EQ(AlbumPanel()->SelectedAlbumID(), albumID);
-    EXPECT_EQ(AlbumPanel()->txtNotes->toPlainText(), QStringLiteral("Notes of the test album"));
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("Test Album"));
-    EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(3 pages)"));
-    EXPECT_TRUE(AlbumPanel()->chkDate->isChecked());
-    EXPECT_FALSE(AlbumPanel()->chkTitle->isChecked());
+    EXPECT_EQ(Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").toPlainText(),
+              QStringLiteral("Notes of the test album"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(), QStringLiteral("Test Album"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(), QStringLiteral("(3 pages)"));
+    EXPECT_TRUE(Control<QCheckBox>(AlbumPanel(), "chkDate").isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(AlbumPanel(), "chkTitle").isChecked());
     EXPECT_TRUE(AlbumPanel()->DeleteEnabled());
     EXPECT_EQ(List()->geometry(), QRect(16, 62, 180, 182));
-    EXPECT_EQ(AlbumPanel()->txtNotes->geometry(), QRect(204, 62, 180, 243));
-    EXPECT_EQ(AlbumPanel()->lblOpenClick->geometry().topLeft(), QPoint(108, 252));
+    EXPECT_EQ(Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").geometry(), QRect(204, 62, 180, 243));
+    EXPECT_EQ(Control<ui::ClickLabel>(AlbumPanel(), "lblOpenClick").geometry().topLeft(), QPoint(108, 252));
     // Loading the panel wrote nothing.
     EXPECT_TRUE(main.calls.empty());
 }
@@ -95,12 +99,12 @@ TEST_F(AlbumPanelTest, CreateMakesTheAlbumWithItsPagesAndOpensIt) {
     Settings::UniqueInfo->LetDefPortrait(false);
     OnEachShowing({[](QDialog& w) {
         auto& dialog = dynamic_cast<controls::frmAddAlbum&>(w);
-        EXPECT_EQ(dialog.TxtAlbumName->text(), QStringLiteral("New Album Name"));
-        EXPECT_EQ(dialog.txtNumPages->text(), QStringLiteral("8"));
-        dialog.txtNumPages->setText(QStringLiteral("3"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "TxtAlbumName").text(), QStringLiteral("New Album Name"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtNumPages").text(), QStringLiteral("8"));
+        Control<QLineEdit>(dialog, "txtNumPages").setText(QStringLiteral("3"));
         Key(w, Qt::Key_Return);
     }});
-    ClickPainted(AlbumPanel()->lblCreateClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblCreateClick"));
     EXPECT_EQ(StepsLeft(), 0u);
 
     ASSERT_TRUE(tblAlbum::tblAlbumFindByName(QStringLiteral("New Album Name")));
@@ -114,16 +118,16 @@ TEST_F(AlbumPanelTest, CreateMakesTheAlbumWithItsPagesAndOpensIt) {
         EXPECT_FALSE(Album().PageByOrdinal(p)->IsPortrait()) << p;
     }
     EXPECT_EQ(SelectedName(), QStringLiteral("New Album Name"));
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("New Album Name"));
-    EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(3 pages)"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(), QStringLiteral("New Album Name"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(), QStringLiteral("(3 pages)"));
     EXPECT_TRUE(AlbumPanel()->DeleteEnabled());
 }
 
 TEST_F(AlbumPanelTest, ACancelledCreateOrRenameChangesNothing) {
     const QStringList before = ListedNames();
     OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Escape); }, [](QDialog& w) { Key(w, Qt::Key_Escape); }});
-    ClickPainted(AlbumPanel()->lblCreateClick);
-    ClickPainted(AlbumPanel()->lblReNameClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblCreateClick"));
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblReNameClick"));
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(ListedNames(), before);
     EXPECT_TRUE(main.calls.empty());
@@ -135,12 +139,13 @@ TEST_F(AlbumPanelTest, OpenSwitchesToTheSelectedAlbumAndRefusesTheOpenOne) {
     ReloadTools();
     ClickEntry(QStringLiteral("Holidays"));
     EXPECT_EQ(AlbumPanel()->SelectedAlbumID(), other);
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("Test Album"));  // still the open album
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(),
+              QStringLiteral("Test Album"));  // still the open album
     EXPECT_EQ(List()->toolTip(), QStringLiteral("Holidays"));
-    ClickPainted(AlbumPanel()->lblOpenClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblOpenClick"));
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("SwitchToAlbum %1").arg(other)});
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("Holidays"));
-    EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(2 pages)"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(), QStringLiteral("Holidays"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(), QStringLiteral("(2 pages)"));
 
     main.calls.clear();
     ClickEntry(QStringLiteral("Holidays"), true);
@@ -159,25 +164,25 @@ TEST_F(AlbumPanelTest, RenameWritesTheNameAndRefreshesTheTitleOnlyForTheOpenAlbu
     auto renameTo = [](const QString& name) {
         return [name](QDialog& w) {
             auto& dialog = dynamic_cast<controls::frmAlbumName&>(w);
-            dialog.TxtAlbumName->setText(name);
+            Control<QLineEdit>(dialog, "TxtAlbumName").setText(name);
             Key(w, Qt::Key_Return);
         };
     };
     ClickEntry(QStringLiteral("Holidays"));
     OnEachShowing({renameTo(QStringLiteral("Summer 2026")), renameTo(QStringLiteral("A renamed album"))});
-    ClickPainted(AlbumPanel()->lblReNameClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblReNameClick"));
     EXPECT_EQ(StoredAlbumName(other), QStringLiteral("Summer 2026"));
     EXPECT_EQ(SelectedName(), QStringLiteral("Summer 2026"));
     EXPECT_TRUE(main.calls.empty());
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("Test Album"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(), QStringLiteral("Test Album"));
 
     ClickEntry(QStringLiteral("Test Album"));
-    ClickPainted(AlbumPanel()->lblReNameClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblReNameClick"));
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(StoredAlbumName(albumID), QStringLiteral("A renamed album"));
     EXPECT_EQ(Album().Name(), QStringLiteral("A renamed album"));
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("RefreshName")});
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("A renamed album"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(), QStringLiteral("A renamed album"));
     EXPECT_EQ(SelectedName(), QStringLiteral("A renamed album"));
 }
 
@@ -187,9 +192,9 @@ TEST_F(AlbumPanelTest, DeleteMarksAnotherAlbumAndStampsItsNameKeepingItsPages) {
     ReloadTools();
     ClickEntry(longName);
     OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Escape); }, [](QDialog& w) { Key(w, Qt::Key_Return); }});
-    ClickPainted(AlbumPanel()->lblDeleteClick);  // cancelled
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblDeleteClick"));  // cancelled
     EXPECT_FALSE(StoredAlbum(other)->IsDeleted());
-    ClickPainted(AlbumPanel()->lblDeleteClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblDeleteClick"));
     EXPECT_EQ(StepsLeft(), 0u);
 
     const auto stored = StoredAlbum(other);
@@ -215,18 +220,18 @@ TEST_F(AlbumPanelTest, DeletingTheOpenAlbumOpensTheFirstListedAndTheLastAlbumCan
     EXPECT_TRUE(AlbumPanel()->DeleteEnabled());
 
     OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Return); }});
-    ClickPainted(AlbumPanel()->lblDeleteClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblDeleteClick"));
     EXPECT_TRUE(StoredAlbum(albumID)->IsDeleted());
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("SwitchToAlbum %1").arg(other)});
     EXPECT_EQ(Album().ID(), other);
     EXPECT_EQ(AlbumPanel()->SelectedAlbumID(), other);
-    EXPECT_EQ(AlbumPanel()->lblName->text(), QStringLiteral("Zoo"));
-    EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(1 page)"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblName").text(), QStringLiteral("Zoo"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(), QStringLiteral("(1 page)"));
     EXPECT_FALSE(AlbumPanel()->DeleteEnabled());
 
     // A new album makes two again.
     OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Return); }});
-    ClickPainted(AlbumPanel()->lblCreateClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblCreateClick"));
     EXPECT_TRUE(AlbumPanel()->DeleteEnabled());
 }
 
@@ -238,12 +243,12 @@ TEST_F(AlbumPanelTest, TypedNotesGoToTheirAlbumBeforeTheSelectionOrACommandChang
     ClickEntry(QStringLiteral("Holidays"));
     EXPECT_EQ(StoredAlbum(albumID)->Notes(), Album().Notes());
     EXPECT_TRUE(Album().Notes().endsWith(QStringLiteral(" one")));
-    EXPECT_EQ(AlbumPanel()->txtNotes->toPlainText(), QStringLiteral("Beach"));
+    EXPECT_EQ(Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").toPlainText(), QStringLiteral("Beach"));
 
     // Typed and then a painted button clicked: the button takes no focus, the notes are saved first.
     TypeNotes(QStringLiteral(" two"));
     OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Escape); }});
-    ClickPainted(AlbumPanel()->lblReNameClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblReNameClick"));
     EXPECT_EQ(StoredAlbum(other)->Notes(), QStringLiteral("Beach two"));
 
     // The summary shows the open album with the notes just typed.
@@ -255,7 +260,7 @@ TEST_F(AlbumPanelTest, TypedNotesGoToTheirAlbumBeforeTheSelectionOrACommandChang
         recap = summary.RecapText();
         summary.pbutDone_Click();
     }});
-    ClickPainted(AlbumPanel()->lblSummaryClick);
+    ClickPainted(&Control<ui::ClickLabel>(AlbumPanel(), "lblSummaryClick"));
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_TRUE(recap.contains(QStringLiteral(" three")));
     EXPECT_TRUE(StoredAlbum(albumID)->Notes().endsWith(QStringLiteral(" three")));
@@ -265,11 +270,11 @@ TEST_F(AlbumPanelTest, ColourAndAnnotationsChangeTheOpenAlbumWhateverIsSelected)
     const int32_t other = NewAlbum(QStringLiteral("Holidays"));
     ReloadTools();
     ClickEntry(QStringLiteral("Holidays"));
-    ClickOn(AlbumPanel()->chkDate);
-    ClickOn(AlbumPanel()->chkTitle);
-    ClickOn(AlbumPanel()->chkPageOfPage);
-    ClickOn(AlbumPanel()->chkPrinter);
-    ClickOn(AlbumPanel()->chkPrinter);
+    ClickOn(&Control<QCheckBox>(AlbumPanel(), "chkDate"));
+    ClickOn(&Control<QCheckBox>(AlbumPanel(), "chkTitle"));
+    ClickOn(&Control<QCheckBox>(AlbumPanel(), "chkPageOfPage"));
+    ClickOn(&Control<QCheckBox>(AlbumPanel(), "chkPrinter"));
+    ClickOn(&Control<QCheckBox>(AlbumPanel(), "chkPrinter"));
     auto open = StoredAlbum(albumID);
     EXPECT_TRUE(open->AnnoteWithDate());
     EXPECT_TRUE(open->AnnoteWithAlbumTitle());
@@ -279,26 +284,27 @@ TEST_F(AlbumPanelTest, ColourAndAnnotationsChangeTheOpenAlbumWhateverIsSelected)
 
     dialogs.QueueColor(std::nullopt);
     dialogs.QueueColor(gdi::RGB(10, 20, 30));
-    ClickOn(AlbumPanel()->cpbucBackGround);  // cancelled
+    ClickOn(&Control<ctlPushButtonColor>(AlbumPanel(), "cpbucBackGround"));  // cancelled
     EXPECT_TRUE(main.calls.empty());
-    ClickOn(AlbumPanel()->cpbucBackGround);
+    ClickOn(&Control<ctlPushButtonColor>(AlbumPanel(), "cpbucBackGround"));
     ASSERT_EQ(dialogs.ColorRequests().size(), 2u);
     EXPECT_EQ(dialogs.ColorRequests()[1].Initial, gdi::RGB(255, 255, 255));
     open = StoredAlbum(albumID);
     EXPECT_EQ(open->DefBgRed(), 10);
     EXPECT_EQ(open->DefBgGreen(), 20);
     EXPECT_EQ(open->DefBgBlue(), 30);
-    EXPECT_EQ(AlbumPanel()->cpbucBackGround->SwatchColor(), gdi::RGB(10, 20, 30));
+    EXPECT_EQ(Control<ctlPushButtonColor>(AlbumPanel(), "cpbucBackGround").SwatchColor(),
+              gdi::RGB(10, 20, 30));
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("RenderPage")});
 }
 
 TEST_F(AlbumPanelTest, PageCountFollowsTheMainWindowsChanges) {
     Album().AddPageAtOrdinal(4);
     AlbumPanel()->NotifyAlbumChange();
-    EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(4 pages)"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(), QStringLiteral("(4 pages)"));
     for (int p = 4; p >= 2; --p) Album().DeletePageAtOrdinal(p);
     AlbumPanel()->NotifyAlbumChange();
-    EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(1 page)"));
+    EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(), QStringLiteral("(1 page)"));
 }
 
 TEST(AlbumNameFit, LongNamesLoseWholeWordsFirstThenCharacters) {

@@ -11,6 +11,9 @@
 #include "src/printer/Printer.h"
 #include "src/tools/ctlAlignTool.h"
 #include "src/tools/ctlMarkUnMark.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -142,39 +145,40 @@ protected:
 
 TEST_F(AlignPanelTest, ButtonsPromptsAndTheStepStandWhereThePanelPutsThem) {
     const struct {
-        ui::ClickLabel* catcher;
+        const char* catcher;  // the click catcher, by name
         QRect geometry;
         const char* toolTip;
     } buttons[] = {
-        {Panel()->lblAlignLeftClick,
-         {112, 75, 190, 25},
-         "Move all selected items to line up along the left edge"},
-        {Panel()->lblAlignBottomClick,
+        {"lblAlignLeftClick", {112, 75, 190, 25}, "Move all selected items to line up along the left edge"},
+        {"lblAlignBottomClick",
          {112, 159, 190, 25},
          "Move all selected items to line up along the bottom edge"},
-        {Panel()->lblSynThinnestClick, {272, 224, 113, 20}, ""},
-        {Panel()->lblNudgeSizeClick, {108, 282, 88, 26}, "Type in how far to move items when nudged"},
-        {Panel()->lblNudgeSizeDownClick, {197, 295, 13, 13}, ""},
-        {Panel()->lblNudgeUpClick, {243, 266, 26, 14}, "Nudge all selected items upwards"},
-        {Panel()->lblNudgeRightClick, {269, 280, 24, 15}, "Nudge all selected items rightwards"},
-        {Panel()->lblCenterVertClick,
+        {"lblSynThinnestClick", {272, 224, 113, 20}, ""},
+        {"lblNudgeSizeClick", {108, 282, 88, 26}, "Type in how far to move items when nudged"},
+        {"lblNudgeSizeDownClick", {197, 295, 13, 13}, ""},
+        {"lblNudgeUpClick", {243, 266, 26, 14}, "Nudge all selected items upwards"},
+        {"lblNudgeRightClick", {269, 280, 24, 15}, "Nudge all selected items rightwards"},
+        {"lblCenterVertClick",
          {204, 343, 90, 32},
          "Move all selected items to the vertical center of this page"},
-        {Panel()->lblTileClick,
+        {"lblTileClick",
          {204, 455, 90, 32},
          "Arrange everything on the page in a non-overlapping tiled pattern"},
     };
     for (const auto& b : buttons) {
-        EXPECT_EQ(b.catcher->geometry(), b.geometry) << b.toolTip;
-        EXPECT_EQ(b.catcher->toolTip(), QLatin1String(b.toolTip));
+        const ui::ClickLabel& catcher = Control<ui::ClickLabel>(Panel(), b.catcher);
+        EXPECT_EQ(catcher.geometry(), b.geometry) << b.toolTip;
+        EXPECT_EQ(catcher.toolTip(), QLatin1String(b.toolTip));
     }
-    EXPECT_EQ(Panel()->cMuM->geometry(), QRect(318, 76, 68, 64));
-    EXPECT_EQ(Panel()->lblSelectPrompt->pos(), QPoint(332, 61));
-    EXPECT_EQ(Panel()->lblSpacePrompt->text(), QStringLiteral("Evenly space out selected items..."));
-    EXPECT_EQ(Panel()->lblSpacePrompt->pos(), QPoint(110, 383));
+    EXPECT_EQ(Control<tools::ctlMarkUnMark>(Panel(), "cMuM").geometry(), QRect(318, 76, 68, 64));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblSelectPrompt").pos(), QPoint(332, 61));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblSpacePrompt").text(),
+              QStringLiteral("Evenly space out selected items..."));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblSpacePrompt").pos(), QPoint(110, 383));
     // The step's caption starts 5 pixels below the face's top.
-    EXPECT_EQ(Panel()->lblNudgeSizeText->geometry(), QRect(108, 287, 88, 21));
-    EXPECT_EQ(Panel()->tyiTitleBar->lblClickCatcher()->toolTip(), QStringLiteral("Align Tab"));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblNudgeSizeText").geometry(), QRect(108, 287, 88, 21));
+    EXPECT_EQ(Control<ctlTYImage>(Panel(), "tyiTitleBar").lblClickCatcher()->toolTip(),
+              QStringLiteral("Align Tab"));
     EXPECT_EQ(Tools()->HelpContextID(), 951);
 }
 
@@ -196,7 +200,7 @@ TEST_F(AlignPanelTest, StepBoundsAndTextFollowTheUnit) {
         ASSERT_TRUE(Panel()->NudgeMinTwips() && Panel()->NudgeMaxTwips());
         EXPECT_DOUBLE_EQ(*Panel()->NudgeMinTwips(), c.min) << c.shown;
         EXPECT_DOUBLE_EQ(*Panel()->NudgeMaxTwips(), c.max) << c.shown;
-        EXPECT_EQ(Panel()->lblNudgeSizeText->text(), QLatin1String(c.shown));
+        EXPECT_EQ(Control<QLabel>(Panel(), "lblNudgeSizeText").text(), QLatin1String(c.shown));
     }
 }
 
@@ -215,9 +219,10 @@ TEST_F(AlignPanelTest, StepButtonsMoveTheStepByTheMinimumWithinTheBounds) {
     for (const auto& c : cases) {
         UseUnit(c.unit);
         Settings::UniqueInfo->LetNudgeTwips(c.from);
-        ClickPainted(c.up ? Panel()->lblNudgeSizeUpClick : Panel()->lblNudgeSizeDownClick);
+        ClickPainted(c.up ? &Control<ui::ClickLabel>(Panel(), "lblNudgeSizeUpClick")
+                          : &Control<ui::ClickLabel>(Panel(), "lblNudgeSizeDownClick"));
         EXPECT_DOUBLE_EQ(Settings::UniqueInfo->NudgeTwips(), c.to) << c.shown;
-        EXPECT_EQ(Panel()->lblNudgeSizeText->text(), QLatin1String(c.shown));
+        EXPECT_EQ(Control<QLabel>(Panel(), "lblNudgeSizeText").text(), QLatin1String(c.shown));
         tblUniqueInfo::tblUniqueInfoGoToID(1);
         bool isNull = false;
         EXPECT_DOUBLE_EQ(tblUniqueInfo::tblUniqueInfoGetNudgeTwips(isNull), c.to) << "stored " << c.shown;
@@ -230,11 +235,11 @@ TEST_F(AlignPanelTest, AfterTheUnitChangesTheOldStepStaysUntilAStepButtonApliesT
     Settings::UniqueInfo->LetNudgeTwips(56.7);  // 0.1 cm
     UseUnit(1);
     EXPECT_DOUBLE_EQ(Settings::UniqueInfo->NudgeTwips(), 56.7);
-    EXPECT_EQ(Panel()->lblNudgeSizeText->text(), QStringLiteral("0.04 in"));
-    ClickPainted(Panel()->lblNudgeSizeUpClick);
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblNudgeSizeText").text(), QStringLiteral("0.04 in"));
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblNudgeSizeUpClick"));
     EXPECT_DOUBLE_EQ(Settings::UniqueInfo->NudgeTwips(), 56.7 + 72);  // 0.1 cm + 0.05 inch
     Settings::UniqueInfo->LetNudgeTwips(56.7);
-    ClickPainted(Panel()->lblNudgeSizeDownClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblNudgeSizeDownClick"));
     EXPECT_DOUBLE_EQ(Settings::UniqueInfo->NudgeTwips(), 72);  // 0.05 inch
 }
 
@@ -253,10 +258,10 @@ TEST_F(AlignPanelTest, TypedStepIsClampedToTheBoundsOfTheUnit) {
     for (const auto& c : cases) {
         UseUnit(c.unit);
         OnEachShowing({Answer(c.typed)});
-        ClickPainted(Panel()->lblNudgeSizeClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblNudgeSizeClick"));
         EXPECT_EQ(StepsLeft(), 0u);
         EXPECT_DOUBLE_EQ(Settings::UniqueInfo->NudgeTwips(), c.step) << (c.typed ? c.typed : "cancel");
-        EXPECT_EQ(Panel()->lblNudgeSizeText->text(), QLatin1String(c.shown));
+        EXPECT_EQ(Control<QLabel>(Panel(), "lblNudgeSizeText").text(), QLatin1String(c.shown));
     }
     EXPECT_TRUE(main.calls.empty());
 }
@@ -271,10 +276,22 @@ TEST_F(AlignPanelTest, AlignPutsEverySelectedEdgeOnTheOneFurthestOut) {
         const char* what;
         QPointF picture, caption, plain;  // expected places; -1 stands for "as before"
     } cases[] = {
-        {[] { return Panel()->lblAlignLeftClick; }, "left", {1000, 1000}, {900, 3000}, {900, 5000}},
-        {[] { return Panel()->lblAlignTopClick; }, "top", {1000, 1000}, {2000, 900}, {4000, 900}},
+        {[] { return &Control<ui::ClickLabel>(Panel(), "lblAlignLeftClick"); },
+         "left",
+         {1000, 1000},
+         {900, 3000},
+         {900, 5000}},
+        {[] { return &Control<ui::ClickLabel>(Panel(), "lblAlignTopClick"); },
+         "top",
+         {1000, 1000},
+         {2000, 900},
+         {4000, 900}},
         // The bottom edges: the plain picture's 5720 is the lowest.
-        {[] { return Panel()->lblAlignBottomClick; }, "bottom", {1000, 4180}, {2000, -1}, {4000, 5000}},
+        {[] { return &Control<ui::ClickLabel>(Panel(), "lblAlignBottomClick"); },
+         "bottom",
+         {1000, 4180},
+         {2000, -1},
+         {4000, 5000}},
     };
     for (const auto& c : cases) {
         const std::vector<int32_t> ids = ShowPage(page);
@@ -294,11 +311,11 @@ TEST_F(AlignPanelTest, AlignRightOnACaptionPutsThePicturesMattingOnItsRightEdge)
                                                {'c', 6000, 3000, 0, 0, false},
                                                {'p', 4000, 5000, 720, 0, false}});
     // Everything selected through the panel's selection group.
-    ClickPainted(Panel()->cMuM->lblAllClick);
+    ClickPainted(&Control<ui::ClickLabel>(Control<tools::ctlMarkUnMark>(Panel(), "cMuM"), "lblAllClick"));
     ASSERT_EQ(CurrentPage().CountSelected(), 3);
     const double right = 6000 + Cap(ids[1]).FrameWidth();
     ASSERT_GT(right, 4720);
-    ClickPainted(Panel()->lblAlignRightClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblAlignRightClick"));
     EXPECT_DOUBLE_EQ(Pic(ids[0]).MattingLeft() + Pic(ids[0]).MattingWidth(), right);
     EXPECT_DOUBLE_EQ(Pic(ids[0]).RenderLeft(), right - 1440 - 100);
     EXPECT_DOUBLE_EQ(Pic(ids[2]).RenderLeft(), right - 720);
@@ -310,18 +327,27 @@ TEST_F(AlignPanelTest, FewerThanTwoSelectedAlignNothingAndNothingSelectedMovesNo
     const std::vector<int32_t> ids =
         ShowPage({{'p', 1000, 1000, 1440, 0, false}, {'c', 2000, 3000}, {'p', 4000, 5000, 720, 0, false}});
     // One selected: the align buttons do nothing; centre and nudge do.
-    for (ui::ClickLabel* button : {Panel()->lblAlignLeftClick, Panel()->lblAlignRightClick,
-                                   Panel()->lblAlignTopClick, Panel()->lblAlignBottomClick})
+    for (ui::ClickLabel* button : {&Control<ui::ClickLabel>(Panel(), "lblAlignLeftClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblAlignRightClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblAlignTopClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblAlignBottomClick")})
         ClickPainted(button);
     EXPECT_EQ(Repaints(), 0);
     ExpectAt(ids[1], 2000, 3000, "one selected");
 
     CurrentPage().UnSelectAll();
-    for (ui::ClickLabel* button :
-         {Panel()->lblAlignLeftClick, Panel()->lblAlignRightClick, Panel()->lblAlignTopClick,
-          Panel()->lblAlignBottomClick, Panel()->lblCenterHorzClick, Panel()->lblCenterVertClick,
-          Panel()->lblNudgeLeftClick, Panel()->lblNudgeRightClick, Panel()->lblNudgeUpClick,
-          Panel()->lblNudgeDownClick, Panel()->lblSpaceHorzClick, Panel()->lblSpaceVertClick})
+    for (ui::ClickLabel* button : {&Control<ui::ClickLabel>(Panel(), "lblAlignLeftClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblAlignRightClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblAlignTopClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblAlignBottomClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblCenterHorzClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblCenterVertClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblNudgeLeftClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblNudgeRightClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblNudgeUpClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblNudgeDownClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblSpaceHorzClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblSpaceVertClick")})
         ClickPainted(button);
     EXPECT_EQ(Repaints(), 0);
     ExpectAt(ids[0], 1000, 1000, "nothing selected");
@@ -338,19 +364,19 @@ TEST_F(AlignPanelTest, CentreUsesTheWholePaperForEachElementByItself) {
                                                {'c', 2000, 3000},
                                                {'p', 4000, 5000, 2880},
                                                {'p', 300, 300, 720, 0, false}});
-    ClickPainted(Panel()->lblCenterHorzClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCenterHorzClick"));
     ExpectAt(ids[0], (kPaperWidth - 1440) / 2, 1000, "matted picture");
     ExpectAt(ids[1], (kPaperWidth - Cap(ids[1]).FrameWidth()) / 2, 3000, "caption");
     ExpectAt(ids[2], (kPaperWidth - 2880) / 2, 5000, "wide picture");
     ExpectAt(ids[3], 300, 300, "not selected");
-    ClickPainted(Panel()->lblCenterVertClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCenterVertClick"));
     ExpectAt(ids[0], (kPaperWidth - 1440) / 2, (kPaperHeight - 1440) / 2, "matted picture");
     ExpectAt(ids[2], (kPaperWidth - 2880) / 2, (kPaperHeight - 2880) / 2, "wide picture");
     EXPECT_EQ(Repaints(), 2);
 
     // On a landscape page the paper's height is its short side.
     const std::vector<int32_t> turned = ShowPage({{'w', 1000, 1000, 2880}}, false);
-    ClickPainted(Panel()->lblCenterVertClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCenterVertClick"));
     ExpectAt(turned[0], 1000, (kPaperWidth - 2160) / 2, "landscape");
 }
 
@@ -363,10 +389,10 @@ TEST_F(AlignPanelTest, NudgeMovesEverySelectedElementByTheStepWithoutLimit) {
         ui::ClickLabel* (*button)();
         double dx, dy;
     } cases[] = {
-        {1, 144, [] { return Panel()->lblNudgeLeftClick; }, -144, 0},
-        {1, 144, [] { return Panel()->lblNudgeUpClick; }, 0, -144},
-        {2, 283.5, [] { return Panel()->lblNudgeRightClick; }, 283.5, 0},
-        {2, 283.5, [] { return Panel()->lblNudgeDownClick; }, 0, 283.5},
+        {1, 144, [] { return &Control<ui::ClickLabel>(Panel(), "lblNudgeLeftClick"); }, -144, 0},
+        {1, 144, [] { return &Control<ui::ClickLabel>(Panel(), "lblNudgeUpClick"); }, 0, -144},
+        {2, 283.5, [] { return &Control<ui::ClickLabel>(Panel(), "lblNudgeRightClick"); }, 283.5, 0},
+        {2, 283.5, [] { return &Control<ui::ClickLabel>(Panel(), "lblNudgeDownClick"); }, 0, 283.5},
     };
     for (const auto& c : cases) {
         UseUnit(c.unit);
@@ -411,7 +437,8 @@ TEST_F(AlignPanelTest, SpacingPutsEqualGapsOrFallsBackToThePrintableArea) {
             els.push_back(c.across ? El{'p', starts[i], 700 + 100.0 * i, widths[i], mattings[i]}
                                    : El{'p', 700 + 100.0 * i, starts[i], widths[i], mattings[i]});
         const std::vector<int32_t> ids = ShowPage(els);
-        ClickPainted(c.across ? Panel()->lblSpaceHorzClick : Panel()->lblSpaceVertClick);
+        ClickPainted(c.across ? &Control<ui::ClickLabel>(Panel(), "lblSpaceHorzClick")
+                              : &Control<ui::ClickLabel>(Panel(), "lblSpaceVertClick"));
         for (int i = 0; i < 3; ++i) {
             const clsImageClip& clip = Pic(ids[size_t(i)]);
             EXPECT_NEAR(c.across ? clip.MattingLeft() : clip.MattingTop(), c.starts[i], 1e-6)
@@ -424,9 +451,9 @@ TEST_F(AlignPanelTest, SpacingPutsEqualGapsOrFallsBackToThePrintableArea) {
 
 TEST_F(AlignPanelTest, SpacingOneElementCentresItAndKeepsTheZOrder) {
     const std::vector<int32_t> ids = ShowPage({{'p', 1000, 1000, 1440, 0, false}, {'c', 2000, 3000}});
-    ClickPainted(Panel()->lblSpaceHorzClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblSpaceHorzClick"));
     ExpectAt(ids[1], (kPaperWidth - Cap(ids[1]).FrameWidth()) / 2, 3000, "across");
-    ClickPainted(Panel()->lblSpaceVertClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblSpaceVertClick"));
     ExpectAt(ids[1], (kPaperWidth - Cap(ids[1]).FrameWidth()) / 2,
              (kPaperHeight - Cap(ids[1]).FrameHeight()) / 2, "down");
     ExpectAt(ids[0], 1000, 1000, "not selected");
@@ -443,7 +470,7 @@ TEST_F(AlignPanelTest, CascadeRunsCaptionsThenPicturesDiagonallyAndWraps) {
     for (int k = 0; k < 14; ++k) els.push_back({'p', 400, 400, 720 + 144.0 * k, 0, k == 3});
     els.push_back({'P', 2000, 2000, 4320, 0, false});
     const std::vector<int32_t> ids = ShowPage(els);
-    ClickPainted(Panel()->lblCascadeClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCascadeClick"));
 
     // Start top 792 + 360 = 1152, start left 816 + 360 = 1176; steps 247.5 down and 765 right;
     // pictures start two runs (2475) lower.
@@ -468,19 +495,19 @@ TEST_F(AlignPanelTest, CascadeRunsCaptionsThenPicturesDiagonallyAndWraps) {
 TEST_F(AlignPanelTest, CascadeOfPicturesOnlyStartsTwoRunsLowerAndAnEmptyPageStillRepaints) {
     const std::vector<int32_t> ids =
         ShowPage({{'p', 400, 400, 720, 0, false}, {'w', 400, 400, 1440, 0, false}});
-    ClickPainted(Panel()->lblCascadeClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCascadeClick"));
     ExpectAt(ids[1], 1176, 3627, "widest");
     ExpectAt(ids[0], 1176 + 765, 3627 + 247.5, "second");
 
     // Landscape: the paper turns, and so do the margins.
     const std::vector<int32_t> turned = ShowPage({{'p', 400, 400, 720}}, false);
-    ClickPainted(Panel()->lblCascadeClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCascadeClick"));
     // Start top 12240/20 + 360 = 972, plus two runs of 5 x 12240/64: 972 + 1912.5 = 2884.5 -> 2884.
     ExpectAt(turned[0], 1056 + 360, 2884, "landscape");
 
     ShowPage({});
-    ClickPainted(Panel()->lblCascadeClick);
-    ClickPainted(Panel()->lblTileClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCascadeClick"));
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblTileClick"));
     EXPECT_EQ(Repaints(), 2);
 }
 
@@ -494,7 +521,7 @@ TEST_F(AlignPanelTest, TileFillsRowsAndWarnsWhenASecondLayerStarts) {
         messages.Clear();
         std::vector<El> els(size_t(count), El{'p', 100, 100, 2880});
         const std::vector<int32_t> ids = ShowPage(els);
-        ClickPainted(Panel()->lblTileClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblTileClick"));
         for (int k = 0; k < std::min(count, 20); ++k) {
             const int32_t id = CurrentPage().PageElementByZOrder(k + 1)->ID();
             ExpectAt(id, 360 + 2880.0 * (k % 4), 360 + 2880.0 * (k / 4), "layer 1");
@@ -529,7 +556,7 @@ TEST_F(AlignPanelTest, TileAfterCaptionsSpilledStartsPicturesAtTheUnshiftedLeft)
     ASSERT_LE(360 + 3 * height, 13932) << "the fourth caption still fits the first layer";
     ASSERT_GT(360 + 4 * height, 13932) << "the fifth caption starts a second layer";
     messages.Clear();
-    ClickPainted(Panel()->lblTileClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblTileClick"));
 
     const auto idAt = [&](int32_t z) { return CurrentPage().PageElementByZOrder(z)->ID(); };
     for (int k = 0; k < 4; ++k) ExpectAt(idAt(k + 1), 360, 360 + height * k, "caption in layer 1");
@@ -549,7 +576,7 @@ TEST_F(AlignPanelTest, TileSortsByHeightAndABackgroundElementTakesNoRoomButBreak
                                                {'p', 100, 100, 2160, 0, false},
                                                {'c', 500, 500, 0, 0, false, "one\rtwo"},
                                                {'c', 500, 500, 0, 0, false, "single"}});
-    ClickPainted(Panel()->lblTileClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblTileClick"));
     const double single = Cap(ids[5]).FrameHeight(), twoLines = Cap(ids[4]).FrameHeight();
     ASSERT_GT(twoLines, single);
     // Captions shortest first in one row; pictures from the next row at the left start.
@@ -585,7 +612,7 @@ private:
 
 TEST_F(AlignPanelTest, SizeButtonsPassOnToThePicturePanel) {
     // Without a picture panel they do nothing.
-    ClickPainted(Panel()->lblSynTallestClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblSynTallestClick"));
     std::vector<QString> log;
     tools::UnloadToolWindow();
     tools::SetPanelFactory(tools::ttPicture,
@@ -594,8 +621,10 @@ TEST_F(AlignPanelTest, SizeButtonsPassOnToThePicturePanel) {
     tools::SetPanelFactory(tools::ttPicture, {});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools()));
     Key(Qt::Key_F6);
-    for (ui::ClickLabel* button : {Panel()->lblSynTallestClick, Panel()->lblSynWidestClick,
-                                   Panel()->lblSynShortestClick, Panel()->lblSynThinnestClick})
+    for (ui::ClickLabel* button : {&Control<ui::ClickLabel>(Panel(), "lblSynTallestClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblSynWidestClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblSynShortestClick"),
+                                   &Control<ui::ClickLabel>(Panel(), "lblSynThinnestClick")})
         ClickPainted(button);
     EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("SynTallest"), QStringLiteral("SynWidest"),
                                          QStringLiteral("SynShortest"), QStringLiteral("SynThinnest")}));

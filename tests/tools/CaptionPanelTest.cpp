@@ -21,6 +21,9 @@
 #include "src/settings/clsCaptionStyleFixed.h"
 #include "src/tools/ctlCaptionTool.h"
 #include "src/tools/frmFormatSave.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -75,15 +78,16 @@ TEST_F(CaptionPanelTest, BuildsUnboundWithOnlyTheNewAndTopButtonsEnabled) {
     CurrentPage().UnSelectAll();
     mainwin::ToolPanels().ClearCaption();  // as the main window clears the selection
     EXPECT_EQ(Panel()->theCaption(), nullptr);
-    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
-    EXPECT_FALSE(Panel()->txtCaption->isEnabled());
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").toPlainText(),
+              QStringLiteral("No Caption Selected."));
+    EXPECT_FALSE(Control<QTextEdit>(Panel(), "txtCaption").isEnabled());
     EXPECT_FALSE(Panel()->FormatButtonsEnabled());
-    EXPECT_FALSE(Panel()->chkInvis->isChecked());
-    EXPECT_FALSE(Panel()->cpbucColor->Enabled());
-    EXPECT_TRUE(Panel()->lbl1NewClick->isEnabled());
-    EXPECT_TRUE(Panel()->lbl5NewClick->isEnabled());
-    EXPECT_TRUE(Panel()->lblToTopClick->isEnabled());
-    EXPECT_EQ(Panel()->txtCaption->geometry(), QRect(16, 94, 368, 157));
+    EXPECT_FALSE(Control<QCheckBox>(Panel(), "chkInvis").isChecked());
+    EXPECT_FALSE(Control<ctlPushButtonColor>(Panel(), "cpbucColor").Enabled());
+    EXPECT_TRUE(Control<ui::ClickLabel>(Panel(), "lbl1NewClick").isEnabled());
+    EXPECT_TRUE(Control<ui::ClickLabel>(Panel(), "lbl5NewClick").isEnabled());
+    EXPECT_TRUE(Control<ui::ClickLabel>(Panel(), "lblToTopClick").isEnabled());
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").geometry(), QRect(16, 94, 368, 157));
 }
 
 TEST_F(CaptionPanelTest, BindingShowsTheCaptionAndItsFormat) {
@@ -96,27 +100,34 @@ TEST_F(CaptionPanelTest, BindingShowsTheCaptionAndItsFormat) {
     caption.LetMargin(360);
     caption.LetAlignment(3);
     BindCaption();
-    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("first line\nsecond <b>line</b>"));
-    EXPECT_EQ(Panel()->txtCaption->document()->defaultTextOption().alignment(), Qt::AlignRight);
-    EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Arial Bold 12 pt"));
-    EXPECT_TRUE(Panel()->txtCaption->font().bold());
-    EXPECT_TRUE(Panel()->chkInvis->isChecked());
-    EXPECT_FALSE(Panel()->cpbucBackColor->SwatchVisible());
-    EXPECT_EQ(Panel()->cpbucColor->SwatchColor(),
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").toPlainText(),
+              QStringLiteral("first line\nsecond <b>line</b>"));
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").document()->defaultTextOption().alignment(),
+              Qt::AlignRight);
+    EXPECT_EQ(Control<ctlPushButtonText>(Panel(), "pbutFont").TextContent(),
+              QStringLiteral("Arial Bold 12 pt"));
+    EXPECT_TRUE(Control<QTextEdit>(Panel(), "txtCaption").font().bold());
+    EXPECT_TRUE(Control<QCheckBox>(Panel(), "chkInvis").isChecked());
+    EXPECT_FALSE(Control<ctlPushButtonColor>(Panel(), "cpbucBackColor").SwatchVisible());
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucColor").SwatchColor(),
               int32_t(gdi::RGB(200, caption.FgGreen(), caption.FgBlue())));
     EXPECT_EQ(Panel()->MarginText(), QStringLiteral("0.25 ") + document::CurrentUnit->Abbreviation() + ".");
     EXPECT_TRUE(Panel()->FormatButtonsEnabled());
     EXPECT_TRUE(main.calls.empty());
 
     // The same caption again refills nothing; clearing keeps the last font and margin texts.
-    Panel()->txtCaption->document()->setPlainText(QStringLiteral("x"));  // no write: under its own change
+    Control<QTextEdit>(Panel(), "txtCaption")
+        .document()
+        ->setPlainText(QStringLiteral("x"));  // no write: under its own change
     Panel()->SetCaption(&caption);
-    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").toPlainText(), QStringLiteral("x"));
     Panel()->ClearCaption();
-    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("No Caption Selected."));
-    EXPECT_FALSE(Panel()->txtCaption->font().bold());
-    EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Arial Bold 12 pt"));
-    EXPECT_FALSE(Panel()->chkInvis->isChecked());
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").toPlainText(),
+              QStringLiteral("No Caption Selected."));
+    EXPECT_FALSE(Control<QTextEdit>(Panel(), "txtCaption").font().bold());
+    EXPECT_EQ(Control<ctlPushButtonText>(Panel(), "pbutFont").TextContent(),
+              QStringLiteral("Arial Bold 12 pt"));
+    EXPECT_FALSE(Control<QCheckBox>(Panel(), "chkInvis").isChecked());
 }
 
 // The dark columns of each text line of the box as drawn: first and last, per line from the top.
@@ -154,7 +165,7 @@ TEST_F(CaptionPanelTest, TheTextBoxShowsEveryLineInTheCaptionsAlignment) {
         Caption().LetText(QStringLiteral("A wide first line\r\nab"));
         Caption().LetAlignment(c.alignment);
         BindCaption();
-        QTextEdit& box = *Panel()->txtCaption;
+        QTextEdit& box = Control<QTextEdit>(Panel(), "txtCaption");
         for (const bool typed : {false, true}) {
             if (typed) {
                 box.moveCursor(QTextCursor::End);
@@ -182,9 +193,9 @@ TEST_F(CaptionPanelTest, TheTextBoxShowsEveryLineInTheCaptionsAlignment) {
 
 TEST_F(CaptionPanelTest, TypingStoresEveryKeystrokeAndRepaintsOnceAfterThePause) {
     BindCaption();
-    Panel()->txtCaption->selectAll();
-    ClickOn(Panel()->txtCaption);
-    Panel()->txtCaption->selectAll();
+    Control<QTextEdit>(Panel(), "txtCaption").selectAll();
+    ClickOn(&Control<QTextEdit>(Panel(), "txtCaption"));
+    Control<QTextEdit>(Panel(), "txtCaption").selectAll();
     // Keys typed in the text box are the box's: Delete, Ctrl+A and the letters reach no action.
     for (const char c : {'H', 'e', 'l', 'l', 'o'}) QTest::keyClick(Window(), c);
     QTest::keyClick(Window(), Qt::Key_Return);
@@ -198,9 +209,9 @@ TEST_F(CaptionPanelTest, TypingStoresEveryKeystrokeAndRepaintsOnceAfterThePause)
     EXPECT_EQ(Calls("DeleteSelected"), 0);
 
     // Pasted tabs become blanks, in the caption and in the box.
-    Panel()->txtCaption->insertPlainText(QStringLiteral("a\tb"));
+    Control<QTextEdit>(Panel(), "txtCaption").insertPlainText(QStringLiteral("a\tb"));
     EXPECT_EQ(Stored(Caption())->Text(), QStringLiteral("Hello\r\na b"));
-    EXPECT_EQ(Panel()->txtCaption->toPlainText(), QStringLiteral("Hello\na b"));
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").toPlainText(), QStringLiteral("Hello\na b"));
 }
 
 TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
@@ -223,7 +234,7 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
         {"font chosen",
          [&scripted](CaptionPanelTest&) {
              scripted.QueueFont(ui::FontChoice{QStringLiteral("Times New Roman"), 100, true, true});
-             ClickOn(Panel()->pbutFont);
+             ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutFont"));
          },
          {},
          [](const clsCaption& c) {
@@ -232,14 +243,14 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
          },
          1},
         {"font cancelled",
-         [](CaptionPanelTest&) { ClickOn(Panel()->pbutFont); },
+         [](CaptionPanelTest&) { ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutFont")); },
          {},
          [](const clsCaption& c) { return c.FontSize() == 72; },
          0},
         {"text colour",
          [&scripted](CaptionPanelTest&) {
              scripted.QueueColor(gdi::RGB(1, 2, 3));
-             ClickOn(Panel()->cpbucColor);
+             ClickOn(&Control<ctlPushButtonColor>(Panel(), "cpbucColor"));
          },
          {},
          [](const clsCaption& c) { return c.FgRed() == 1 && c.FgGreen() == 2 && c.FgBlue() == 3; },
@@ -247,71 +258,71 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
         {"background colour",
          [&scripted](CaptionPanelTest&) {
              scripted.QueueColor(gdi::RGB(4, 5, 6));
-             ClickOn(Panel()->cpbucBackColor);
+             ClickOn(&Control<ctlPushButtonColor>(Panel(), "cpbucBackColor"));
          },
          {},
          [](const clsCaption& c) { return c.BgRed() == 4 && c.BgGreen() == 5 && c.BgBlue() == 6; },
          1},
         {"transparent",
-         [](CaptionPanelTest&) { ClickOn(Panel()->chkInvis); },
+         [](CaptionPanelTest&) { ClickOn(&Control<QCheckBox>(Panel(), "chkInvis")); },
          {},
          [](const clsCaption& c) { return c.BgTransparent(); },
          1},
         {"no background colour while transparent",
          [&scripted](CaptionPanelTest&) {
              scripted.QueueColor(gdi::RGB(9, 9, 9));
-             ClickOn(Panel()->cpbucBackColor);
+             ClickOn(&Control<ctlPushButtonColor>(Panel(), "cpbucBackColor"));
          },
          {},
          [](const clsCaption& c) { return c.BgRed() == 4; },
          0},
         {"opaque again",
-         [](CaptionPanelTest&) { ClickOn(Panel()->chkInvis); },
+         [](CaptionPanelTest&) { ClickOn(&Control<QCheckBox>(Panel(), "chkInvis")); },
          {},
          [](const clsCaption& c) { return !c.BgTransparent(); },
          1},
         {"centred",
-         [](CaptionPanelTest&) { ClickOn(Panel()->pbutAlignCenter); },
+         [](CaptionPanelTest&) { ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutAlignCenter")); },
          {},
          [](const clsCaption& c) { return c.Alignment() == 2; },
          1},
         {"centred again: nothing",
-         [](CaptionPanelTest&) { ClickOn(Panel()->pbutAlignCenter); },
+         [](CaptionPanelTest&) { ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutAlignCenter")); },
          {},
          [](const clsCaption& c) { return c.Alignment() == 2; },
          0},
         {"right",
-         [](CaptionPanelTest&) { ClickOn(Panel()->pbutAlignRight); },
+         [](CaptionPanelTest&) { ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutAlignRight")); },
          {},
          [](const clsCaption& c) { return c.Alignment() == 3; },
          1},
         {"margin down at 0",
-         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginDownClick); },
+         [](CaptionPanelTest&) { ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMarginDownClick")); },
          {},
          [](const clsCaption& c) { return c.Margin() == 0; },
          1},
         {"margin up",
-         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginUpClick); },
+         [](CaptionPanelTest&) { ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMarginUpClick")); },
          {},
          [](const clsCaption& c) { return c.Margin() == 72; },
          1},
         {"typed margin above the maximum",
-         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginClick); },
+         [](CaptionPanelTest&) { ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMarginClick")); },
          {Answer("9")},
          [](const clsCaption& c) { return c.Margin() == 7200; },
          1},
         {"margin up at the maximum",
-         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginUpClick); },
+         [](CaptionPanelTest&) { ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMarginUpClick")); },
          {},
          [](const clsCaption& c) { return c.Margin() == 7200; },
          1},
         {"typed margin it has",
-         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginClick); },
+         [](CaptionPanelTest&) { ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMarginClick")); },
          {Answer("5")},
          [](const clsCaption& c) { return c.Margin() == 7200; },
          0},
         {"typed half a unit",
-         [](CaptionPanelTest&) { ClickPainted(Panel()->lblMarginClick); },
+         [](CaptionPanelTest&) { ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMarginClick")); },
          {Answer("0.5")},
          [](const clsCaption& c) { return c.Margin() == 720; },
          1},
@@ -324,11 +335,14 @@ TEST_F(CaptionPanelTest, EveryFormatControlWritesThroughAndRepaints) {
         EXPECT_TRUE(c.stored(*Stored(Caption()))) << c.what;
         EXPECT_EQ(Calls("RenderPage"), c.renders) << c.what;
     }
-    EXPECT_EQ(Panel()->pbutFont->TextContent(), QStringLiteral("Times New Roman Bold Italic 72 pt"));
+    EXPECT_EQ(Control<ctlPushButtonText>(Panel(), "pbutFont").TextContent(),
+              QStringLiteral("Times New Roman Bold Italic 72 pt"));
     EXPECT_EQ(Panel()->MarginText(), QStringLiteral("0.50 ") + document::CurrentUnit->Abbreviation() + ".");
-    EXPECT_TRUE(Panel()->cpbucBackColor->SwatchVisible());
-    EXPECT_EQ(Panel()->cpbucBackColor->SwatchColor(), int32_t(gdi::RGB(4, 5, 6)));
-    EXPECT_EQ(Panel()->txtCaption->document()->defaultTextOption().alignment(), Qt::AlignRight);
+    EXPECT_TRUE(Control<ctlPushButtonColor>(Panel(), "cpbucBackColor").SwatchVisible());
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucBackColor").SwatchColor(),
+              int32_t(gdi::RGB(4, 5, 6)));
+    EXPECT_EQ(Control<QTextEdit>(Panel(), "txtCaption").document()->defaultTextOption().alignment(),
+              Qt::AlignRight);
 }
 
 TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
@@ -357,14 +371,15 @@ TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
             Type(w, QLatin1String(typed));
             Key(w, Qt::Key_Return);
         }});
-        ClickOn(Panel()->pbutFont);
+        ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutFont"));
         EXPECT_EQ(StepsLeft(), 0u) << typed;
         const double stored = Stored(Caption())->FontSize();
         EXPECT_NE(stored, QString::fromLatin1(typed).toDouble()) << "the printer's measure is kept";
         EXPECT_NEAR(stored, QString::fromLatin1(typed).toDouble(), 0.25);
-        EXPECT_TRUE(Panel()->pbutFont->TextContent().endsWith(QLatin1Char(' ') + QLatin1String(typed) +
-                                                              QStringLiteral(" pt")))
-            << Panel()->pbutFont->TextContent().toStdString();
+        EXPECT_TRUE(Control<ctlPushButtonText>(Panel(), "pbutFont")
+                        .TextContent()
+                        .endsWith(QLatin1Char(' ') + QLatin1String(typed) + QStringLiteral(" pt")))
+            << Control<ctlPushButtonText>(Panel(), "pbutFont").TextContent().toStdString();
         // Opened again, the dialog starts at the size chosen.
         OnEachShowing({[&](QDialog& w) {
             QLineEdit* box = sizeBox(w);
@@ -372,7 +387,7 @@ TEST_F(CaptionPanelTest, TheFontButtonShowsTheSizeChosenInTheRealFontDialog) {
             shownAtStart = box->text();
             Key(w, Qt::Key_Escape);
         }});
-        ClickOn(Panel()->pbutFont);
+        ClickOn(&Control<ctlPushButtonText>(Panel(), "pbutFont"));
         EXPECT_EQ(shownAtStart, QLatin1String(typed));
     }
 }
@@ -381,7 +396,7 @@ TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
     // When the main window adds nothing, the selection and the binding stay as they were.
     main.refuseAdding = true;
     clsCaption* bound = Panel()->theCaption();
-    ClickPainted(Panel()->lbl1NewClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lbl1NewClick"));
     EXPECT_EQ(Panel()->theCaption(), bound);
     EXPECT_TRUE(Element(2)->IsSelected());
     main.refuseAdding = false;
@@ -389,7 +404,7 @@ TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
     CurrentPage().UnSelectAll();
     document::Panels().ClearCaption();
     const int32_t before = CurrentPage().PageElementCount();
-    ClickPainted(Panel()->lbl1NewClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lbl1NewClick"));
     ASSERT_EQ(CurrentPage().PageElementCount(), before + 1);
     clsPageElement* added = CurrentPage().PageElementByZOrder(before + 1);
     EXPECT_EQ(added->Caption()->Text(), QStringLiteral("New Caption"));
@@ -397,7 +412,7 @@ TEST_F(CaptionPanelTest, NewCaptionsEndWithOnlyTheNewestSelectedAndBound) {
     EXPECT_EQ(CurrentPage().CountSelected(), 1);
     EXPECT_EQ(main.calls.front(), QStringLiteral("AddCaption New Caption 40 30"));
 
-    ClickPainted(Panel()->lbl5NewClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lbl5NewClick"));
     ASSERT_EQ(CurrentPage().PageElementCount(), before + 6);
     clsPageElement* fifth = CurrentPage().PageElementByZOrder(before + 6);
     EXPECT_EQ(fifth->Caption()->Text(), QStringLiteral("New Caption 5"));
@@ -415,7 +430,7 @@ TEST_F(CaptionPanelTest, ToTopRestacksAndKeepsTheSameCaptionBound) {
     ASSERT_EQ(bound, &Caption());
     const int32_t captionID = Element(2)->ID();
     // Ctrl+T from outside the text box (inside it, the key is the box's).
-    Panel()->tyiTitleBar->setFocus();
+    Control<ctlTYImage>(Panel(), "tyiTitleBar").setFocus();
     main.calls.clear();
     Key(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(CurrentPage().PageElementByZOrder(3)->ID(), captionID);
@@ -440,10 +455,10 @@ TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionAndCancelCh
     main.calls.clear();
     // Cancel, by Esc or by the button: neither caption takes the other's format, nothing renders.
     for (const Step& cancel : {Step([](QDialog& w) { Key(w, Qt::Key_Escape); }), Step([](QDialog& w) {
-                                   Click(w, dynamic_cast<controls::frmFormatLoad&>(w).lblCancelClick);
+                                   Click(w, &Control<ui::ClickLabel>(w, "lblCancelClick"));
                                })}) {
         OnEachShowing({cancel});
-        ClickPainted(Panel()->lblLoadFormatClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblLoadFormatClick"));
         EXPECT_EQ(StepsLeft(), 0u);
         EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Times New Roman"));
         EXPECT_EQ(Stored(other)->FgBlue(), 3);
@@ -459,18 +474,18 @@ TEST_F(CaptionPanelTest, ALoadedFormatGoesToEveryOtherSelectedCaptionAndCancelCh
     style.LetFgBlue(5);
     OnEachShowing({[](QDialog& w) {
         auto& dialog = dynamic_cast<controls::frmFormatLoad&>(w);
-        for (int row = 0; row < dialog.lbxFormats->count(); ++row)
-            if (dialog.lbxFormats->item(row)->text() == QStringLiteral("x"))
-                dialog.lbxFormats->setCurrentRow(row);
+        for (int row = 0; row < Control<QListWidget>(dialog, "lbxFormats").count(); ++row)
+            if (Control<QListWidget>(dialog, "lbxFormats").item(row)->text() == QStringLiteral("x"))
+                Control<QListWidget>(dialog, "lbxFormats").setCurrentRow(row);
         Key(w, Qt::Key_Return);
     }});
-    ClickPainted(Panel()->lblLoadFormatClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblLoadFormatClick"));
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(Stored(Caption())->FgBlue(), 5);
     EXPECT_EQ(Stored(other)->FgBlue(), 5);
     EXPECT_EQ(Stored(other)->FontName(), QStringLiteral("Arial"));
     EXPECT_EQ(Calls("RenderPage"), 1);
-    EXPECT_EQ(Panel()->cpbucColor->SwatchColor(),
+    EXPECT_EQ(Control<ctlPushButtonColor>(Panel(), "cpbucColor").SwatchColor(),
               int32_t(gdi::RGB(Caption().FgRed(), Caption().FgGreen(), 5)));
 }
 
@@ -480,7 +495,7 @@ TEST_F(CaptionPanelTest, MakeDefaultFormatsTheNextNewCaption) {
     Caption().LetBgTransparent(false);
     Caption().LetBgGreen(99);
     BindCaption();
-    ClickPainted(Panel()->lblMakeDefaultClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMakeDefaultClick"));
     EXPECT_TRUE(main.calls.empty());
     for (clsCaptionStyleFixed* fixed : {Album().DefaultFormat(), Settings::UniqueInfo->DefaultFormat()}) {
         clsCaptionStyleFixed stored;
@@ -489,7 +504,7 @@ TEST_F(CaptionPanelTest, MakeDefaultFormatsTheNextNewCaption) {
         EXPECT_EQ(stored.FontSize(), 20);
         EXPECT_EQ(stored.BgGreen(), 99);
     }
-    ClickPainted(Panel()->lbl1NewClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lbl1NewClick"));
     clsCaption* added = Panel()->theCaption();
     ASSERT_NE(added, &Caption());
     EXPECT_EQ(added->FontName(), QStringLiteral("Courier New"));

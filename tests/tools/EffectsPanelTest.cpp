@@ -9,6 +9,9 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/tools/ctlFXTool.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -68,28 +71,30 @@ protected:
 };
 
 TEST_F(EffectsPanelTest, BuildsUnboundUnderACoverMadeOnce) {
-    EXPECT_EQ(Fx()->lblPictureInfo->text(), QStringLiteral("No Picture Selected"));
+    EXPECT_EQ(Control<QLabel>(Fx(), "lblPictureInfo").text(), QStringLiteral("No Picture Selected"));
     EXPECT_TRUE(Fx()->CoverShown());
-    EXPECT_EQ(Fx()->ImgCover->geometry(), QRect(10, 113, 364, 303));
-    EXPECT_FALSE(Fx()->cpbucMattingColor->Enabled());
-    for (QScrollBar* bar : {Fx()->HScrollBrightness, Fx()->HScrollContrast, Fx()->HScrollBlurSharp})
+    EXPECT_EQ(Control<QLabel>(Fx(), "ImgCover").geometry(), QRect(10, 113, 364, 303));
+    EXPECT_FALSE(Control<ctlPushButtonColor>(Fx(), "cpbucMattingColor").Enabled());
+    for (QScrollBar* bar :
+         {&Control<QScrollBar>(Fx(), "HScrollBrightness"), &Control<QScrollBar>(Fx(), "HScrollContrast"),
+          &Control<QScrollBar>(Fx(), "HScrollBlurSharp")})
         EXPECT_FALSE(bar->isEnabled());
-    EXPECT_EQ(Fx()->HScrollBlurSharp->minimum(), 0);
-    EXPECT_EQ(Fx()->HScrollBrightness->minimum(), -100);
+    EXPECT_EQ(Control<QScrollBar>(Fx(), "HScrollBlurSharp").minimum(), 0);
+    EXPECT_EQ(Control<QScrollBar>(Fx(), "HScrollBrightness").minimum(), -100);
     EXPECT_TRUE(Fx()->RotationPressed(0));
     EXPECT_TRUE(Fx()->BlurPressed());
 
     BindBottomPicture();
     EXPECT_FALSE(Fx()->CoverShown());
-    EXPECT_TRUE(Fx()->HScrollBrightness->isEnabled());
-    EXPECT_TRUE(Fx()->cpbucMattingColor->Enabled());
+    EXPECT_TRUE(Control<QScrollBar>(Fx(), "HScrollBrightness").isEnabled());
+    EXPECT_TRUE(Control<ctlPushButtonColor>(Fx(), "cpbucMattingColor").Enabled());
     CurrentPage().UnSelectAll();
     mainwin::ToolPanels().ClearImageClip();  // as the main window clears the selection
     EXPECT_EQ(Fx()->BoundClip(), nullptr);
     EXPECT_TRUE(Fx()->CoverShown());
     EXPECT_EQ(drawing.CoversMade(), 1);
     // A click on the covered rows reaches no button.
-    ClickPainted(Fx()->lblBrightnessResetClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBrightnessResetClick"));
     EXPECT_TRUE(main.calls.empty());
 }
 
@@ -105,18 +110,19 @@ TEST_F(EffectsPanelTest, BindingShowsTheClipsSettingsWithoutWritingThemExceptANe
     clip.LetFrameGreen(20);
     clip.LetFrameBlue(30);
     BindBottomPicture();
-    EXPECT_EQ(Fx()->lblPictureInfo->text(), QStringLiteral("wide.png (40 X 30)"));
+    EXPECT_EQ(Control<QLabel>(Fx(), "lblPictureInfo").text(), QStringLiteral("wide.png (40 X 30)"));
     EXPECT_EQ(Fx()->BrightnessText(), QStringLiteral("37"));
-    EXPECT_EQ(Fx()->HScrollBrightness->value(), 37);
+    EXPECT_EQ(Control<QScrollBar>(Fx(), "HScrollBrightness").value(), 37);
     EXPECT_EQ(Fx()->ContrastText(), QStringLiteral("-20.5"));
-    EXPECT_EQ(Fx()->HScrollContrast->value(), -20);  // half to even
+    EXPECT_EQ(Control<QScrollBar>(Fx(), "HScrollContrast").value(), -20);  // half to even
     EXPECT_EQ(Fx()->BlurSharpenText(), QStringLiteral("0%"));
     EXPECT_TRUE(Fx()->BlurPressed());
     EXPECT_FALSE(Fx()->SharpenPressed());
     EXPECT_TRUE(Fx()->ColorShown());
     EXPECT_FALSE(Fx()->GreyScaleShown());
     EXPECT_EQ(Fx()->MattingText(), QStringLiteral("0.10 ") + document::CurrentUnit->Abbreviation());
-    EXPECT_EQ(Fx()->cpbucMattingColor->SwatchColor(), int32_t(gdi::RGB(10, 20, 30)));
+    EXPECT_EQ(Control<ctlPushButtonColor>(Fx(), "cpbucMattingColor").SwatchColor(),
+              int32_t(gdi::RGB(10, 20, 30)));
     EXPECT_TRUE(Fx()->RotationPressed(0));
     auto stored = Stored(clip);
     EXPECT_EQ(stored->BSEffect(), 1);  // shown once, stored as blur of strength 0
@@ -146,63 +152,63 @@ TEST_F(EffectsPanelTest, EverySettingIsWrittenThroughWithinItsRange) {
     };
     const Case cases[] = {
         {"brightness bar to 37",
-         [](auto&) { Fx()->HScrollBrightness->setValue(37); },
+         [](auto&) { Control<QScrollBar>(Fx(), "HScrollBrightness").setValue(37); },
          {},
          [](const clsImageClip& c) { return c.Brightness() == 37; }},
         {"typed brightness 150 gives 100",
-         [](auto&) { ClickPainted(Fx()->lblBrightnessClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBrightnessClick")); },
          {Answer("150")},
          [](const clsImageClip& c) { return c.Brightness() == 100; }},
         {"brightness reset",
-         [](auto&) { ClickPainted(Fx()->lblBrightnessResetClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBrightnessResetClick")); },
          {},
          [](const clsImageClip& c) { return c.Brightness() == 0; }},
         {"contrast bar to -45",
-         [](auto&) { Fx()->HScrollContrast->setValue(-45); },
+         [](auto&) { Control<QScrollBar>(Fx(), "HScrollContrast").setValue(-45); },
          {},
          [](const clsImageClip& c) { return c.Contrast() == -45; }},
         {"typed contrast -150 gives -100",
-         [](auto&) { ClickPainted(Fx()->lblContrastClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblContrastClick")); },
          {Answer("-150")},
          [](const clsImageClip& c) { return c.Contrast() == -100; }},
         {"contrast reset",
-         [](auto&) { ClickPainted(Fx()->lblContrastResetClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblContrastResetClick")); },
          {},
          [](const clsImageClip& c) { return c.Contrast() == 0; }},
         {"blur bar to 40",
-         [](auto&) { Fx()->HScrollBlurSharp->setValue(40); },
+         [](auto&) { Control<QScrollBar>(Fx(), "HScrollBlurSharp").setValue(40); },
          {},
          [](const clsImageClip& c) { return c.BSEffect() == 1 && c.BSMagnitude() == 40; }},
         {"sharpen starts at 0",
-         [](auto&) { ClickPainted(Fx()->lblSharpenClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblSharpenClick")); },
          {},
          [](const clsImageClip& c) { return c.BSEffect() == 2 && c.BSMagnitude() == 0; }},
         {"typed sharpen 250 gives 100",
-         [](auto&) { ClickPainted(Fx()->lblBlurSharpenClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBlurSharpenClick")); },
          {Answer("250")},
          [](const clsImageClip& c) { return c.BSEffect() == 2 && c.BSMagnitude() == 100; }},
         {"reset gives blur 0 from sharpen",
-         [](auto&) { ClickPainted(Fx()->lblBlurSharpResetClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBlurSharpResetClick")); },
          {},
          [](const clsImageClip& c) { return c.BSEffect() == 1 && c.BSMagnitude() == 0; }},
         {"black and white",
-         [](auto&) { ClickPainted(Fx()->lblGreyScaleClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblGreyScaleClick")); },
          {},
          [](const clsImageClip& c) { return c.MakeGray(); }},
         {"colour back",
-         [](auto&) { ClickPainted(Fx()->lblColorClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblColorClick")); },
          {},
          [](const clsImageClip& c) { return !c.MakeGray(); }},
         {"turned 90 degrees",
-         [](auto&) { ClickPainted(Fx()->lblRotation90Click); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblRotation90Click")); },
          {},
          [](const clsImageClip& c) { return c.Rotation() == 1; }},
         {"flipped left to right while turned",
-         [](auto&) { ClickPainted(Fx()->lblFlipHorzClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipHorzClick")); },
          {},
          [](const clsImageClip& c) { return c.FlipH() && c.Rotation() == 1; }},
         {"flipped up and down",
-         [](auto&) { ClickPainted(Fx()->lblFlipVertClick); },
+         [](auto&) { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipVertClick")); },
          {},
          [](const clsImageClip& c) { return c.FlipV(); }},
     };
@@ -226,17 +232,18 @@ TEST_F(EffectsPanelTest, EverySettingIsWrittenThroughWithinItsRange) {
 
 TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
     BindBottomPicture();
-    Fx()->HScrollBrightness->setValue(20);
+    Control<QScrollBar>(Fx(), "HScrollBrightness").setValue(20);
     // A brightness change holds both windows until its render has been drawn.
     EXPECT_FALSE(Tools()->isEnabled());
     EXPECT_TRUE(Fx()->RenderPending());
-    Fx()->HScrollContrast->setValue(30);  // ignored: the brightness change is being applied
+    Control<QScrollBar>(Fx(), "HScrollContrast")
+        .setValue(30);  // ignored: the brightness change is being applied
     const int before = drawing.EffectsRenders();
     WaitForRender();
     EXPECT_TRUE(Tools()->isEnabled());
-    ClickPainted(Fx()->lblFlipHorzClick);
-    ClickPainted(Fx()->lblFlipVertClick);
-    Fx()->HScrollBlurSharp->setValue(15);  // a blur change blocks nothing
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipHorzClick"));
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipVertClick"));
+    Control<QScrollBar>(Fx(), "HScrollBlurSharp").setValue(15);  // a blur change blocks nothing
     EXPECT_TRUE(Tools()->isEnabled());
     WaitForRender();
     EXPECT_EQ(drawing.EffectsRenders(), before + 2);
@@ -248,13 +255,13 @@ TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
     EXPECT_TRUE(stored->FlipV());
     EXPECT_EQ(stored->BSMagnitude(), 15);
     // The refused contrast change is undone on the panel by the re-binding after the render.
-    EXPECT_EQ(Fx()->HScrollContrast->value(), 0);
-    EXPECT_TRUE(Fx()->HScrollBlurSharp->isEnabled());
+    EXPECT_EQ(Control<QScrollBar>(Fx(), "HScrollContrast").value(), 0);
+    EXPECT_TRUE(Control<QScrollBar>(Fx(), "HScrollBlurSharp").isEnabled());
 
     // Grey scale and colour back within one tick: one render, the picture in colour.
     main.calls.clear();
-    ClickPainted(Fx()->lblGreyScaleClick);
-    ClickPainted(Fx()->lblColorClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblGreyScaleClick"));
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblColorClick"));
     WaitForRender();
     EXPECT_EQ(RenderPageCalls(), 1);
     EXPECT_FALSE(Stored(Clip())->MakeGray());
@@ -264,11 +271,11 @@ TEST_F(EffectsPanelTest, UnchangedValuesStoreAndRenderNothing) {
     Clip().LetBrightness(25);
     BindBottomPicture();
     OnEachShowing({Answer("25"), Answer(nullptr), Answer("0")});
-    ClickPainted(Fx()->lblBrightnessClick);   // the value shown
-    ClickPainted(Fx()->lblBrightnessClick);   // cancelled
-    ClickPainted(Fx()->lblBlurSharpenClick);  // blur 0 again
-    ClickPainted(Fx()->lblBlurClick);         // already pressed
-    ClickPainted(Fx()->lblRotation0Click);    // already pressed
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBrightnessClick"));   // the value shown
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBrightnessClick"));   // cancelled
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBlurSharpenClick"));  // blur 0 again
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblBlurClick"));         // already pressed
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblRotation0Click"));    // already pressed
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_FALSE(Fx()->RenderPending());
     EXPECT_TRUE(main.calls.empty());
@@ -278,7 +285,7 @@ TEST_F(EffectsPanelTest, UnchangedValuesStoreAndRenderNothing) {
 TEST_F(EffectsPanelTest, AFlippedPictureIsNotTurned) {
     Clip().LetFlipH(true);
     BindBottomPicture();
-    ClickPainted(Fx()->lblRotation180Click);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblRotation180Click"));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(messages.Shown()[0].Text,
@@ -290,9 +297,9 @@ TEST_F(EffectsPanelTest, AFlippedPictureIsNotTurned) {
     EXPECT_TRUE(Tools()->isEnabled());
     EXPECT_FALSE(Fx()->RenderPending());
 
-    ClickPainted(Fx()->lblFlipHorzClick);  // un-flipped
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipHorzClick"));  // un-flipped
     WaitForRender();
-    ClickPainted(Fx()->lblRotation180Click);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblRotation180Click"));
     WaitForRender();
     EXPECT_EQ(Stored(Clip())->Rotation(), 2);
     EXPECT_EQ(messages.Shown().size(), 1u);
@@ -306,11 +313,13 @@ TEST_F(EffectsPanelTest, AMissingPictureTakesNoPixelChangeButKeepsItsMatting) {
     Clip().LoadImage();
     ASSERT_TRUE(Clip().SourceImageMissing());
     BindBottomPicture();
-    EXPECT_EQ(Fx()->lblPictureInfo->text(), QStringLiteral("Original Photo File is missing."));
-    const auto actions = {
-        +[] { ClickPainted(Fx()->lblRotation90Click); }, +[] { ClickPainted(Fx()->lblFlipVertClick); },
-        +[] { ClickPainted(Fx()->lblGreyScaleClick); }, +[] { Fx()->HScrollBrightness->setValue(50); },
-        +[] { Fx()->HScrollBlurSharp->setValue(50); }};
+    EXPECT_EQ(Control<QLabel>(Fx(), "lblPictureInfo").text(),
+              QStringLiteral("Original Photo File is missing."));
+    const auto actions = {+[] { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblRotation90Click")); },
+                          +[] { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipVertClick")); },
+                          +[] { ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblGreyScaleClick")); },
+                          +[] { Control<QScrollBar>(Fx(), "HScrollBrightness").setValue(50); },
+                          +[] { Control<QScrollBar>(Fx(), "HScrollBlurSharp").setValue(50); }};
     for (auto act : actions) act();
     EXPECT_EQ(messages.Shown().size(), 5u);
     auto stored = Stored(Clip());
@@ -319,12 +328,12 @@ TEST_F(EffectsPanelTest, AMissingPictureTakesNoPixelChangeButKeepsItsMatting) {
     EXPECT_FALSE(stored->MakeGray());
     EXPECT_EQ(stored->Brightness(), 0);
     EXPECT_EQ(stored->BSMagnitude(), 0);
-    EXPECT_EQ(Fx()->HScrollBrightness->value(), 0);
+    EXPECT_EQ(Control<QScrollBar>(Fx(), "HScrollBrightness").value(), 0);
     EXPECT_TRUE(Fx()->RotationPressed(0));
     EXPECT_FALSE(Fx()->RenderPending());
     EXPECT_TRUE(Tools()->isEnabled());
 
-    ClickPainted(Fx()->lblMattingUpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingUpClick"));
     EXPECT_GT(Stored(Clip())->FrameThickness(), 0);
 }
 
@@ -333,17 +342,18 @@ TEST_F(EffectsPanelTest, MattingStepsAndTypedWidthsStayInRangeAndRepaintThePage)
     ASSERT_EQ(Settings::UniqueInfo->UnitID(), 1);
     EXPECT_EQ(Fx()->MattingStep(), 72);
     EXPECT_EQ(Fx()->MattingMax(), 7200);
-    ClickPainted(Fx()->lblMattingDownClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingDownClick"));
     EXPECT_EQ(Stored(Clip())->FrameThickness(), 0);
-    ClickPainted(Fx()->lblMattingUpClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingUpClick"));
     EXPECT_EQ(Stored(Clip())->FrameThickness(), 72);
     EXPECT_EQ(Fx()->MattingText(), QStringLiteral("0.05 ") + document::CurrentUnit->Abbreviation());
     OnEachShowing({Answer("7"), Answer("5"), Answer(nullptr)});
-    ClickPainted(Fx()->lblMattingClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingClick"));
     EXPECT_EQ(Stored(Clip())->FrameThickness(), 7200);
-    ClickPainted(Fx()->lblMattingClick);    // the width it has: nothing
-    ClickPainted(Fx()->lblMattingClick);    // cancelled
-    ClickPainted(Fx()->lblMattingUpClick);  // at the maximum already, still repainted
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingClick"));  // the width it has: nothing
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingClick"));  // cancelled
+    ClickPainted(
+        &Control<ui::ClickLabel>(Fx(), "lblMattingUpClick"));  // at the maximum already, still repainted
     EXPECT_EQ(Stored(Clip())->FrameThickness(), 7200);
     EXPECT_EQ(RenderPageCalls(), 4);
     EXPECT_FALSE(Fx()->RenderPending());  // matting needs no render of the picture
@@ -364,8 +374,8 @@ TEST_F(EffectsPanelTest, MattingGoesToTheOtherSelectedPicturesOnly) {
     CurrentPage().RefreshPictureTab();  // binds the topmost selected picture
     ASSERT_EQ(Fx()->BoundClip(), &other);
     dialogs.QueueColor(gdi::RGB(200, 100, 50));
-    ClickOn(Fx()->cpbucMattingColor);
-    ClickPainted(Fx()->lblMattingUpClick);
+    ClickOn(&Control<ctlPushButtonColor>(Fx(), "cpbucMattingColor"));
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblMattingUpClick"));
     for (clsImageClip* clip : {&other, &Clip()}) {
         auto stored = Stored(*clip);
         EXPECT_EQ(stored->FrameThickness(), 72);
@@ -373,17 +383,18 @@ TEST_F(EffectsPanelTest, MattingGoesToTheOtherSelectedPicturesOnly) {
                   gdi::RGB(200, 100, 50));
     }
     EXPECT_EQ(elsewhere.FrameThickness(), 0);
-    EXPECT_EQ(Fx()->cpbucMattingColor->SwatchColor(), int32_t(gdi::RGB(200, 100, 50)));
+    EXPECT_EQ(Control<ctlPushButtonColor>(Fx(), "cpbucMattingColor").SwatchColor(),
+              int32_t(gdi::RGB(200, 100, 50)));
 
     // A cancelled colour dialog changes nothing and repaints nothing.
     main.calls.clear();
-    ClickOn(Fx()->cpbucMattingColor);
+    ClickOn(&Control<ctlPushButtonColor>(Fx(), "cpbucMattingColor"));
     EXPECT_TRUE(main.calls.empty());
 }
 
 TEST_F(EffectsPanelTest, TheRenderWorksOnTheClipBoundWhenItComes) {
     BindBottomPicture();
-    ClickPainted(Fx()->lblFlipHorzClick);
+    ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipHorzClick"));
     // The selection goes away before the tick: the render still repaints and ends the change.
     CurrentPage().UnSelectAll();
     CurrentPage().RefreshPictureTab();

@@ -10,6 +10,9 @@
 #include "src/settings/clsCaptionStyle.h"
 #include "src/tools/ctlCaptionTool.h"
 #include "src/tools/frmFormatSave.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -59,13 +62,13 @@ protected:
     // Opens the dialog from the panel and runs the steps, one per showing.
     void SaveWith(std::deque<Step> steps) {
         OnEachShowing(std::move(steps));
-        ClickPainted(Panel()->lblSaveFormatClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblSaveFormatClick"));
         EXPECT_EQ(StepsLeft(), 0u);
     }
     static Step TypeAndConfirm(const QString& name) {
         return [name](QDialog& w) {
-            Dialog(w).TxtFormatName->setFocus();
-            Dialog(w).TxtFormatName->insert(name);
+            Control<QLineEdit>(Dialog(w), "TxtFormatName").setFocus();
+            Control<QLineEdit>(Dialog(w), "TxtFormatName").insert(name);
             Key(w, Qt::Key_Return);
         };
     }
@@ -104,11 +107,11 @@ TEST_F(FormatSaveDialogTest, AnExistingNameIsOverwrittenWhateverItsCase) {
     // Picking a name in the list puts it in the box; Enter in the list confirms it.
     Caption().LetFgRed(7);
     SaveWith({[](QDialog& w) {
-        QListWidget* list = Dialog(w).lbxFormats;
+        QListWidget* list = &Control<QListWidget>(Dialog(w), "lbxFormats");
         list->setFocus();
         for (int row = 0; row < list->count(); ++row)
             if (list->item(row)->text() == QStringLiteral("Bold Red")) list->setCurrentRow(row);
-        EXPECT_EQ(Dialog(w).TxtFormatName->text(), QStringLiteral("Bold Red"));
+        EXPECT_EQ(Control<QLineEdit>(Dialog(w), "TxtFormatName").text(), QStringLiteral("Bold Red"));
         Key(w, Qt::Key_Return);
     }});
     style.Load(id);
@@ -119,7 +122,7 @@ TEST_F(FormatSaveDialogTest, AnExistingNameIsOverwrittenWhateverItsCase) {
 TEST_F(FormatSaveDialogTest, TheNameBoxNeverHoldsMoreThan128Characters) {
     const QString full(128, QLatin1Char('a'));
     SaveWith({[&](QDialog& w) {
-        QLineEdit* box = Dialog(w).TxtFormatName;
+        QLineEdit* box = &Control<QLineEdit>(Dialog(w), "TxtFormatName");
         box->setFocus();
         box->insert(full);
         Type(w, QStringLiteral("b"));  // the 129th character
@@ -142,18 +145,19 @@ TEST_F(FormatSaveDialogTest, EmptyNameAndCancelSaveNothingAndTheNextShowingStart
     ASSERT_NE(frmFormatSave::Loaded(), nullptr);  // stays loaded, hidden
     EXPECT_FALSE(frmFormatSave::Loaded()->isVisible());
     SaveWith({[](QDialog& w) {
-        Dialog(w).TxtFormatName->insert(QStringLiteral("never"));
+        Control<QLineEdit>(Dialog(w), "TxtFormatName").insert(QStringLiteral("never"));
         Key(w, Qt::Key_Escape);
     }});
     EXPECT_EQ(Saved(), before);
     tblCaptionStyle::tblCaptionStyleCreate(QStringLiteral("made meanwhile"));
     SaveWith({[](QDialog& w) {
-        EXPECT_TRUE(Dialog(w).TxtFormatName->text().isEmpty());
+        EXPECT_TRUE(Control<QLineEdit>(Dialog(w), "TxtFormatName").text().isEmpty());
         bool listed = false;
-        for (int row = 0; row < Dialog(w).lbxFormats->count(); ++row)
-            listed |= Dialog(w).lbxFormats->item(row)->text() == QStringLiteral("made meanwhile");
+        for (int row = 0; row < Control<QListWidget>(Dialog(w), "lbxFormats").count(); ++row)
+            listed |= Control<QListWidget>(Dialog(w), "lbxFormats").item(row)->text() ==
+                      QStringLiteral("made meanwhile");
         EXPECT_TRUE(listed);
-        EXPECT_EQ(Dialog(w).lbxFormats->currentRow(), -1);
+        EXPECT_EQ(Control<QListWidget>(Dialog(w), "lbxFormats").currentRow(), -1);
         Dialog(w).pbutCancel_Click();
     }});
 }
@@ -164,7 +168,7 @@ TEST_F(FormatSaveDialogTest, DeleteAsksFirstAndNeverDeletesTheLastFormat) {
     const auto before = Saved();
     ASSERT_GE(before.size(), 2u);
     auto pressDelete = [](QDialog& w, int row) {
-        QListWidget* list = Dialog(w).lbxFormats;
+        QListWidget* list = &Control<QListWidget>(Dialog(w), "lbxFormats");
         list->setFocus();
         if (row >= 0) list->setCurrentRow(row);
         Key(w, Qt::Key_Delete);
@@ -175,18 +179,18 @@ TEST_F(FormatSaveDialogTest, DeleteAsksFirstAndNeverDeletesTheLastFormat) {
         confirmAnswer = false;
         pressDelete(w, 1);  // "Cancel" in the confirmation
         EXPECT_EQ(confirmations, 1);
-        EXPECT_EQ(Dialog(w).lbxFormats->count(), int(before.size()));
+        EXPECT_EQ(Control<QListWidget>(Dialog(w), "lbxFormats").count(), int(before.size()));
         confirmAnswer = true;
         pressDelete(w, 1);
-        EXPECT_EQ(Dialog(w).lbxFormats->count(), int(before.size()) - 1);
-        EXPECT_EQ(Dialog(w).lbxFormats->currentRow(), 0);
-        EXPECT_EQ(Dialog(w).TxtFormatName->text(), before[0].first);
+        EXPECT_EQ(Control<QListWidget>(Dialog(w), "lbxFormats").count(), int(before.size()) - 1);
+        EXPECT_EQ(Control<QListWidget>(Dialog(w), "lbxFormats").currentRow(), 0);
+        EXPECT_EQ(Control<QLineEdit>(Dialog(w), "TxtFormatName").text(), before[0].first);
         // Down to one: Delete does nothing and asks nothing.
-        while (Dialog(w).lbxFormats->count() > 1) pressDelete(w, 0);
+        while (Control<QListWidget>(Dialog(w), "lbxFormats").count() > 1) pressDelete(w, 0);
         const int asked = confirmations;
         pressDelete(w, 0);
         EXPECT_EQ(confirmations, asked);
-        EXPECT_EQ(Dialog(w).lbxFormats->count(), 1);
+        EXPECT_EQ(Control<QListWidget>(Dialog(w), "lbxFormats").count(), 1);
         Key(w, Qt::Key_Escape);
     }});
     EXPECT_EQ(Saved().size(), 1u);

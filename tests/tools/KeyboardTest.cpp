@@ -16,7 +16,10 @@
 #include "src/tools/ToolPanel.h"
 #include "src/tools/ctlAlbumTool.h"
 #include "src/tools/frmTools.h"
+#include "support/FindControl.h"
 #include "tools/ProgramPictures.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -234,9 +237,9 @@ TEST_F(KeyboardTest, InATextBoxOnlyTheFunctionKeysAct) {
     FillPage();
     tools::ToolWindow()->ToAlbumTab(true);
     tools::ctlAlbumTool* album = tools::ToolWindow()->psfrmAlbumTool();
-    album->txtNotes->setFocus();
-    album->txtNotes->setPlainText(QStringLiteral("ab"));
-    album->txtNotes->moveCursor(QTextCursor::Start);
+    Control<QPlainTextEdit>(album, "txtNotes").setFocus();
+    Control<QPlainTextEdit>(album, "txtNotes").setPlainText(QStringLiteral("ab"));
+    Control<QPlainTextEdit>(album, "txtNotes").moveCursor(QTextCursor::Start);
     Page().PageElementByZOrder(2)->SelectIt();
     QWidget* tools = tools::ToolWindow();
     Press(tools, Qt::Key_Delete);
@@ -244,7 +247,7 @@ TEST_F(KeyboardTest, InATextBoxOnlyTheFunctionKeysAct) {
     Press(tools, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Page().PageElementCount(), 4);
     EXPECT_EQ(Selection(), QStringLiteral("0100"));
-    EXPECT_EQ(album->txtNotes->toPlainText(), QStringLiteral("b"));
+    EXPECT_EQ(Control<QPlainTextEdit>(album, "txtNotes").toPlainText(), QStringLiteral("b"));
     Press(tools, Qt::Key_F3);
     EXPECT_EQ(tools::ToolWindow()->CurrentTab(), QStringLiteral("Page"));
 }

@@ -9,7 +9,10 @@
 #include "src/tools/ctlAlbumTool.h"
 #include "src/tools/ctlPageTool.h"
 #include "src/tools/frmTools.h"
+#include "support/FindControl.h"
 #include "tools/ProgramPictures.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -69,10 +72,10 @@ TEST_F(ToolsOnMainWindowTest, PanelsWorkOnTheMainWindowsPageAndFollowIt) {
     tools::ctlPageTool& page = *Tools().psfrmPageTool();
 
     // Locking through the panel: the main window locks the page and the panel shows Unlock.
-    ClickPainted(page.lblLockClick);
+    ClickPainted(&Control<ui::ClickLabel>(page, "lblLockClick"));
     EXPECT_TRUE(main.CurrentPage()->Locked());
     EXPECT_TRUE(page.UnlockShown());
-    ClickPainted(page.lblUnlockClick);
+    ClickPainted(&Control<ui::ClickLabel>(page, "lblUnlockClick"));
     EXPECT_FALSE(main.CurrentPage()->Locked());
     EXPECT_TRUE(page.LockShown());
 
@@ -89,15 +92,15 @@ TEST_F(ToolsOnMainWindowTest, OpeningAnotherAlbumSwitchesTheMainWindowAndIsStore
     Load();
     tools::LoadToolWindow();
     tools::ctlAlbumTool& album = *Tools().psfrmAlbumTool();
-    QListWidget* list = album.lbxAlbums;
+    QListWidget* list = &Control<QListWidget>(album, "lbxAlbums");
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->data(Qt::UserRole).toInt() == other) list->setCurrentRow(i);
     ASSERT_EQ(album.SelectedAlbumID(), other);
-    ClickPainted(album.lblOpenClick);
+    ClickPainted(&Control<ui::ClickLabel>(album, "lblOpenClick"));
     EXPECT_EQ(document::CurrentAlbum->ID(), other);
     EXPECT_EQ(Settings::UniqueInfo->LastAlbumID(), other);
-    EXPECT_EQ(album.lblName->text(), QStringLiteral("Another album"));
-    EXPECT_EQ(album.lblPageCount->text(), QStringLiteral("(2 pages)"));
+    EXPECT_EQ(Control<QLabel>(album, "lblName").text(), QStringLiteral("Another album"));
+    EXPECT_EQ(Control<QLabel>(album, "lblPageCount").text(), QStringLiteral("(2 pages)"));
     EXPECT_EQ(mainwin::MainWindow().CurrentPage()->AlbumID(), other);
 }
 

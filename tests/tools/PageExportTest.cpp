@@ -17,7 +17,10 @@
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/tools/frmPageExport.h"
+#include "support/FindControl.h"
 #include "support/ToolsNeeded.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -88,7 +91,7 @@ protected:
         page.DeletePageElementByID(page.PageElementByZOrder(1)->ID());
     }
     QString Out(const char* name) const { return out.path() + QLatin1Char('/') + QLatin1String(name); }
-    void Save() { ClickOn(PagePanel()->cpbuSaveToFile); }
+    void Save() { ClickOn(&Control<ctlPushButton>(PagePanel(), "cpbuSaveToFile")); }
     static void Press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     static void TypeInto(QDialog& w, QLineEdit* box, const QString& text) {
         box->setFocus();
@@ -103,23 +106,24 @@ TEST_F(PageExportTest, FirstSaveOffersTheDefaultsAndWritesTheJpegAtTheChosenSize
     OnEachShowing({[](QDialog& w) {
                        auto& jpeg = dynamic_cast<frmJpeg&>(w);
                        EXPECT_EQ(w.windowTitle(), QStringLiteral("JPEG Quality Level"));
-                       EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("75"));
-                       EXPECT_EQ(jpeg.ddnQuality->currentText(), QStringLiteral("Medium"));
-                       EXPECT_EQ(jpeg.HScrollQuality->value(), 75);
-                       jpeg.ddnQuality->setCurrentIndex(2);
-                       EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("90"));
+                       EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QStringLiteral("75"));
+                       EXPECT_EQ(Control<QComboBox>(jpeg, "ddnQuality").currentText(),
+                                 QStringLiteral("Medium"));
+                       EXPECT_EQ(Control<QScrollBar>(jpeg, "HScrollQuality").value(), 75);
+                       Control<QComboBox>(jpeg, "ddnQuality").setCurrentIndex(2);
+                       EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QStringLiteral("90"));
                        Key(w, Qt::Key_Return);
                    },
                    [](QDialog& w) {
                        auto& size = dynamic_cast<frmResolution&>(w);
                        EXPECT_EQ(w.windowTitle(), QStringLiteral("Image Resolution"));
                        // A printable area of 8 by 10.5 inches at 1024 pixels wide.
-                       EXPECT_EQ(size.txtWidth->text(), QStringLiteral("1024"));
-                       EXPECT_EQ(size.txtRes->text(), QStringLiteral("128"));
-                       EXPECT_EQ(size.txtHeight->text(), QStringLiteral("1344"));
-                       TypeInto(w, size.txtWidth, QStringLiteral("160"));
-                       EXPECT_EQ(size.txtRes->text(), QStringLiteral("20"));
-                       EXPECT_EQ(size.txtHeight->text(), QStringLiteral("210"));
+                       EXPECT_EQ(Control<QLineEdit>(size, "txtWidth").text(), QStringLiteral("1024"));
+                       EXPECT_EQ(Control<QLineEdit>(size, "txtRes").text(), QStringLiteral("128"));
+                       EXPECT_EQ(Control<QLineEdit>(size, "txtHeight").text(), QStringLiteral("1344"));
+                       TypeInto(w, &Control<QLineEdit>(size, "txtWidth"), QStringLiteral("160"));
+                       EXPECT_EQ(Control<QLineEdit>(size, "txtRes").text(), QStringLiteral("20"));
+                       EXPECT_EQ(Control<QLineEdit>(size, "txtHeight").text(), QStringLiteral("210"));
                        Key(w, Qt::Key_Return);
                    }});
     Save();
@@ -147,13 +151,13 @@ TEST_F(PageExportTest, ASecondSaveOffersTheRememberedWidthAndHeightDrivesTheOthe
     dialogs.QueueSave(ui::SaveChoice{Out("Page"), 3});
     OnEachShowing({[](QDialog& w) {
         auto& size = dynamic_cast<frmResolution&>(w);
-        EXPECT_EQ(size.txtWidth->text(), QStringLiteral("640"));
-        Press(size.pbuPrintRes);
-        EXPECT_EQ(size.txtWidth->text(), QStringLiteral("2400"));
-        EXPECT_EQ(size.txtHeight->text(), QStringLiteral("3150"));
-        TypeInto(w, size.txtHeight, QStringLiteral("100"));
-        EXPECT_EQ(size.txtRes->text(), QStringLiteral("10"));
-        EXPECT_EQ(size.txtWidth->text(), QStringLiteral("76"));
+        EXPECT_EQ(Control<QLineEdit>(size, "txtWidth").text(), QStringLiteral("640"));
+        Press(&Control<QPushButton>(size, "pbuPrintRes"));
+        EXPECT_EQ(Control<QLineEdit>(size, "txtWidth").text(), QStringLiteral("2400"));
+        EXPECT_EQ(Control<QLineEdit>(size, "txtHeight").text(), QStringLiteral("3150"));
+        TypeInto(w, &Control<QLineEdit>(size, "txtHeight"), QStringLiteral("100"));
+        EXPECT_EQ(Control<QLineEdit>(size, "txtRes").text(), QStringLiteral("10"));
+        EXPECT_EQ(Control<QLineEdit>(size, "txtWidth").text(), QStringLiteral("76"));
         Key(w, Qt::Key_Escape);  // bound to nothing here
         EXPECT_TRUE(w.isVisible());
         Key(w, Qt::Key_Return);
@@ -181,17 +185,18 @@ TEST_F(PageExportTest, TheQualityBoxScrollBarAndListKeepInStep) {
             {"", "", "Low", 1},         {"83", "83", "High", 83},
         };
         for (const auto& c : cases) {
-            TypeInto(w, jpeg.txtQuality, QLatin1String(c.typed));
-            EXPECT_EQ(jpeg.txtQuality->text(), QLatin1String(c.box)) << c.typed;
-            EXPECT_EQ(jpeg.ddnQuality->currentText(), QLatin1String(c.entry)) << c.typed;
+            TypeInto(w, &Control<QLineEdit>(jpeg, "txtQuality"), QLatin1String(c.typed));
+            EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QLatin1String(c.box)) << c.typed;
+            EXPECT_EQ(Control<QComboBox>(jpeg, "ddnQuality").currentText(), QLatin1String(c.entry))
+                << c.typed;
             EXPECT_EQ(jpeg.GetQuality(), c.quality) << c.typed;
-            EXPECT_EQ(jpeg.HScrollQuality->value(), c.quality) << c.typed;
+            EXPECT_EQ(Control<QScrollBar>(jpeg, "HScrollQuality").value(), c.quality) << c.typed;
         }
         Type(w, QStringLiteral("x-"));  // only digits get in
-        EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("83"));
-        jpeg.HScrollQuality->setValue(40);
-        EXPECT_EQ(jpeg.txtQuality->text(), QStringLiteral("40"));
-        EXPECT_EQ(jpeg.ddnQuality->currentText(), QStringLiteral("Low"));
+        EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QStringLiteral("83"));
+        Control<QScrollBar>(jpeg, "HScrollQuality").setValue(40);
+        EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QStringLiteral("40"));
+        EXPECT_EQ(Control<QComboBox>(jpeg, "ddnQuality").currentText(), QStringLiteral("Low"));
         Key(w, Qt::Key_Escape);
     }});
     Save();
@@ -204,36 +209,40 @@ TEST_F(PageExportTest, EachQualityBandEndsWhereTheNextBegins) {
     // Both sides of every band boundary, typed into the box and moved to on the scroll bar; and
     // each entry chosen in the list sets its preset. The quality confirmed is the one written.
     dialogs.QueueSave(ui::SaveChoice{Out("b.jpg"), 1});
-    OnEachShowing({[](QDialog& w) {
-                       auto& jpeg = dynamic_cast<frmJpeg&>(w);
-                       const struct {
-                           int quality;
-                           const char* entry;
-                       } cases[] = {{1, "Low"},   {57, "Low"},  {58, "Medium"},  {82, "Medium"},
-                                    {83, "High"}, {95, "High"}, {96, "Maximum"}, {100, "Maximum"}};
-                       for (const auto& c : cases) {
-                           TypeInto(w, jpeg.txtQuality, QString::number(c.quality));
-                           EXPECT_EQ(jpeg.ddnQuality->currentText(), QLatin1String(c.entry)) << c.quality;
-                           EXPECT_EQ(jpeg.GetQuality(), c.quality);
-                           jpeg.HScrollQuality->setValue(c.quality == 1 ? 100 : 1);
-                           jpeg.HScrollQuality->setValue(c.quality);
-                           EXPECT_EQ(jpeg.ddnQuality->currentText(), QLatin1String(c.entry)) << c.quality;
-                           EXPECT_EQ(jpeg.txtQuality->text(), QString::number(c.quality));
-                       }
-                       const struct {
-                           const char* entry;
-                           int preset;
-                       } presets[] = {{"Low", 40}, {"Medium", 75}, {"High", 90}, {"Maximum", 100}};
-                       for (const auto& p : presets) {
-                           jpeg.ddnQuality->setCurrentIndex(
-                               jpeg.ddnQuality->findText(QLatin1String(p.entry)));
-                           EXPECT_EQ(jpeg.GetQuality(), p.preset) << p.entry;
-                           EXPECT_EQ(jpeg.txtQuality->text(), QString::number(p.preset));
-                       }
-                       TypeInto(w, jpeg.txtQuality, QStringLiteral("57"));
-                       Key(w, Qt::Key_Return);
-                   },
-                   [](QDialog& w) { Press(dynamic_cast<frmResolution&>(w).pbuCancel); }});
+    OnEachShowing(
+        {[](QDialog& w) {
+             auto& jpeg = dynamic_cast<frmJpeg&>(w);
+             const struct {
+                 int quality;
+                 const char* entry;
+             } cases[] = {{1, "Low"},   {57, "Low"},  {58, "Medium"},  {82, "Medium"},
+                          {83, "High"}, {95, "High"}, {96, "Maximum"}, {100, "Maximum"}};
+             for (const auto& c : cases) {
+                 TypeInto(w, &Control<QLineEdit>(jpeg, "txtQuality"), QString::number(c.quality));
+                 EXPECT_EQ(Control<QComboBox>(jpeg, "ddnQuality").currentText(), QLatin1String(c.entry))
+                     << c.quality;
+                 EXPECT_EQ(jpeg.GetQuality(), c.quality);
+                 Control<QScrollBar>(jpeg, "HScrollQuality").setValue(c.quality == 1 ? 100 : 1);
+                 Control<QScrollBar>(jpeg, "HScrollQuality").setValue(c.quality);
+                 EXPECT_EQ(Control<QComboBox>(jpeg, "ddnQuality").currentText(), QLatin1String(c.entry))
+                     << c.quality;
+                 EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QString::number(c.quality));
+             }
+             const struct {
+                 const char* entry;
+                 int preset;
+             } presets[] = {{"Low", 40}, {"Medium", 75}, {"High", 90}, {"Maximum", 100}};
+             for (const auto& p : presets) {
+                 Control<QComboBox>(jpeg, "ddnQuality")
+                     .setCurrentIndex(
+                         Control<QComboBox>(jpeg, "ddnQuality").findText(QLatin1String(p.entry)));
+                 EXPECT_EQ(jpeg.GetQuality(), p.preset) << p.entry;
+                 EXPECT_EQ(Control<QLineEdit>(jpeg, "txtQuality").text(), QString::number(p.preset));
+             }
+             TypeInto(w, &Control<QLineEdit>(jpeg, "txtQuality"), QStringLiteral("57"));
+             Key(w, Qt::Key_Return);
+         },
+         [](QDialog& w) { Press(&Control<QPushButton>(w, "pbuCancel")); }});
     Save();
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(PagePanel()->lngLastJpegQuality, 57);
@@ -244,7 +253,7 @@ TEST_F(PageExportTest, CancellingAnyStepSavesNothingAndTheQualityStaysRemembered
     Save();
     dialogs.QueueSave(ui::SaveChoice{Out("c.jpg"), 1});
     OnEachShowing({[](QDialog& w) { Key(w, Qt::Key_Return); },
-                   [](QDialog& w) { Press(dynamic_cast<frmResolution&>(w).pbuCancel); }});
+                   [](QDialog& w) { Press(&Control<QPushButton>(w, "pbuCancel")); }});
     Save();
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_EQ(PagePanel()->lngLastJpegQuality, 75);
@@ -257,15 +266,15 @@ TEST_F(PageExportTest, AnEmptyOrTinyWidthGivesThirtyTwoAndAHugeOneIsRefusedUntil
     dialogs.QueueSave(ui::SaveChoice{Out("w.bmp"), 2});
     OnEachShowing({[](QDialog& w) {
         auto& size = dynamic_cast<frmResolution&>(w);
-        TypeInto(w, size.txtWidth, QStringLiteral("30000"));
+        TypeInto(w, &Control<QLineEdit>(size, "txtWidth"), QStringLiteral("30000"));
         Key(w, Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
-        TypeInto(w, size.txtRes, QStringLiteral("99999999999"));
+        TypeInto(w, &Control<QLineEdit>(size, "txtRes"), QStringLiteral("99999999999"));
         Key(w, Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
-        TypeInto(w, size.txtWidth, QString());
-        EXPECT_EQ(size.txtHeight->text(), QString());
-        EXPECT_EQ(size.txtRes->text(), QString());
+        TypeInto(w, &Control<QLineEdit>(size, "txtWidth"), QString());
+        EXPECT_EQ(Control<QLineEdit>(size, "txtHeight").text(), QString());
+        EXPECT_EQ(Control<QLineEdit>(size, "txtRes").text(), QString());
         Key(w, Qt::Key_Return);
     }});
     Save();
@@ -295,7 +304,7 @@ TEST_F(PageExportTest, ANameChangedByTheExtensionRuleIsAskedAboutAgain) {
     dialogs.QueueSave(ui::SaveChoice{Out("Old"), 3});
     messages.QueueAnswer(ui::vbYes);
     OnEachShowing({[](QDialog& w) {
-        TypeInto(w, dynamic_cast<frmResolution&>(w).txtWidth, QStringLiteral("50"));
+        TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("50"));
         Key(w, Qt::Key_Return);
     }});
     Save();
@@ -347,11 +356,11 @@ TEST_F(PageExportTest, EveryTypeIsWrittenAtTheChosenWidthAndTheJpegAtTheChosenQu
         std::deque<Step> steps;
         if (c.filterIndex == 1)
             steps.push_back([](QDialog& w) {
-                TypeInto(w, dynamic_cast<frmJpeg&>(w).txtQuality, QStringLiteral("90"));
+                TypeInto(w, &Control<QLineEdit>(w, "txtQuality"), QStringLiteral("90"));
                 Key(w, Qt::Key_Return);
             });
         steps.push_back([](QDialog& w) {
-            TypeInto(w, dynamic_cast<frmResolution&>(w).txtWidth, QStringLiteral("200"));
+            TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("200"));
             Key(w, Qt::Key_Return);
         });
         OnEachShowing(std::move(steps));

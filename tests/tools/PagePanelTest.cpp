@@ -5,6 +5,9 @@
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/frmSmallNumIn.h"
 #include "src/tools/ctlMarkUnMark.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -51,11 +54,14 @@ TEST_F(PagePanelTest, ShowsTheCurrentPageAndTheSettingsWithoutWritingThem) {
     EXPECT_TRUE(PagePanel()->PortraitPressed());
     EXPECT_FALSE(PagePanel()->LandscapePressed());
     EXPECT_EQ(PagePanel()->DefPortraitPressed(), Settings::UniqueInfo->DefPortrait());
-    EXPECT_EQ(PagePanel()->chkGoToNewPage->isChecked(), Settings::UniqueInfo->GoToNewPage());
-    EXPECT_EQ(PagePanel()->chkUseAlbumBg->isChecked(), CurrentPage().UseAlbumBackground());
-    EXPECT_EQ(PagePanel()->cpbucBackGround->Enabled(), !CurrentPage().UseAlbumBackground());
-    EXPECT_EQ(PagePanel()->cMuM->geometry(), QRect(318, 76, 68, 64));
-    EXPECT_EQ(PagePanel()->lblSelectPrompt->pos(), QPoint(332, 61));
+    EXPECT_EQ(Control<QCheckBox>(PagePanel(), "chkGoToNewPage").isChecked(),
+              Settings::UniqueInfo->GoToNewPage());
+    EXPECT_EQ(Control<QCheckBox>(PagePanel(), "chkUseAlbumBg").isChecked(),
+              CurrentPage().UseAlbumBackground());
+    EXPECT_EQ(Control<ctlPushButtonColor>(PagePanel(), "cpbucBackGround").Enabled(),
+              !CurrentPage().UseAlbumBackground());
+    EXPECT_EQ(Control<tools::ctlMarkUnMark>(PagePanel(), "cMuM").geometry(), QRect(318, 76, 68, 64));
+    EXPECT_EQ(Control<QLabel>(PagePanel(), "lblSelectPrompt").pos(), QPoint(332, 61));
     EXPECT_EQ(PagePanel()->lngLastJpegQuality, -1);
     EXPECT_EQ(PagePanel()->lngLastImageWidth, -1);
 
@@ -69,7 +75,7 @@ TEST_F(PagePanelTest, ShowsTheCurrentPageAndTheSettingsWithoutWritingThem) {
     EXPECT_TRUE(PagePanel()->UnlockShown());
     EXPECT_FALSE(PagePanel()->LockShown());
     EXPECT_TRUE(PagePanel()->LandscapePressed());
-    EXPECT_EQ(PagePanel()->chkUseAlbumBg->isChecked(), useAlbum);
+    EXPECT_EQ(Control<QCheckBox>(PagePanel(), "chkUseAlbumBg").isChecked(), useAlbum);
     EXPECT_EQ(StoredPage(CurrentPage().ID())->UseAlbumBackground(), useAlbum);
     EXPECT_TRUE(main.calls.empty());
 }
@@ -83,9 +89,12 @@ TEST_F(PagePanelTest, InsertsOneOrFivePagesAfterTheCurrentOne) {
         int32_t shownAfter;
         int32_t pagesAfter;
     } cases[] = {
-        {1, [] { return PagePanel()->lblInsert1Click; }, false, "AddNewPages 2 1", 1, 4},
-        {4, [] { return PagePanel()->lblInsert5Click; }, true, "AddNewPages 5 5", 5, 9},
-        {2, [] { return PagePanel()->lblInsert1Click; }, true, "AddNewPages 3 1", 3, 10},
+        {1, [] { return &Control<ui::ClickLabel>(PagePanel(), "lblInsert1Click"); }, false, "AddNewPages 2 1",
+         1, 4},
+        {4, [] { return &Control<ui::ClickLabel>(PagePanel(), "lblInsert5Click"); }, true, "AddNewPages 5 5",
+         5, 9},
+        {2, [] { return &Control<ui::ClickLabel>(PagePanel(), "lblInsert1Click"); }, true, "AddNewPages 3 1",
+         3, 10},
     };
     const int32_t firstPageID = Album().PageByOrdinal(1)->ID();
     for (const auto& c : cases) {
@@ -97,7 +106,8 @@ TEST_F(PagePanelTest, InsertsOneOrFivePagesAfterTheCurrentOne) {
         EXPECT_EQ(main.calls[0], QLatin1String(c.call));
         EXPECT_EQ(main.currentOrdinal, c.shownAfter) << c.call;
         EXPECT_EQ(Album().PageCount(), c.pagesAfter);
-        EXPECT_EQ(AlbumPanel()->lblPageCount->text(), QStringLiteral("(%1 pages)").arg(c.pagesAfter));
+        EXPECT_EQ(Control<QLabel>(AlbumPanel(), "lblPageCount").text(),
+                  QStringLiteral("(%1 pages)").arg(c.pagesAfter));
     }
     EXPECT_EQ(Album().PageByOrdinal(1)->ID(), firstPageID);
     std::vector<int32_t> expected(10);
@@ -117,7 +127,7 @@ TEST_F(PagePanelTest, GoToPageClampsTheNumberAndSkipsThePageShown) {
     for (const auto& c : cases) {
         main.calls.clear();
         OnEachShowing({AnswerPage(c.typed)});
-        ClickPainted(PagePanel()->lblGoToPageClick);
+        ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblGoToPageClick"));
         EXPECT_EQ(StepsLeft(), 0u);
         if (c.call)
             EXPECT_EQ(main.calls, std::vector<QString>{QLatin1String(c.call)}) << c.call;
@@ -131,9 +141,9 @@ TEST_F(PagePanelTest, MoveToPageMovesTheSelectionAndShowsTheTargetPage) {
     CurrentPage().PageElementByZOrder(2)->SelectIt();
     PagePanel()->CheckSelected();  // as the main window's selection does
     OnEachShowing({AnswerPage("1"), AnswerPage("3")});
-    ClickPainted(PagePanel()->lblMoveToPageClick);  // the page shown: nothing
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblMoveToPageClick"));  // the page shown: nothing
     EXPECT_TRUE(main.calls.empty());
-    ClickPainted(PagePanel()->lblMoveToPageClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblMoveToPageClick"));
     EXPECT_EQ(main.calls, (std::vector<QString>{QStringLiteral("MoveSelectedToPage 3"),
                                                 QStringLiteral("SetPagePlus 3")}));
     EXPECT_EQ(main.currentOrdinal, 3);
@@ -141,19 +151,19 @@ TEST_F(PagePanelTest, MoveToPageMovesTheSelectionAndShowsTheTargetPage) {
 
 TEST_F(PagePanelTest, DeleteAndPreviewAreTheMainWindows) {
     Tools()->hide();
-    ClickPainted(PagePanel()->lblDeleteClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblDeleteClick"));
     EXPECT_TRUE(Tools()->isVisible());  // shown again after the main window's answer
-    ClickPainted(PagePanel()->lblPreviewClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblPreviewClick"));
     EXPECT_EQ(main.calls,
               (std::vector<QString>{QStringLiteral("DeleteCurrentPage"), QStringLiteral("ShowPreview")}));
 }
 
 TEST_F(PagePanelTest, LockAndUnlockSwapTheirButtonsAndAreStored) {
-    ClickPainted(PagePanel()->lblLockClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblLockClick"));
     EXPECT_TRUE(StoredPage(CurrentPage().ID())->Locked());
     EXPECT_TRUE(PagePanel()->UnlockShown());
     EXPECT_FALSE(PagePanel()->LockShown());
-    ClickPainted(PagePanel()->lblUnlockClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblUnlockClick"));
     EXPECT_FALSE(StoredPage(CurrentPage().ID())->Locked());
     EXPECT_TRUE(PagePanel()->LockShown());
     EXPECT_EQ(main.calls, (std::vector<QString>{QStringLiteral("LockPage"), QStringLiteral("UnlockPage")}));
@@ -161,7 +171,7 @@ TEST_F(PagePanelTest, LockAndUnlockSwapTheirButtonsAndAreStored) {
 
 TEST_F(PagePanelTest, TurningThePageAndChoosingNewPagesOrientationAreApart) {
     const bool defPortrait = Settings::UniqueInfo->DefPortrait();
-    ClickPainted(PagePanel()->lblLandscapeClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblLandscapeClick"));
     EXPECT_FALSE(StoredPage(CurrentPage().ID())->IsPortrait());
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("SetPagePlus 1")});
     EXPECT_TRUE(PagePanel()->LandscapePressed());
@@ -169,10 +179,11 @@ TEST_F(PagePanelTest, TurningThePageAndChoosingNewPagesOrientationAreApart) {
     EXPECT_EQ(Settings::UniqueInfo->DefPortrait(), defPortrait);
 
     main.calls.clear();
-    ClickPainted(PagePanel()->lblLandscapeClick);  // already pressed: no click
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblLandscapeClick"));  // already pressed: no click
     EXPECT_TRUE(main.calls.empty());
 
-    ClickPainted(defPortrait ? PagePanel()->lblDefLandscapeClick : PagePanel()->lblDefPortraitClick);
+    ClickPainted(defPortrait ? &Control<ui::ClickLabel>(PagePanel(), "lblDefLandscapeClick")
+                             : &Control<ui::ClickLabel>(PagePanel(), "lblDefPortraitClick"));
     clsUniqueInfo stored;
     stored.Load(1);
     EXPECT_EQ(stored.DefPortrait(), !defPortrait);
@@ -180,14 +191,14 @@ TEST_F(PagePanelTest, TurningThePageAndChoosingNewPagesOrientationAreApart) {
     EXPECT_EQ(PagePanel()->DefLandscapePressed(), defPortrait);
     EXPECT_FALSE(StoredPage(CurrentPage().ID())->IsPortrait());
 
-    ClickPainted(PagePanel()->lblPortraitClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblPortraitClick"));
     EXPECT_TRUE(StoredPage(CurrentPage().ID())->IsPortrait());
     EXPECT_TRUE(PagePanel()->PortraitPressed());
 }
 
 TEST_F(PagePanelTest, GoToNewPagesCheckBoxIsStored) {
     const bool before = Settings::UniqueInfo->GoToNewPage();
-    ClickOn(PagePanel()->chkGoToNewPage);
+    ClickOn(&Control<QCheckBox>(PagePanel(), "chkGoToNewPage"));
     clsUniqueInfo stored;
     stored.Load(1);
     EXPECT_EQ(stored.GoToNewPage(), !before);
@@ -199,7 +210,7 @@ TEST_F(PagePanelTest, SelectedElementsGoIntoTheBackgroundAndComeBackOnTop) {
     const int32_t topID = top->ID();
     top->SelectIt();
     PagePanel()->CheckSelected();
-    ClickPainted(PagePanel()->lblToBackgroundClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblToBackgroundClick"));
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("RenderPage")});
     EXPECT_TRUE(page.PageElementByID(topID)->BackgroundFlag());
     EXPECT_EQ(page.PageElementByID(topID)->ZOrder(), 1);
@@ -210,7 +221,7 @@ TEST_F(PagePanelTest, SelectedElementsGoIntoTheBackgroundAndComeBackOnTop) {
         EXPECT_TRUE(stored.BackgroundFlag());
         EXPECT_EQ(stored.ZOrder(), 1);
     }
-    ClickPainted(PagePanel()->lblToForegroundClick);
+    ClickPainted(&Control<ui::ClickLabel>(PagePanel(), "lblToForegroundClick"));
     EXPECT_FALSE(page.PageElementByID(topID)->BackgroundFlag());
     EXPECT_EQ(page.PageElementByID(topID)->ZOrder(), 3);
     clsPageElement stored;
@@ -221,62 +232,66 @@ TEST_F(PagePanelTest, SelectedElementsGoIntoTheBackgroundAndComeBackOnTop) {
 
 TEST_F(PagePanelTest, SelectionGroupSelectsAndTheMoveButtonsFollow) {
     clsPage& page = CurrentPage();
-    ctlMarkUnMark* group = PagePanel()->cMuM;
-    ClickPainted(group->lblNoneClick);
+    ctlMarkUnMark* group = &Control<tools::ctlMarkUnMark>(PagePanel(), "cMuM");
+    ClickPainted(&Control<ui::ClickLabel>(group, "lblNoneClick"));
     EXPECT_FALSE(PagePanel()->SelectionButtonsEnabled());
-    ClickPainted(group->lblAllClick);
+    ClickPainted(&Control<ui::ClickLabel>(group, "lblAllClick"));
     EXPECT_EQ(page.CountSelected(), 3);
     EXPECT_TRUE(PagePanel()->SelectionButtonsEnabled());
     page.UnSelectAll();
     page.PageElementByZOrder(2)->SelectIt();  // the caption
-    ClickPainted(group->lblPicturesClick);
+    ClickPainted(&Control<ui::ClickLabel>(group, "lblPicturesClick"));
     EXPECT_EQ(page.CountPicturesSelected(), 2);
     EXPECT_EQ(page.CountCaptionsSelected(), 0);
-    ClickPainted(group->lblCaptionsClick);
+    ClickPainted(&Control<ui::ClickLabel>(group, "lblCaptionsClick"));
     EXPECT_EQ(page.CountPicturesSelected(), 0);
     EXPECT_EQ(page.CountCaptionsSelected(), 1);
     EXPECT_EQ(main.calls, (std::vector<QString>{
                               QStringLiteral("PageUnSelectAll"), QStringLiteral("PageSelectAll"),
                               QStringLiteral("PageSelectPictures"), QStringLiteral("PageSelectCaptions")}));
     // The group hands the focus to the title bar.
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(PagePanel()->tyiTitleBar));
+    EXPECT_EQ(QApplication::focusWidget(),
+              static_cast<QWidget*>(&Control<ctlTYImage>(PagePanel(), "tyiTitleBar")));
 }
 
 TEST_F(PagePanelTest, TheGroupsHeightIsItsFourFacesAndEnabledSetsThemAll) {
-    ctlMarkUnMark* group = PagePanel()->cMuM;
+    ctlMarkUnMark* group = &Control<tools::ctlMarkUnMark>(PagePanel(), "cMuM");
     int height = 0;
     for (ui::ClickLabel* c :
-         {group->lblAllClick, group->lblNoneClick, group->lblPicturesClick, group->lblCaptionsClick})
+         {&Control<ui::ClickLabel>(group, "lblAllClick"), &Control<ui::ClickLabel>(group, "lblNoneClick"),
+          &Control<ui::ClickLabel>(group, "lblPicturesClick"),
+          &Control<ui::ClickLabel>(group, "lblCaptionsClick")})
         height += c->height();
-    EXPECT_EQ(group->size(), QSize(group->lblAllClick->width(), height));
-    EXPECT_EQ(group->lblNoneClick->y(), group->lblAllClick->height());
+    EXPECT_EQ(group->size(), QSize(Control<ui::ClickLabel>(group, "lblAllClick").width(), height));
+    EXPECT_EQ(Control<ui::ClickLabel>(group, "lblNoneClick").y(),
+              Control<ui::ClickLabel>(group, "lblAllClick").height());
     group->LetEnabled(false);
-    EXPECT_FALSE(group->lblAllClick->isEnabled());
-    EXPECT_FALSE(group->lblCaptionsClick->isEnabled());
+    EXPECT_FALSE(Control<ui::ClickLabel>(group, "lblAllClick").isEnabled());
+    EXPECT_FALSE(Control<ui::ClickLabel>(group, "lblCaptionsClick").isEnabled());
     group->LetEnabled(true);
-    EXPECT_TRUE(group->lblPicturesClick->isEnabled());
+    EXPECT_TRUE(Control<ui::ClickLabel>(group, "lblPicturesClick").isEnabled());
 }
 
 TEST_F(PagePanelTest, AlbumBackgroundOrThePagesOwnColour) {
     clsPage& page = CurrentPage();
-    if (page.UseAlbumBackground()) ClickOn(PagePanel()->chkUseAlbumBg);
+    if (page.UseAlbumBackground()) ClickOn(&Control<QCheckBox>(PagePanel(), "chkUseAlbumBg"));
     EXPECT_FALSE(StoredPage(page.ID())->UseAlbumBackground());
-    EXPECT_TRUE(PagePanel()->cpbucBackGround->Enabled());
+    EXPECT_TRUE(Control<ctlPushButtonColor>(PagePanel(), "cpbucBackGround").Enabled());
 
     dialogs.QueueColor(gdi::RGB(1, 2, 3));
     main.calls.clear();
-    ClickOn(PagePanel()->cpbucBackGround);
+    ClickOn(&Control<ctlPushButtonColor>(PagePanel(), "cpbucBackGround"));
     auto stored = StoredPage(page.ID());
     EXPECT_EQ(stored->BgRed(), 1);
     EXPECT_EQ(stored->BgGreen(), 2);
     EXPECT_EQ(stored->BgBlue(), 3);
-    EXPECT_EQ(PagePanel()->cpbucBackGround->SwatchColor(), gdi::RGB(1, 2, 3));
+    EXPECT_EQ(Control<ctlPushButtonColor>(PagePanel(), "cpbucBackGround").SwatchColor(), gdi::RGB(1, 2, 3));
     EXPECT_EQ(main.calls, std::vector<QString>{QStringLiteral("RenderPage")});
 
-    ClickOn(PagePanel()->chkUseAlbumBg);
+    ClickOn(&Control<QCheckBox>(PagePanel(), "chkUseAlbumBg"));
     EXPECT_TRUE(StoredPage(page.ID())->UseAlbumBackground());
-    EXPECT_FALSE(PagePanel()->cpbucBackGround->Enabled());
-    ClickOn(PagePanel()->cpbucBackGround);  // disabled: no dialog
+    EXPECT_FALSE(Control<ctlPushButtonColor>(PagePanel(), "cpbucBackGround").Enabled());
+    ClickOn(&Control<ctlPushButtonColor>(PagePanel(), "cpbucBackGround"));  // disabled: no dialog
     EXPECT_EQ(dialogs.ColorRequests().size(), 1u);
 }
 

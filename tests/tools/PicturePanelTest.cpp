@@ -18,6 +18,9 @@
 #include "src/printer/Printer.h"
 #include "src/tools/ctlMarkUnMark.h"
 #include "src/tools/ctlPictureTool.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
@@ -125,7 +128,9 @@ protected:
     }
 
     // Mouse on the thumbnail through the tool window's window, thumbnail pixels.
-    static QPoint OnThumb(int x, int y) { return Panel()->pbxImage->mapTo(Tools(), QPoint(x, y)); }
+    static QPoint OnThumb(int x, int y) {
+        return Control<ui::PictureBox>(Panel(), "pbxImage").mapTo(Tools(), QPoint(x, y));
+    }
     static void Press(QPoint at) { QTest::mousePress(Window(), Qt::LeftButton, {}, at); }
     static void MoveHeld(QPoint at) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Window()->mapToGlobal(at)), Qt::NoButton,
@@ -147,23 +152,23 @@ TEST_F(PicturePanelTest, BuildsDisabledWithNothingBound) {
     Panel()->ClearImageClip();
     ctlPictureTool& p = *Panel();
     EXPECT_EQ(p.ImageClip(), nullptr);
-    EXPECT_EQ(p.lblPictureInfo->text(), QStringLiteral("No Picture Selected"));
-    EXPECT_EQ(p.lblPictureInfo->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Control<QLabel>(p, "lblPictureInfo").text(), QStringLiteral("No Picture Selected"));
+    EXPECT_EQ(Control<QLabel>(p, "lblPictureInfo").textFormat(), Qt::PlainText);
     EXPECT_TRUE(p.CoverShown());
-    EXPECT_EQ(p.ImgCover->geometry(), QRect(10, 54, 380, 506));
+    EXPECT_EQ(Control<QLabel>(p, "ImgCover").geometry(), QRect(10, 54, 380, 506));
     EXPECT_EQ(p.CoverPicture().size(), QSize(380, 506));
-    EXPECT_FALSE(p.pbxImage->isVisible());
+    EXPECT_FALSE(Control<ui::PictureBox>(p, "pbxImage").isVisible());
     for (ctlPushButtonShape* b : p.ShapeButtons()) EXPECT_FALSE(b->Enabled());
-    EXPECT_EQ(p.cMuM->geometry().topLeft(), QPoint(318, 76));
-    EXPECT_EQ(p.lblSelectPrompt->pos(), QPoint(332, 61));
-    EXPECT_EQ(p.lblWidthUnit->text(), QStringLiteral("inches"));
+    EXPECT_EQ(Control<tools::ctlMarkUnMark>(p, "cMuM").geometry().topLeft(), QPoint(318, 76));
+    EXPECT_EQ(Control<QLabel>(p, "lblSelectPrompt").pos(), QPoint(332, 61));
+    EXPECT_EQ(Control<QLabel>(p, "lblWidthUnit").text(), QStringLiteral("inches"));
     EXPECT_EQ(p.JumpText(), QStringLiteral("6"));
     EXPECT_EQ(p.WidthText(), QStringLiteral("3.45"));
     // The cover keeps the painted buttons from being pressed; the windowed controls stay usable.
-    EXPECT_EQ(p.childAt(QPoint(60, 115)), p.ImgCover);
-    EXPECT_EQ(p.childAt(QPoint(90, 520)), p.ImgCover);
-    EXPECT_NE(p.childAt(QPoint(200, 70)), p.ImgCover);  // Add
-    EXPECT_NE(p.childAt(QPoint(330, 85)), p.ImgCover);  // selection group
+    EXPECT_EQ(p.childAt(QPoint(60, 115)), &Control<QLabel>(p, "ImgCover"));
+    EXPECT_EQ(p.childAt(QPoint(90, 520)), &Control<QLabel>(p, "ImgCover"));
+    EXPECT_NE(p.childAt(QPoint(200, 70)), &Control<QLabel>(p, "ImgCover"));  // Add
+    EXPECT_NE(p.childAt(QPoint(330, 85)), &Control<QLabel>(p, "ImgCover"));  // selection group
     // A second clearing with nothing bound does nothing.
     main.sizerCalls.clear();
     p.ClearImageClip();
@@ -188,10 +193,10 @@ TEST_F(PicturePanelTest, BindingShowsThePictureAndUnbindingHidesIt) {
     clsImageClip& clip = Bind(photoElement);
     ctlPictureTool& p = *Panel();
     EXPECT_EQ(p.ImageClip(), &clip);
-    EXPECT_EQ(p.lblPictureInfo->text(), QStringLiteral("photo.png (400 X 300)"));
+    EXPECT_EQ(Control<QLabel>(p, "lblPictureInfo").text(), QStringLiteral("photo.png (400 X 300)"));
     EXPECT_FALSE(p.CoverShown());
     for (ctlPushButtonShape* b : p.ShapeButtons()) EXPECT_TRUE(b->Enabled());
-    EXPECT_TRUE(p.pbxImage->isVisible());
+    EXPECT_TRUE(Control<ui::PictureBox>(p, "pbxImage").isVisible());
     EXPECT_EQ(p.WidthText(), QStringLiteral("2.00"));
     EXPECT_EQ(p.HeightText(), QStringLiteral("1.50"));
     EXPECT_EQ(LTRB(Edges()), (std::array<int32_t, 4>{0, 0, 399, 299}));
@@ -215,9 +220,9 @@ TEST_F(PicturePanelTest, BindingShowsThePictureAndUnbindingHidesIt) {
     main.sizerCalls.clear();
     main.PageUnSelectAll();
     EXPECT_EQ(p.ImageClip(), nullptr);
-    EXPECT_EQ(p.lblPictureInfo->text(), QStringLiteral("No Picture Selected"));
+    EXPECT_EQ(Control<QLabel>(p, "lblPictureInfo").text(), QStringLiteral("No Picture Selected"));
     EXPECT_TRUE(p.CoverShown());
-    EXPECT_FALSE(p.pbxImage->isVisible());
+    EXPECT_FALSE(Control<ui::PictureBox>(p, "pbxImage").isVisible());
     EXPECT_EQ(main.sizerCalls, std::vector<QString>{QStringLiteral("RemoveSizer")});
 }
 
@@ -234,9 +239,9 @@ TEST_F(PicturePanelTest, AMissingPictureBindsBehindTheCover) {
     clsImageClip& clip = Bind(missingElement);
     ctlPictureTool& p = *Panel();
     EXPECT_EQ(p.ImageClip(), &clip);
-    EXPECT_EQ(p.lblPictureInfo->text(), QStringLiteral("No Source Image available"));
+    EXPECT_EQ(Control<QLabel>(p, "lblPictureInfo").text(), QStringLiteral("No Source Image available"));
     EXPECT_TRUE(p.CoverShown());
-    EXPECT_FALSE(p.pbxImage->isVisible());
+    EXPECT_FALSE(Control<ui::PictureBox>(p, "pbxImage").isVisible());
     for (ctlPushButtonShape* b : p.ShapeButtons()) EXPECT_FALSE(b->Enabled());
     EXPECT_EQ(LTRB(Edges()), (std::array<int32_t, 4>{0, 0, 99, 99}));
     EXPECT_EQ(main.sizerCalls,
@@ -250,23 +255,23 @@ TEST_F(PicturePanelTest, APictureWhoseFileWentAwayIsNotCroppedAndTheProgramGoesO
     clsImageClip& clip = BindCropped(photoElement, 100, 50, 199, 149);
     ASSERT_TRUE(QFile::remove(photoPath));
     messages.Clear();
-    ClickPainted(Panel()->lblLeftSideToLeftClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblLeftSideToLeftClick"));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(Stored(clip.ID()), (std::array<int32_t, 4>{100, 50, 100, 100}));
     EXPECT_EQ(LTRB(Edges()), (std::array<int32_t, 4>{100, 50, 199, 149}));
     // A shape is not changed either.
     messages.Clear();
-    ClickOn(Panel()->pbusMRUShape[0]);
+    ClickOn(Panel()->ShapeButtons()[1]);
     EXPECT_EQ(clip.ShapeNumber(), 0);
     EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST_F(PicturePanelTest, AddAsksTheMainWindowForPicturesAtTheDefaultPlaceBoundOrNot) {
-    ClickOn(Panel()->cpbuAdd);
+    ClickOn(&Control<ctlPushButton>(Panel(), "cpbuAdd"));
     Bind(photoElement);
     main.calls.clear();
-    ClickOn(Panel()->cpbuAdd);
+    ClickOn(&Control<ctlPushButton>(Panel(), "cpbuAdd"));
     const QString expected = QStringLiteral("CommonDialogAddPictures %1 %2")
                                  .arg(windowSize.DefImageLeft())
                                  .arg(windowSize.DefImageTop());
@@ -286,10 +291,10 @@ TEST_F(PicturePanelTest, TheThumbnailFitsTheBoxAndCentresTheOtherWay) {
     };
     for (const auto& c : cases) {
         Bind(*c.element);
-        EXPECT_EQ(Panel()->pbxImage->geometry(), c.box);
+        EXPECT_EQ(Control<ui::PictureBox>(Panel(), "pbxImage").geometry(), c.box);
         EXPECT_EQ(Panel()->ThumbnailSize(), c.box.size());
         // The whole picture, not the crop: its top-left pixel is the picture's.
-        const QColor corner = Panel()->pbxImage->Image().pixelColor(0, 0);
+        const QColor corner = Control<ui::PictureBox>(Panel(), "pbxImage").Image().pixelColor(0, 0);
         EXPECT_NEAR(corner.red(), 40, 8);
         EXPECT_NEAR(corner.green(), 60, 8);
     }
@@ -304,40 +309,40 @@ TEST_F(PicturePanelTest, TheFrameShowsTheCropAndTheOutlineShape) {
     EXPECT_EQ(QRect(frame.Left(), frame.Top(), frame.Width(), frame.Height()), QRect(92, 46, 92, 92));
     // An uncropped clip with a shape shows no frame and the outline over the whole thumbnail.
     clip.LetShapeNumber(1);
-    ClickPainted(Panel()->lblUnCropClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblUnCropClick"));
     EXPECT_FALSE(frame.Active());
     bool yellow = false;
     for (int y = 0; y < 4; ++y)
-        yellow = yellow || QColor(Panel()->pbxImage->Image().pixel(184, y)) == QColor(255, 255, 0);
+        yellow = yellow || QColor(Control<ui::PictureBox>(Panel(), "pbxImage").Image().pixel(184, y)) ==
+                               QColor(255, 255, 0);
     EXPECT_TRUE(yellow);
 }
 
 // ---- Edge, zoom and un-crop buttons --------------------------------------------------------------------
 
 TEST_F(PicturePanelTest, EdgeButtonsMoveOneEdgeByTheStepWithinThePictureAndNotUnder24) {
-    using Catcher = ui::ClickLabel* ctlPictureTool::*;
     const struct {
-        Catcher button;
+        const char* button;               // the edge button's click catcher, by name
         std::array<int32_t, 4> from, to;  // left, top, right, bottom
     } cases[] = {
-        {&ctlPictureTool::lblLeftSideToLeftClick, {100, 50, 199, 149}, {94, 50, 199, 149}},
-        {&ctlPictureTool::lblLeftSideToLeftClick, {3, 50, 199, 149}, {0, 50, 199, 149}},
-        {&ctlPictureTool::lblLeftSideToRightClick, {100, 50, 199, 149}, {106, 50, 199, 149}},
-        {&ctlPictureTool::lblLeftSideToRightClick, {100, 50, 124, 149}, {101, 50, 124, 149}},  // 25 wide: 24
-        {&ctlPictureTool::lblLeftSideToRightClick, {100, 50, 123, 149}, {100, 50, 123, 149}},  // 24: nothing
-        {&ctlPictureTool::lblRightSideToLeftClick, {100, 50, 199, 149}, {100, 50, 193, 149}},
-        {&ctlPictureTool::lblRightSideToLeftClick, {100, 50, 124, 149}, {100, 50, 123, 149}},
-        {&ctlPictureTool::lblRightSideToRightClick, {100, 50, 396, 149}, {100, 50, 399, 149}},
-        {&ctlPictureTool::lblTopSideUpClick, {100, 4, 199, 149}, {100, 0, 199, 149}},
-        {&ctlPictureTool::lblTopSideDownClick, {100, 50, 199, 149}, {100, 56, 199, 149}},
-        {&ctlPictureTool::lblTopSideDownClick, {100, 50, 199, 73}, {100, 50, 199, 73}},
-        {&ctlPictureTool::lblBottomSideUpClick, {100, 50, 199, 149}, {100, 50, 199, 143}},
-        {&ctlPictureTool::lblBottomSideDownClick, {100, 50, 199, 296}, {100, 50, 199, 299}},
+        {"lblLeftSideToLeftClick", {100, 50, 199, 149}, {94, 50, 199, 149}},
+        {"lblLeftSideToLeftClick", {3, 50, 199, 149}, {0, 50, 199, 149}},
+        {"lblLeftSideToRightClick", {100, 50, 199, 149}, {106, 50, 199, 149}},
+        {"lblLeftSideToRightClick", {100, 50, 124, 149}, {101, 50, 124, 149}},  // 25 wide: 24
+        {"lblLeftSideToRightClick", {100, 50, 123, 149}, {100, 50, 123, 149}},  // 24: nothing
+        {"lblRightSideToLeftClick", {100, 50, 199, 149}, {100, 50, 193, 149}},
+        {"lblRightSideToLeftClick", {100, 50, 124, 149}, {100, 50, 123, 149}},
+        {"lblRightSideToRightClick", {100, 50, 396, 149}, {100, 50, 399, 149}},
+        {"lblTopSideUpClick", {100, 4, 199, 149}, {100, 0, 199, 149}},
+        {"lblTopSideDownClick", {100, 50, 199, 149}, {100, 56, 199, 149}},
+        {"lblTopSideDownClick", {100, 50, 199, 73}, {100, 50, 199, 73}},
+        {"lblBottomSideUpClick", {100, 50, 199, 149}, {100, 50, 199, 143}},
+        {"lblBottomSideDownClick", {100, 50, 199, 296}, {100, 50, 199, 299}},
     };
     for (const auto& c : cases) {
         clsImageClip& clip = BindCropped(photoElement, c.from[0], c.from[1], c.from[2], c.from[3]);
         main.calls.clear();
-        ClickPainted(Panel()->*c.button);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), c.button));
         EXPECT_EQ(LTRB(Edges()), c.to)
             << c.from[0] << " " << c.from[1] << " " << c.from[2] << " " << c.from[3];
         EXPECT_EQ(Stored(clip.ID()),
@@ -369,19 +374,20 @@ TEST_F(PicturePanelTest, ZoomMovesAllEdgesByTheStepSplitUnevenly) {
         tools::LoadToolWindow();
         Key(Qt::Key_F4);
         BindCropped(photoElement, c.from[0], c.from[1], c.from[2], c.from[3]);
-        ClickPainted(c.in ? Panel()->lblZoomInClick : Panel()->lblZoomOutClick);
+        ClickPainted(c.in ? &Control<ui::ClickLabel>(Panel(), "lblZoomInClick")
+                          : &Control<ui::ClickLabel>(Panel(), "lblZoomOutClick"));
         EXPECT_EQ(LTRB(Edges()), c.to) << c.step << (c.in ? " in" : " out");
     }
     // Zooming out of an uncropped picture does nothing.
     Bind(squareElement);
     main.calls.clear();
-    ClickPainted(Panel()->lblZoomOutClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblZoomOutClick"));
     EXPECT_TRUE(main.calls.empty());
 }
 
 TEST_F(PicturePanelTest, UnCropShowsTheWholePictureWithoutAFrame) {
     clsImageClip& clip = BindCropped(photoElement, 100, 50, 199, 149);
-    ClickPainted(Panel()->lblUnCropClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblUnCropClick"));
     EXPECT_EQ(Stored(clip.ID()), (std::array<int32_t, 4>{0, 0, 400, 300}));
     EXPECT_FALSE(clip.IsCropped());
     EXPECT_FALSE(Panel()->CropFrame().Active());
@@ -389,7 +395,7 @@ TEST_F(PicturePanelTest, UnCropShowsTheWholePictureWithoutAFrame) {
 
 TEST_F(PicturePanelTest, CropStepButtonsAndTypedStepStayInOneToTwenty) {
     Bind(photoElement);
-    for (int k = 0; k < 16; ++k) ClickPainted(Panel()->lblJumpUpClick);
+    for (int k = 0; k < 16; ++k) ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblJumpUpClick"));
     EXPECT_EQ(Panel()->CropIncrement(), 20);
     EXPECT_EQ(Panel()->JumpText(), QStringLiteral("20"));
     EXPECT_EQ(Settings::UniqueInfo->CropAdjustPixels(), 20);
@@ -404,14 +410,14 @@ TEST_F(PicturePanelTest, CropStepButtonsAndTypedStepStayInOneToTwenty) {
             Type(w, QLatin1String(t.typed));
             Key(w, Qt::Key_Return);
         }});
-        ClickPainted(Panel()->lblJumpClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblJumpClick"));
         EXPECT_EQ(StepsLeft(), 0u);
         EXPECT_EQ(Panel()->CropIncrement(), t.step) << (t.typed ? t.typed : "cancel");
         clsUniqueInfo stored;
         stored.Load(1);
         EXPECT_EQ(stored.CropAdjustPixels(), t.step);
     }
-    for (int k = 0; k < 12; ++k) ClickPainted(Panel()->lblJumpDownClick);
+    for (int k = 0; k < 12; ++k) ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblJumpDownClick"));
     EXPECT_EQ(Panel()->CropIncrement(), 1);
 }
 
@@ -489,7 +495,7 @@ TEST_F(PicturePanelTest, CropToPrintableCutsWhatLiesOutsideThePrintableArea) {
     clip.LetRenderLeft(-720);
     clip.LetRenderTop(-720);
     Panel()->SetImageClip(&clip, true);
-    ClickPainted(Panel()->lblCropToPrintableClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCropToPrintableClick"));
     // The margin is a quarter inch: three quarters of an inch (150 source pixels) go at each edge.
     EXPECT_DOUBLE_EQ(clip.RenderLeft(), 360);
     EXPECT_DOUBLE_EQ(clip.RenderTop(), 360);
@@ -513,7 +519,7 @@ TEST_F(PicturePanelTest, CropToPrintableCutsWhatLiesOutsideThePrintableArea) {
 
 TEST_F(PicturePanelTest, CropToPrintableKeepsAnInsidePictureAndBeepsWhenTooLittleIsInside) {
     clsImageClip& clip = BindCropped(photoElement, 100, 50, 199, 149);
-    ClickPainted(Panel()->lblCropToPrintableClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblCropToPrintableClick"));
     EXPECT_EQ(Stored(clip.ID()), (std::array<int32_t, 4>{100, 50, 100, 100}));
     EXPECT_EQ(beeps, 0);
 
@@ -546,13 +552,14 @@ TEST_F(PicturePanelTest, CropToPrintableKeepsAnInsidePictureAndBeepsWhenTooLittl
 
 TEST_F(PicturePanelTest, SizeStepsAndTypedSizesFollowTheUnitAndTheLimits) {
     clsImageClip& clip = Bind(photoElement);  // 2 x 1.5 inches
-    ClickPainted(Panel()->lblWidthUpBigClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblWidthUpBigClick"));
     EXPECT_DOUBLE_EQ(clip.RenderWidth(), 2.5 * 1440);
     EXPECT_EQ(Panel()->WidthText(), QStringLiteral("2.50"));
     EXPECT_EQ(Panel()->HeightText(), QStringLiteral("1.88"));
-    ClickPainted(Panel()->lblHeightDownLittleClick);  // height 1.775: width 2.3666 -> 2.37
+    ClickPainted(
+        &Control<ui::ClickLabel>(Panel(), "lblHeightDownLittleClick"));  // height 1.775: width 2.3666 -> 2.37
     EXPECT_DOUBLE_EQ(clip.RenderWidth(), 2.37 * 1440);
-    ClickPainted(Panel()->lblWidthDownLittleClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblWidthDownLittleClick"));
     EXPECT_DOUBLE_EQ(clip.RenderWidth(), 2.27 * 1440);
 
     const struct {
@@ -572,7 +579,8 @@ TEST_F(PicturePanelTest, SizeStepsAndTypedSizesFollowTheUnitAndTheLimits) {
             Type(w, QLatin1String(t.typed));
             Key(w, Qt::Key_Return);
         }});
-        ClickPainted(t.height ? Panel()->lblHeightClick : Panel()->lblWidthClick);
+        ClickPainted(t.height ? &Control<ui::ClickLabel>(Panel(), "lblHeightClick")
+                              : &Control<ui::ClickLabel>(Panel(), "lblWidthClick"));
         EXPECT_EQ(StepsLeft(), 0u);
         EXPECT_NEAR(clip.RenderWidth(), t.width, 0.5 * 14.4) << (t.typed ? t.typed : "cancel");
     }
@@ -581,10 +589,11 @@ TEST_F(PicturePanelTest, SizeStepsAndTypedSizesFollowTheUnitAndTheLimits) {
     Settings::UniqueInfo->LetUnitID(2);
     Panel()->SetupUnits();
     Panel()->NotifySizeChange();
-    EXPECT_EQ(Panel()->lblWidthUnit->text(), QStringLiteral("cm."));
-    EXPECT_EQ(Panel()->lblHeightUnit->text(), QStringLiteral("cm."));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblWidthUnit").text(), QStringLiteral("cm."));
+    EXPECT_EQ(Control<QLabel>(Panel(), "lblHeightUnit").text(), QStringLiteral("cm."));
     const double before = clip.RenderWidth();
-    ClickPainted(Panel()->lblWidthUpBigClick);  // the unit object still counts in inches here
+    ClickPainted(&Control<ui::ClickLabel>(
+        Panel(), "lblWidthUpBigClick"));  // the unit object still counts in inches here
     EXPECT_NEAR(clip.RenderWidth(), before + 1440, 15);
 }
 
@@ -595,7 +604,7 @@ TEST_F(PicturePanelTest, RaisingTheHeightPastTheLimitCutsThePicturesBottom) {
         Type(w, QStringLiteral("30"));
         Key(w, Qt::Key_Return);
     }});
-    ClickPainted(Panel()->lblHeightClick);
+    ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblHeightClick"));
     EXPECT_LE(clip.RenderHeight(), 12 * 1440 + 1);
     EXPECT_LT(clip.CropHeight(), 400);
     EXPECT_EQ(Edges().bottom, clip.CropHeight() - 1);
@@ -649,8 +658,9 @@ TEST_F(PicturePanelTest, SizeSyncsActOnTheSelectedPicturesOnly) {
 
 std::vector<int32_t> ShapesShown() {
     std::vector<int32_t> shown;
-    for (ctlPushButtonShape* b : tools::ToolWindow()->psfrmPictureTool()->pbusMRUShape)
-        shown.push_back(b->ShapeNumber());
+    const auto buttons = tools::ToolWindow()->psfrmPictureTool()->ShapeButtons();
+    // The first is the rectangle; the recently used shapes follow.
+    for (size_t k = 1; k < buttons.size(); ++k) shown.push_back(buttons[k]->ShapeNumber());
     return shown;
 }
 std::vector<int32_t> StoredShapes() {
@@ -669,18 +679,18 @@ TEST_F(PicturePanelTest, ShapeButtonsGiveTheShapeAndKeepTheRecentOrder) {
     };
     EXPECT_EQ(black(), (std::vector<bool>{true, false, false, false, false, false, false}));
 
-    ClickOn(Panel()->pbusMRUShape[2]);  // 32
+    ClickOn(Panel()->ShapeButtons()[3]);  // 32
     EXPECT_EQ(clip.ShapeNumber(), 32);
     EXPECT_EQ(ShapesShown(), (std::vector<int32_t>{32, 1, 4, 36, 17, 25}));
     EXPECT_EQ(StoredShapes(), ShapesShown());
     EXPECT_EQ(black(), (std::vector<bool>{false, true, false, false, false, false, false}));
 
     main.calls.clear();
-    ClickOn(Panel()->pbusMRUShape[0]);  // the same shape again: the list stays, the page repaints
+    ClickOn(Panel()->ShapeButtons()[1]);  // the same shape again: the list stays, the page repaints
     EXPECT_EQ(ShapesShown(), (std::vector<int32_t>{32, 1, 4, 36, 17, 25}));
     EXPECT_EQ(std::count(main.calls.begin(), main.calls.end(), QStringLiteral("RenderPage")), 1);
 
-    ClickOn(Panel()->pbusShapeRect);
+    ClickOn(&Control<ctlPushButtonShape>(Panel(), "pbusShapeRect"));
     EXPECT_EQ(clip.ShapeNumber(), 0);
     EXPECT_EQ(StoredShapes(), (std::vector<int32_t>{32, 1, 4, 36, 17, 25}));
     EXPECT_EQ(black(), (std::vector<bool>{true, false, false, false, false, false, false}));
@@ -701,7 +711,7 @@ TEST_F(PicturePanelTest, ThePickerAnswersThroughItsCallBack) {
     modUtilities::LoadButtonFace();  // the picker's Cancel button wears the program's face set
     clsImageClip& clip = Bind(photoElement);
     auto open = [] {
-        ClickPainted(Panel()->lblMoreShapesClick);
+        ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblMoreShapesClick"));
         ASSERT_TRUE(controls::PickShapeWindowLoaded());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&controls::PickShapeWindow()));
     };

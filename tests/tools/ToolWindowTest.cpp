@@ -8,10 +8,19 @@
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/controls/ctlTYImage.h"
+#include "support/FindControl.h"
+
+using testsupport::Control;
 
 namespace {
 
 using tools::frmTools;
+
+// The tool window's icon of the tab given, found by its name.
+ctlTYImage& TabIcon(int tab) {
+    const std::string name = "tyiIcons" + std::to_string(tab);
+    return Control<ctlTYImage>(tools::ToolWindow(), name.c_str());
+}
 
 // A panel hosted in a slot through its factory: a plain surface that notes what the window asks of it.
 class NotingPanel : public tools::ToolPanel {
@@ -87,12 +96,11 @@ TEST_F(ToolWindowTest, LoadShowsTheAlbumTabWithItsHelpTopicAndPlacesTheControls)
     EXPECT_EQ(Tools()->HelpContextID(), 201);
     EXPECT_TRUE(AlbumPanel()->isVisible());
     EXPECT_FALSE(PagePanel()->isVisible());
-    for (int k = 0; k < tools::kToolTabs; ++k)
-        EXPECT_EQ(Tools()->tyiIcons[size_t(k)]->pos(), QPoint(9 + 55 * k, 0));
-    EXPECT_EQ(Tools()->pbuHelp->pos(), QPoint(351, 41));
-    EXPECT_EQ(Tools()->pbuMinimize->pos(), QPoint(365, 41));
-    EXPECT_EQ(Tools()->pbuClose->pos(), QPoint(379, 41));
-    EXPECT_EQ(Tools()->tyiIcons[5]->lblClickCatcher()->toolTip(), QStringLiteral("Special Effects Tab"));
+    for (int k = 0; k < tools::kToolTabs; ++k) EXPECT_EQ(TabIcon(k).pos(), QPoint(9 + 55 * k, 0));
+    EXPECT_EQ(Control<ctlPushButton>(Tools(), "pbuHelp").pos(), QPoint(351, 41));
+    EXPECT_EQ(Control<ctlPushButton>(Tools(), "pbuMinimize").pos(), QPoint(365, 41));
+    EXPECT_EQ(Control<ctlPushButton>(Tools(), "pbuClose").pos(), QPoint(379, 41));
+    EXPECT_EQ(TabIcon(5).lblClickCatcher()->toolTip(), QStringLiteral("Special Effects Tab"));
     // The dialogs place themselves from the window's corner, in twips.
     Tools()->move(20, 30);
     EXPECT_EQ(controls::ToolWindowTopLeftTwips()(), QPoint(300, 450));
@@ -117,7 +125,7 @@ TEST_F(ToolWindowTest, LoadReportsEachTabOnTheSplashWindow) {
 }
 
 TEST_F(ToolWindowTest, IconsAndFunctionKeysSwitchTabsAndTheHelpTopicFollows) {
-    ClickOn(Tools()->tyiIcons[tools::ttPage]);
+    ClickOn(&TabIcon(tools::ttPage));
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
     EXPECT_EQ(Tools()->HelpContextID(), 702);
     EXPECT_TRUE(PagePanel()->isVisible());
@@ -138,15 +146,15 @@ TEST_F(ToolWindowTest, IconsAndFunctionKeysSwitchTabsAndTheHelpTopicFollows) {
         Key(key);
         EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
     }
-    ClickOn(Tools()->tyiIcons[tools::ttPrinting]);
+    ClickOn(&TabIcon(tools::ttPrinting));
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
     EXPECT_EQ(Tools()->HelpContextID(), 702);
     EXPECT_TRUE(PagePanel()->isVisible());
 
     // Help on the tab shown: F1 typed, and the Help button's posted F1.
     Key(Qt::Key_F1);
-    ClickOn(Tools()->tyiIcons[tools::ttAlbum]);
-    ClickOn(Tools()->pbuHelp);
+    ClickOn(&TabIcon(tools::ttAlbum));
+    ClickOn(&Control<ctlPushButton>(Tools(), "pbuHelp"));
     QCoreApplication::processEvents();
     ASSERT_EQ(help.Pages().size(), 2u);
     EXPECT_TRUE(help.Pages()[0].endsWith(QStringLiteral("/topic702.html")));
@@ -165,21 +173,21 @@ TEST_F(ToolWindowTest, TheTabShownAgainOnlyRaisesTheWindow) {
 
 TEST_F(ToolWindowTest, KeysTypedIntoATextBoxAreTheBoxsOwnButFunctionKeysStillSwitchTabs) {
     // In the notes box every key is the box's own; only the function keys switch tabs.
-    AlbumPanel()->txtNotes->setFocus();
-    AlbumPanel()->txtNotes->setPlainText(QStringLiteral("ab"));
-    AlbumPanel()->txtNotes->moveCursor(QTextCursor::Start);
+    Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").setFocus();
+    Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").setPlainText(QStringLiteral("ab"));
+    Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").moveCursor(QTextCursor::Start);
     main.calls.clear();
     Key(Qt::Key_Delete);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_Escape);
     EXPECT_TRUE(main.calls.empty());
-    EXPECT_EQ(AlbumPanel()->txtNotes->toPlainText(), QStringLiteral("b"));
+    EXPECT_EQ(Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").toPlainText(), QStringLiteral("b"));
     Key(Qt::Key_F3);
     EXPECT_EQ(Tools()->CurrentTab(), QStringLiteral("Page"));
 }
 
 TEST_F(ToolWindowTest, ShortcutsDoNothingWhileTheProgramIsMinimised) {
-    ClickOn(Tools()->pbuMinimize);
+    ClickOn(&Control<ctlPushButton>(Tools(), "pbuMinimize"));
     EXPECT_TRUE(controls::ImageWindow().AppIsMinimized());
     EXPECT_FALSE(Tools()->isVisible());
     Key(Qt::Key_F3);
@@ -192,9 +200,9 @@ TEST_F(ToolWindowTest, ShortcutsDoNothingWhileTheProgramIsMinimised) {
 
 TEST_F(ToolWindowTest, CloseEndsTheProgramThroughTheShutDownWhichSavesTypedNotes) {
     bool unloaded = false;
-    AlbumPanel()->txtNotes->setPlainText(QStringLiteral("typed before closing"));
+    Control<QPlainTextEdit>(AlbumPanel(), "txtNotes").setPlainText(QStringLiteral("typed before closing"));
     const int32_t id = AlbumPanel()->SelectedAlbumID();
-    EXPECT_TRUE(Ends([&] { ClickOn(Tools()->pbuClose); }));
+    EXPECT_TRUE(Ends([&] { ClickOn(&Control<ctlPushButton>(Tools(), "pbuClose")); }));
     // The shut-down unloads the tool window through its hook.
     if (modMain::Hooks().UnloadToolWindow) {
         modMain::Hooks().UnloadToolWindow();
@@ -211,7 +219,7 @@ TEST_F(ToolWindowTest, AnyMouseButtonOnATitleBarDragsTheWholeWindow) {
     Tools()->move(0, 0);
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         const QPoint start = Tools()->pos();
-        ctlTYImage* bar = AlbumPanel()->tyiTitleBar;
+        ctlTYImage* bar = &Control<ctlTYImage>(AlbumPanel(), "tyiTitleBar");
         const QPoint at = bar->mapTo(Tools(), QPoint(100, 7));
         QTest::mousePress(Window(), button, {}, at);
         QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 20)),
@@ -227,8 +235,9 @@ TEST_F(ToolWindowTest, AnyMouseButtonOnATitleBarDragsTheWholeWindow) {
 TEST_F(ToolWindowTest, TheColourButtonHandsTheFocusToTheTitleBar) {
     AlbumPanel()->FocusToList();
     dialogs.QueueColor(std::nullopt);
-    ClickOn(AlbumPanel()->cpbucBackGround);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(AlbumPanel()->tyiTitleBar));
+    ClickOn(&Control<ctlPushButtonColor>(AlbumPanel(), "cpbucBackGround"));
+    EXPECT_EQ(QApplication::focusWidget(),
+              static_cast<QWidget*>(&Control<ctlTYImage>(AlbumPanel(), "tyiTitleBar")));
 }
 
 TEST_F(HostedPanelsTest, HostedPanelsAreBuiltInOrderAndThePictureTabPreselectsALonePicture) {

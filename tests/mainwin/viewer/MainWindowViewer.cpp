@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
                 return false;
             };
             if (menuKind == QStringLiteral("canvas")) {
-                w.lngCanvasXPix = w.picCanvas->width() / 3;
-                w.lngCanvasYPix = w.picCanvas->height() / 2;
+                const QWidget* canvas = w.findChild<QWidget*>(QStringLiteral("picCanvas"));
+                w.lngCanvasXPix = canvas->width() / 3;
+                w.lngCanvasYPix = canvas->height() / 2;
                 w.CanvasRightClick();
                 menu = w.objCanvasPopup.get();
             } else if (menuKind == QStringLiteral("picture") && hit(true)) {

@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
         } else {
             // The caption panel's save-format dialog, with a name being typed.
             tools::frmFormatSave dialog;
-            dialog.TxtFormatName->setText(QStringLiteral("Holiday titles"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("TxtFormatName"))
+                ->setText(QStringLiteral("Holiday titles"));
             dialog.show();
             Settle();
             if (!dialog.grab().save(QDir(shots).filePath(QStringLiteral("dialog-format-save.png")))) return 1;
