@@ -50,23 +50,11 @@ void WithdrawServices() {
 
 }  // namespace
 
-core::Seat<ToolWindowPanels>& ToolWindowSeat() {
-    static ToolWindowPanels none;
-    static core::Seat<ToolWindowPanels> seat(none);
-    return seat;
-}
+core::Seat<ToolWindowPanels>& ToolWindowSeat() { return core::SeatOf<ToolWindowPanels>(); }
 
-core::Seat<PrintingTool>& PrintingToolSeat() {
-    static PrintingTool none;
-    static core::Seat<PrintingTool> seat(none);
-    return seat;
-}
+core::Seat<PrintingTool>& PrintingToolSeat() { return core::SeatOf<PrintingTool>(); }
 
-core::Seat<ProgramDialogs>& ProgramDialogsSeat() {
-    static ProgramDialogs none;
-    static core::Seat<ProgramDialogs> seat(none);
-    return seat;
-}
+core::Seat<ProgramDialogs>& ProgramDialogsSeat() { return core::SeatOf<ProgramDialogs>(); }
 
 void LoadMainWindow() {
     if (Window()) return;

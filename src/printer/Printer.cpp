@@ -65,17 +65,13 @@ clsImageSizer& NewImageSizer() {
 }
 void SetImageSizer(std::unique_ptr<clsImageSizer> sizer) { O().sizer = std::move(sizer); }
 
-core::Seat<HeldWindow>& MainWindowSeat() {
-    static HeldWindow none;
-    static core::Seat<HeldWindow> seat(none);
-    return seat;
-}
+namespace {
+struct HeldMainWindow;
+struct HeldToolWindow;
+}  // namespace
 
-core::Seat<HeldWindow>& ToolWindowSeat() {
-    static HeldWindow none;
-    static core::Seat<HeldWindow> seat(none);
-    return seat;
-}
+core::Seat<HeldWindow>& MainWindowSeat() { return core::SeatOf<HeldWindow, HeldWindow, HeldMainWindow>(); }
+core::Seat<HeldWindow>& ToolWindowSeat() { return core::SeatOf<HeldWindow, HeldWindow, HeldToolWindow>(); }
 
 void InstallPrinterHooks() {
     DefaultPrinter::SetDefaultPrinterNameSource([] { return typrint::DefaultPrinterName(); });
