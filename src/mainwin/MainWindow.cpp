@@ -7,7 +7,6 @@
 #include "src/controls/frmImage.h"
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesText.h"
-#include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
@@ -38,12 +37,8 @@ HeldMainWindow& HeldMain() {
 }
 
 // After the window is gone its services answer "object not set" (error 91); the window itself
-// withdraws its canvas and clicker pool.
+// withdraws its canvas, its clicker pool and its page from the error report.
 void WithdrawServices() {
-    modError::ReportSources& report = modError::Sources();
-    report.HasCurrentPage = [] { return false; };
-    report.CurrentPageOrdinal = {};
-    report.CurrentPageFacts = {};
     Printer::MainWindowSeat().Withdraw(&HeldMain());
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(nullptr, nullptr);
 }
@@ -98,8 +93,6 @@ frmMain& MainWindow() {
     return *Window();
 }
 
-void RegisterMainWindow() {
-    modMain::Hooks().UnloadMainWindow = [] { UnloadMainWindow(); };
-}
+void RegisterMainWindow() { modMain::InstallStep<UnloadMainWindow>(modMain::UnloadMainWindowStep()); }
 
 }  // namespace mainwin
