@@ -10,7 +10,7 @@ namespace controls {
 
 void RegisterSkinnedButtons() {
     SetModalTextButtonFactory([] { return std::make_shared<clsPushButtonTextModal>(); });
-    modMain::Hooks().FreeButtonFace = modUtilities::FreeButtonFace;
+    modMain::InstallStep<modUtilities::FreeButtonFace>(modMain::FreeButtonFaceStep());
 }
 
 }  // namespace controls

@@ -10,9 +10,18 @@
 
 namespace controls {
 
+namespace {
+// The report is shown in the fatal-error window, which reads it from the error log.
+class FatalErrorWindowShown final : public modError::FatalErrorWindow {
+public:
+    void ShowFatalErrorWindow(const QString&) override { controls::ShowFatalErrorWindow(); }
+};
+}  // namespace
+
 void RegisterWindowBase() {
-    modError::Sources().ShowFatalErrorWindow = [](const QString&) { ShowFatalErrorWindow(); };
-    modMain::Hooks().UnloadImageWindow = UnloadImageWindow;
+    static FatalErrorWindowShown window;
+    modError::FatalErrorWindowSeat().Install(&window);
+    modMain::InstallStep<UnloadImageWindow>(modMain::UnloadImageWindowStep());
     modUtilities::RegisterImgXCountReport();
 }
 

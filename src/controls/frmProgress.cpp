@@ -276,20 +276,26 @@ public:
     bool Cancelled() override { return OperationCancelled; }
     void SetCancelled(bool value) override { OperationCancelled = value; }
 };
+
+// The progress window as the error report hides it. A box hidden early (before a message) may
+// still hold the windows: it counts as showing.
+class ProgressWindowSource final : public modError::ProgressSource {
+public:
+    bool ProgressShowing() override {
+        return ProgressWindowLoaded() && (ProgressWindow().isVisible() || ProgressWindow().HoldingWindows());
+    }
+    void HideProgress() override {
+        if (ProgressWindowLoaded()) ProgressWindow().Abandon();
+    }
+};
 }  // namespace
 
 void RegisterProgressWindow() {
     static ProgressWindowReport report;
     document::ProgressSeat().Install(&report);
-    modError::ReportSources& sources = modError::Sources();
-    // A box hidden early (before a message) may still hold the windows: it counts as showing.
-    sources.ProgressShowing = [] {
-        return ProgressWindowLoaded() && (ProgressWindow().isVisible() || ProgressWindow().HoldingWindows());
-    };
-    sources.HideProgress = [] {
-        if (ProgressWindowLoaded()) ProgressWindow().Abandon();
-    };
-    modMain::Hooks().UnloadProgressWindow = UnloadProgressWindow;
+    static ProgressWindowSource source;
+    modError::ProgressSourceSeat().Install(&source);
+    modMain::InstallStep<UnloadProgressWindow>(modMain::UnloadProgressWindowStep());
 }
 
 }  // namespace controls

@@ -19,11 +19,7 @@
 
 namespace modUtilities {
 
-core::Seat<PrintingObjects>& PrintingSeat() {
-    static PrintingObjects none;
-    static core::Seat<PrintingObjects> seat(none);
-    return seat;
-}
+core::Seat<PrintingObjects>& PrintingSeat() { return core::SeatOf<PrintingObjects>(); }
 
 double FirstRenderWidth(int32_t pixelsHigh, int32_t pixelsWide) {
     return Traced(QStringLiteral("modUtilities.FirstRenderWidth"), [&]() -> double {

@@ -12,11 +12,7 @@
 //     core::Seat<MainCanvas>& MainCanvasSeat();
 //     inline MainCanvas& Canvas() { return *MainCanvasSeat(); }
 //     // Its source file, with the default:
-//     core::Seat<MainCanvas>& MainCanvasSeat() {
-//         static NoMainCanvas none;
-//         static core::Seat<MainCanvas> seat(none);
-//         return seat;
-//     }
+//     core::Seat<MainCanvas>& MainCanvasSeat() { return core::SeatOf<MainCanvas, NoMainCanvas>(); }
 //     // The owner:      MainCanvasSeat().Install(this);  ...  MainCanvasSeat().Withdraw(this);
 //     // A test:         RecordingCanvas canvas;
 //     //                 core::ScopedInstall<MainCanvas> installed(MainCanvasSeat(), canvas);
@@ -53,6 +49,16 @@ private:
     Interface* m_fallback;
     Interface* m_installed = nullptr;
 };
+
+// The one seat of an interface, with a Default made on first use as its default. Where one
+// interface has several seats, a Tag type of each seat's own tells them apart. Call it from the
+// one source file that defines the seat's accessor, so that the seat has a single definition.
+template <class Interface, class Default = Interface, class Tag = void>
+Seat<Interface>& SeatOf() {
+    static Default fallback;
+    static Seat<Interface> seat(fallback);
+    return seat;
+}
 
 // Installs an implementation in a seat for its own lifetime and then puts back whatever was
 // installed before (another implementation, or the default).

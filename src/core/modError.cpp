@@ -73,9 +73,23 @@ QString ReleasePart(const QByteArray& release, int index) {
 
 }  // namespace
 
-ReportSources& Sources() {
-    static ReportSources sources;
-    return sources;
+namespace {
+// No reporter of its own: the album program's report.
+class NoReporter final : public Reporter {
+public:
+    void ReportError(int32_t, const QString&, const QString&) override {}
+};
+}  // namespace
+
+core::Seat<PageSource>& PageSourceSeat() { return core::SeatOf<PageSource>(); }
+core::Seat<PrinterSource>& PrinterSourceSeat() { return core::SeatOf<PrinterSource>(); }
+core::Seat<ProgressSource>& ProgressSourceSeat() { return core::SeatOf<ProgressSource>(); }
+core::Seat<FatalErrorWindow>& FatalErrorWindowSeat() { return core::SeatOf<FatalErrorWindow>(); }
+core::Seat<Reporter>& ReporterSeat() { return core::SeatOf<Reporter, NoReporter>(); }
+
+void FatalErrorWindow::ShowFatalErrorWindow(const QString&) {
+    ui::MsgBox(FatalErrorPrompt(FatalErrorReason()), ui::vbOKOnly | ui::vbSystemModal,
+               QStringLiteral("Fatal Error"));
 }
 
 QString FatalErrorPrompt(const QString& reason) {
@@ -139,9 +153,9 @@ bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter) {
 
 QString GetPrinterInfo() {
     try {
-        const auto& names = Sources().PrinterNames;
+        const std::optional<std::pair<QString, QString>> names = PrinterSourceSeat()->PrinterNames();
         if (!names) return QStringLiteral("Not Found");
-        const auto [device, driver] = names();
+        const auto& [device, driver] = *names;
         return QStringLiteral("Name = '") + device + QStringLiteral("'") + CRLF +
                QStringLiteral("Driver = '") + driver + QStringLiteral("'");
     } catch (...) {
@@ -151,11 +165,8 @@ QString GetPrinterInfo() {
 
 QString GetAlbumInfo() {
     try {
-        const auto& album = Sources().CurrentAlbumID;
-        if (album) {
-            if (const std::optional<int32_t> id = album())
-                return QStringLiteral("Album ID=") + QString::number(*id);
-        }
+        if (const std::optional<int32_t> id = PageSourceSeat()->CurrentAlbumID())
+            return QStringLiteral("Album ID=") + QString::number(*id);
     } catch (...) {
     }
     return QStringLiteral("GetAlbumInfo=failed");
@@ -163,9 +174,8 @@ QString GetAlbumInfo() {
 
 QString GetPageInfo() {
     try {
-        const auto& s = Sources();
-        if (s.HasCurrentPage && s.CurrentPageOrdinal && s.HasCurrentPage())
-            return QStringLiteral("Page=") + QString::number(s.CurrentPageOrdinal());
+        PageSource& s = *PageSourceSeat();
+        if (s.HasCurrentPage()) return QStringLiteral("Page=") + QString::number(s.CurrentPageOrdinal());
     } catch (...) {
     }
     return QStringLiteral("GetPageInfo=failed");
@@ -173,9 +183,8 @@ QString GetPageInfo() {
 
 QString GetPageElementsInfo() {
     try {
-        const auto& s = Sources();
-        if (s.CurrentAlbumID && s.HasCurrentPage && s.CurrentPageFacts && s.CurrentAlbumID() &&
-            s.HasCurrentPage()) {
+        PageSource& s = *PageSourceSeat();
+        if (s.CurrentAlbumID() && s.HasCurrentPage()) {
             const PageFacts f = s.CurrentPageFacts();
             return QStringLiteral("PageElementCount=") + QString::number(f.PageElementCount) + CRLF +
                    QStringLiteral("MissingImageCount=") + QString::number(f.MissingImageCount) + CRLF +
@@ -262,14 +271,7 @@ namespace {
 
     // A log that cannot be written must not keep the message from the user or stop the shut-down.
     Quietly([&] { WriteErrorLog(text); });
-    Quietly([&] {
-        if (const auto& show = Sources().ShowFatalErrorWindow) {
-            show(text);
-        } else {
-            ui::MsgBox(FatalErrorPrompt(reason), ui::vbOKOnly | ui::vbSystemModal,
-                       QStringLiteral("Fatal Error"));
-        }
-    });
+    Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();
 }
@@ -277,16 +279,16 @@ namespace {
 }  // namespace
 
 void ReportError(int32_t number, const QString& description, const QString& source) {
-    if (const auto reporter = Sources().Reporter) {
-        reporter(number, description, source);
+    if (ReporterSeat().Installed()) {
+        ReporterSeat()->ReportError(number, description, source);
         ui::EndProcess(0);
     }
     const QString report = BuildReport(number, description, source);
     if (!g_reportInProgress) {
         // A progress window that cannot be asked counts as not showing.
         Quietly([] {
-            const auto& s = Sources();
-            if (s.ProgressShowing && s.ProgressShowing() && s.HideProgress) s.HideProgress();
+            ProgressSource& progress = *ProgressSourceSeat();
+            if (progress.ProgressShowing()) progress.HideProgress();
         });
     }
     ShowAndEnd(report, ErrorReason(number, description));

@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <utility>
+
+#include "src/core/Seat.h"
 
 namespace modError {
 
@@ -70,8 +72,9 @@ bool CheckWindowsBuild();
 // family letter. A mismatch shows the warning (OK only, titled with the program's title).
 bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter);
 
-// What the report reads of objects that the document layer and the windows own. Each hook is empty
-// until its owner fills it in; an empty hook, or one that throws, gives the failure line.
+// What the report reads of objects that the document layer and the windows own, each through an
+// interface its owner installs in a seat. A default answers as if the owner were absent; a source
+// that throws gives its line's failure text.
 struct PageFacts {
     int32_t Ordinal = 0;
     int32_t PageElementCount = 0;
@@ -81,21 +84,54 @@ struct PageFacts {
     int32_t CountShapes = 0;
     bool IsPortrait = true;
 };
-struct ReportSources {
-    std::function<std::optional<int32_t>()> CurrentAlbumID;  // nullopt: no album set
-    std::function<bool()> HasCurrentPage;                    // the main window's current page is set
-    std::function<int32_t()> CurrentPageOrdinal;
-    std::function<PageFacts()> CurrentPageFacts;
-    std::function<std::pair<QString, QString>()> PrinterNames;  // device, driver
-    std::function<bool()> ProgressShowing;
-    std::function<void()> HideProgress;
-    // Shows the fatal-error window modally with the report's text; empty: a message box.
-    std::function<void(const QString& text)> ShowFatalErrorWindow;
-    // A program with a reporter of its own (the utilities) installs it here; every report then
-    // goes to it, and it must end the program.
-    std::function<void(int32_t number, const QString& description, const QString& source)> Reporter;
+// The album and the page the main window shows (the main window installs it while it is loaded,
+// and leaves the album behind when it goes). The default knows no album and no page.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual std::optional<int32_t> CurrentAlbumID() { return std::nullopt; }  // nullopt: no album set
+    virtual bool HasCurrentPage() { return false; }
+    // Asked only while HasCurrentPage answers true.
+    virtual int32_t CurrentPageOrdinal() { return 0; }
+    virtual PageFacts CurrentPageFacts() { return {}; }
 };
-ReportSources& Sources();
+core::Seat<PageSource>& PageSourceSeat();
+
+// The printer object's printer: device and driver (the printer module). The default, nullopt, is
+// reported as "Not Found".
+class PrinterSource {
+public:
+    virtual ~PrinterSource() = default;
+    virtual std::optional<std::pair<QString, QString>> PrinterNames() { return std::nullopt; }
+};
+core::Seat<PrinterSource>& PrinterSourceSeat();
+
+// The progress window, hidden before the report is shown. The default shows none.
+class ProgressSource {
+public:
+    virtual ~ProgressSource() = default;
+    virtual bool ProgressShowing() { return false; }
+    virtual void HideProgress() {}
+};
+core::Seat<ProgressSource>& ProgressSourceSeat();
+
+// Shows the report to the user, modally, before the program ends: the fatal-error window where
+// the windows installed it; the default is the fatal-error message box.
+class FatalErrorWindow {
+public:
+    virtual ~FatalErrorWindow() = default;
+    virtual void ShowFatalErrorWindow(const QString& text);
+};
+core::Seat<FatalErrorWindow>& FatalErrorWindowSeat();
+
+// The reporter of a program that has one of its own (the utilities): while one is installed,
+// every report goes to it instead, and it must end the program. None is installed by default.
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    virtual void ReportError(int32_t number, const QString& description, const QString& source) = 0;
+};
+core::Seat<Reporter>& ReporterSeat();
 
 }  // namespace modError
 

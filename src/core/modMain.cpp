@@ -9,29 +9,35 @@ namespace modMain {
 
 namespace {
 
-void Run(const std::function<void()>& step) {
-    if (step) step();
+// The seat of one step, told apart from the others by its tag.
+template <class Tag>
+core::Seat<ShutDownStep>& StepSeat() {
+    return core::SeatOf<ShutDownStep, ShutDownStep, Tag>();
 }
 
 }  // namespace
 
-ShutDownSteps& Hooks() {
-    static ShutDownSteps steps;
-    return steps;
-}
+core::Seat<ShutDownStep>& ReleasePrinterStep() { return StepSeat<struct ReleasePrinterTag>(); }
+core::Seat<ShutDownStep>& UnloadMainWindowStep() { return StepSeat<struct UnloadMainWindowTag>(); }
+core::Seat<ShutDownStep>& UnloadImageWindowStep() { return StepSeat<struct UnloadImageWindowTag>(); }
+core::Seat<ShutDownStep>& UnloadProgressWindowStep() { return StepSeat<struct UnloadProgressWindowTag>(); }
+core::Seat<ShutDownStep>& UnloadToolWindowStep() { return StepSeat<struct UnloadToolWindowTag>(); }
+core::Seat<ShutDownStep>& FreeButtonFaceStep() { return StepSeat<struct FreeButtonFaceTag>(); }
+core::Seat<ShutDownStep>& CloseAlbumDatabaseStep() { return StepSeat<struct CloseAlbumDatabaseTag>(); }
+core::Seat<ShutDownStep>& BackupDatabaseStep() { return StepSeat<struct BackupDatabaseTag>(); }
+core::Seat<ShutDownStep>& ReportImgXCountStep() { return StepSeat<struct ReportImgXCountTag>(); }
 
 void EndProgram() {
     try {
         // A second call (an error reported while shutting down) ends the process at once.
         if (!Globals::ShutDown) {
             Globals::ShutDown = true;
-            const ShutDownSteps& h = Hooks();
-            Run(h.ReleasePrinter);
+            ReleasePrinterStep()->Run();
             if (Globals::WindowsLoaded) UnloadForms();
-            Run(h.FreeButtonFace);
-            if (Globals::DatabaseOpen) Run(h.CloseAlbumDatabase);
+            FreeButtonFaceStep()->Run();
+            if (Globals::DatabaseOpen) CloseAlbumDatabaseStep()->Run();
             if (!Globals::FatalError) BackupDatabase();
-            Run(h.ReportImgXCount);
+            ReportImgXCountStep()->Run();
         }
     } catch (const ui::ProcessEnded&) {
         throw;
@@ -42,14 +48,13 @@ void EndProgram() {
 }
 
 void UnloadForms() {
-    const ShutDownSteps& h = Hooks();
-    Run(h.UnloadMainWindow);
-    Run(h.UnloadImageWindow);
-    Run(h.UnloadProgressWindow);
-    Run(h.UnloadToolWindow);
+    UnloadMainWindowStep()->Run();
+    UnloadImageWindowStep()->Run();
+    UnloadProgressWindowStep()->Run();
+    UnloadToolWindowStep()->Run();
     Globals::WindowsLoaded = false;
 }
 
-void BackupDatabase() { Run(Hooks().BackupDatabase); }
+void BackupDatabase() { BackupDatabaseStep()->Run(); }
 
 }  // namespace modMain

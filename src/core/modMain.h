@@ -2,7 +2,8 @@
 // The album program's single exit.
 
 #include <QString>
-#include <functional>
+
+#include "src/core/Seat.h"
 
 namespace modMain {
 
@@ -16,20 +17,34 @@ void UnloadForms();
 // Rotates the two backups of the main database file (runs the BackupDatabase step).
 void BackupDatabase();
 
-// The shut-down steps that belong to the layers above, each filled in by its owner.
-// An empty step does nothing.
-struct ShutDownSteps {
-    std::function<void()> ReleasePrinter;        // the program-wide printer object
-    std::function<void()> UnloadMainWindow;      // frmMain
-    std::function<void()> UnloadImageWindow;     // frmImage, the hidden application window
-    std::function<void()> UnloadProgressWindow;  // frmProgress
-    std::function<void()> UnloadToolWindow;      // frmTools
-    std::function<void()> FreeButtonFace;
-    std::function<void()> CloseAlbumDatabase;  // the table cursors and the database
-    std::function<void()> BackupDatabase;      // the backup rotation of the database file set
-    std::function<void()> ReportImgXCount;     // notes image objects still alive in the error log
+// One step of the shut-down that belongs to a layer above. Each step has a seat of its own,
+// which its owner fills when it registers (and keeps for the rest of the run); the default does
+// nothing.
+class ShutDownStep {
+public:
+    virtual ~ShutDownStep() = default;
+    virtual void Run() {}
 };
-ShutDownSteps& Hooks();
+core::Seat<ShutDownStep>& ReleasePrinterStep();        // the program-wide printer object
+core::Seat<ShutDownStep>& UnloadMainWindowStep();      // frmMain
+core::Seat<ShutDownStep>& UnloadImageWindowStep();     // frmImage, the hidden application window
+core::Seat<ShutDownStep>& UnloadProgressWindowStep();  // frmProgress
+core::Seat<ShutDownStep>& UnloadToolWindowStep();      // frmTools
+core::Seat<ShutDownStep>& FreeButtonFaceStep();
+core::Seat<ShutDownStep>& CloseAlbumDatabaseStep();  // the table cursors and the database
+core::Seat<ShutDownStep>& BackupDatabaseStep();      // the backup rotation of the database file set
+core::Seat<ShutDownStep>& ReportImgXCountStep();     // notes image objects still alive in the error log
+
+// Installs the owner's function as the step of that seat, for the rest of the run.
+template <void (*Function)()>
+void InstallStep(core::Seat<ShutDownStep>& seat) {
+    class Step final : public ShutDownStep {
+    public:
+        void Run() override { Function(); }
+    };
+    static Step step;
+    seat.Install(&step);
+}
 
 // The value with one or two decimals ("####0.0#": 3 gives 3.0, 1234.567 gives 1234.57), no digit
 // grouping, the locale's decimal separator: the sizes the main window shows.

@@ -231,8 +231,8 @@ void CloseAlbumDatabase() {
 }
 
 void RegisterShutDownSteps() {
-    modMain::Hooks().CloseAlbumDatabase = CloseAlbumDatabase;
-    modMain::Hooks().BackupDatabase = modMain::RotateBackups;
+    modMain::InstallStep<CloseAlbumDatabase>(modMain::CloseAlbumDatabaseStep());
+    modMain::InstallStep<modMain::RotateBackups>(modMain::BackupDatabaseStep());
 }
 
 void SetUpgradeObserver(std::function<void(const QString& step)> observer) {

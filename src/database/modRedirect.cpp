@@ -61,11 +61,7 @@ QString RedirectSources::InputBox(const QString& prompt, const QString& title, c
     return ui::InputBox(prompt, title, defaultAnswer);
 }
 
-core::Seat<RedirectSources>& RedirectSeat() {
-    static RedirectSources none;
-    static core::Seat<RedirectSources> seat(none);
-    return seat;
-}
+core::Seat<RedirectSources>& RedirectSeat() { return core::SeatOf<RedirectSources>(); }
 
 int32_t RedirectPageAnswer(const QString& answer, bool& isNumber) {
     isNumber = false;

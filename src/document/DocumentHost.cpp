@@ -43,22 +43,10 @@ public:
 
 }  // namespace
 
-core::Seat<MainCanvas>& MainCanvasSeat() {
-    static NoMainCanvas none;
-    static core::Seat<MainCanvas> seat(none);
-    return seat;
-}
+core::Seat<MainCanvas>& MainCanvasSeat() { return core::SeatOf<MainCanvas, NoMainCanvas>(); }
 
-core::Seat<ProgressReport>& ProgressSeat() {
-    static NoProgressReport none;
-    static core::Seat<ProgressReport> seat(none);
-    return seat;
-}
+core::Seat<ProgressReport>& ProgressSeat() { return core::SeatOf<ProgressReport, NoProgressReport>(); }
 
-core::Seat<PreviewCanvas>& PreviewSeat() {
-    static NoPreviewCanvas none;
-    static core::Seat<PreviewCanvas> seat(none);
-    return seat;
-}
+core::Seat<PreviewCanvas>& PreviewSeat() { return core::SeatOf<PreviewCanvas, NoPreviewCanvas>(); }
 
 }  // namespace document

@@ -48,28 +48,12 @@ QString PrintRun::SelectedPrinterName() {
 
 QDate PrintRun::Today() { return QDate::currentDate(); }
 
-core::Seat<ClickerPool>& ClickerSeat() {
-    static NoClickerPool none;
-    static core::Seat<ClickerPool> seat(none);
-    return seat;
-}
+core::Seat<ClickerPool>& ClickerSeat() { return core::SeatOf<ClickerPool, NoClickerPool>(); }
 
-core::Seat<SelectionPanels>& PanelSeat() {
-    static NoSelectionPanels none;
-    static core::Seat<SelectionPanels> seat(none);
-    return seat;
-}
+core::Seat<SelectionPanels>& PanelSeat() { return core::SeatOf<SelectionPanels, NoSelectionPanels>(); }
 
-core::Seat<AlbumStore>& StoreSeat() {
-    static NoAlbumStore none;
-    static core::Seat<AlbumStore> seat(none);
-    return seat;
-}
+core::Seat<AlbumStore>& StoreSeat() { return core::SeatOf<AlbumStore, NoAlbumStore>(); }
 
-core::Seat<PrintRun>& PrintSeat() {
-    static PrintRun plain;
-    static core::Seat<PrintRun> seat(plain);
-    return seat;
-}
+core::Seat<PrintRun>& PrintSeat() { return core::SeatOf<PrintRun>(); }
 
 }  // namespace document

@@ -39,11 +39,7 @@ void ClipEffectsEngine::Resize(ImgX& image, int32_t newWidth, int32_t newHeight)
     image.Effects().Resize(newWidth, newHeight, true, -1, QString());
 }
 
-core::Seat<ClipEffectsEngine>& ClipEffectsSeat() {
-    static ClipEffectsEngine engineEffects;
-    static core::Seat<ClipEffectsEngine> seat(engineEffects);
-    return seat;
-}
+core::Seat<ClipEffectsEngine>& ClipEffectsSeat() { return core::SeatOf<ClipEffectsEngine>(); }
 
 using modWin32api::TYCreateDIBSection;
 

@@ -38,8 +38,4 @@ int32_t ImageClipServices::PageElementClickerIndex(clsPage* page, int32_t pageEl
     return element->ClickerIndex();
 }
 
-core::Seat<ImageClipServices>& ClipServicesSeat() {
-    static ImageClipServices program;
-    static core::Seat<ImageClipServices> seat(program);
-    return seat;
-}
+core::Seat<ImageClipServices>& ClipServicesSeat() { return core::SeatOf<ImageClipServices>(); }

@@ -27,6 +27,6 @@ void ReportImgXCount() {
                                 QStringLiteral(" ImgX objects loaded."));
 }
 
-void RegisterImgXCountReport() { modMain::Hooks().ReportImgXCount = ReportImgXCount; }
+void RegisterImgXCountReport() { modMain::InstallStep<ReportImgXCount>(modMain::ReportImgXCountStep()); }
 
 }  // namespace modUtilities

@@ -7,7 +7,6 @@
 #include "src/controls/frmImage.h"
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesText.h"
-#include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
@@ -38,35 +37,19 @@ HeldMainWindow& HeldMain() {
 }
 
 // After the window is gone its services answer "object not set" (error 91); the window itself
-// withdraws its canvas and clicker pool.
+// withdraws its canvas, its clicker pool and its page from the error report.
 void WithdrawServices() {
-    modError::ReportSources& report = modError::Sources();
-    report.HasCurrentPage = [] { return false; };
-    report.CurrentPageOrdinal = {};
-    report.CurrentPageFacts = {};
     Printer::MainWindowSeat().Withdraw(&HeldMain());
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(nullptr, nullptr);
 }
 
 }  // namespace
 
-core::Seat<ToolWindowPanels>& ToolWindowSeat() {
-    static ToolWindowPanels none;
-    static core::Seat<ToolWindowPanels> seat(none);
-    return seat;
-}
+core::Seat<ToolWindowPanels>& ToolWindowSeat() { return core::SeatOf<ToolWindowPanels>(); }
 
-core::Seat<PrintingTool>& PrintingToolSeat() {
-    static PrintingTool none;
-    static core::Seat<PrintingTool> seat(none);
-    return seat;
-}
+core::Seat<PrintingTool>& PrintingToolSeat() { return core::SeatOf<PrintingTool>(); }
 
-core::Seat<ProgramDialogs>& ProgramDialogsSeat() {
-    static ProgramDialogs none;
-    static core::Seat<ProgramDialogs> seat(none);
-    return seat;
-}
+core::Seat<ProgramDialogs>& ProgramDialogsSeat() { return core::SeatOf<ProgramDialogs>(); }
 
 void LoadMainWindow() {
     if (Window()) return;
@@ -110,8 +93,6 @@ frmMain& MainWindow() {
     return *Window();
 }
 
-void RegisterMainWindow() {
-    modMain::Hooks().UnloadMainWindow = [] { UnloadMainWindow(); };
-}
+void RegisterMainWindow() { modMain::InstallStep<UnloadMainWindow>(modMain::UnloadMainWindowStep()); }
 
 }  // namespace mainwin

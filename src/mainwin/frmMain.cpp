@@ -177,8 +177,27 @@ frmMain::frmMain() {
     BuildMouseControls();
 }
 
-// The canvas and the clicker pool as the document objects see them.
-class frmMain::DocumentLinks final : public document::MainCanvas, public document::ClickerPool {
+namespace {
+// The album shown, as the error report names it; the main window adds its page.
+class ShownAlbum : public modError::PageSource {
+public:
+    std::optional<int32_t> CurrentAlbumID() override {
+        if (!document::CurrentAlbum) return std::nullopt;
+        return document::CurrentAlbum->ID();
+    }
+};
+// What the report names once the window is gone: the album still set, no page.
+ShownAlbum& AlbumWithoutPage() {
+    static ShownAlbum album;
+    return album;
+}
+}  // namespace
+
+// The canvas and the clicker pool as the document objects see them, and the album and page shown
+// as the error report tells of them.
+class frmMain::DocumentLinks final : public document::MainCanvas,
+                                     public document::ClickerPool,
+                                     public ShownAlbum {
 public:
     explicit DocumentLinks(frmMain& window) : w(window) {}
 
@@ -223,7 +242,26 @@ public:
     }
     clsPage* CurrentPage() override { return w.objCurrentPage; }
 
+    bool HasCurrentPage() override { return w.objCurrentPage != nullptr; }
+    int32_t CurrentPageOrdinal() override { return Page().Ordinal(); }
+    modError::PageFacts CurrentPageFacts() override {
+        const clsPage& page = Page();
+        modError::PageFacts f;
+        f.Ordinal = page.Ordinal();
+        f.PageElementCount = page.PageElementCount();
+        f.MissingImageCount = page.MissingImageCount();
+        f.CountCaptions = page.CountCaptions();
+        f.CountPictures = page.CountPictures();
+        f.CountShapes = page.CountShapes();
+        f.IsPortrait = page.IsPortrait();
+        return f;
+    }
+
 private:
+    clsPage& Page() const {
+        if (!w.objCurrentPage) RaiseObjectNotSet();
+        return *w.objCurrentPage;
+    }
     static QRect PixelRect(float top, float left, float height, float width) {
         return QRect(int(std::nearbyint(left)), int(std::nearbyint(top)), int(std::nearbyint(width)),
                      int(std::nearbyint(height)));
@@ -236,6 +274,8 @@ frmMain::~frmMain() {
     if (documentLinks_) {
         document::MainCanvasSeat().Withdraw(documentLinks_.get());
         document::ClickerSeat().Withdraw(documentLinks_.get());
+        core::Seat<modError::PageSource>& report = modError::PageSourceSeat();
+        if (report.Holds(documentLinks_.get())) report.Install(&AlbumWithoutPage());
     }
 }
 
@@ -247,28 +287,7 @@ void frmMain::InstallServices() {
     document::ClickerSeat().Install(documentLinks_.get());
 
     // What the error report tells of the album and the page shown.
-    modError::ReportSources& report = modError::Sources();
-    report.CurrentAlbumID = []() -> std::optional<int32_t> {
-        if (!document::CurrentAlbum) return std::nullopt;
-        return document::CurrentAlbum->ID();
-    };
-    report.HasCurrentPage = [this] { return objCurrentPage != nullptr; };
-    report.CurrentPageOrdinal = [this] {
-        if (!objCurrentPage) RaiseObjectNotSet();
-        return objCurrentPage->Ordinal();
-    };
-    report.CurrentPageFacts = [this] {
-        if (!objCurrentPage) RaiseObjectNotSet();
-        modError::PageFacts f;
-        f.Ordinal = objCurrentPage->Ordinal();
-        f.PageElementCount = objCurrentPage->PageElementCount();
-        f.MissingImageCount = objCurrentPage->MissingImageCount();
-        f.CountCaptions = objCurrentPage->CountCaptions();
-        f.CountPictures = objCurrentPage->CountPictures();
-        f.CountShapes = objCurrentPage->CountShapes();
-        f.IsPortrait = objCurrentPage->IsPortrait();
-        return f;
-    };
+    modError::PageSourceSeat().Install(documentLinks_.get());
 
     controls::ProgressWindow().SetOperationWindows(this, nullptr);
     controls::ImageWindow().SetWindows(appWindow_, nullptr);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/core/Seat.h"
 #include "src/document/clsSourceImage.h"
 #include "src/mainwin/clsWindowSize.h"
 
@@ -48,7 +49,22 @@ class SizerHost;
 class DropLine;
 class DragOutline;
 
-class frmMain : public QWidget {
+// The commands the page menus reach that other parts of the main window carry out. The window
+// implements them itself; a test installs a recording double in the window's seat for them.
+class PopupCommands {
+public:
+    virtual ~PopupCommands() = default;
+    virtual void CaptionsToTop() = 0;
+    virtual void AddNewPages(int32_t lngStartOrdinal, int32_t lngHowMany) = 0;
+    virtual void DeleteCurrentPage() = 0;
+    virtual void DeleteBlankPages() = 0;
+    virtual void CommonDialogAddPictures(int32_t lngXPix, int32_t lngYPix) = 0;
+    virtual void AddCaption(const QString& strText, int32_t lngLeft, int32_t lngTop) = 0;
+    virtual void Add5Captions(int32_t lngStartX, int32_t lngStartY) = 0;
+    virtual void CommonDialogChangeImage() = 0;
+};
+
+class frmMain : public QWidget, public PopupCommands {
 public:
     frmMain();
     ~frmMain() override;
@@ -173,19 +189,8 @@ public:
     int32_t lngClickerXPix = 0;
     int32_t lngClickerYPix = 0;
     int32_t lngHitClickerIndex = 0;
-    // The commands the menus reach that other parts of the window provide; an empty one does
-    // nothing.
-    struct PopupCommandLinks {
-        std::function<void()> CaptionsToTop;
-        std::function<void(int32_t ordinal, int32_t count)> AddNewPages;
-        std::function<void()> DeleteCurrentPage;
-        std::function<void()> DeleteBlankPages;
-        std::function<void(int32_t xPix, int32_t yPix)> CommonDialogAddPictures;
-        std::function<void(const QString& text, int32_t xPix, int32_t yPix)> AddCaption;
-        std::function<void(int32_t xPix, int32_t yPix)> Add5Captions;
-        std::function<void()> CommonDialogChangeImage;
-    };
-    PopupCommandLinks PopupCommands;
+    // Where the menus find the commands they reach: this window unless a double is installed.
+    core::Seat<PopupCommands> PopupCommandSeat{*this};
 
     // ---- The mouse on the page: clickers, selection, element drag and drop, the sizer ----
     // The selection commands of the keyboard and the tool panels' selection buttons.
@@ -258,30 +263,28 @@ public:
     // ---- Page commands, adding pictures and captions, keyboard (frmMainCommands.cpp,
     // frmMainAdding.cpp) ----
     // Deletes the page shown after the user confirms; refuses to delete an album's only page.
-    void DeleteCurrentPage();
+    void DeleteCurrentPage() override;
     // Deletes every page without elements (all but page 1 when every page is blank), no question.
-    void DeleteBlankPages();
+    void DeleteBlankPages() override;
     // Inserts lngHowMany new blank pages at lngStartOrdinal, one after another.
-    void AddNewPages(int32_t lngStartOrdinal, int32_t lngHowMany);
+    void AddNewPages(int32_t lngStartOrdinal, int32_t lngHowMany) override;
     // Deletes the selected elements of the page shown (asks first for two or more when the
     // settings say so).
     void DeleteAllSelected();
     // Restacks the page shown so that its captions lie above everything else; no repaint.
-    void CaptionsToTop();
+    void CaptionsToTop() override;
     // The click on the locked-page overlay: offers to unlock the page.
     void lblLocked_Click();
     // The open-file dialog for pictures, adding each file chosen at the canvas point.
-    void CommonDialogAddPictures(int32_t lngXPix, int32_t lngYPix);
+    void CommonDialogAddPictures(int32_t lngXPix, int32_t lngYPix) override;
     // Adds the local files of a drop (other entries are ignored) at the canvas point.
     void DragDropAddPictures(const QMimeData* data, int32_t x, int32_t y);
-    // Links the popup menus' commands to this window's own.
-    void LinkPopupCommands();
     // The open-file dialog for another picture behind the clip whose clicker was pressed last.
-    void CommonDialogChangeImage();
+    void CommonDialogChangeImage() override;
     void ChangePicture(const QString& strPath);
     // New captions with their top-left corner at a canvas point; neither repaints nor selects.
-    void AddCaption(const QString& strText, int32_t lngLeft, int32_t lngTop);
-    void Add5Captions(int32_t lngStartX, int32_t lngStartY);
+    void AddCaption(const QString& strText, int32_t lngLeft, int32_t lngTop) override;
+    void Add5Captions(int32_t lngStartX, int32_t lngStartY) override;
     int32_t MaxPicturesPerPage() const { return lngMaxPicturesPerPage; }
     // The two key handlers that see every key before the window's controls (the tool window
     // routes its keys to the same actions).

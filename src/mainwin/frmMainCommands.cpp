@@ -77,19 +77,6 @@ void frmMain::InstallPageCommands() {
     modKeyboard::InstallKeyPreview(
         this, [this](int32_t code, int32_t shift) { Form_KeyDown(code, shift); },
         [this](int32_t character) { Form_KeyPress(character); });
-    LinkPopupCommands();
-}
-
-void frmMain::LinkPopupCommands() {
-    PopupCommandLinks& c = PopupCommands;
-    c.CaptionsToTop = [this] { CaptionsToTop(); };
-    c.AddNewPages = [this](int32_t ordinal, int32_t count) { AddNewPages(ordinal, count); };
-    c.DeleteCurrentPage = [this] { DeleteCurrentPage(); };
-    c.DeleteBlankPages = [this] { DeleteBlankPages(); };
-    c.CommonDialogAddPictures = [this](int32_t x, int32_t y) { CommonDialogAddPictures(x, y); };
-    c.AddCaption = [this](const QString& text, int32_t x, int32_t y) { AddCaption(text, x, y); };
-    c.Add5Captions = [this](int32_t x, int32_t y) { Add5Captions(x, y); };
-    c.CommonDialogChangeImage = [this] { CommonDialogChangeImage(); };
 }
 
 void frmMain::ActivateAfterOperation() {

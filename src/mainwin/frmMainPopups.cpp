@@ -201,25 +201,25 @@ void SelectNewest(clsPage& page) {
 void frmMain::objCanvasPopup_ItemClick(const QString& ItemText) {
     Traced(QStringLiteral("frmMain.objCanvasPopup_ItemClick"), [&] {
         if (!objCurrentPage) RaiseObjectNotSet();
-        const PopupCommandLinks& run = PopupCommands;
+        PopupCommands& run = *PopupCommandSeat;
         bool repaint = false;
         if (ItemText == QStringLiteral("Add Picture...")) {
-            if (run.CommonDialogAddPictures) run.CommonDialogAddPictures(lngCanvasXPix, lngCanvasYPix);
+            run.CommonDialogAddPictures(lngCanvasXPix, lngCanvasYPix);
             if (AutoTab()) ToPictureTab(false);
         } else if (ItemText == QStringLiteral("Add Caption")) {
-            if (run.AddCaption) run.AddCaption(QStringLiteral("New Caption"), lngCanvasXPix, lngCanvasYPix);
+            run.AddCaption(QStringLiteral("New Caption"), lngCanvasXPix, lngCanvasYPix);
             SelectNewest(*objCurrentPage);
             if (AutoTab()) ToCaptionTab(false);
             repaint = true;
         } else if (ItemText == QStringLiteral("Add 5 Captions")) {
-            if (run.Add5Captions) run.Add5Captions(lngCanvasXPix, lngCanvasYPix);
+            run.Add5Captions(lngCanvasXPix, lngCanvasYPix);
             SelectNewest(*objCurrentPage);
             if (AutoTab()) ToCaptionTab(false);
             repaint = true;
         } else if (ItemText == QStringLiteral("Select All Items")) {
             PageSelectAll();
         } else if (ItemText == QStringLiteral("Bring Captions To Top")) {
-            if (run.CaptionsToTop) run.CaptionsToTop();
+            run.CaptionsToTop();
             repaint = true;
         } else if (ItemText == QStringLiteral("Bring All Items To Foreground")) {
             objCurrentPage->ClearBackground();
@@ -236,32 +236,32 @@ void frmMain::objCanvasPopup_ItemClick(const QString& ItemText) {
 void frmMain::objTabStripPopup_ItemClick(const QString& ItemText) {
     Traced(QStringLiteral("frmMain.objTabStripPopup_ItemClick"), [&] {
         if (!objCurrentPage) RaiseObjectNotSet();
-        const PopupCommandLinks& run = PopupCommands;
+        PopupCommands& run = *PopupCommandSeat;
         const int32_t ordinal = objCurrentPage->Ordinal();
         if (ItemText == strAddPageBeforeItem) {
-            if (run.AddNewPages) run.AddNewPages(ordinal, 1);
+            run.AddNewPages(ordinal, 1);
         } else if (ItemText == strAddPageAfterItem) {
-            if (run.AddNewPages) run.AddNewPages(ordinal + 1, 1);
+            run.AddNewPages(ordinal + 1, 1);
         } else if (ItemText == strDeletePageItem) {
-            if (run.DeleteCurrentPage) run.DeleteCurrentPage();
+            run.DeleteCurrentPage();
         } else if (ItemText == QStringLiteral("Delete Blank Pages")) {
-            if (run.DeleteBlankPages) run.DeleteBlankPages();
+            run.DeleteBlankPages();
         }
     });
 }
 
 bool frmMain::ElementItemClick(const QString& ItemText, bool& repaint) {
-    const PopupCommandLinks& run = PopupCommands;
+    PopupCommands& run = *PopupCommandSeat;
     if (ItemText == QStringLiteral("Add Picture...")) {
-        if (run.CommonDialogAddPictures) run.CommonDialogAddPictures(lngClickerXPix, lngClickerYPix);
+        run.CommonDialogAddPictures(lngClickerXPix, lngClickerYPix);
         if (AutoTab()) ToPictureTab(false);
     } else if (ItemText == QStringLiteral("Add Caption")) {
-        if (run.AddCaption) run.AddCaption(QStringLiteral("New Caption"), lngClickerXPix, lngClickerYPix);
+        run.AddCaption(QStringLiteral("New Caption"), lngClickerXPix, lngClickerYPix);
         SelectNewest(*objCurrentPage);
         if (AutoTab()) ToCaptionTab(false);
         repaint = true;
     } else if (ItemText == QStringLiteral("Add 5 Captions")) {
-        if (run.Add5Captions) run.Add5Captions(lngClickerXPix, lngClickerYPix);
+        run.Add5Captions(lngClickerXPix, lngClickerYPix);
         SelectNewest(*objCurrentPage);
         if (AutoTab()) ToCaptionTab(false);
         repaint = true;
@@ -307,7 +307,7 @@ void frmMain::objCaptionPopup_ItemClick(const QString& ItemText) {
 void frmMain::objPicturePopup_ItemClick(const QString& ItemText) {
     Traced(QStringLiteral("frmMain.objPicturePopup_ItemClick"), [&] {
         if (!objCurrentPage) RaiseObjectNotSet();
-        const PopupCommandLinks& run = PopupCommands;
+        PopupCommands& run = *PopupCommandSeat;
         bool repaint = false;
         if (ItemText == QStringLiteral("Edit Picture")) {
             ToPictureTab(true);
@@ -324,7 +324,7 @@ void frmMain::objPicturePopup_ItemClick(const QString& ItemText) {
             ToolPanels().CropToPrintable();
             repaint = true;
         } else if (ItemText == QStringLiteral("Change Picture Source...")) {
-            if (run.CommonDialogChangeImage) run.CommonDialogChangeImage();
+            run.CommonDialogChangeImage();
             repaint = true;
         } else if (ElementItemClick(ItemText, repaint)) {
         } else if (ItemText == kPictureBackground) {

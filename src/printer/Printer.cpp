@@ -65,26 +65,30 @@ clsImageSizer& NewImageSizer() {
 }
 void SetImageSizer(std::unique_ptr<clsImageSizer> sizer) { O().sizer = std::move(sizer); }
 
-core::Seat<HeldWindow>& MainWindowSeat() {
-    static HeldWindow none;
-    static core::Seat<HeldWindow> seat(none);
-    return seat;
-}
+namespace {
+struct HeldMainWindow;
+struct HeldToolWindow;
+}  // namespace
 
-core::Seat<HeldWindow>& ToolWindowSeat() {
-    static HeldWindow none;
-    static core::Seat<HeldWindow> seat(none);
-    return seat;
-}
+core::Seat<HeldWindow>& MainWindowSeat() { return core::SeatOf<HeldWindow, HeldWindow, HeldMainWindow>(); }
+core::Seat<HeldWindow>& ToolWindowSeat() { return core::SeatOf<HeldWindow, HeldWindow, HeldToolWindow>(); }
+
+namespace {
+// The error report names the current printer ("Not Found" without a printer object).
+class ReportedPrinter final : public modError::PrinterSource {
+public:
+    std::optional<std::pair<QString, QString>> PrinterNames() override {
+        const clsTYPrinter& p = TYPrinter();
+        return std::pair{p.DeviceName(), p.DriverName()};
+    }
+};
+}  // namespace
 
 void InstallPrinterHooks() {
     DefaultPrinter::SetDefaultPrinterNameSource([] { return typrint::DefaultPrinterName(); });
-    modMain::Hooks().ReleasePrinter = [] { ReleaseTYPrinter(); };
-    // The error report names the current printer ("Not Found" without a printer object).
-    modError::Sources().PrinterNames = []() -> std::pair<QString, QString> {
-        const clsTYPrinter& p = TYPrinter();
-        return {p.DeviceName(), p.DriverName()};
-    };
+    modMain::InstallStep<ReleaseTYPrinter>(modMain::ReleasePrinterStep());
+    static ReportedPrinter names;
+    modError::PrinterSourceSeat().Install(&names);
 }
 
 }  // namespace Printer

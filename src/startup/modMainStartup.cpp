@@ -59,11 +59,7 @@ QString MissingLibraryText(const QString& searched, const QString& named) {
 
 namespace modMain {
 
-core::Seat<ProgramWindows>& ProgramWindowsSeat() {
-    static ProgramWindows none;
-    static core::Seat<ProgramWindows> seat(none);
-    return seat;
-}
+core::Seat<ProgramWindows>& ProgramWindowsSeat() { return core::SeatOf<ProgramWindows>(); }
 
 int32_t Environment::PrinterCount() { return int32_t(typrint::Printers().size()); }
 
@@ -74,11 +70,7 @@ QString Environment::ImagingVersion() {
 
 void Environment::CallPrinterLibrary() { (void)typrint::TYPrinterDC(); }
 
-core::Seat<Environment>& EnvironmentSeat() {
-    static Environment machine;
-    static core::Seat<Environment> seat(machine);
-    return seat;
-}
+core::Seat<Environment>& EnvironmentSeat() { return core::SeatOf<Environment>(); }
 
 namespace {
 // The open album database and the common modules' picture measurement, for the pages.

@@ -102,10 +102,6 @@ MainWindowLink& ProgramMainWindow() {
     return link;
 }
 
-core::Seat<MainWindowLink>& MainWindowSeat() {
-    static MainWindowLink none;
-    static core::Seat<MainWindowLink> seat(none);
-    return seat;
-}
+core::Seat<MainWindowLink>& MainWindowSeat() { return core::SeatOf<MainWindowLink>(); }
 
 }  // namespace tools

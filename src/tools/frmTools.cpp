@@ -421,7 +421,7 @@ frmTools& LoadToolWindow() {
     static PanelsWithoutMainWindow withoutMainWindow;
     panels.Install(mainwin::MainWindowLoaded() ? PanelsBeforeToolWindow() : &withoutMainWindow);
     mainwin::ToolWindowSeat().Install(&TheToolWindowPanels());
-    modMain::Hooks().UnloadToolWindow = [] { UnloadToolWindow(); };
+    modMain::InstallStep<UnloadToolWindow>(modMain::UnloadToolWindowStep());
     return *window;
 }
 

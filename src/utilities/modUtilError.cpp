@@ -18,9 +18,20 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString kWebAddress = QStringLiteral("www.tessaly.example");
 const QString kSupportAddress = QStringLiteral("support@tessaly.example");
 
+// The utilities' reporter in the place of the album program's.
+class UtilitiesReporter final : public modError::Reporter {
+public:
+    void ReportError(int32_t number, const QString& description, const QString& source) override {
+        modUtilError::ReportError(number, description, source);
+    }
+};
+
 }  // namespace
 
-void Install() { modError::Sources().Reporter = ReportError; }
+void Install() {
+    static UtilitiesReporter reporter;
+    modError::ReporterSeat().Install(&reporter);
+}
 
 QString BuildReport(int32_t number, const QString& description, const QString& source) {
     QString r = modError::ReportHead(number, description, source, modTYUtilities::VersionText(), QString());

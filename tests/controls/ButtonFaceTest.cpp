@@ -89,10 +89,10 @@ TEST_F(ButtonFaceTest, TheProgramWideSetLivesUntilTheShutDownsStepReleasesIt) {
     EXPECT_EQ(modUtilities::ButtonFace()->Height(), 25);
     // Kept as pixels: no image object stays alive for it.
     EXPECT_EQ(modUtilities::ImgXCount(), 0);
-    EXPECT_FALSE(modMain::Hooks().FreeButtonFace);
+    EXPECT_FALSE(modMain::FreeButtonFaceStep().Installed());
     controls::RegisterSkinnedButtons();
-    ASSERT_TRUE(modMain::Hooks().FreeButtonFace);
-    modMain::Hooks().FreeButtonFace();
+    ASSERT_TRUE(modMain::FreeButtonFaceStep().Installed());
+    modMain::FreeButtonFaceStep()->Run();
     EXPECT_EQ(modUtilities::ButtonFace(), nullptr);
 }
 

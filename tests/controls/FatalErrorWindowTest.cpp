@@ -13,6 +13,7 @@
 #include "src/controls/WindowBase.h"
 #include "src/controls/frmFatalErrorMsg.h"
 #include "support/FindControl.h"
+#include "tests/support/ShutDownDoubles.h"
 
 using testsupport::Control;
 
@@ -28,7 +29,7 @@ protected:
 
 TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
     bool rotated = false;
-    modMain::Hooks().BackupDatabase = [&] { rotated = true; };
+    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
     bool inspected = false;
     bool stillOpenAfterWait = false;
     QTimer poll;
@@ -96,7 +97,7 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
 
 TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotatingTheBackups) {
     bool rotated = false;
-    modMain::Hooks().BackupDatabase = [&] { rotated = true; };
+    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
     QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg"));
     EXPECT_TRUE(
         Ends([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }));

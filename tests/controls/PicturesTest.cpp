@@ -18,6 +18,7 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "src/imaging/modUtilitiesImgX.h"
+#include "tests/support/ShutDownDoubles.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(PicturesTest, LoadsTakeTheirPicturesFromTheReadAheadWhileItRuns) {
 
 TEST_F(PicturesTest, MissingPictureGivesTheMessageWithTheFullPathThenTheOrderlyEnd) {
     bool rotated = false;
-    modMain::Hooks().BackupDatabase = [&] { rotated = true; };
+    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
     const QString path = ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/TitleBar.png");
     const std::function<void()> loaders[] = {
         [] { modUtilities::LoadProgramPicture(QStringLiteral("TitleBar.png")); },

@@ -79,4 +79,31 @@ TEST_F(SeatTest, GuardRestoresWhenTheScopeEndsByAnException) {
     EXPECT_EQ(seat->Name(), "default");
 }
 
+struct Nobody : Greeter {
+    std::string Name() override { return "nobody"; }
+};
+struct FrontDoor;
+struct BackDoor;
+
+// Each accessor answers one and the same seat on every call; two tags of one interface are two
+// seats, and the default is the type asked for.
+TEST(SeatOfTest, GivesOneSeatPerInterfaceAndTagWithItsOwnDefault) {
+    core::Seat<Greeter>& plain = core::SeatOf<Greeter>();
+    EXPECT_EQ(&plain, &core::SeatOf<Greeter>());
+    EXPECT_EQ(plain->Name(), "default");
+
+    core::Seat<Greeter>& front = core::SeatOf<Greeter, Nobody, FrontDoor>();
+    core::Seat<Greeter>& back = core::SeatOf<Greeter, Nobody, BackDoor>();
+    EXPECT_NE(&front, &back);
+    EXPECT_NE(&front, &plain);
+    EXPECT_EQ(front->Name(), "nobody");
+
+    Named owner("owner");
+    core::ScopedInstall<Greeter> installed(front, owner);
+    core::Seat<Greeter>& frontAgain = core::SeatOf<Greeter, Nobody, FrontDoor>();
+    EXPECT_EQ(frontAgain->Name(), "owner");
+    EXPECT_EQ(back->Name(), "nobody");
+    EXPECT_EQ(plain->Name(), "default");
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "src/core/modCallStack.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
+#include "tests/support/ShutDownDoubles.h"
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -31,8 +32,8 @@ protected:
     static void ResetAll() {
         Globals::Reset();
         modCallStack::ResetCallStack();
-        modError::Sources() = {};
-        modMain::Hooks() = {};
+        doubles::WithdrawReportSources();
+        doubles::WithdrawShutDownSteps();
         ui::SetCommandLine(QString());
         ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
         QDir(LogPath()).removeRecursively();

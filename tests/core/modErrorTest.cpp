@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <optional>
 #include <stdexcept>
 
 #include "StartupFixture.h"
@@ -18,9 +19,22 @@ protected:
     QString report;  // the text handed to the fatal-error window
     int windowShown = 0;
     std::vector<QString> events;
+    // The report's sources, answering as their defaults until a test gives them a function.
+    std::optional<doubles::ScopedFatalErrorWindow> window;
+    std::optional<doubles::ScopedPageSource> page;
+    std::optional<doubles::ScopedPrinterSource> printer;
+    std::optional<doubles::ScopedProgressSource> progress;
+
+    void SetUp() override {
+        StartupTest::SetUp();
+        window.emplace();
+        page.emplace();
+        printer.emplace();
+        progress.emplace();
+    }
 
     void CaptureWindow() {
-        modError::Sources().ShowFatalErrorWindow = [this](const QString& text) {
+        window->show = [this](const QString& text) {
             ++windowShown;
             report = text;
             events.push_back(QStringLiteral("window"));
@@ -91,11 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "Command$=/home/ann/Family.mdb\r\nMDB Redirect Done: /HOME/ANN/FAMILY.MDB\r\n"}));
 
 TEST_F(ErrorReport, WithAlbumPageAndPrinterTheirFactsAreWritten) {
-    auto& s = modError::Sources();
-    s.CurrentAlbumID = [] { return std::optional<int32_t>(17); };
-    s.HasCurrentPage = [] { return true; };
-    s.CurrentPageOrdinal = [] { return 3; };
-    s.CurrentPageFacts = [] {
+    page->album = [] { return std::optional<int32_t>(17); };
+    page->hasPage = [] { return true; };
+    page->ordinal = [] { return 3; };
+    page->facts = [] {
         modError::PageFacts f;
         f.Ordinal = 3;
         f.PageElementCount = 5;
@@ -106,7 +119,7 @@ TEST_F(ErrorReport, WithAlbumPageAndPrinterTheirFactsAreWritten) {
         f.IsPortrait = false;
         return f;
     };
-    s.PrinterNames = [] {
+    printer->names = [] {
         return std::make_pair(QStringLiteral("Office_Laser"), QStringLiteral("HP LaserJet 4"));
     };
     CaptureWindow();
@@ -119,73 +132,71 @@ TEST_F(ErrorReport, WithAlbumPageAndPrinterTheirFactsAreWritten) {
 }
 
 TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
-    auto& s = modError::Sources();
     const auto thrower = [] {
         throw ProgramError(ErrNo::ObjectNotSet, QStringLiteral("Object variable not set"), {});
     };
 
     // Album set, no current page: the page and element lines fail.
-    s.CurrentAlbumID = [] { return std::optional<int32_t>(4); };
-    s.HasCurrentPage = [] { return false; };
-    s.CurrentPageOrdinal = [] { return 1; };
-    s.CurrentPageFacts = [] { return modError::PageFacts{}; };
+    page->album = [] { return std::optional<int32_t>(4); };
+    page->hasPage = [] { return false; };
+    page->ordinal = [] { return 1; };
+    page->facts = [] { return modError::PageFacts{}; };
     EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("Album ID=4"));
     EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("GetPageInfo=failed"));
     EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
 
     // A page but no album: the elements need both.
-    s.CurrentAlbumID = [] { return std::optional<int32_t>(); };
-    s.HasCurrentPage = [] { return true; };
+    page->album = [] { return std::optional<int32_t>(); };
+    page->hasPage = [] { return true; };
     EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("GetAlbumInfo=failed"));
     EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("Page=1"));
     EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
 
     // Reading fails part-way.
-    s.CurrentAlbumID = [] { return std::optional<int32_t>(4); };
-    s.CurrentPageFacts = [&]() -> modError::PageFacts {
+    page->album = [] { return std::optional<int32_t>(4); };
+    page->facts = [&]() -> modError::PageFacts {
         thrower();
         return {};
     };
     EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
-    s.CurrentPageOrdinal = [&]() -> int32_t { throw std::runtime_error("gone"); };
+    page->ordinal = [&]() -> int32_t { throw std::runtime_error("gone"); };
     EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("GetPageInfo=failed"));
-    s.CurrentAlbumID = [&]() -> std::optional<int32_t> {
+    page->album = [&]() -> std::optional<int32_t> {
         thrower();
         return 1;
     };
     EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("GetAlbumInfo=failed"));
-    s.PrinterNames = [&]() -> std::pair<QString, QString> {
+    printer->names = [&]() -> std::pair<QString, QString> {
         thrower();
         return {};
     };
     EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
-    s.PrinterNames = nullptr;
+    printer->names = nullptr;
     EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
 }
 
 // Every source failing at once still gives a whole report, each line with its failure text.
 TEST_F(ErrorReport, FailingSourcesNeverStopTheReport) {
-    auto& s = modError::Sources();
     const auto fail = [] {
         throw ProgramError(ErrNo::ObjectNotSet, QStringLiteral("Object variable not set"), {});
     };
-    s.CurrentAlbumID = [&]() -> std::optional<int32_t> {
+    page->album = [&]() -> std::optional<int32_t> {
         fail();
         return 1;
     };
-    s.HasCurrentPage = [&]() -> bool {
+    page->hasPage = [&]() -> bool {
         fail();
         return true;
     };
-    s.CurrentPageOrdinal = [&]() -> int32_t {
+    page->ordinal = [&]() -> int32_t {
         fail();
         return 1;
     };
-    s.CurrentPageFacts = [&]() -> modError::PageFacts {
+    page->facts = [&]() -> modError::PageFacts {
         fail();
         return {};
     };
-    s.PrinterNames = []() -> std::pair<QString, QString> { throw std::runtime_error("no printer"); };
+    printer->names = []() -> std::pair<QString, QString> { throw std::runtime_error("no printer"); };
     CaptureWindow();
     Report();
     EXPECT_EQ(report, Head() + NoAlbumLines);
@@ -268,16 +279,17 @@ TEST_F(ErrorReport, LogIsWrittenBeforeTheWindowAndTheFlagSetAfterIt) {
     bool flagDuringWindow = true;
     bool flagAtShutDown = false;
     QString logAtWindow;
-    modError::Sources().ShowFatalErrorWindow = [&](const QString& text) {
+    window->show = [&](const QString& text) {
         ++windowShown;
         report = text;
         flagDuringWindow = Globals::FatalError;
         logAtWindow = ReadLog();
     };
     bool backedUp = false, imgXReported = false;
-    modMain::Hooks().ReleasePrinter = [&] { flagAtShutDown = Globals::FatalError; };
-    modMain::Hooks().BackupDatabase = [&] { backedUp = true; };
-    modMain::Hooks().ReportImgXCount = [&] { imgXReported = true; };
+    const doubles::ScopedStep printerStep(modMain::ReleasePrinterStep(),
+                                          [&] { flagAtShutDown = Globals::FatalError; });
+    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { backedUp = true; });
+    const doubles::ScopedStep imgXCount(modMain::ReportImgXCountStep(), [&] { imgXReported = true; });
     Report();
     EXPECT_EQ(windowShown, 1);
     EXPECT_TRUE(logAtWindow.endsWith(report + CRLF));
@@ -347,9 +359,7 @@ TEST_F(ErrorReport, TheReasonIsTheNumberAndTheDescriptionOnOneLine) {
           Case{-1, "  disk I/O error\r\nwhile writing ", "Error -1: disk I/O error while writing"},
           Case{5, "", "Error 5"}}) {
         QString whileShown;
-        modError::Sources().ShowFatalErrorWindow = [&](const QString&) {
-            whileShown = modError::FatalErrorReason();
-        };
+        window->show = [&](const QString&) { whileShown = modError::FatalErrorReason(); };
         Globals::Reset();
         EXPECT_TRUE(Ends([&] {
             modError::ReportError(c.Number, QString::fromLatin1(c.Description), QStringLiteral("X"));
@@ -361,8 +371,8 @@ TEST_F(ErrorReport, TheReasonIsTheNumberAndTheDescriptionOnOneLine) {
 
 TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
     bool showing = true;
-    modError::Sources().ProgressShowing = [&] { return showing; };
-    modError::Sources().HideProgress = [&] { events.push_back(QStringLiteral("hide")); };
+    progress->showing = [&] { return showing; };
+    progress->hide = [&] { events.push_back(QStringLiteral("hide")); };
     CaptureWindow();
     Report();
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("window")}));
@@ -376,7 +386,7 @@ TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
     // A progress window that cannot be asked counts as not showing; the report goes on.
     events.clear();
     Globals::Reset();
-    modError::Sources().ProgressShowing = []() -> bool {
+    progress->showing = []() -> bool {
         throw ProgramError(ErrNo::ObjectUnloaded, QStringLiteral("Object was unloaded"));
     };
     Report();
@@ -387,8 +397,8 @@ TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
 // and ends the program: the user sees one message, the log holds both reports.
 TEST_F(ErrorReport, SecondReportDuringTheWindowIsOnlyLoggedAndEndsTheProcess) {
     bool shutDownSteps = false;
-    modMain::Hooks().ReportImgXCount = [&] { shutDownSteps = true; };
-    modError::Sources().ShowFatalErrorWindow = [&](const QString&) {
+    const doubles::ScopedStep imgXCount(modMain::ReportImgXCountStep(), [&] { shutDownSteps = true; });
+    window->show = [&](const QString&) {
         ++windowShown;
         Traced(QStringLiteral("frmMain.TimerPulse_Timer"), [] {
             throw ProgramError(ErrNo::Overflow, QStringLiteral("Overflow"), QStringLiteral("TYPhotoAlbum"));
@@ -430,13 +440,13 @@ TEST_F(ErrorReport, SecondReportDuringTheMessageBoxShowsNoSecondBox) {
 TEST_F(ErrorReport, ErrorDuringTheFatalShutDownIsLoggedAndEndsAtOnce) {
     Globals::DatabaseOpen = true;
     bool imgXReported = false;
-    modMain::Hooks().CloseAlbumDatabase = [] {
+    const doubles::ScopedStep close(modMain::CloseAlbumDatabaseStep(), [] {
         Traced(QStringLiteral("tblAlbum.tblAlbumFinit"), [] {
             throw ProgramError(ErrNo::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
                                QStringLiteral("DAO.Recordset"));
         });
-    };
-    modMain::Hooks().ReportImgXCount = [&] { imgXReported = true; };
+    });
+    const doubles::ScopedStep imgXCount(modMain::ReportImgXCountStep(), [&] { imgXReported = true; });
     CaptureWindow();
     Report();
     EXPECT_EQ(windowShown, 1);
@@ -449,7 +459,7 @@ TEST_F(ErrorReport, ErrorDuringTheFatalShutDownIsLoggedAndEndsAtOnce) {
 TEST_F(ErrorReport, UnwritableLogStillShowsTheMessageAndShutsDown) {
     ASSERT_TRUE(QDir().mkpath(LogPath()));
     bool imgXReported = false;
-    modMain::Hooks().ReportImgXCount = [&] { imgXReported = true; };
+    const doubles::ScopedStep imgXCount(modMain::ReportImgXCountStep(), [&] { imgXReported = true; });
     Report();
     EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_TRUE(Globals::FatalError);
@@ -503,7 +513,7 @@ TEST_F(ErrorLog, EntriesAreAppendedToAnExistingLogInUtf8) {
 }
 
 TEST_F(ErrorLog, AReportEntryEndsWithAnEmptyLine) {
-    modError::Sources().ShowFatalErrorWindow = [](const QString&) {};
+    const doubles::ScopedFatalErrorWindow window([](const QString&) {});
     EXPECT_TRUE(Ends([] {
         modError::ReportError(ErrNo::InvalidCall, QStringLiteral("Invalid procedure call or argument"),
                               QStringLiteral("x"));

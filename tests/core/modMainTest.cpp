@@ -1,28 +1,34 @@
 // The shut-down: its steps in order, the flags that skip them, the second call and failing steps.
 
+#include <memory>
 #include <stdexcept>
 
 #include "StartupFixture.h"
 #include "src/core/Traced.h"
+#include "tests/support/ShutDownDoubles.h"
 
 namespace {
 
 class EndProgram : public StartupTest {
 protected:
     std::vector<std::string> steps;
+    std::vector<std::unique_ptr<doubles::ScopedStep>> recorders;
 
     void RecordAllSteps() {
-        auto& h = modMain::Hooks();
-        const auto rec = [this](const char* name) { return [this, name] { steps.push_back(name); }; };
-        h.ReleasePrinter = rec("ReleasePrinter");
-        h.UnloadMainWindow = rec("frmMain");
-        h.UnloadImageWindow = rec("frmImage");
-        h.UnloadProgressWindow = rec("frmProgress");
-        h.UnloadToolWindow = rec("frmTools");
-        h.FreeButtonFace = rec("FreeButtonFace");
-        h.CloseAlbumDatabase = rec("CloseAlbumDatabase");
-        h.BackupDatabase = rec("BackupDatabase");
-        h.ReportImgXCount = rec("ReportImgXCount");
+        recorders.clear();
+        const auto rec = [this](core::Seat<modMain::ShutDownStep>& seat, const char* name) {
+            recorders.push_back(
+                std::make_unique<doubles::ScopedStep>(seat, [this, name] { steps.push_back(name); }));
+        };
+        rec(modMain::ReleasePrinterStep(), "ReleasePrinter");
+        rec(modMain::UnloadMainWindowStep(), "frmMain");
+        rec(modMain::UnloadImageWindowStep(), "frmImage");
+        rec(modMain::UnloadProgressWindowStep(), "frmProgress");
+        rec(modMain::UnloadToolWindowStep(), "frmTools");
+        rec(modMain::FreeButtonFaceStep(), "FreeButtonFace");
+        rec(modMain::CloseAlbumDatabaseStep(), "CloseAlbumDatabase");
+        rec(modMain::BackupDatabaseStep(), "BackupDatabase");
+        rec(modMain::ReportImgXCountStep(), "ReportImgXCount");
     }
 };
 
@@ -97,10 +103,10 @@ TEST_F(EndProgram, AFailingStepEndsTheProcessSilentlyWithoutTheRest) {
         steps.clear();
         Globals::WindowsLoaded = Globals::DatabaseOpen = true;
         RecordAllSteps();
-        modMain::Hooks().UnloadImageWindow = [kind] {
+        const doubles::ScopedStep failing(modMain::UnloadImageWindowStep(), [kind] {
             if (kind == 0) throw ProgramError(ErrNo::ObjectUnloaded, QStringLiteral("Object was unloaded"));
             throw std::runtime_error("any other failure");
-        };
+        });
         EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
         EXPECT_EQ(steps, (std::vector<std::string>{"ReleasePrinter", "frmMain"}));
         EXPECT_FALSE(QFile::exists(LogPath()));
@@ -114,12 +120,12 @@ TEST_F(EndProgram, AFailingStepEndsTheProcessSilentlyWithoutTheRest) {
 TEST_F(EndProgram, ErrorReportedDuringAnOrderlyShutDownEndsWithoutTheRotation) {
     Globals::DatabaseOpen = true;
     RecordAllSteps();
-    modMain::Hooks().CloseAlbumDatabase = [] {
+    const doubles::ScopedStep failing(modMain::CloseAlbumDatabaseStep(), [] {
         Traced(QStringLiteral("tblPage.tblPageFinit"), [] {
             throw ProgramError(ErrNo::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
                                QStringLiteral("DAO"));
         });
-    };
+    });
     EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
     EXPECT_EQ(steps, (std::vector<std::string>{"ReleasePrinter", "FreeButtonFace"}));
     EXPECT_EQ(messages.Shown().size(), 1u);

@@ -108,17 +108,17 @@ TEST_F(ImgXTest, LiveCountAndItsReportAtTheEnd) {
     const QString log = ui::ProgramFolder() + QStringLiteral("/TYError.Log");
     QFile::remove(log);
     modUtilities::RegisterImgXCountReport();
-    ASSERT_TRUE(bool(modMain::Hooks().ReportImgXCount));
+    ASSERT_TRUE(modMain::ReportImgXCountStep().Installed());
     modUtilities::SetImgXCount(0);
-    modMain::Hooks().ReportImgXCount();
+    modMain::ReportImgXCountStep()->Run();
     EXPECT_FALSE(QFile::exists(log));
     {
         ImgX left1, left2;
-        modMain::Hooks().ReportImgXCount();
+        modMain::ReportImgXCountStep()->Run();
     }
     EXPECT_TRUE(ReadAll(log).contains("There are 2 ImgX objects loaded."));
     modUtilities::SetImgXCount(before);
-    modMain::Hooks().ReportImgXCount = nullptr;
+    modMain::ReportImgXCountStep().Install(nullptr);
     QFile::remove(log);
 }
 

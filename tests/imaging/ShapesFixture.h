@@ -17,6 +17,7 @@
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/imaging/modShapes.h"
+#include "tests/support/ShutDownDoubles.h"
 
 // What the error reporter was told.
 struct ShapeReport {
@@ -34,15 +35,15 @@ protected:
     static void Reset() {
         Globals::Reset();
         modCallStack::ResetCallStack();
-        modError::Sources() = {};
-        modMain::Hooks() = {};
+        doubles::WithdrawReportSources();
+        doubles::WithdrawShutDownSteps();
         ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
     }
 
     // Runs f, which must end in a report; returns the report (nullopt when f returned normally).
     static std::optional<ShapeReport> ReportOf(const std::function<void()>& f) {
         QString text;
-        modError::Sources().ShowFatalErrorWindow = [&](const QString& t) { text = t; };
+        const doubles::ScopedFatalErrorWindow window([&](const QString& t) { text = t; });
         try {
             f();
         } catch (const ui::ProcessEnded&) {

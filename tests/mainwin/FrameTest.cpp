@@ -11,6 +11,7 @@
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
 #include "support/FindControl.h"
+#include "tests/support/ShutDownDoubles.h"
 
 using testsupport::Control;
 
@@ -91,7 +92,7 @@ TEST_F(MainWindowTest, TheTitleBarButtonsGiveHelpMinimiseAndEndTheProgram) {
     // Close: the orderly end, which unloads this window on its way.
     int unloads = 0;
     Globals::WindowsLoaded = true;
-    modMain::Hooks().UnloadMainWindow = [&] { ++unloads; };
+    const doubles::ScopedStep unload(modMain::UnloadMainWindowStep(), [&] { ++unloads; });
     EXPECT_TRUE(Ends([&] { ClickAt(w, Control<ctlPushButton>(w, "pbuClose").geometry().center()); }));
     EXPECT_EQ(unloads, 1);
 }
@@ -205,6 +206,12 @@ TEST_F(MainWindowTest, TheErrorReportNamesTheAlbumAndThePageShown) {
     EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("Page=2"));
     EXPECT_TRUE(modError::GetPageElementsInfo().startsWith(
         QStringLiteral("PageElementCount=") + QString::number(w.CurrentPage()->PageElementCount())));
+
+    // Once the window is gone (and has let go of its album) the report names neither.
+    mainwin::UnloadMainWindow();
+    EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("GetAlbumInfo=failed"));
+    EXPECT_EQ(modError::GetPageInfo(), QStringLiteral("GetPageInfo=failed"));
+    EXPECT_EQ(modError::GetPageElementsInfo(), QStringLiteral("GetPageElementsInfo=failed"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "MainWindowFixture.h"
 #include "src/controls/clsPopupItem.h"
@@ -29,8 +30,43 @@ QStringList Items(const clsPopupMenu& menu) {
     return texts;
 }
 
+// The commands the menus reach, recorded; adding a caption also puts one on the page shown, as
+// the menus select the newest element afterwards.
+class RecordedCommands final : public mainwin::PopupCommands {
+public:
+    explicit RecordedCommands(QStringList& calls_) : calls(calls_) {}
+    void CaptionsToTop() override { calls << QStringLiteral("CaptionsToTop"); }
+    void AddNewPages(int32_t o, int32_t n) override {
+        calls << QStringLiteral("AddNewPages %1 %2").arg(o).arg(n);
+    }
+    void DeleteCurrentPage() override { calls << QStringLiteral("DeleteCurrentPage"); }
+    void DeleteBlankPages() override { calls << QStringLiteral("DeleteBlankPages"); }
+    void CommonDialogAddPictures(int32_t x, int32_t y) override {
+        calls << QStringLiteral("CommonDialogAddPictures %1 %2").arg(x).arg(y);
+    }
+    void AddCaption(const QString& text, int32_t x, int32_t y) override {
+        calls << QStringLiteral("AddCaption %1 %2 %3").arg(text).arg(x).arg(y);
+        window->CurrentPage()->AddPageElement(2, 2000, 2000, QString(), text);
+    }
+    void Add5Captions(int32_t x, int32_t y) override {
+        calls << QStringLiteral("Add5Captions %1 %2").arg(x).arg(y);
+    }
+    void CommonDialogChangeImage() override { calls << QStringLiteral("CommonDialogChangeImage"); }
+
+    mainwin::frmMain* window = nullptr;
+
+private:
+    QStringList& calls;
+};
+
 class PopupsTest : public MainWindowTest {
 protected:
+    void TearDown() override {
+        // The window's own commands are back before the window goes.
+        commandsInstalled.reset();
+        MainWindowTest::TearDown();
+    }
+
     void SetUp() override {
         MainWindowTest::SetUp();
         QImage picture(40, 30, QImage::Format_RGB32);
@@ -43,24 +79,8 @@ protected:
     // Loads the window on a new album of that many pages and records the menus' commands.
     mainwin::frmMain& LoadAlbum(int32_t pages = 3) {
         mainwin::frmMain& w = Load(MakeAlbum(QStringLiteral("Popups"), pages));
-        mainwin::frmMain::PopupCommandLinks& c = w.PopupCommands;
-        c.CaptionsToTop = [this] { calls << QStringLiteral("CaptionsToTop"); };
-        c.AddNewPages = [this](int32_t o, int32_t n) {
-            calls << QStringLiteral("AddNewPages %1 %2").arg(o).arg(n);
-        };
-        c.DeleteCurrentPage = [this] { calls << QStringLiteral("DeleteCurrentPage"); };
-        c.DeleteBlankPages = [this] { calls << QStringLiteral("DeleteBlankPages"); };
-        c.CommonDialogAddPictures = [this](int32_t x, int32_t y) {
-            calls << QStringLiteral("CommonDialogAddPictures %1 %2").arg(x).arg(y);
-        };
-        c.AddCaption = [this, &w](const QString& text, int32_t x, int32_t y) {
-            calls << QStringLiteral("AddCaption %1 %2 %3").arg(text).arg(x).arg(y);
-            w.CurrentPage()->AddPageElement(2, 2000, 2000, QString(), text);
-        };
-        c.Add5Captions = [this](int32_t x, int32_t y) {
-            calls << QStringLiteral("Add5Captions %1 %2").arg(x).arg(y);
-        };
-        c.CommonDialogChangeImage = [this] { calls << QStringLiteral("CommonDialogChangeImage"); };
+        commands.window = &w;
+        commandsInstalled.emplace(w.PopupCommandSeat, commands);
         toolPanels.onToTab = [this](const QString& tab, bool top) {
             calls << QStringLiteral("To%1Tab %2").arg(tab).arg(top);
         };
@@ -99,6 +119,8 @@ protected:
     QTemporaryDir pictures;
     QString picturePath;
     QStringList calls;
+    RecordedCommands commands{calls};
+    std::optional<core::ScopedInstall<mainwin::PopupCommands>> commandsInstalled;
     mainwin_fixture::ToolPanelsDouble toolPanels;
 };
 
@@ -177,6 +199,16 @@ TEST_F(PopupsTest, TabRightClickShowsThePageNumberAndInsertsAfterTheCurrentPage)
     w.SetPagePlus(2);
     ClickAt(w, TabCentre(w, 3), Qt::RightButton);
     EXPECT_EQ(menu.Item(3).Text(), QStringLiteral("Delete the Current Page (2)"));
+}
+
+// Without a double in the seat the menus run the window's own commands.
+TEST_F(PopupsTest, WithoutADoubleTheMenusRunTheWindowsOwnCommands) {
+    mainwin::frmMain& w = Load(MakeAlbum(QStringLiteral("Own commands"), 3));
+    w.SetPagePlus(2);
+    ClickAt(w, TabCentre(w, 2), Qt::RightButton);
+    Choose(*w.objTabStripPopup, QStringLiteral("Add a Page after the Current Page (2)"));
+    EXPECT_EQ(Album().PageCount(), 4);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(PopupsTest, MenusOpenAtTheRightClickedCanvasPointInsideTheWorkArea) {

@@ -22,6 +22,7 @@
 #include "src/printer/Printer.h"
 #include "src/printer/modUtilitiesFont.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "tests/support/ShutDownDoubles.h"
 
 namespace {
 
@@ -294,8 +295,8 @@ TEST_F(PrinterTest, CheckFontWithoutAPrinterReportsTheFailedCallAndEndsTheProgra
     QFile::remove(log.fileName());
     EXPECT_EQ(arial.Name(), QStringLiteral("Arial"));  // unchanged
     Globals::Reset();
-    modMain::Hooks() = {};
-    modError::Sources() = {};
+    doubles::WithdrawShutDownSteps();
+    doubles::WithdrawReportSources();
     modCallStack::ResetCallStack();
 }
 
@@ -354,15 +355,15 @@ TEST_F(PrinterTest, TheProgramWideObjectsAndTheirHooks) {
     Printer::SetTYPrinter(std::make_unique<clsTYPrinter>());
     ASSERT_TRUE(P().ReadyPrinter(nullptr, Pdf, QStringLiteral("Writer")));
     EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Name = 'Print to PDF'\r\nDriver = 'Writer'"));
-    ASSERT_TRUE(modMain::Hooks().ReleasePrinter);
-    modMain::Hooks().ReleasePrinter();
+    ASSERT_TRUE(modMain::ReleasePrinterStep().Installed());
+    modMain::ReleasePrinterStep()->Run();
     EXPECT_EQ(Printer::TYPrinterObject(), nullptr);
     EXPECT_EQ(typrint::TYPrinterDC(), nullptr);
     EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
-    modError::Sources().PrinterNames = {};
+    modError::PrinterSourceSeat().Install(nullptr);
     // The settings take the default printer from the printer library.
     EXPECT_EQ(DefaultPrinter::DefaultPrinterName(), typrint::DefaultPrinterName());
-    modMain::Hooks().ReleasePrinter = {};
+    modMain::ReleasePrinterStep().Install(nullptr);
     DefaultPrinter::SetDefaultPrinterNameSource({});
 
     // Dropping an older printer object does not take the printer from the newer one.

@@ -40,10 +40,10 @@ protected:
 };
 
 TEST_F(ShutDown, TheStartUpFillsTheDatabaseStepOfTheShutDown) {
-    modMain::Hooks() = {};
-    EXPECT_FALSE(modMain::Hooks().CloseAlbumDatabase);
+    doubles::WithdrawShutDownSteps();
+    EXPECT_FALSE(modMain::CloseAlbumDatabaseStep().Installed());
     modCommonDB::RegisterShutDownSteps();
-    EXPECT_TRUE(modMain::Hooks().CloseAlbumDatabase);
+    EXPECT_TRUE(modMain::CloseAlbumDatabaseStep().Installed());
 }
 
 TEST_F(ShutDown, OneOrderlyExitMakesTheLatestBackup) {
@@ -84,10 +84,10 @@ TEST_F(ShutDown, AFatalErrorClosesTheDatabaseButRotatesNothing) {
 }
 
 TEST_F(ShutDown, TheRotationIsTheShutDownsBackupStepAndFollowsTheClose) {
-    modMain::Hooks() = {};
-    EXPECT_FALSE(modMain::Hooks().BackupDatabase);
+    doubles::WithdrawShutDownSteps();
+    EXPECT_FALSE(modMain::BackupDatabaseStep().Installed());
     modCommonDB::RegisterShutDownSteps();
-    ASSERT_TRUE(modMain::Hooks().BackupDatabase);
+    ASSERT_TRUE(modMain::BackupDatabaseStep().Installed());
 
     // A third run: the oldest generation goes, the other two move on.
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);

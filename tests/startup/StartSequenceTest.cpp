@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "StartupDbFixture.h"
@@ -108,11 +109,12 @@ protected:
         machine = {};
         modMain::RegisterServices();
         // The fatal-error window would wait for a click: the report's text is in the log.
-        modError::Sources().ShowFatalErrorWindow = [](const QString&) {};
+        quietWindow.emplace([](const QString&) {});
         ui::ReleaseInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
     }
 
     void TearDown() override {
+        quietWindow.reset();
         frmLoading::Unload();
         QFile::remove(Graphics());
         ui::ReleaseInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
@@ -188,6 +190,7 @@ protected:
     };
     Machine machine;
     core::ScopedInstall<modMain::Environment> machineInstalled{modMain::EnvironmentSeat(), machine};
+    std::optional<doubles::ScopedFatalErrorWindow> quietWindow;
 
     void CopyHelp() {
         ASSERT_TRUE(QDir().mkpath(ui::HelpFolder()));

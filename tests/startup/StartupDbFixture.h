@@ -29,6 +29,7 @@
 #include "src/database/modRedirect.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/TableModule.h"
+#include "tests/support/ShutDownDoubles.h"
 
 class StartupDbTest : public ::testing::Test {
 public:
@@ -72,8 +73,8 @@ protected:
     static void ResetState() {
         Globals::Reset();
         modCallStack::ResetCallStack();
-        modError::Sources() = {};
-        modMain::Hooks() = {};
+        doubles::WithdrawReportSources();
+        doubles::WithdrawShutDownSteps();
         modError::ResetRedirectPageCount();
         modError::SetCommandLineArguments({});
         modCommonDB::SetUpgradeObserver({});

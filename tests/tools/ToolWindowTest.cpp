@@ -204,8 +204,8 @@ TEST_F(ToolWindowTest, CloseEndsTheProgramThroughTheShutDownWhichSavesTypedNotes
     const int32_t id = AlbumPanel()->SelectedAlbumID();
     EXPECT_TRUE(Ends([&] { ClickOn(&Control<ctlPushButton>(Tools(), "pbuClose")); }));
     // The shut-down unloads the tool window through its hook.
-    if (modMain::Hooks().UnloadToolWindow) {
-        modMain::Hooks().UnloadToolWindow();
+    if (modMain::UnloadToolWindowStep().Installed()) {
+        modMain::UnloadToolWindowStep()->Run();
         unloaded = true;
     }
     EXPECT_TRUE(unloaded);

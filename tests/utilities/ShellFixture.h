@@ -49,7 +49,7 @@ protected:
         modTYUtilities::UnloadExplain();
         modTYUtilities::ReleaseInstanceLock();
         modTYUtilities::ResetGlobals();
-        modError::Sources().Reporter = {};
+        modError::ReporterSeat().Install(nullptr);
         frmButtonBar::ClearToolWindows();
         ui::SetOpenDialogFunction({});
         ui::SetCommandLine(QString());

@@ -15,6 +15,7 @@
 #include "src/core/Traced.h"
 #include "src/core/modCallStack.h"
 #include "src/core/modMain.h"
+#include "tests/support/ShutDownDoubles.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     // The main database is open, as at start-up once the database step is done.
     Globals::OpenDatabasePath = ui::ProgramFolder() + QStringLiteral("/TYPhotoAlbum.mdb");
     // The backup rotation belongs to the start-up layer above this one; the step tells that it ran.
-    modMain::Hooks().BackupDatabase = [] { Say(QStringLiteral("backup rotation")); };
+    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(),
+                                     [] { Say(QStringLiteral("backup rotation")); });
 
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
