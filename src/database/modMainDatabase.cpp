@@ -103,8 +103,6 @@ QString PreviousBackupPath() {
 
 QString KeptAsidePath(const QDateTime& when) { return dao::KeptAsidePath(MainDatabasePath(), when); }
 
-void SetRecoveryClock(std::function<QDateTime()> clock) { dao::SetAsideClock(std::move(clock)); }
-
 QString CompactionTempPath() { return ui::ProgramFolder() + QStringLiteral("/VIDavivEzoro.mdb"); }
 
 void RemoveLeftovers() {

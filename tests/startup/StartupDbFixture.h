@@ -76,8 +76,6 @@ protected:
         modMain::Hooks() = {};
         modError::ResetRedirectPageCount();
         modError::SetCommandLineArguments({});
-        modCommonDB::SetUpgradeObserver({});
-        modMain::SetRecoveryClock({});
         ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
     }
 
