@@ -78,7 +78,12 @@ core::Seat<HeldWindow>& ToolWindowSeat() {
 }
 
 void InstallPrinterHooks() {
-    DefaultPrinter::SetDefaultPrinterNameSource([] { return typrint::DefaultPrinterName(); });
+    class PrinterLibraryDefault final : public DefaultPrinter::NameSource {
+    public:
+        QString DefaultPrinterName() override { return typrint::DefaultPrinterName(); }
+    };
+    static PrinterLibraryDefault printerLibrary;
+    DefaultPrinter::NameSourceSeat().Install(&printerLibrary);
     modMain::Hooks().ReleasePrinter = [] { ReleaseTYPrinter(); };
     // The error report names the current printer ("Not Found" without a printer object).
     modError::Sources().PrinterNames = []() -> std::pair<QString, QString> {
