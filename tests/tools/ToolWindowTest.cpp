@@ -100,10 +100,11 @@ TEST_F(ToolWindowTest, LoadShowsTheAlbumTabWithItsHelpTopicAndPlacesTheControls)
 
 TEST_F(ToolWindowTest, LoadReportsEachTabOnTheSplashWindow) {
     tools::UnloadToolWindow();
-    modUtilities::DebugSwitch = true;
     QFile::remove(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
-    tools::LoadToolWindow();
-    modUtilities::DebugSwitch = false;
+    {
+        const modUtilities::DebugSwitchOn debugging;
+        tools::LoadToolWindow();
+    }
     QFile log(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
