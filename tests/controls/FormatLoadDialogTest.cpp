@@ -22,7 +22,6 @@ class FormatLoadDialogTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        controls::ResetConfirmDeleteFormat();
         recalcsBefore = host.Main.screenFontRecalc;
         using namespace tblCaptionStyle;
         redID = tblCaptionStyleCreate(kMarkupName);
@@ -47,7 +46,6 @@ protected:
     }
     void TearDown() override {
         frmFormatLoad::Unload();
-        controls::ResetConfirmDeleteFormat();
         DialogTest::TearDown();
     }
 
@@ -66,7 +64,7 @@ protected:
 };
 
 TEST_F(FormatLoadDialogTest, ListsTheFormatsSelectsTheFirstShowsItsSampleAndOKCopiesTheFormat) {
-    controls::ToolWindowTopLeftTwips() = [] { return QPoint(1500, 3000); };
+    PlaceToolWindow();
     OnEachShowing({[&](QDialog& w) {
         auto& d = dynamic_cast<frmFormatLoad&>(w);
         EXPECT_EQ(w.pos(), QPoint(151, 509));
@@ -150,12 +148,18 @@ TEST_F(FormatLoadDialogTest, TheSampleFollowsTheSelectionAndATransparentFormatSh
 }
 
 TEST_F(FormatLoadDialogTest, DeleteAsksAndDeletesTheSelectedFormatButNeverTheLast) {
-    int asked = 0;
-    bool answer = false;
-    controls::ConfirmDeleteFormat() = [&] {
-        ++asked;
-        return answer;
-    };
+    struct Confirmation final : controls::DeleteFormatConfirmation {
+        bool ConfirmDeleteFormat() override {
+            ++asked;
+            return answer;
+        }
+        int asked = 0;
+        bool answer = false;
+    } confirmation;
+    const core::ScopedInstall<controls::DeleteFormatConfirmation> installed(
+        controls::DeleteFormatConfirmationSeat(), confirmation);
+    int& asked = confirmation.asked;
+    bool& answer = confirmation.answer;
     OnEachShowing({[&](QDialog& w) {
         auto& d = dynamic_cast<frmFormatLoad&>(w);
         Key(w, Qt::Key_Down);

@@ -17,17 +17,23 @@ using tools::frmFormatSave;
 
 class FormatSaveDialogTest : public ToolWindowTest {
 protected:
-    int confirmations = 0;
-    bool confirmAnswer = true;
+    // Answers the question before a format is deleted, and counts the times it is asked.
+    struct Confirmation final : controls::DeleteFormatConfirmation {
+        bool ConfirmDeleteFormat() override {
+            ++asked;
+            return answer;
+        }
+        int asked = 0;
+        bool answer = true;
+    } confirmation;
+    core::ScopedInstall<controls::DeleteFormatConfirmation> confirmationInstalled{
+        controls::DeleteFormatConfirmationSeat(), confirmation};
+    int& confirmations = confirmation.asked;
+    bool& confirmAnswer = confirmation.answer;
 
     void SetUp() override {
-        tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new tools::ctlCaptionTool(w); });
         ToolWindowTest::SetUp();
         Key(Qt::Key_F5);
-        controls::ConfirmDeleteFormat() = [this] {
-            ++confirmations;
-            return confirmAnswer;
-        };
         CurrentPage().PageElementByZOrder(2)->SelectIt();
         CurrentPage().RefreshCaptionTab();
         ASSERT_NE(Panel()->theCaption(), nullptr);
@@ -37,10 +43,12 @@ protected:
     }
     void TearDown() override {
         frmFormatSave::Unload();
-        controls::ResetConfirmDeleteFormat();
         ToolWindowTest::TearDown();
-        tools::SetPanelFactory(tools::ttCaption, {});
     }
+
+    tools::PanelFactoryOf<tools::ctlCaptionTool> captionPanel_;
+    core::ScopedInstall<tools::PanelFactory> captionInstalled_{tools::PanelFactorySeat(tools::ttCaption),
+                                                               captionPanel_};
 
     static tools::ctlCaptionTool* Panel() { return Tools()->psfrmCaptionTool(); }
     clsCaption& Caption() { return *Panel()->theCaption(); }
