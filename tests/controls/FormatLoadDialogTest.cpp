@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "DialogFixture.h"
+#include "ScriptedDeleteConfirmation.h"
 #include "platform/ui/PictureBox.h"
 #include "src/controls/frmConfirm.h"
 #include "src/controls/frmFormatLoad.h"
@@ -148,16 +149,7 @@ TEST_F(FormatLoadDialogTest, TheSampleFollowsTheSelectionAndATransparentFormatSh
 }
 
 TEST_F(FormatLoadDialogTest, DeleteAsksAndDeletesTheSelectedFormatButNeverTheLast) {
-    struct Confirmation final : controls::DeleteFormatConfirmation {
-        bool ConfirmDeleteFormat() override {
-            ++asked;
-            return answer;
-        }
-        int asked = 0;
-        bool answer = false;
-    } confirmation;
-    const core::ScopedInstall<controls::DeleteFormatConfirmation> installed(
-        controls::DeleteFormatConfirmationSeat(), confirmation);
+    ScriptedDeleteConfirmation confirmation(false);
     int& asked = confirmation.asked;
     bool& answer = confirmation.answer;
     OnEachShowing({[&](QDialog& w) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "ScriptedDeleteConfirmation.h"
 #include "ToolsFixture.h"
 #include "src/controls/frmFormatLoad.h"
 #include "src/settings/clsCaptionStyle.h"
@@ -17,17 +18,7 @@ using tools::frmFormatSave;
 
 class FormatSaveDialogTest : public ToolWindowTest {
 protected:
-    // Answers the question before a format is deleted, and counts the times it is asked.
-    struct Confirmation final : controls::DeleteFormatConfirmation {
-        bool ConfirmDeleteFormat() override {
-            ++asked;
-            return answer;
-        }
-        int asked = 0;
-        bool answer = true;
-    } confirmation;
-    core::ScopedInstall<controls::DeleteFormatConfirmation> confirmationInstalled{
-        controls::DeleteFormatConfirmationSeat(), confirmation};
+    ScriptedDeleteConfirmation confirmation{true};
     int& confirmations = confirmation.asked;
     bool& confirmAnswer = confirmation.answer;
 
