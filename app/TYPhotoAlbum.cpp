@@ -135,9 +135,10 @@ int main(int argc, char** argv) {
     // The printer choice, the print status line and the picture size limits of the printing.
     modPrinting::InstallPrintingHooks();
     tools::RegisterAlignPanel();
-    tools::SetPanelFactory(tools::ttCaption,
-                           [](QWidget* window) { return new tools::ctlCaptionTool(window); });
-    tools::SetPanelFactory(tools::ttFX, [](QWidget* window) { return new tools::ctlFXTool(window); });
+    static tools::PanelFactoryOf<tools::ctlCaptionTool> captionPanel;
+    tools::PanelFactorySeat(tools::ttCaption).Install(&captionPanel);
+    static tools::PanelFactoryOf<tools::ctlFXTool> effectsPanel;
+    tools::PanelFactorySeat(tools::ttFX).Install(&effectsPanel);
     // The tool window's printing panel, which also places both windows.
     printing::InstallPrintingPanel();
     static ProgramWindows windows;

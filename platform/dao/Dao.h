@@ -258,11 +258,9 @@ QString MoveDatabaseFiles(const QString& from, const QString& to);
 // Where a file's companions, or the file itself when it is replaced, are kept aside:
 // "<file>.<yyyyMMdd-HHmmss>.bad" beside it (companions add their suffix), a number added to the
 // stamp when a file of that name or one of its companions exists. Without `when`: the time of
-// the aside clock.
+// the aside clock (AsideClock.h).
 QString KeptAsidePath(const QString& path, const QDateTime& when);
 QString KeptAsidePath(const QString& path);
-// The clock of the kept-aside names; empty: the current local time (tests set it).
-void SetAsideClock(std::function<QDateTime()> clock);
 // Told of each journal or log that an open kept aside: its name, and the name it has now.
 // Empty: nobody is told.
 void SetJournalAsideNotice(std::function<void(const QString& journal, const QString& keptAs)> notice);

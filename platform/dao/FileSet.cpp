@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
+#include <utility>
 
+#include "platform/dao/AsideClock.h"
 #include "platform/dao/DaoInternal.h"
 
 namespace dao {
@@ -62,9 +64,12 @@ namespace {
 
 std::mutex gAsideMutex;
 
-std::function<QDateTime()>& AsideClock() {
-    static std::function<QDateTime()> clock;
-    return clock;
+// The clock the kept-aside names take; null: the system's.
+const common::Clock* gAsideClock = nullptr;
+
+const common::Clock* ExchangeAsideClock(const common::Clock* clock) {
+    std::lock_guard<std::mutex> lock(gAsideMutex);
+    return std::exchange(gAsideClock, clock);
 }
 
 std::function<void(const QString&, const QString&)>& AsideNotice() {
@@ -83,18 +88,16 @@ QString KeptAsidePath(const QString& path, const QDateTime& when) {
 }
 
 QString KeptAsidePath(const QString& path) {
-    std::function<QDateTime()> clock;
+    QDateTime now;
     {
         std::lock_guard<std::mutex> lock(gAsideMutex);
-        clock = AsideClock();
+        now = gAsideClock ? gAsideClock->Now() : common::SystemClock().Now();
     }
-    return KeptAsidePath(path, clock ? clock() : QDateTime::currentDateTime());
+    return KeptAsidePath(path, now);
 }
 
-void SetAsideClock(std::function<QDateTime()> clock) {
-    std::lock_guard<std::mutex> lock(gAsideMutex);
-    AsideClock() = std::move(clock);
-}
+ScopedAsideClock::ScopedAsideClock(const common::Clock& clock) : m_previous(ExchangeAsideClock(&clock)) {}
+ScopedAsideClock::~ScopedAsideClock() { ExchangeAsideClock(m_previous); }
 
 void SetJournalAsideNotice(std::function<void(const QString&, const QString&)> notice) {
     std::lock_guard<std::mutex> lock(gAsideMutex);

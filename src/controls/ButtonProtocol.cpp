@@ -13,13 +13,17 @@
 namespace controls {
 
 namespace {
-PressGate& Gate() {
-    static PressGate gate;
-    return gate;
-}
+class OpenGate final : public PressGate {
+public:
+    bool MayPress(const QObject*) override { return true; }
+};
 }  // namespace
 
-void SetPressGate(PressGate gate) { Gate() = std::move(gate); }
+core::Seat<PressGate>& PressGateSeat() {
+    static OpenGate open;
+    static core::Seat<PressGate> seat(open);
+    return seat;
+}
 
 DeferredButtonHost::DeferredButtonHost(QObject* timerParent, QString traceOwner)
     : owner_(timerParent), traceOwner_(std::move(traceOwner)), timerPbu_(timerParent, 10, false) {
@@ -27,7 +31,7 @@ DeferredButtonHost::DeferredButtonHost(QObject* timerParent, QString traceOwner)
 }
 
 void DeferredButtonHost::TimerPbu_Timer() {
-    if (Gate() && !Gate()(owner_)) return;
+    if (!PressGateSeat()->MayPress(owner_)) return;
     timerPbu_.LetEnabled(false);
     // The action is taken out of the slot before the button runs: a Click handler that lets
     // messages run (a modal window) may record another button's press, which must not be wiped
@@ -157,18 +161,19 @@ private:
     bool downPending_ = false, upPending_ = false, clickPending_ = false;
 };
 
-ModalTextButtonFactory& Factory() {
-    static ModalTextButtonFactory factory;
-    return factory;
-}
+class PlainButtons final : public ModalTextButtonFactory {
+public:
+    std::shared_ptr<ModalTextButton> NewButton() override { return std::make_shared<PlainModalTextButton>(); }
+};
 
 }  // namespace
 
-void SetModalTextButtonFactory(ModalTextButtonFactory factory) { Factory() = std::move(factory); }
-
-std::shared_ptr<ModalTextButton> NewModalTextButton() {
-    if (const auto& f = Factory()) return f();
-    return std::make_shared<PlainModalTextButton>();
+core::Seat<ModalTextButtonFactory>& ModalTextButtonSeat() {
+    static PlainButtons plain;
+    static core::Seat<ModalTextButtonFactory> seat(plain);
+    return seat;
 }
+
+std::shared_ptr<ModalTextButton> NewModalTextButton() { return ModalTextButtonSeat()->NewButton(); }
 
 }  // namespace controls

@@ -12,6 +12,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Timer.h"
+#include "src/core/Seat.h"
 
 class QLabel;
 class QObject;
@@ -63,9 +64,13 @@ private:
 // Whether the presses of the host owned by that object (its window, or the hidden application
 // window) may run now. The progress box installs one while an operation holds the windows, so that
 // no press recorded on a held window acts inside the operation; a press refused waits on its
-// host's timer and runs at a tick after the gate lets it through. Empty: every press runs.
-using PressGate = std::function<bool(const QObject* owner)>;
-void SetPressGate(PressGate gate);
+// host's timer and runs at a tick after the gate lets it through. Without one every press runs.
+class PressGate {
+public:
+    virtual ~PressGate() = default;
+    virtual bool MayPress(const QObject* owner) = 0;
+};
+core::Seat<PressGate>& PressGateSeat();
 
 // A window that skinned text buttons are painted on and that performs their presses: a dialog.
 // Get_hDC draws into the window's persistent image; RefreshMe shows what was drawn.
@@ -88,10 +93,14 @@ public:
     std::function<void()> Click;
 };
 
-// Makes the modal text buttons of the dialogs. The skinned-button family registers its own;
+// Makes the modal text buttons of the dialogs. The skinned-button family installs its own;
 // until then the dialogs get a plain face button (the faces painted as they are, no more).
-using ModalTextButtonFactory = std::function<std::shared_ptr<ModalTextButton>()>;
-void SetModalTextButtonFactory(ModalTextButtonFactory factory);
+class ModalTextButtonFactory {
+public:
+    virtual ~ModalTextButtonFactory() = default;
+    virtual std::shared_ptr<ModalTextButton> NewButton() = 0;
+};
+core::Seat<ModalTextButtonFactory>& ModalTextButtonSeat();
 std::shared_ptr<ModalTextButton> NewModalTextButton();
 
 }  // namespace controls

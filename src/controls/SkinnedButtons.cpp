@@ -9,7 +9,14 @@
 namespace controls {
 
 void RegisterSkinnedButtons() {
-    SetModalTextButtonFactory([] { return std::make_shared<clsPushButtonTextModal>(); });
+    class SkinnedTextButtons final : public ModalTextButtonFactory {
+    public:
+        std::shared_ptr<ModalTextButton> NewButton() override {
+            return std::make_shared<clsPushButtonTextModal>();
+        }
+    };
+    static SkinnedTextButtons skinned;
+    ModalTextButtonSeat().Install(&skinned);
     modMain::InstallStep<modUtilities::FreeButtonFace>(modMain::FreeButtonFaceStep());
 }
 

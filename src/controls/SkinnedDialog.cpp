@@ -21,18 +21,22 @@
 
 namespace controls {
 
-std::function<QPoint()>& ToolWindowTopLeftTwips() {
-    static std::function<QPoint()> origin = [] { return QPoint(0, 0); };
-    return origin;
-}
+namespace {
+class NoToolWindowCorner final : public ToolWindowCorner {
+public:
+    QPoint TopLeftTwips() const override { return {0, 0}; }
+};
+}  // namespace
 
-void ResetToolWindowTopLeftTwips() {
-    ToolWindowTopLeftTwips() = [] { return QPoint(0, 0); };
+core::Seat<ToolWindowCorner>& ToolWindowCornerSeat() {
+    static NoToolWindowCorner none;
+    static core::Seat<ToolWindowCorner> seat(none);
+    return seat;
 }
 
 QPoint BesideToolWindow(int32_t dx, int32_t dy) {
     const ui::ScreenMetrics screen = ui::Screen();
-    const QPoint tool = ToolWindowTopLeftTwips()();
+    const QPoint tool = ToolWindowCornerSeat()->TopLeftTwips();
     const float tx = float(screen.TwipsPerPixelX);
     const float ty = float(screen.TwipsPerPixelY);
     const float leftTwips = tx * (float(tool.x()) / tx + float(dx));

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "src/controls/ButtonProtocol.h"
+#include "src/core/Seat.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,11 +27,14 @@ class PictureBox;
 namespace controls {
 
 // The tool window's top-left corner in twips (screen coordinates): the origin from which the
-// entry dialogs place themselves. The tool window installs its own when it loads; until then the
-// corner is 0, 0.
-std::function<QPoint()>& ToolWindowTopLeftTwips();
-// Puts the stand-in back (tests).
-void ResetToolWindowTopLeftTwips();
+// entry dialogs place themselves. The tool window installs its own while it is loaded; without it
+// the corner is 0, 0.
+class ToolWindowCorner {
+public:
+    virtual ~ToolWindowCorner() = default;
+    virtual QPoint TopLeftTwips() const = 0;
+};
+core::Seat<ToolWindowCorner>& ToolWindowCornerSeat();
 
 // The window position dx, dy screen pixels right of and below the tool window's corner, computed
 // in twips in single precision as the screen's factors give them, then back to whole pixels.

@@ -24,13 +24,17 @@
 
 namespace controls {
 
-std::function<bool()>& ConfirmDeleteFormat() {
-    static std::function<bool()> confirm = [] { return frmConfirm::ConfirmDeleteFormat(); };
-    return confirm;
-}
+namespace {
+class AskDeleteFormat final : public DeleteFormatConfirmation {
+public:
+    bool ConfirmDeleteFormat() override { return frmConfirm::ConfirmDeleteFormat(); }
+};
+}  // namespace
 
-void ResetConfirmDeleteFormat() {
-    ConfirmDeleteFormat() = [] { return frmConfirm::ConfirmDeleteFormat(); };
+core::Seat<DeleteFormatConfirmation>& DeleteFormatConfirmationSeat() {
+    static AskDeleteFormat ask;
+    static core::Seat<DeleteFormatConfirmation> seat(ask);
+    return seat;
 }
 
 namespace {
@@ -168,7 +172,7 @@ void frmFormatLoad::lbxFormats_KeyDown() {
         // The last saved format is never deleted: the dialog needs one to load.
         if (lbxFormats->count() < 2) return;
         if (lbxFormats->currentRow() < 0) return;
-        if (!ConfirmDeleteFormat()()) return;
+        if (!DeleteFormatConfirmationSeat()->ConfirmDeleteFormat()) return;
         tblCaptionStyle::tblCaptionStyleDeleteByID(lbxFormats->currentItem()->data(Qt::UserRole).toInt());
         FillList();
         lbxFormats->setCurrentRow(0);

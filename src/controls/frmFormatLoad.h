@@ -9,6 +9,7 @@
 
 #include "platform/ui/ListSink.h"
 #include "src/controls/SkinnedDialog.h"
+#include "src/core/Seat.h"
 
 class QLabel;
 class QListWidget;
@@ -32,10 +33,14 @@ private:
     QListWidget* list_;
 };
 
-// The confirmation asked before a saved format is deleted: the confirmation dialog's question,
-// which tests may replace.
-std::function<bool()>& ConfirmDeleteFormat();
-void ResetConfirmDeleteFormat();
+// The confirmation asked before a saved format is deleted: the confirmation dialog's question
+// unless a test installs another.
+class DeleteFormatConfirmation {
+public:
+    virtual ~DeleteFormatConfirmation() = default;
+    virtual bool ConfirmDeleteFormat() = 0;
+};
+core::Seat<DeleteFormatConfirmation>& DeleteFormatConfirmationSeat();
 
 class frmFormatLoad : public SkinnedDialog {
 public:

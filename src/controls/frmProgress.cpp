@@ -212,8 +212,10 @@ void frmProgress::HoldWindows(bool hold) {
     if (hold == holding_) return;
     holding_ = hold;
     shownAtHold_.clear();
-    SetPressGate(hold ? PressGate([this](const QObject* owner) { return owner == this || !IsHeld(owner); })
-                      : PressGate());
+    if (hold)
+        PressGateSeat().Install(&gate_);
+    else
+        PressGateSeat().Withdraw(&gate_);
     if (!qApp) return;
     if (hold) {
         for (QWidget* w : QApplication::topLevelWidgets())

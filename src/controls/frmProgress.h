@@ -91,6 +91,16 @@ private:
     bool holding_ = false;
     // The windows that were showing when the hold began: held even if they are modal.
     std::vector<QPointer<QWidget>> shownAtHold_;
+    // While the windows are held, lets through the presses of the box and of windows not held.
+    class HeldWindowsGate final : public PressGate {
+    public:
+        explicit HeldWindowsGate(const frmProgress& box) : box_(box) {}
+        bool MayPress(const QObject* owner) override { return owner == &box_ || !box_.IsHeld(owner); }
+
+    private:
+        const frmProgress& box_;
+    };
+    HeldWindowsGate gate_{*this};
 };
 
 // The program's progress box, made on first use.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <memory>
+#include <utility>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
@@ -88,19 +89,27 @@ clsColorEdit& ColorEditor() {
     return *TheColorEditor();
 }
 
+namespace {
+bool gDebugSwitch = false;
+}  // namespace
+
+bool DebugSwitch() { return gDebugSwitch; }
+DebugSwitchOn::DebugSwitchOn() : m_before(std::exchange(gDebugSwitch, true)) {}
+DebugSwitchOn::~DebugSwitchOn() { gDebugSwitch = m_before; }
+
 void InitUtilities() {
     CancelDelay();
     CursorClipping = false;
     SharedCommonDialog() = ui::CommonDialog{};
     TheColorEditor() = std::make_unique<clsColorEdit>();
     SetImgXCount(0);
-    DebugSwitch = false;
+    gDebugSwitch = false;
 }
 
 void ReleaseCursorClip() { CursorClipping = false; }
 
 void DebugLog(const QString& text) {
-    if (DebugSwitch) WriteDebugLog(text);
+    if (gDebugSwitch) WriteDebugLog(text);
 }
 
 void WriteDebugLog(const QString& text) {

@@ -16,7 +16,21 @@ class clsColorEdit;
 namespace modUtilities {
 
 inline bool CursorClipping = false;  // a drag has confined the pointer to a rectangle
-inline bool DebugSwitch = false;     // the album program never sets it
+
+// The debug switch: while it is on, DebugLog writes to the debug log. The album program never
+// turns it on, and InitUtilities turns it off.
+bool DebugSwitch();
+// Turns the debug switch on for its own lifetime, then back to what it was (tests).
+class [[nodiscard]] DebugSwitchOn {
+public:
+    DebugSwitchOn();
+    ~DebugSwitchOn();
+    DebugSwitchOn(const DebugSwitchOn&) = delete;
+    DebugSwitchOn& operator=(const DebugSwitchOn&) = delete;
+
+private:
+    bool m_before;
+};
 
 // The full path of a program picture: the program folder, "/ProgramGraphics/" and the name.
 QString ProgramPicturePath(const QString& fileName);

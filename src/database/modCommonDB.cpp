@@ -36,14 +36,12 @@ std::unique_ptr<dao::Database>& TheDatabase() {
     return database;
 }
 
-std::function<void(const QString&)>& Observer() {
-    static std::function<void(const QString&)> observer;
-    return observer;
-}
+class NoUpgradeObserver final : public UpgradeObserver {
+public:
+    void StepReached(const QString&) override {}
+};
 
-void Reached(const QString& step) {
-    if (const auto& o = Observer()) o(step);
-}
+void Reached(const QString& step) { UpgradeObserverSeat()->StepReached(step); }
 
 const QString kSettings = QStringLiteral("tblUniqueInfo");
 
@@ -235,8 +233,10 @@ void RegisterShutDownSteps() {
     modMain::InstallStep<modMain::RotateBackups>(modMain::BackupDatabaseStep());
 }
 
-void SetUpgradeObserver(std::function<void(const QString& step)> observer) {
-    Observer() = std::move(observer);
+core::Seat<UpgradeObserver>& UpgradeObserverSeat() {
+    static NoUpgradeObserver none;
+    static core::Seat<UpgradeObserver> seat(none);
+    return seat;
 }
 
 }  // namespace modCommonDB

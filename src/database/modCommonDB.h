@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/dao/Dao.h"
+#include "src/core/Seat.h"
 
 namespace modCommonDB {
 
@@ -54,8 +55,13 @@ void CloseAlbumDatabase();
 // it once, before anything can end the program.
 void RegisterShutDownSteps();
 
-// Called with a short name after each addition of the upgrade and before its commit, so a test
-// can stop the process part-way. Empty: nothing is called.
-void SetUpgradeObserver(std::function<void(const QString& step)> observer);
+// Told a short name after each addition of the upgrade and before its commit, so a test can
+// look at the database or stop the process part-way. Without one installed nobody is told.
+class UpgradeObserver {
+public:
+    virtual ~UpgradeObserver() = default;
+    virtual void StepReached(const QString& step) = 0;
+};
+core::Seat<UpgradeObserver>& UpgradeObserverSeat();
 
 }  // namespace modCommonDB

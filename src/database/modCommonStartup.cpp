@@ -27,7 +27,7 @@ namespace {
 // Errors that say something about the machine, not about the file's contents.
 bool EnvironmentError(int32_t number) {
     return number == ErrNo::FileNotFound || number == ErrNo::FileInUse || number == ErrNo::CannotOpen ||
-           number == 3026 || number == 7 || number == 75;
+           number == ErrNo::DiskFull || number == ErrNo::OutOfMemory || number == ErrNo::FileAccess;
 }
 
 // Runs a judgement; an error it raises makes the file unopenable with that error's number.

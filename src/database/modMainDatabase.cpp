@@ -103,8 +103,6 @@ QString PreviousBackupPath() {
 
 QString KeptAsidePath(const QDateTime& when) { return dao::KeptAsidePath(MainDatabasePath(), when); }
 
-void SetRecoveryClock(std::function<QDateTime()> clock) { dao::SetAsideClock(std::move(clock)); }
-
 QString CompactionTempPath() { return ui::ProgramFolder() + QStringLiteral("/VIDavivEzoro.mdb"); }
 
 void RemoveLeftovers() {
@@ -153,10 +151,10 @@ void RecoverDatabase() {
     const modCommon::DatabaseProbe probe = TakeProbe();
     // The trial copy that judges a file with a journal could not be made: without a verdict
     // the file must not be opened, since the open would replay a journal that may not be its own.
-    if (probe.State == -1 && (probe.ErrNumber == 3026 || probe.ErrNumber == 75))
+    if (probe.State == -1 && (probe.ErrNumber == ErrNo::DiskFull || probe.ErrNumber == ErrNo::FileAccess))
         throw ProgramError(probe.ErrNumber,
-                           probe.ErrNumber == 3026 ? QStringLiteral("Not enough space on disk.")
-                                                   : QStringLiteral("Path/File access error"),
+                           probe.ErrNumber == ErrNo::DiskFull ? QStringLiteral("Not enough space on disk.")
+                                                              : QStringLiteral("Path/File access error"),
                            MainDatabasePath());
 
     const std::vector<Source> backups{{LatestBackupPath()}, {PreviousBackupPath()}};

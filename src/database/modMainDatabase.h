@@ -38,9 +38,7 @@ void StartDatabaseProbe();
 // Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a
 // number is added to the stamp when that name is taken).
 QString KeptAsidePath(const QDateTime& when);
-// The clock of the kept-aside names, the data layer's; empty: the current local time (tests
-// set it).
-void SetRecoveryClock(std::function<QDateTime()> clock);
+// The stamp is the data layer's clock (tests fix it with dao::ScopedAsideClock).
 
 // The utilities' compacted copy of the main file before it is renamed over it.
 QString CompactionTempPath();

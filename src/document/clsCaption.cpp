@@ -16,16 +16,6 @@ using namespace tblCaption;
 using settings_detail::LetWriteThrough;
 using settings_detail::LoadOrRepair;
 
-namespace {
-
-// Sets the style-migration flag for the length of a copy, whatever way the copy ends.
-struct StyleMigrationScope {
-    StyleMigrationScope() { document::StyleMigration = true; }
-    ~StyleMigrationScope() { document::StyleMigration = false; }
-};
-
-}  // namespace
-
 clsCaption::clsCaption() = default;
 
 clsCaption::~clsCaption() {
@@ -84,7 +74,7 @@ void clsCaption::LoadCaptionExtra() {
         style.Load(m_CaptionStyleID);
         VerifyInPrintableArea();
         {
-            StyleMigrationScope migrating;
+            const document::StyleMigrationScope migrating;
             modUtilities::CopyCaptionFormat(*m_Extra, style);
         }
         m_Extra->LetUseStyle(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "src/core/modCommon.h"
 #include "src/db/CaptionFormat.h"
@@ -104,7 +105,7 @@ void clsCaptionExtra::LetUseStyle(bool value) {
         if (value == before || !name.starts_with("Font")) return;                                     \
         Traced(QStringLiteral("clsCaptionExtra.Let " #Property), [&] {                                \
             if (m_Parent) m_Parent->UpdateTYFont();                                                   \
-            if (name != "FontSize" || !document::StyleMigration) CalcViewingFontPixHeight();          \
+            if (name != "FontSize" || !document::StyleMigration()) CalcViewingFontPixHeight();        \
         });                                                                                           \
     }
 CAPTION_FORMAT_LOOK(TY_CE_LET, _)
@@ -113,3 +114,15 @@ CAPTION_FORMAT_LOOK(TY_CE_LET, _)
 void clsCaptionExtra::Delete() {
     Traced(QStringLiteral("clsCaptionExtra.Delete"), [&] { tblCaptionExtraDeleteByID(m_ID); });
 }
+
+namespace document {
+
+namespace {
+bool gStyleMigration = false;
+}  // namespace
+
+bool StyleMigration() { return gStyleMigration; }
+StyleMigrationScope::StyleMigrationScope() : m_before(std::exchange(gStyleMigration, true)) {}
+StyleMigrationScope::~StyleMigrationScope() { gStyleMigration = m_before; }
+
+}  // namespace document

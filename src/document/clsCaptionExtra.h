@@ -58,5 +58,17 @@ private:
 namespace document {
 // True only while a caption copies an old shared caption style into its own format; the
 // format's FontSize setter then leaves the screen font alone.
-inline bool StyleMigration = false;
+bool StyleMigration();
+// Raises the style-migration flag for its own lifetime (the length of a copy, whatever way the
+// copy ends), then puts back what it was.
+class [[nodiscard]] StyleMigrationScope {
+public:
+    StyleMigrationScope();
+    ~StyleMigrationScope();
+    StyleMigrationScope(const StyleMigrationScope&) = delete;
+    StyleMigrationScope& operator=(const StyleMigrationScope&) = delete;
+
+private:
+    bool m_before;
+};
 }  // namespace document

@@ -85,7 +85,12 @@ public:
 }  // namespace
 
 void InstallPrinterHooks() {
-    DefaultPrinter::SetDefaultPrinterNameSource([] { return typrint::DefaultPrinterName(); });
+    class PrinterLibraryDefault final : public DefaultPrinter::NameSource {
+    public:
+        QString DefaultPrinterName() override { return typrint::DefaultPrinterName(); }
+    };
+    static PrinterLibraryDefault printerLibrary;
+    DefaultPrinter::NameSourceSeat().Install(&printerLibrary);
     modMain::InstallStep<ReleaseTYPrinter>(modMain::ReleasePrinterStep());
     static ReportedPrinter names;
     modError::PrinterSourceSeat().Install(&names);

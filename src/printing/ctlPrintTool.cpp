@@ -470,9 +470,14 @@ ctlPrintTool* PrintingPanel() {
 }
 
 void InstallPrintingPanel() {
-    tools::SetPanelFactory(tools::ttPrinting,
-                           [](QWidget* toolWindow) { return new ctlPrintTool(toolWindow); });
-    tools::SetWindowPlacer([] { ctlPrintTool::ResetWindowPositions(); });
+    static tools::PanelFactoryOf<ctlPrintTool> factory;
+    tools::PanelFactorySeat(tools::ttPrinting).Install(&factory);
+    class PlacerOfPanel final : public tools::WindowPlacer {
+    public:
+        void PlaceWindows() override { ctlPrintTool::ResetWindowPositions(); }
+    };
+    static PlacerOfPanel placer;
+    tools::WindowPlacerSeat().Install(&placer);
     // What the main window asks of the printing panel.
     class PrintingToolOfPanel final : public mainwin::PrintingTool {
     public:

@@ -5,13 +5,17 @@
 namespace DefaultPrinter {
 
 namespace {
-NameSource& Source() {
-    static NameSource source;
-    return source;
-}
+class NoNameSource final : public NameSource {
+public:
+    QString DefaultPrinterName() override { return {}; }
+};
 }  // namespace
 
-void SetDefaultPrinterNameSource(NameSource source) { Source() = std::move(source); }
+core::Seat<NameSource>& NameSourceSeat() {
+    static NoNameSource none;
+    static core::Seat<NameSource> seat(none);
+    return seat;
+}
 
 QString SystemDefaultPrinterName() {
     const QString name = QPrinterInfo::defaultPrinterName();
@@ -20,10 +24,8 @@ QString SystemDefaultPrinterName() {
 }
 
 QString DefaultPrinterName() {
-    if (Source()) {
-        const QString name = Source()();
-        if (!name.isEmpty()) return name;
-    }
+    const QString name = NameSourceSeat()->DefaultPrinterName();
+    if (!name.isEmpty()) return name;
     return SystemDefaultPrinterName();
 }
 

@@ -5,18 +5,23 @@
 // without printers it is the always-present printer that writes PDF files.
 
 #include <QString>
-#include <functional>
+
+#include "src/core/Seat.h"
 
 namespace DefaultPrinter {
 
 // The device name of the printer that writes PDF files, present on every machine.
 inline constexpr const char* PdfPrinterName = "Print to PDF";
 
-using NameSource = std::function<QString()>;
-
-// Installs another source of the default printer's device name; an empty function restores
-// the print system's own default.
-void SetDefaultPrinterNameSource(NameSource source);
+// A source of the default printer's device name; an empty name leaves the choice to the print
+// system.
+class NameSource {
+public:
+    virtual ~NameSource() = default;
+    virtual QString DefaultPrinterName() = 0;
+};
+// The installed source; without one the print system's own default is taken.
+core::Seat<NameSource>& NameSourceSeat();
 
 // The device name of the system's default printer (never empty).
 QString DefaultPrinterName();

@@ -123,7 +123,8 @@ std::vector<clsPageElement*> Selected(const clsPage& page) {
 }  // namespace
 
 void RegisterAlignPanel() {
-    SetPanelFactory(ttAlign, [](QWidget* toolWindow) -> ToolPanel* { return new ctlAlignTool(toolWindow); });
+    static PanelFactoryOf<ctlAlignTool> factory;
+    PanelFactorySeat(ttAlign).Install(&factory);
 }
 
 ctlAlignTool::ctlAlignTool(QWidget* parent)

@@ -129,7 +129,7 @@ void frmFormatSave::lbxFormats_KeyDown() {
         // The last saved format stays; with nothing selected there is nothing to delete.
         QListWidgetItem* item = SelectedEntry();
         if (lbxFormats->count() < 2 || !item) return;
-        if (!controls::ConfirmDeleteFormat()()) return;
+        if (!controls::DeleteFormatConfirmationSeat()->ConfirmDeleteFormat()) return;
         tblCaptionStyle::tblCaptionStyleDeleteByID(item->data(Qt::UserRole).toInt());
         FillList();
         lbxFormats->setCurrentRow(0);

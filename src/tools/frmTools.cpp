@@ -54,14 +54,14 @@ constexpr TabInfo kTabs[kToolTabs] = {
     {"Printing", "PrintingIcon.png", "Printing and Options Tab", "Printing Tab", 601},
 };
 
-std::array<PanelFactory, kToolTabs>& Factories() {
-    static std::array<PanelFactory, kToolTabs> factories;
-    return factories;
-}
-std::function<void()>& Placer() {
-    static std::function<void()> placer;
-    return placer;
-}
+class NoPanel final : public PanelFactory {
+public:
+    ToolPanel* MakePanel(QWidget*) override { return nullptr; }
+};
+class NoWindowPlacer final : public WindowPlacer {
+public:
+    void PlaceWindows() override {}
+};
 
 frmTools*& Instance() {
     static frmTools* window = nullptr;
@@ -71,8 +71,21 @@ frmTools*& Instance() {
 enum class Preselect { None, Pictures, Captions };
 }  // namespace
 
-void SetPanelFactory(ToolTab tab, PanelFactory factory) { Factories()[size_t(tab)] = std::move(factory); }
-void SetWindowPlacer(std::function<void()> placer) { Placer() = std::move(placer); }
+core::Seat<PanelFactory>& PanelFactorySeat(ToolTab tab) {
+    static NoPanel none;
+    static_assert(kToolTabs == 7);
+    static std::array<core::Seat<PanelFactory>, kToolTabs> seats{
+        core::Seat<PanelFactory>(none), core::Seat<PanelFactory>(none), core::Seat<PanelFactory>(none),
+        core::Seat<PanelFactory>(none), core::Seat<PanelFactory>(none), core::Seat<PanelFactory>(none),
+        core::Seat<PanelFactory>(none)};
+    return seats[size_t(tab)];
+}
+
+core::Seat<WindowPlacer>& WindowPlacerSeat() {
+    static NoWindowPlacer none;
+    static core::Seat<WindowPlacer> seat(none);
+    return seat;
+}
 
 QString frmTools::TabName(ToolTab tab) { return QLatin1String(kTabs[tab].name); }
 int32_t frmTools::TabHelpContext(ToolTab tab) { return kTabs[tab].helpContext; }
@@ -135,7 +148,7 @@ void frmTools::Form_Load() {
         panels_[ttAlbum] = album_;
         panels_[ttPage] = page_;
         for (int k = ttPicture; k < kToolTabs; ++k)
-            if (Factories()[size_t(k)]) panels_[size_t(k)] = Factories()[size_t(k)](this);
+            panels_[size_t(k)] = PanelFactorySeat(ToolTab(k))->MakePanel(this);
         if (!panels_[ttPicture]) panels_[ttPicture] = picture_ = new ctlPictureTool(this);
         for (ToolPanel* panel : panels_)
             if (panel) panel->setGeometry(0, 0, kWidth, kHeight);
@@ -177,8 +190,8 @@ void frmTools::SetWindowPolygon() {
 }
 
 void frmTools::ResetWindowPositions() {
-    if (Placer()) {
-        Placer()();
+    if (WindowPlacerSeat().Installed()) {
+        WindowPlacerSeat()->PlaceWindows();
         return;
     }
     modUtilities::GetWorkArea();
@@ -384,6 +397,22 @@ ToolWindowPanelsOfTools& TheToolWindowPanels() {
     return panels;
 }
 
+// The loaded window's corner, in twips, for the entry dialogs.
+class CornerOfTools final : public controls::ToolWindowCorner {
+public:
+    QPoint TopLeftTwips() const override {
+        const ui::ScreenMetrics screen = ui::Screen();
+        frmTools* tools = Instance();
+        if (!tools) return {0, 0};
+        return {tools->x() * screen.TwipsPerPixelX, tools->y() * screen.TwipsPerPixelY};
+    }
+};
+
+CornerOfTools& TheToolWindowCorner() {
+    static CornerOfTools corner;
+    return corner;
+}
+
 // Without a main window the page's bindings reach the tool window's panels directly.
 class PanelsWithoutMainWindow final : public document::SelectionPanels {
 public:
@@ -403,12 +432,7 @@ frmTools& LoadToolWindow() {
         MainWindowSeat().Install(&ProgramMainWindow());
     auto* window = new frmTools;
     Instance() = window;
-    controls::ToolWindowTopLeftTwips() = [] {
-        const ui::ScreenMetrics screen = ui::Screen();
-        frmTools* tools = Instance();
-        if (!tools) return QPoint(0, 0);
-        return QPoint(tools->x() * screen.TwipsPerPixelX, tools->y() * screen.TwipsPerPixelY);
-    };
+    controls::ToolWindowCornerSeat().Install(&TheToolWindowCorner());
     window->Form_Load();
     controls::ProgressWindow().SetOperationWindows(frmMain().Window(), window);
     auto* appWindow = new controls::WidgetAppWindow(window, false);
@@ -434,7 +458,7 @@ void UnloadToolWindow() {
     frmFormatSave::Unload();
     mainwin::ToolWindowSeat().Withdraw(&TheToolWindowPanels());
     document::PanelSeat().Install(PanelsBeforeToolWindow());
-    controls::ResetToolWindowTopLeftTwips();
+    controls::ToolWindowCornerSeat().Withdraw(&TheToolWindowCorner());
     // The main window stays with the application window.
     if (controls::ImageWindowLoaded()) controls::ImageWindow().SetWindows(frmMain().AppWindow(), nullptr);
     delete window;

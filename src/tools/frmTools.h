@@ -7,8 +7,8 @@
 //
 // Loaded once by the start-up (LoadToolWindow) after the main window, and unloaded by the
 // shut-down. The album, page and picture panels are built here; a panel made elsewhere is hosted
-// through its slot's factory (SetPanelFactory) before the window loads (a factory given for the
-// picture slot replaces the window's own picture panel). A slot without a panel stays
+// through the factory installed in its slot's seat (PanelFactorySeat) before the window loads (a
+// factory given for the picture slot replaces the window's own picture panel). A slot without a panel stays
 // empty: its icon, key and tab member do nothing.
 
 #include <QPoint>
@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "src/core/Seat.h"
 
 class ctlPushButton;
 class ctlTYImage;
@@ -38,13 +40,31 @@ class ctlPictureTool;
 // The tabs, left to right.
 enum ToolTab : int { ttAlbum = 0, ttPage, ttPicture, ttCaption, ttAlign, ttFX, ttPrinting, kToolTabs };
 
-// Makes a panel of a slot as a child of the tool window.
-using PanelFactory = std::function<ToolPanel*(QWidget* toolWindow)>;
-// Hosts a panel made elsewhere in its slot (the album and page slots are the window's own).
-void SetPanelFactory(ToolTab tab, PanelFactory factory);
+// Makes the panel of a slot as a child of the tool window (null: the slot stays empty).
+class PanelFactory {
+public:
+    virtual ~PanelFactory() = default;
+    virtual ToolPanel* MakePanel(QWidget* toolWindow) = 0;
+};
+// The factory of one panel class.
+template <class Panel>
+class PanelFactoryOf final : public PanelFactory {
+public:
+    ToolPanel* MakePanel(QWidget* toolWindow) override { return new Panel(toolWindow); }
+};
+// The factory of a panel made elsewhere that the window hosts in the tab's slot (the album and
+// page slots are the window's own); until one is installed the slot stays empty.
+core::Seat<PanelFactory>& PanelFactorySeat(ToolTab tab);
+
 // Places the tool window and the main window at their default places: the printing panel's
-// member once that panel is hosted. Without it the tool window goes to the work area's top-left.
-void SetWindowPlacer(std::function<void()> placer);
+// member once that panel is hosted. Without one installed the tool window goes to the work
+// area's top-left.
+class WindowPlacer {
+public:
+    virtual ~WindowPlacer() = default;
+    virtual void PlaceWindows() = 0;
+};
+core::Seat<WindowPlacer>& WindowPlacerSeat();
 
 class frmTools : public QWidget {
 public:

@@ -1,6 +1,6 @@
 #include "src/utilities/UtilCopyTools.h"
 
-#include "src/utilities/frmButtonBar.h"
+#include "src/utilities/UtilToolForm.h"
 #include "src/utilities/frmImportExport.h"
 #include "src/utilities/frmRepairs.h"
 #include "src/utilities/frmTools.h"
@@ -8,25 +8,11 @@
 
 namespace modTYUtilities {
 
-namespace {
-
-// Each opening makes a new window and runs its load.
-template <class Window>
-void Register(const char* name) {
-    frmButtonBar::SetToolWindow(QString::fromLatin1(name), []() -> QWidget* {
-        auto* window = new Window;
-        window->Form_Load();
-        return window;
-    });
-}
-
-}  // namespace
-
 void RegisterCopyTools() {
-    Register<frmTools>("frmTools");
-    Register<frmImportExport>("frmImportExport");
-    Register<frmUnAlbums>("frmUnAlbums");
-    Register<frmRepairs>("frmRepairs");
+    UtilToolForm::RegisterToolWindow<frmTools>("frmTools");
+    UtilToolForm::RegisterToolWindow<frmImportExport>("frmImportExport");
+    UtilToolForm::RegisterToolWindow<frmUnAlbums>("frmUnAlbums");
+    UtilToolForm::RegisterToolWindow<frmRepairs>("frmRepairs");
 }
 
 }  // namespace modTYUtilities

@@ -38,14 +38,22 @@ void FitText(QLabel& label);
 // bar and the button-face background; hidden until a note shows.
 QPlainTextEdit* OutputBox(QWidget& parent, int left, int top, int width, int height);
 
-// Lets the button bar open the window: each opening makes a new one and runs its load.
+// Each opening of the window makes a new one and runs its load.
 template <class Window>
-void RegisterToolWindow(const char* windowName) {
-    frmButtonBar::SetToolWindow(QString::fromLatin1(windowName), [] {
+class NewToolWindow final : public frmButtonBar::ToolWindowLoader {
+public:
+    QWidget* LoadToolWindow() override {
         auto* window = new Window();
         window->Form_Load();
-        return static_cast<QWidget*>(window);
-    });
+        return window;
+    }
+};
+
+// Lets the button bar open the window, a new one at each opening.
+template <class Window>
+void RegisterToolWindow(const char* windowName) {
+    static NewToolWindow<Window> loader;
+    frmButtonBar::ToolWindowSeat(QString::fromLatin1(windowName)).Install(&loader);
 }
 
 }  // namespace UtilToolForm

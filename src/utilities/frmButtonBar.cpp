@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <map>
 
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -43,16 +44,28 @@ void HideExplain() {
 
 }  // namespace
 
-std::map<QString, frmButtonBar::ToolWindowFactory>& frmButtonBar::Factories() {
-    static std::map<QString, ToolWindowFactory> factories;
-    return factories;
+namespace {
+
+class NoToolWindow final : public frmButtonBar::ToolWindowLoader {
+public:
+    QWidget* LoadToolWindow() override { return nullptr; }
+};
+
+std::map<QString, core::Seat<frmButtonBar::ToolWindowLoader>>& ToolWindowSeats() {
+    static std::map<QString, core::Seat<frmButtonBar::ToolWindowLoader>> seats;
+    return seats;
 }
 
-void frmButtonBar::SetToolWindow(const QString& windowName, ToolWindowFactory factory) {
-    Factories()[windowName] = std::move(factory);
+}  // namespace
+
+core::Seat<frmButtonBar::ToolWindowLoader>& frmButtonBar::ToolWindowSeat(const QString& windowName) {
+    static NoToolWindow none;
+    return ToolWindowSeats().try_emplace(windowName, none).first->second;
 }
 
-void frmButtonBar::ClearToolWindows() { Factories().clear(); }
+void frmButtonBar::ClearToolWindows() {
+    for (auto& [name, seat] : ToolWindowSeats()) seat.Install(nullptr);
+}
 
 frmButtonBar::frmButtonBar()
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -101,8 +114,7 @@ void frmButtonBar::Form_Load() {
 }
 
 QWidget* frmButtonBar::LoadTool(const QString& windowName, const QString& caption) {
-    const auto it = Factories().find(windowName);
-    QWidget* tool = it != Factories().end() && it->second ? it->second() : nullptr;
+    QWidget* tool = ToolWindowSeat(windowName)->LoadToolWindow();
     if (!tool)
         ui::MsgBox(
             QStringLiteral("The ") + caption + QStringLiteral(" tool is not available in this version."),

@@ -5,8 +5,8 @@
 
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <map>
+
+#include "src/core/Seat.h"
 
 class QPushButton;
 class QFrame;
@@ -37,10 +37,16 @@ public:
     // Hides the explanation, places the tool window at the bar's place, shows it, hides the bar.
     void CommonpbuClick(QWidget& tool);
 
-    // The tool windows, made by their owners; each window name ("frmCD", "frmSettings", ...) maps
-    // to a function that loads that window (its own load runs) or gives null.
-    using ToolWindowFactory = std::function<QWidget*()>;
-    static void SetToolWindow(const QString& windowName, ToolWindowFactory factory);
+    // Loads a tool window (its own load runs), or gives null.
+    class ToolWindowLoader {
+    public:
+        virtual ~ToolWindowLoader() = default;
+        virtual QWidget* LoadToolWindow() = 0;
+    };
+    // The loader of a window name ("frmCD", "frmSettings", ...), which the window's owner
+    // installs; until then the bar says that the tool is not available.
+    static core::Seat<ToolWindowLoader>& ToolWindowSeat(const QString& windowName);
+    // Withdraws every loader (tests).
     static void ClearToolWindows();
 
 protected:
@@ -64,5 +70,4 @@ private:
 
     // Loads the named tool window; null (after telling the user) when this build has none.
     QWidget* LoadTool(const QString& windowName, const QString& caption);
-    static std::map<QString, ToolWindowFactory>& Factories();
 };

@@ -351,23 +351,28 @@ void frmCD::Bundle() {
               int64_t(FileSizeKB(bundleDB)) + KB);
 }
 
+namespace {
+// One window at a time: an opening while it is loaded gives that window again.
+template <class Window>
+class OneToolWindow final : public frmButtonBar::ToolWindowLoader {
+public:
+    QWidget* LoadToolWindow() override {
+        if (!m_window) {
+            m_window = new Window();
+            QObject::connect(m_window, &QObject::destroyed, [this] { m_window = nullptr; });
+            m_window->Form_Load();
+        }
+        return m_window;
+    }
+
+private:
+    Window* m_window = nullptr;
+};
+}  // namespace
+
 void RegisterCDTools() {
-    frmButtonBar::SetToolWindow(QStringLiteral("frmCD"), []() -> QWidget* {
-        static frmCD* window = nullptr;
-        if (!window) {
-            window = new frmCD();
-            QObject::connect(window, &QObject::destroyed, [] { window = nullptr; });
-            window->Form_Load();
-        }
-        return window;
-    });
-    frmButtonBar::SetToolWindow(QStringLiteral("frmCDIn"), []() -> QWidget* {
-        static frmCDIn* window = nullptr;
-        if (!window) {
-            window = new frmCDIn();
-            QObject::connect(window, &QObject::destroyed, [] { window = nullptr; });
-            window->Form_Load();
-        }
-        return window;
-    });
+    static OneToolWindow<frmCD> bundle;
+    frmButtonBar::ToolWindowSeat(QStringLiteral("frmCD")).Install(&bundle);
+    static OneToolWindow<frmCDIn> import;
+    frmButtonBar::ToolWindowSeat(QStringLiteral("frmCDIn")).Install(&import);
 }

@@ -15,7 +15,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/common/Clock.h"
 #include "platform/dao/Dao.h"
+#include "src/core/Seat.h"
 
 namespace modTYUtilities {
 
@@ -36,10 +38,10 @@ public:
 };
 
 // --- Clock ------------------------------------------------------------------------------------
+// The clock the engine reads: the system's local time unless a test installs another.
+core::Seat<common::Clock>& ClockSeat();
 // The present date and time as the engine reads it (dated names, placeholder rows).
 QDateTime Now();
-// Replaces the clock (tests); an empty function restores the system clock.
-void SetClock(std::function<QDateTime()> clock);
 
 // --- Dated output names -------------------------------------------------------------------------
 // "TYPA_" kind "_" yyyy "_" mm "_" Mmm "_" dd "_": the name without its serial and extension.
@@ -140,10 +142,15 @@ void GetAlbumColor(dao::Database& database, int32_t albumID, int32_t& red, int32
 // the main file; on any failure the main file stays. The main database is open again on every
 // way out of the routine that closed it.
 void MyCompactDatabase(ToolWindow& window);
-// The free space test of the compacting and the CD bundles (tests replace it); empty restores
-// GetFreeSpaceinKB.
-void SetFreeSpaceFunction(std::function<int64_t(const QString& drive)> fn);
-// The free space in KB those tests compare with: the replaced function's, else GetFreeSpaceinKB.
+// The free space test of the compacting and the CD bundles: GetFreeSpaceinKB unless a test
+// installs another gauge.
+class FreeSpaceGauge {
+public:
+    virtual ~FreeSpaceGauge() = default;
+    virtual int64_t FreeKB(const QString& drive) = 0;
+};
+core::Seat<FreeSpaceGauge>& FreeSpaceSeat();
+// The free space in KB those tests compare with: the installed gauge's.
 int64_t TestedFreeSpaceinKB(const QString& drive);
 
 }  // namespace modTYUtilities

@@ -28,11 +28,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-std::function<int64_t(const QString&)>& FreeSpace() {
-    static std::function<int64_t(const QString&)> fn;
-    return fn;
-}
-
 // Size of the database in KB: the file and the log of changes not yet written into it.
 int64_t DatabaseSizeKB(const QString& path) {
     const double bytes =
@@ -53,11 +48,21 @@ void SyncPath(const QString& path) {
 
 }  // namespace
 
-void SetFreeSpaceFunction(std::function<int64_t(const QString& drive)> fn) { FreeSpace() = std::move(fn); }
+namespace {
+// The disk's own free space.
+class DiskFreeSpace final : public FreeSpaceGauge {
+public:
+    int64_t FreeKB(const QString& drive) override { return GetFreeSpaceinKB(drive); }
+};
+}  // namespace
 
-int64_t TestedFreeSpaceinKB(const QString& drive) {
-    return FreeSpace() ? FreeSpace()(drive) : GetFreeSpaceinKB(drive);
+core::Seat<FreeSpaceGauge>& FreeSpaceSeat() {
+    static DiskFreeSpace disk;
+    static core::Seat<FreeSpaceGauge> seat(disk);
+    return seat;
 }
+
+int64_t TestedFreeSpaceinKB(const QString& drive) { return FreeSpaceSeat()->FreeKB(drive); }
 
 namespace {
 

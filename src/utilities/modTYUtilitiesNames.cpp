@@ -12,11 +12,6 @@
 namespace modTYUtilities {
 
 namespace {
-std::function<QDateTime()>& Clock() {
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-
 QString DatedTail(const QDateTime& date) {
     const QDate d = date.date();
     const auto month = int16_t(d.month());
@@ -36,8 +31,13 @@ QString FirstFree(const QString& folder, const QString& stem, const QString& ext
 }
 }  // namespace
 
-QDateTime Now() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
-void SetClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+core::Seat<common::Clock>& ClockSeat() {
+    static common::SystemClock system;
+    static core::Seat<common::Clock> seat(system);
+    return seat;
+}
+
+QDateTime Now() { return ClockSeat()->Now(); }
 
 QString MakeDBName(const QString& kind, const QDateTime& date) {
     return Traced(QStringLiteral("modTYUtilities.MakeDBName"),

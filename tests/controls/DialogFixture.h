@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "ControlsFixture.h"
 #include "document/PageModelTestSupport.h"
@@ -42,6 +43,9 @@ class DialogTest : public PageModelPrinterTest {
 protected:
     int beeps = 0;
 
+    // The tool window at 100, 200 pixels (15 twips each), until the test ends.
+    void PlaceToolWindow() { toolCornerInstalled_.emplace(controls::ToolWindowCornerSeat(), toolCorner_); }
+
     void SetUp() override {
         PageModelPrinterTest::SetUp();
         fixture::WriteDialogPictures(ui::ProgramFolder());
@@ -51,7 +55,6 @@ protected:
         screen.WidthPixels = 800;
         screen.HeightPixels = 800;
         ui::SetScreenMetrics(screen);
-        controls::ResetToolWindowTopLeftTwips();
         document::CurrentUnit = std::make_unique<clsUnit>();
         document::CurrentUnit->Load(1);
     }
@@ -60,7 +63,7 @@ protected:
         poll_.stop();
         qApp->removeEventFilter(&watcher_);
         document::CurrentUnit.reset();
-        controls::ResetToolWindowTopLeftTwips();
+        toolCornerInstalled_.reset();
         ui::ResetScreenMetrics();
         ui::SetBeepFunction({});
         QDir(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics")).removeRecursively();
@@ -118,6 +121,10 @@ protected:
     static QLineEdit* FocusBox(QDialog& w) { return qobject_cast<QLineEdit*>(w.focusWidget()); }
 
 private:
+    struct PlacedCorner final : controls::ToolWindowCorner {
+        QPoint TopLeftTwips() const override { return {1500, 3000}; }
+    } toolCorner_;
+    std::optional<core::ScopedInstall<controls::ToolWindowCorner>> toolCornerInstalled_;
     // Counts the showings of dialogs: a dialog shown again without a turn of the event loop
     // in between (a taken name) still gets its next step.
     struct ShowWatcher : QObject {

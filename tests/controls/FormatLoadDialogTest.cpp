@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "DialogFixture.h"
+#include "ScriptedDeleteConfirmation.h"
 #include "platform/ui/PictureBox.h"
 #include "src/controls/frmConfirm.h"
 #include "src/controls/frmFormatLoad.h"
@@ -25,7 +26,6 @@ class FormatLoadDialogTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        controls::ResetConfirmDeleteFormat();
         recalcsBefore = host.Main.screenFontRecalc;
         using namespace tblCaptionStyle;
         redID = tblCaptionStyleCreate(kMarkupName);
@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         frmFormatLoad::Unload();
-        controls::ResetConfirmDeleteFormat();
         DialogTest::TearDown();
     }
 
@@ -72,7 +71,7 @@ protected:
 };
 
 TEST_F(FormatLoadDialogTest, ListsTheFormatsSelectsTheFirstShowsItsSampleAndOKCopiesTheFormat) {
-    controls::ToolWindowTopLeftTwips() = [] { return QPoint(1500, 3000); };
+    PlaceToolWindow();
     OnEachShowing({[&](QDialog& w) {
         auto& d = dynamic_cast<frmFormatLoad&>(w);
         EXPECT_EQ(w.pos(), QPoint(151, 509));
@@ -157,12 +156,9 @@ TEST_F(FormatLoadDialogTest, TheSampleFollowsTheSelectionAndATransparentFormatSh
 }
 
 TEST_F(FormatLoadDialogTest, DeleteAsksAndDeletesTheSelectedFormatButNeverTheLast) {
-    int asked = 0;
-    bool answer = false;
-    controls::ConfirmDeleteFormat() = [&] {
-        ++asked;
-        return answer;
-    };
+    ScriptedDeleteConfirmation confirmation(false);
+    int& asked = confirmation.asked;
+    bool& answer = confirmation.answer;
     OnEachShowing({[&](QDialog& w) {
         auto& d = dynamic_cast<frmFormatLoad&>(w);
         Key(w, Qt::Key_Down);

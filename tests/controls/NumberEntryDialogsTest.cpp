@@ -16,11 +16,6 @@ namespace {
 using controls::frmBigNumIn;
 using controls::frmSmallNumIn;
 
-// The tool window at 100, 200 pixels (15 twips each).
-void PlaceToolWindow() {
-    controls::ToolWindowTopLeftTwips() = [] { return QPoint(1500, 3000); };
-}
-
 struct WholeQuestion {
     const char* name;
     std::function<bool(frmSmallNumIn&)> ask;

@@ -159,26 +159,29 @@ TEST_F(PicturesTest, DebugLogOnlyWhileTheSwitchIsOn) {
     modUtilities::InitUtilities();
     modUtilities::DebugLog(QStringLiteral("Database"));
     EXPECT_FALSE(QFileInfo::exists(path));
-    modUtilities::DebugSwitch = true;
-    modUtilities::DebugLog(QStringLiteral("Database"));
-    modUtilities::DebugSwitch = false;
+    {
+        const modUtilities::DebugSwitchOn debugging;
+        modUtilities::DebugLog(QStringLiteral("Database"));
+    }
+    modUtilities::DebugLog(QStringLiteral("Not after"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nDatabase\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Not after")));
     f.close();
     QFile::remove(path);
 }
 
 TEST_F(PicturesTest, InitUtilitiesResetsTheSharedState) {
     modUtilities::CursorClipping = true;
-    modUtilities::DebugSwitch = true;
+    const modUtilities::DebugSwitchOn debugging;
     modUtilities::SetImgXCount(5);
     modUtilities::ColorEditor().LetRed(9);
     modUtilities::InitUtilities();
     EXPECT_FALSE(modUtilities::CursorClipping);
-    EXPECT_FALSE(modUtilities::DebugSwitch);
+    EXPECT_FALSE(modUtilities::DebugSwitch());
     EXPECT_EQ(modUtilities::ImgXCount(), 0);
     EXPECT_EQ(modUtilities::ColorEditor().Red(), 0);
     modUtilities::CursorClipping = true;

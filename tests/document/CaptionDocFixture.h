@@ -34,7 +34,6 @@ protected:
         tblPage::tblPageInit(*database);
         tblAlbum::tblAlbumInit(*database);
         tblPageElement::tblPageElementInit(*database);
-        document::StyleMigration = false;
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
         Settings::UniqueInfo->Load(1);
         document::CurrentUnit = std::make_unique<clsUnit>();

@@ -130,7 +130,7 @@ TEST_F(CaptionRecordTest, AnOldCaptionTakesOverItsStyleOnceWithoutRefittingOnThe
     EXPECT_FALSE(caption->UseStyle());
     EXPECT_FALSE(ExtraField(id, "UseStyle").toBool());
     EXPECT_EQ(Counter(), before + 1);
-    EXPECT_FALSE(document::StyleMigration);
+    EXPECT_FALSE(document::StyleMigration());
     recorder.Clear();
     auto again = Load(id);
     EXPECT_TRUE(recorder.Fields(QStringLiteral("tblCaptionExtra")).isEmpty());
@@ -290,9 +290,10 @@ TEST_F(CaptionRecordTest, TheScreenFontIsRefittedOncePerCounterRiseAndNotDuringA
     EXPECT_NE(caption.ViewingFont(), first);
 
     const gdi::HFONT beforeMigration = caption.ViewingFont();
-    document::StyleMigration = true;
-    caption.LetFontSize(20.0f);
-    document::StyleMigration = false;
+    {
+        const document::StyleMigrationScope migrating;
+        caption.LetFontSize(20.0f);
+    }
     EXPECT_EQ(caption.ViewingFont(), beforeMigration);
     EXPECT_EQ(caption.FontRecord().Size(), 20.0);
     caption.LetFontSize(24.0f);

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <optional>
 
 #include "MainWindowFixture.h"
 #include "platform/ui/BorderlessWindow.h"
@@ -222,7 +223,7 @@ TEST_F(MainWindowTest, TheLoadReportsItsStepsOnTheSplashWindowAndLeavesTheProgre
     // The splash window's step line reaches the debug log while the debug switch is on.
     const QString log = ui::ProgramFolder() + QStringLiteral("/TYDebug.Log");
     QFile::remove(log);
-    modUtilities::DebugSwitch = true;
+    std::optional<modUtilities::DebugSwitchOn> debugging(std::in_place);
     struct PageQuestion : mainwin::ProgramDialogs {
         int asked = 0;
         void RedirectPage() override { ++asked; }
@@ -230,7 +231,7 @@ TEST_F(MainWindowTest, TheLoadReportsItsStepsOnTheSplashWindowAndLeavesTheProgre
     core::ScopedInstall<mainwin::ProgramDialogs> installed(mainwin::ProgramDialogsSeat(), question);
     const int& questions = question.asked;
     Load();
-    modUtilities::DebugSwitch = false;
+    debugging.reset();
     // The page question is asked for the album opened at start only.
     EXPECT_EQ(questions, 1);
     mainwin::MainWindow().SwitchToAlbum(MakeAlbum(QStringLiteral("Later"), 2));

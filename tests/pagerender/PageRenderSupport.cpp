@@ -463,7 +463,6 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
             Fail(QStringLiteral("%1 is not an album database (its album tables are missing)")
                      .arg(databaseFile));
         OpenCursors(*database_);
-        document::StyleMigration = false;
 
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
         Settings::UniqueInfo->Load(1);

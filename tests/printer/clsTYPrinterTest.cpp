@@ -364,7 +364,7 @@ TEST_F(PrinterTest, TheProgramWideObjectsAndTheirHooks) {
     // The settings take the default printer from the printer library.
     EXPECT_EQ(DefaultPrinter::DefaultPrinterName(), typrint::DefaultPrinterName());
     modMain::ReleasePrinterStep().Install(nullptr);
-    DefaultPrinter::SetDefaultPrinterNameSource({});
+    DefaultPrinter::NameSourceSeat().Install(nullptr);
 
     // Dropping an older printer object does not take the printer from the newer one.
     auto older = std::make_unique<clsTYPrinter>();

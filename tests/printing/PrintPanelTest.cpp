@@ -82,8 +82,8 @@ protected:
     }
 
     void TearDown() override {
-        tools::SetPanelFactory(tools::ttPrinting, {});
-        tools::SetWindowPlacer({});
+        tools::PanelFactorySeat(tools::ttPrinting).Install(nullptr);
+        tools::WindowPlacerSeat().Install(nullptr);
         mainwin::PrintingToolSeat().Install(nullptr);
         Printer::ToolWindowSeat().Install(nullptr);
         ToolWindowTest::TearDown();

@@ -51,18 +51,30 @@ private:
 
 inline const QString TestPrinter = QStringLiteral("Office Laser");
 
+// A default printer of a fixed name.
+class FixedPrinterName final : public DefaultPrinter::NameSource {
+public:
+    explicit FixedPrinterName(QString name) : m_name(std::move(name)) {}
+    QString DefaultPrinterName() override { return m_name; }
+
+private:
+    QString m_name;
+};
+
 class SettingsDbTest : public CaptionDbTest {
 protected:
+    FixedPrinterName testPrinter_{TestPrinter};
+    core::ScopedInstall<DefaultPrinter::NameSource> testPrinterInstalled_{DefaultPrinter::NameSourceSeat(),
+                                                                          testPrinter_};
+
     void SetUp() override {
         CaptionDbTest::SetUp();
         if (HasFatalFailure()) return;
-        DefaultPrinter::SetDefaultPrinterNameSource([] { return TestPrinter; });
         tblUniqueInfo::tblUniqueInfoInit(*database);
         recorder.Attach(dao::detail::RawHandle(*database));
     }
     void TearDown() override {
         recorder.Detach();
-        DefaultPrinter::SetDefaultPrinterNameSource({});
         CaptionDbTest::TearDown();
     }
 

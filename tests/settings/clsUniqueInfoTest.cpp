@@ -186,11 +186,16 @@ TEST_F(clsUniqueInfoTest, TheDefaultPrinterStandsInForAMissingPrinterName) {
 
     // Without an installed source the print system answers, or the PDF printer on a machine
     // without printers: never an empty name.
-    DefaultPrinter::SetDefaultPrinterNameSource({});
+    DefaultPrinter::NameSource* const fixtureSource = DefaultPrinter::NameSourceSeat().Exchange(nullptr);
     EXPECT_FALSE(DefaultPrinter::DefaultPrinterName().isEmpty());
     EXPECT_EQ(DefaultPrinter::DefaultPrinterName(), DefaultPrinter::SystemDefaultPrinterName());
-    DefaultPrinter::SetDefaultPrinterNameSource([] { return QString(); });
-    EXPECT_EQ(DefaultPrinter::DefaultPrinterName(), DefaultPrinter::SystemDefaultPrinterName());
+    FixedPrinterName noName{QString()};
+    {
+        const core::ScopedInstall<DefaultPrinter::NameSource> installed(DefaultPrinter::NameSourceSeat(),
+                                                                        noName);
+        EXPECT_EQ(DefaultPrinter::DefaultPrinterName(), DefaultPrinter::SystemDefaultPrinterName());
+    }
+    DefaultPrinter::NameSourceSeat().Install(fixtureSource);
 }
 
 // Another value of the property's type than the one given.

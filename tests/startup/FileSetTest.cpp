@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FixedClock.h"
 #include "StartupDbFixture.h"
+#include "platform/dao/AsideClock.h"
 #include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
@@ -139,7 +141,8 @@ TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
     const QByteArray log = Bytes(other + QStringLiteral("-wal"));
     ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), MainPath() + QStringLiteral("-wal")));
     const QByteArray mainBefore = Bytes(MainPath());
-    modMain::SetRecoveryClock([] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); });
+    const FixedClock clock(QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)));
+    const dao::ScopedAsideClock asideClock(clock);
 
     modMain::RecoverDatabase();
 

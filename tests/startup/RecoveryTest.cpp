@@ -6,7 +6,9 @@
 
 #include <QRegularExpression>
 
+#include "FixedClock.h"
 #include "StartupDbFixture.h"
+#include "platform/dao/AsideClock.h"
 #include "src/core/Traced.h"
 
 namespace {
@@ -193,7 +195,8 @@ TEST_F(DatabaseOpen, StaleJournalsOfAReplacedFileGoAsideWithIt) {
     WriteBytes(MainPath() + QStringLiteral("-wal"), QByteArrayLiteral("stale log"));
     ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
     BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
-    modMain::SetRecoveryClock([] { return QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)); });
+    const FixedClock clock(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)));
+    const dao::ScopedAsideClock asideClock(clock);
     // A name already taken from an earlier recovery in the same second is never overwritten.
     WriteBytes(MainPath() + QStringLiteral(".20240229-130509.bad"), QByteArrayLiteral("earlier"));
 

@@ -120,7 +120,6 @@ protected:
         ui::ReleaseInstanceLock(QString::fromLatin1(modMain::kInstanceLockName));
         Printer::ReleaseTYPrinter();
         ui::ResetScreenMetrics();
-        modUtilities::DebugSwitch = false;
         Settings::UniqueInfo.reset();
         document::CurrentUnit.reset();
         controls::UnloadProgressWindow();
@@ -387,7 +386,7 @@ TEST_F(StartSequence, SplashWindowTakesItsPictureSizeAndPlacesItsLabels) {
 TEST_F(StartSequence, StepsWithoutASplashWindowGoToTheDebugLogOnly) {
     frmLoading::SetProgressMsg(QStringLiteral("Album Tab"));  // debug switch off: nothing at all
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYDebug.Log")));
-    modUtilities::DebugSwitch = true;
+    const modUtilities::DebugSwitchOn debugging;
     frmLoading::SetProgressMsg(QStringLiteral("Page Tab"));
     EXPECT_TRUE(Bytes(Folder() + QStringLiteral("/TYDebug.Log")).contains("\r\nPage Tab\r\n"));
     EXPECT_EQ(frmLoading::Current(), nullptr);

@@ -77,8 +77,6 @@ protected:
         doubles::WithdrawShutDownSteps();
         modError::ResetRedirectPageCount();
         modError::SetCommandLineArguments({});
-        modCommonDB::SetUpgradeObserver({});
-        modMain::SetRecoveryClock({});
         ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
     }
 

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
+
 #include "StartupDbFixture.h"
 #include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
@@ -148,14 +151,27 @@ class Upgrade : public StartupDbTest {
 protected:
     QStringList observed;
 
-    void Observe(const std::function<void(const QString&)>& also = {}) {
+    // Records the steps in `observed`, and runs `also` at each.
+    void Observe(std::function<void(const QString&)> also = {}) {
         observed.clear();
-        modCommonDB::SetUpgradeObserver([this, also](const QString& step) {
-            observed << step;
-            if (also) also(step);
-        });
+        recorder_.also = std::move(also);
+        if (!recording_) recording_.emplace(modCommonDB::UpgradeObserverSeat(), recorder_);
     }
 
+private:
+    struct Recorder final : modCommonDB::UpgradeObserver {
+        explicit Recorder(QStringList& steps) : steps(steps) {}
+        void StepReached(const QString& step) override {
+            steps << step;
+            if (also) also(step);
+        }
+        QStringList& steps;
+        std::function<void(const QString&)> also;
+    };
+    Recorder recorder_{observed};
+    std::optional<core::ScopedInstall<modCommonDB::UpgradeObserver>> recording_;
+
+protected:
     static void RunDatabaseStep() {
         Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); });
     }
@@ -308,12 +324,19 @@ TEST_F(Upgrade, AnUpgradeKilledHalfWayRunsAgainInFullOnTheNextStart) {
         if (child == 0) {
             // A start-up that is killed at that point of its upgrade.
             close(ready[0]);
-            modCommonDB::SetUpgradeObserver([&](const QString& step) {
-                if (step != stopAt) return;
-                const char c = 'K';
-                if (write(ready[1], &c, 1) != 1) _exit(3);
-                for (;;) pause();
-            });
+            struct StopAt final : modCommonDB::UpgradeObserver {
+                StopAt(QString step, int ready) : step(std::move(step)), ready(ready) {}
+                void StepReached(const QString& reached) override {
+                    if (reached != step) return;
+                    const char c = 'K';
+                    if (write(ready, &c, 1) != 1) _exit(3);
+                    for (;;) pause();
+                }
+                QString step;
+                int ready;
+            } stop(stopAt, ready[1]);
+            const core::ScopedInstall<modCommonDB::UpgradeObserver> stopping(
+                modCommonDB::UpgradeObserverSeat(), stop);
             try {
                 RunDatabaseStep();
             } catch (...) {

@@ -25,7 +25,6 @@ constexpr double kPaperWidth = 12240, kPaperHeight = 15840;
 class AlignPanelTest : public ToolWindowTest {
 protected:
     void SetUp() override {
-        tools::RegisterAlignPanel();
         ToolWindowTest::SetUp();
         Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
         square_ = Picture(QStringLiteral("square.png"), 40, 40);
@@ -33,10 +32,9 @@ protected:
         ASSERT_EQ(Tools()->CurrentTab(), QStringLiteral("Align"));
         main.calls.clear();
     }
-    void TearDown() override {
-        ToolWindowTest::TearDown();
-        tools::SetPanelFactory(tools::ttAlign, {});
-    }
+    tools::PanelFactoryOf<ctlAlignTool> alignPanel_;
+    core::ScopedInstall<tools::PanelFactory> alignInstalled_{tools::PanelFactorySeat(tools::ttAlign),
+                                                             alignPanel_};
 
     static ctlAlignTool* Panel() { return static_cast<ctlAlignTool*>(Tools()->Panel(tools::ttAlign)); }
 
@@ -615,10 +613,16 @@ TEST_F(AlignPanelTest, SizeButtonsPassOnToThePicturePanel) {
     ClickPainted(&Control<ui::ClickLabel>(Panel(), "lblSynTallestClick"));
     std::vector<QString> log;
     tools::UnloadToolWindow();
-    tools::SetPanelFactory(tools::ttPicture,
-                           [&log](QWidget* parent) { return new NotingPicturePanel(parent, log); });
-    tools::LoadToolWindow();
-    tools::SetPanelFactory(tools::ttPicture, {});
+    struct NotingPictures final : tools::PanelFactory {
+        explicit NotingPictures(std::vector<QString>& log) : log(log) {}
+        tools::ToolPanel* MakePanel(QWidget* parent) override { return new NotingPicturePanel(parent, log); }
+        std::vector<QString>& log;
+    } notingPictures(log);
+    {
+        const core::ScopedInstall<tools::PanelFactory> hosted(tools::PanelFactorySeat(tools::ttPicture),
+                                                              notingPictures);
+        tools::LoadToolWindow();
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools()));
     Key(Qt::Key_F6);
     for (ui::ClickLabel* button : {&Control<ui::ClickLabel>(Panel(), "lblSynTallestClick"),

@@ -32,7 +32,6 @@ using tools::ctlCaptionTool;
 class CaptionPanelTest : public ToolWindowTest {
 protected:
     void SetUp() override {
-        tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new ctlCaptionTool(w); });
         ToolWindowTest::SetUp();
         Key(Qt::Key_F5);  // the page's only caption is selected and bound
         main.calls.clear();
@@ -40,10 +39,12 @@ protected:
     void TearDown() override {
         tools::frmFormatSave::Unload();
         controls::frmFormatLoad::Unload();
-        controls::ResetConfirmDeleteFormat();
         ToolWindowTest::TearDown();
-        tools::SetPanelFactory(tools::ttCaption, {});
     }
+
+    tools::PanelFactoryOf<ctlCaptionTool> captionPanel_;
+    core::ScopedInstall<tools::PanelFactory> captionInstalled_{tools::PanelFactorySeat(tools::ttCaption),
+                                                               captionPanel_};
 
     static ctlCaptionTool* Panel() { return Tools()->psfrmCaptionTool(); }
     clsPageElement* Element(int32_t z) { return CurrentPage().PageElementByZOrder(z); }

@@ -20,7 +20,6 @@ using tools::ctlFXTool;
 class EffectsPanelTest : public ToolWindowTest {
 protected:
     void SetUp() override {
-        tools::SetPanelFactory(tools::ttFX, [](QWidget* w) { return new ctlFXTool(w); });
         ToolWindowTest::SetUp();
         for (int32_t z = 1; z <= CurrentPage().PageElementCount(); ++z)
             if (CurrentPage().PageElementByZOrder(z)->IsPicture())
@@ -29,10 +28,9 @@ protected:
         main.calls.clear();
         messages.Clear();  // the fixture's tall picture is too small to load, and says so
     }
-    void TearDown() override {
-        ToolWindowTest::TearDown();
-        tools::SetPanelFactory(tools::ttFX, {});
-    }
+    tools::PanelFactoryOf<ctlFXTool> effectsPanel_;
+    core::ScopedInstall<tools::PanelFactory> effectsInstalled_{tools::PanelFactorySeat(tools::ttFX),
+                                                               effectsPanel_};
 
     static ctlFXTool* Fx() { return Tools()->psfrmFXTool(); }
     DrawingCounts drawing;  // the panel's renders and covers

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "ScriptedDeleteConfirmation.h"
 #include "ToolsFixture.h"
 #include "src/controls/frmFormatLoad.h"
 #include "src/settings/clsCaptionStyle.h"
@@ -20,17 +21,13 @@ using tools::frmFormatSave;
 
 class FormatSaveDialogTest : public ToolWindowTest {
 protected:
-    int confirmations = 0;
-    bool confirmAnswer = true;
+    ScriptedDeleteConfirmation confirmation{true};
+    int& confirmations = confirmation.asked;
+    bool& confirmAnswer = confirmation.answer;
 
     void SetUp() override {
-        tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new tools::ctlCaptionTool(w); });
         ToolWindowTest::SetUp();
         Key(Qt::Key_F5);
-        controls::ConfirmDeleteFormat() = [this] {
-            ++confirmations;
-            return confirmAnswer;
-        };
         CurrentPage().PageElementByZOrder(2)->SelectIt();
         CurrentPage().RefreshCaptionTab();
         ASSERT_NE(Panel()->theCaption(), nullptr);
@@ -40,10 +37,12 @@ protected:
     }
     void TearDown() override {
         frmFormatSave::Unload();
-        controls::ResetConfirmDeleteFormat();
         ToolWindowTest::TearDown();
-        tools::SetPanelFactory(tools::ttCaption, {});
     }
+
+    tools::PanelFactoryOf<tools::ctlCaptionTool> captionPanel_;
+    core::ScopedInstall<tools::PanelFactory> captionInstalled_{tools::PanelFactorySeat(tools::ttCaption),
+                                                               captionPanel_};
 
     static tools::ctlCaptionTool* Panel() { return Tools()->psfrmCaptionTool(); }
     clsCaption& Caption() { return *Panel()->theCaption(); }

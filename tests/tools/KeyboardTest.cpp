@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <deque>
 
 #include "mainwin/EditingFixture.h"
 #include "src/controls/modUtilitiesPictures.h"
@@ -37,6 +38,9 @@ public:
 
 class KeyboardTest : public EditingTest {
 protected:
+    tools::PanelFactoryOf<BlankPanel> blankPanels_;
+    std::deque<core::ScopedInstall<tools::PanelFactory>> blankInstalled_;
+
     void SetUp() override {
         EditingTest::SetUp();
         tools_fixture::CopyProgramPictures(false);
@@ -45,7 +49,7 @@ protected:
         buttons::HoldTicks(controls::ImageWindow());
         for (tools::ToolTab tab :
              {tools::ttPicture, tools::ttCaption, tools::ttAlign, tools::ttFX, tools::ttPrinting})
-            tools::SetPanelFactory(tab, [](QWidget* w) { return new BlankPanel(w); });
+            blankInstalled_.emplace_back(tools::PanelFactorySeat(tab), blankPanels_);
         albumID = MakeAlbum(QStringLiteral("Keys"), 2);
         main = &Load(albumID);
         tools::LoadToolWindow();
@@ -53,9 +57,7 @@ protected:
     }
     void TearDown() override {
         tools::UnloadToolWindow();
-        for (tools::ToolTab tab :
-             {tools::ttPicture, tools::ttCaption, tools::ttAlign, tools::ttFX, tools::ttPrinting})
-            tools::SetPanelFactory(tab, {});
+        while (!blankInstalled_.empty()) blankInstalled_.pop_back();
         buttons::ReleaseAllTicks();
         EditingTest::TearDown();
     }

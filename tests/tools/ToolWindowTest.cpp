@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <deque>
 
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
@@ -47,18 +48,27 @@ protected:
         const std::pair<tools::ToolTab, const char*> hosted[] = {{tools::ttPicture, "psfrmPictureTool"},
                                                                  {tools::ttCaption, "psfrmCaptionTool"},
                                                                  {tools::ttFX, "psfrmFXTool"}};
-        for (const auto& [tab, name] : hosted)
-            tools::SetPanelFactory(tab, [this, name = QLatin1String(name)](QWidget* parent) {
-                return new NotingPanel(parent, log, name);
-            });
+        for (const auto& [tab, name] : hosted) {
+            NotingPanels& factory = factories_.emplace_back(log, QLatin1String(name));
+            installed_.emplace_back(tools::PanelFactorySeat(tab), factory);
+        }
         tools::LoadToolWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools()));
     }
     void TearDown() override {
-        for (tools::ToolTab tab : {tools::ttPicture, tools::ttCaption, tools::ttFX})
-            tools::SetPanelFactory(tab, {});
         ToolWindowTest::TearDown();
+        while (!installed_.empty()) installed_.pop_back();
     }
+
+private:
+    struct NotingPanels final : tools::PanelFactory {
+        NotingPanels(std::vector<QString>& log, QString name) : log(log), name(std::move(name)) {}
+        tools::ToolPanel* MakePanel(QWidget* parent) override { return new NotingPanel(parent, log, name); }
+        std::vector<QString>& log;
+        QString name;
+    };
+    std::deque<NotingPanels> factories_;
+    std::deque<core::ScopedInstall<tools::PanelFactory>> installed_;
 };
 
 TEST_F(ToolWindowTest, OutlineIsTheSeventyEightPointPolygonOfTabsOverAChamferedBody) {
@@ -103,15 +113,16 @@ TEST_F(ToolWindowTest, LoadShowsTheAlbumTabWithItsHelpTopicAndPlacesTheControls)
     EXPECT_EQ(TabIcon(5).lblClickCatcher()->toolTip(), QStringLiteral("Special Effects Tab"));
     // The dialogs place themselves from the window's corner, in twips.
     Tools()->move(20, 30);
-    EXPECT_EQ(controls::ToolWindowTopLeftTwips()(), QPoint(300, 450));
+    EXPECT_EQ(controls::ToolWindowCornerSeat()->TopLeftTwips(), QPoint(300, 450));
 }
 
 TEST_F(ToolWindowTest, LoadReportsEachTabOnTheSplashWindow) {
     tools::UnloadToolWindow();
-    modUtilities::DebugSwitch = true;
     QFile::remove(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
-    tools::LoadToolWindow();
-    modUtilities::DebugSwitch = false;
+    {
+        const modUtilities::DebugSwitchOn debugging;
+        tools::LoadToolWindow();
+    }
     QFile log(ui::ProgramFolder() + QStringLiteral("/TYDebug.Log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());

@@ -959,7 +959,8 @@ TEST_F(CDBundleTest, ADiskWithoutRoomForThePicturesIsRefusedBeforeAnythingIsCopi
     MakeProgramFolder();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
     // Room for the validation's databases, not for the pictures.
-    SetFreeSpaceFunction([](const QString&) { return int64_t(10); });
+    FixedFreeSpace tenKB(10);
+    const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), tenKB);
     cd.cmdBundle_Click();
     const QString out = Out(cd);
     EXPECT_TRUE(out.endsWith(QStringLiteral(" does not have enough free space to make the CD Bundle.")))
@@ -994,7 +995,8 @@ TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
     MakeProgramFolder(400 * 1024);
     QDir(Folder() + QStringLiteral("/Local")).removeRecursively();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
-    SetFreeSpaceFunction([](const QString&) { return int64_t(1) << 40; });
+    FixedFreeSpace plenty(int64_t(1) << 40);
+    const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), plenty);
     ASSERT_TRUE(cd.isVisible());
     EXPECT_TRUE(Ends([&] { cd.cmdBundle_Click(); }));
     EXPECT_TRUE(Log().contains(QStringLiteral("Disk full"))) << Log().toStdString();

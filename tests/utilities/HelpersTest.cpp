@@ -27,7 +27,8 @@ TEST_F(HelpersTest, DatedNamesTakeTheFirstFreeSerialOfTheDay) {
     EXPECT_EQ(MakeDate(QStringLiteral("Record"), QDateTime(QDate(2003, 12, 12), QTime(0, 0))),
               QStringLiteral("Record_2003_12_Dec_12_"));
 
-    SetClock([] { return QDateTime(QDate(2003, 2, 12), QTime(9, 0)); });
+    FixedClock feb12(QDateTime(QDate(2003, 2, 12), QTime(9, 0)));
+    const core::ScopedInstall<common::Clock> onFeb12(ClockSeat(), feb12);
     const QString folder = Folder() + QStringLiteral("/ExportDB");
     // A missing folder finds nothing.
     EXPECT_EQ(NextDBName(folder, QStringLiteral("EX")), QStringLiteral("TYPA_EX_2003_02_Feb_12_0001.mdb"));
@@ -42,12 +43,14 @@ TEST_F(HelpersTest, DatedNamesTakeTheFirstFreeSerialOfTheDay) {
     Touch(folder + QStringLiteral("/TYPA_CD_2003_02_Feb_12_0002"));
     EXPECT_EQ(NextDirName(folder, QStringLiteral("CD")), QStringLiteral("TYPA_CD_2003_02_Feb_12_0002"));
     // Another day starts again at 0001.
-    SetClock([] { return QDateTime(QDate(2003, 2, 13), QTime(0, 1)); });
+    FixedClock feb13(QDateTime(QDate(2003, 2, 13), QTime(0, 1)));
+    const core::ScopedInstall<common::Clock> onFeb13(ClockSeat(), feb13);
     EXPECT_EQ(NextDBName(folder, QStringLiteral("EX")), QStringLiteral("TYPA_EX_2003_02_Feb_13_0001.mdb"));
 }
 
 TEST_F(HelpersTest, EveryDatedSerialTakenGivesTheEmptyName) {
-    SetClock([] { return QDateTime(QDate(2010, 7, 1), QTime(12, 0)); });
+    FixedClock jul1(QDateTime(QDate(2010, 7, 1), QTime(12, 0)));
+    const core::ScopedInstall<common::Clock> onJul1(ClockSeat(), jul1);
     const QString folder = Folder() + QStringLiteral("/SavedDB");
     ASSERT_TRUE(QDir().mkpath(folder));
     for (int n = 1; n <= 9999; ++n)
@@ -228,7 +231,8 @@ TEST_F(HelpersTest, CompactingRefusesWithoutTheMainDatabaseOrOnCancel) {
     // Free space of exactly four times the file is not enough.
     const int64_t kb =
         (QFileInfo(mainPath).size() + QFileInfo(mainPath + QStringLiteral("-wal")).size() + 512) / 1024;
-    SetFreeSpaceFunction([&](const QString&) { return 4 * kb; });
+    FixedFreeSpace fourTimes(4 * kb);
+    const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), fourTimes);
     RecordingWindow tight;
     MyCompactDatabase(tight);
     EXPECT_TRUE(tight.Text.endsWith(QStringLiteral(" does not have enough free space to run Compaction.")));

@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "FixedClock.h"
 #include "KilledWriter.h"
 #include "UtilFixture.h"
+#include "platform/dao/AsideClock.h"
 #include "platform/dao/Statement.h"
 #include "src/core/Traced.h"
 #include "src/database/modCommonStartup.h"
@@ -30,10 +32,12 @@ const QDateTime kStamp(QDate(2026, 3, 1), QTime(8, 0, 0));
 
 class JournalPaths : public UtilTest {
 protected:
+    FixedClock clock_{kStamp};
+    dao::ScopedAsideClock asideClock_{clock_};
+
     void SetUp() override {
         UtilTest::SetUp();
         modError::SetCommandLineArguments({});
-        modMain::SetRecoveryClock([] { return kStamp; });
         dao::SetJournalAsideNotice({});
     }
     void TearDown() override {
@@ -44,7 +48,6 @@ protected:
             }
         }
         modError::SetCommandLineArguments({});
-        modMain::SetRecoveryClock({});
         UtilTest::TearDown();
     }
 

@@ -269,7 +269,8 @@ TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
             if (!UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase())) return 12;
 
             // Past the test, the compact itself meets the full disk.
-            SetFreeSpaceFunction([](const QString&) { return int64_t(1) << 40; });
+            FixedFreeSpace plenty(int64_t(1) << 40);
+            const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), plenty);
             messages.Clear();
             messages.QueueAnswer(ui::vbOK);
             messages.QueueAnswer(ui::vbOK);

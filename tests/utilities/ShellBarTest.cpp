@@ -92,11 +92,13 @@ TEST_F(UtilShellTest, ASecondShutDownEndsAtOnce) {
 }
 
 TEST_F(UtilShellTest, AToolWindowOpensAtTheBarsPlaceAndReturnsToIt) {
-    QWidget* tool = nullptr;
-    frmButtonBar::SetToolWindow(QStringLiteral("frmDiagnostics"), [&] {
-        tool = new QWidget;
-        return tool;
-    });
+    struct PlainWindow final : frmButtonBar::ToolWindowLoader {
+        QWidget* LoadToolWindow() override { return tool = new QWidget; }
+        QWidget* tool = nullptr;
+    } diagnostics;
+    const core::ScopedInstall<frmButtonBar::ToolWindowLoader> installed(
+        frmButtonBar::ToolWindowSeat(QStringLiteral("frmDiagnostics")), diagnostics);
+    QWidget*& tool = diagnostics.tool;
     LoadExplain();
     frmButtonBar& bar = LoadButtonBar();
     bar.move(40, 50);

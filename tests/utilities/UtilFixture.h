@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "FixedClock.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -168,9 +169,21 @@ private:
     std::map<QString, int32_t> images_;
 };
 
+// A disk that always has the same free space.
+class FixedFreeSpace final : public modTYUtilities::FreeSpaceGauge {
+public:
+    explicit FixedFreeSpace(int64_t kb) : m_kb(kb) {}
+    int64_t FreeKB(const QString&) override { return m_kb; }
+
+private:
+    int64_t m_kb;
+};
+
 class UtilTest : public ::testing::Test {
 protected:
     ui::ScriptedMessages messages;
+    FixedClock clock_{QDateTime(QDate(2004, 3, 15), QTime(10, 22, 5))};
+    core::ScopedInstall<common::Clock> clockInstalled_{modTYUtilities::ClockSeat(), clock_};
 
     static QString Folder() { return ui::ProgramFolder(); }
     static QString GeneratedMaster() {
@@ -181,7 +194,6 @@ protected:
     void SetUp() override {
         Reset();
         ClearFolder();
-        modTYUtilities::SetClock([] { return QDateTime(QDate(2004, 3, 15), QTime(10, 22, 5)); });
     }
     void TearDown() override {
         // An error report shown on the way explains a failure.
@@ -191,8 +203,6 @@ protected:
         }
         Reset();
         ClearFolder();
-        modTYUtilities::SetClock({});
-        modTYUtilities::SetFreeSpaceFunction({});
     }
 
     static void Reset() {

@@ -3,7 +3,9 @@
 // file is switched to its write-ahead log only by a write, and only when it is a file of this layer.
 
 #include "DaoFixture.h"
+#include "FixedClock.h"
 #include "KilledWriter.h"
+#include "platform/dao/AsideClock.h"
 #include "platform/dao/Statement.h"
 
 using namespace daotest;
@@ -12,14 +14,15 @@ namespace {
 
 class JournalTest : public DaoTest {
 protected:
+    FixedClock clock_{QDateTime(QDate(2026, 5, 4), QTime(3, 2, 1))};
+    dao::ScopedAsideClock asideClock_{clock_};
+
     void SetUp() override {
         DaoTest::SetUp();
-        dao::SetAsideClock([] { return QDateTime(QDate(2026, 5, 4), QTime(3, 2, 1)); });
         dao::SetJournalAsideNotice(
             [this](const QString& journal, const QString& keptAs) { notices_ << journal + " > " + keptAs; });
     }
     void TearDown() override {
-        dao::SetAsideClock({});
         dao::SetJournalAsideNotice({});
         DaoTest::TearDown();
     }
@@ -97,6 +100,17 @@ TEST_F(JournalTest, AnotherFilesLogIsKeptAsideAndNeverReplayed) {
 
 // Opens that only read leave the file byte for byte as it was, a read-write open included; the
 // first write of an album file starts its log, and the close makes it one file again.
+TEST_F(JournalTest, AnInnerAsideClockStampsUntilItGoesAndThenTheOuterOneAgain) {
+    const QString outer = path_ + QStringLiteral(".20260504-030201.bad");
+    EXPECT_EQ(dao::KeptAsidePath(path_), outer);
+    {
+        const FixedClock earlier(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+        const dao::ScopedAsideClock inner(earlier);
+        EXPECT_EQ(dao::KeptAsidePath(path_), path_ + QStringLiteral(".20010203-040506.bad"));
+    }
+    EXPECT_EQ(dao::KeptAsidePath(path_), outer);
+}
+
 TEST_F(JournalTest, AnOpenThatOnlyReadsLeavesTheFileAsItWas) {
     MakeFile(path_, QStringLiteral("kept"));
     const QByteArray before = ReadAll(path_);

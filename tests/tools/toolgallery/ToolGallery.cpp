@@ -66,8 +66,12 @@ int main(int argc, char** argv) {
         modUtilities::InitUtilities();
         GalleryMainWindow main;
         core::ScopedInstall<tools::MainWindowLink> mainInstalled(tools::MainWindowSeat(), main);
-        tools::SetPanelFactory(tools::ttCaption, [](QWidget* w) { return new tools::ctlCaptionTool(w); });
-        tools::SetPanelFactory(tools::ttFX, [](QWidget* w) { return new tools::ctlFXTool(w); });
+        tools::PanelFactoryOf<tools::ctlCaptionTool> captionPanel;
+        core::ScopedInstall<tools::PanelFactory> captionInstalled(tools::PanelFactorySeat(tools::ttCaption),
+                                                                  captionPanel);
+        tools::PanelFactoryOf<tools::ctlFXTool> effectsPanel;
+        core::ScopedInstall<tools::PanelFactory> effectsInstalled(tools::PanelFactorySeat(tools::ttFX),
+                                                                  effectsPanel);
         tools::RegisterAlignPanel();
         tools::frmTools& window = tools::LoadToolWindow();
         // The picture panel shows the first page's first picture, cropped and in a shape.
