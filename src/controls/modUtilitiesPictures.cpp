@@ -94,8 +94,7 @@ bool gDebugSwitch = false;
 }  // namespace
 
 bool DebugSwitch() { return gDebugSwitch; }
-DebugSwitchOn::DebugSwitchOn() : m_before(std::exchange(gDebugSwitch, true)) {}
-DebugSwitchOn::~DebugSwitchOn() { gDebugSwitch = m_before; }
+DebugSwitchOn::DebugSwitchOn() : core::ScopedFlag(gDebugSwitch) {}
 
 void InitUtilities() {
     CancelDelay();

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/CommonDialog.h"
+#include "src/core/ScopedFlag.h"
 
 class ImgX;
 class clsColorEdit;
@@ -21,15 +22,9 @@ inline bool CursorClipping = false;  // a drag has confined the pointer to a rec
 // turns it on, and InitUtilities turns it off.
 bool DebugSwitch();
 // Turns the debug switch on for its own lifetime, then back to what it was (tests).
-class [[nodiscard]] DebugSwitchOn {
+class [[nodiscard]] DebugSwitchOn : public core::ScopedFlag {
 public:
     DebugSwitchOn();
-    ~DebugSwitchOn();
-    DebugSwitchOn(const DebugSwitchOn&) = delete;
-    DebugSwitchOn& operator=(const DebugSwitchOn&) = delete;
-
-private:
-    bool m_before;
 };
 
 // The full path of a program picture: the program folder, "/ProgramGraphics/" and the name.

@@ -39,6 +39,9 @@ void Check(const QString& failed) {
 // The part-made replacement of the main file, beside it.
 QString PartPath() { return MainDatabasePath() + QStringLiteral(".part"); }
 
+// Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a number
+// is added to the stamp when that name is taken), stamped by the data layer's clock (tests fix it
+// with dao::ScopedAsideClock).
 QString NewAsidePath() { return dao::KeptAsidePath(MainDatabasePath()); }
 
 // Puts the part-made file in the place of the main file; the old main file goes aside with its
@@ -100,8 +103,6 @@ QString LatestBackupPath() { return ui::ProgramFolder() + QStringLiteral("/Backu
 QString PreviousBackupPath() {
     return ui::ProgramFolder() + QStringLiteral("/BackupDB/Previous") + kMainName;
 }
-
-QString KeptAsidePath(const QDateTime& when) { return dao::KeptAsidePath(MainDatabasePath(), when); }
 
 QString CompactionTempPath() { return ui::ProgramFolder() + QStringLiteral("/VIDavivEzoro.mdb"); }
 

@@ -35,11 +35,6 @@ void RecoverDatabase();
 // window builds up.
 void StartDatabaseProbe();
 
-// Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a
-// number is added to the stamp when that name is taken).
-QString KeptAsidePath(const QDateTime& when);
-// The stamp is the data layer's clock (tests fix it with dao::ScopedAsideClock).
-
 // The utilities' compacted copy of the main file before it is renamed over it.
 QString CompactionTempPath();
 // Removes what a run killed part-way leaves beside the main file and its backups: a part-made

@@ -122,7 +122,6 @@ bool gStyleMigration = false;
 }  // namespace
 
 bool StyleMigration() { return gStyleMigration; }
-StyleMigrationScope::StyleMigrationScope() : m_before(std::exchange(gStyleMigration, true)) {}
-StyleMigrationScope::~StyleMigrationScope() { gStyleMigration = m_before; }
+StyleMigrationScope::StyleMigrationScope() : core::ScopedFlag(gStyleMigration) {}
 
 }  // namespace document

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "src/core/ScopedFlag.h"
 #include "src/db/CaptionFormat.h"
 
 class clsCaption;
@@ -61,14 +62,8 @@ namespace document {
 bool StyleMigration();
 // Raises the style-migration flag for its own lifetime (the length of a copy, whatever way the
 // copy ends), then puts back what it was.
-class [[nodiscard]] StyleMigrationScope {
+class [[nodiscard]] StyleMigrationScope : public core::ScopedFlag {
 public:
     StyleMigrationScope();
-    ~StyleMigrationScope();
-    StyleMigrationScope(const StyleMigrationScope&) = delete;
-    StyleMigrationScope& operator=(const StyleMigrationScope&) = delete;
-
-private:
-    bool m_before;
 };
 }  // namespace document
