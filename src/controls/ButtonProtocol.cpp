@@ -19,11 +19,7 @@ public:
 };
 }  // namespace
 
-core::Seat<PressGate>& PressGateSeat() {
-    static OpenGate open;
-    static core::Seat<PressGate> seat(open);
-    return seat;
-}
+core::Seat<PressGate>& PressGateSeat() { return core::SeatOf<PressGate, OpenGate>(); }
 
 DeferredButtonHost::DeferredButtonHost(QObject* timerParent, QString traceOwner)
     : owner_(timerParent), traceOwner_(std::move(traceOwner)), timerPbu_(timerParent, 10, false) {
@@ -169,9 +165,7 @@ public:
 }  // namespace
 
 core::Seat<ModalTextButtonFactory>& ModalTextButtonSeat() {
-    static PlainButtons plain;
-    static core::Seat<ModalTextButtonFactory> seat(plain);
-    return seat;
+    return core::SeatOf<ModalTextButtonFactory, PlainButtons>();
 }
 
 std::shared_ptr<ModalTextButton> NewModalTextButton() { return ModalTextButtonSeat()->NewButton(); }

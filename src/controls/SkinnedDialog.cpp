@@ -29,9 +29,7 @@ public:
 }  // namespace
 
 core::Seat<ToolWindowCorner>& ToolWindowCornerSeat() {
-    static NoToolWindowCorner none;
-    static core::Seat<ToolWindowCorner> seat(none);
-    return seat;
+    return core::SeatOf<ToolWindowCorner, NoToolWindowCorner>();
 }
 
 QPoint BesideToolWindow(int32_t dx, int32_t dy) {

@@ -32,9 +32,7 @@ public:
 }  // namespace
 
 core::Seat<DeleteFormatConfirmation>& DeleteFormatConfirmationSeat() {
-    static AskDeleteFormat ask;
-    static core::Seat<DeleteFormatConfirmation> seat(ask);
-    return seat;
+    return core::SeatOf<DeleteFormatConfirmation, AskDeleteFormat>();
 }
 
 namespace {

@@ -234,9 +234,7 @@ void RegisterShutDownSteps() {
 }
 
 core::Seat<UpgradeObserver>& UpgradeObserverSeat() {
-    static NoUpgradeObserver none;
-    static core::Seat<UpgradeObserver> seat(none);
-    return seat;
+    return core::SeatOf<UpgradeObserver, NoUpgradeObserver>();
 }
 
 }  // namespace modCommonDB

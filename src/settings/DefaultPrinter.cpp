@@ -11,11 +11,7 @@ public:
 };
 }  // namespace
 
-core::Seat<NameSource>& NameSourceSeat() {
-    static NoNameSource none;
-    static core::Seat<NameSource> seat(none);
-    return seat;
-}
+core::Seat<NameSource>& NameSourceSeat() { return core::SeatOf<NameSource, NoNameSource>(); }
 
 QString SystemDefaultPrinterName() {
     const QString name = QPrinterInfo::defaultPrinterName();

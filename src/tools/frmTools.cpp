@@ -81,11 +81,7 @@ core::Seat<PanelFactory>& PanelFactorySeat(ToolTab tab) {
     return seats[size_t(tab)];
 }
 
-core::Seat<WindowPlacer>& WindowPlacerSeat() {
-    static NoWindowPlacer none;
-    static core::Seat<WindowPlacer> seat(none);
-    return seat;
-}
+core::Seat<WindowPlacer>& WindowPlacerSeat() { return core::SeatOf<WindowPlacer, NoWindowPlacer>(); }
 
 QString frmTools::TabName(ToolTab tab) { return QLatin1String(kTabs[tab].name); }
 int32_t frmTools::TabHelpContext(ToolTab tab) { return kTabs[tab].helpContext; }

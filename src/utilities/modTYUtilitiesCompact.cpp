@@ -56,11 +56,7 @@ public:
 };
 }  // namespace
 
-core::Seat<FreeSpaceGauge>& FreeSpaceSeat() {
-    static DiskFreeSpace disk;
-    static core::Seat<FreeSpaceGauge> seat(disk);
-    return seat;
-}
+core::Seat<FreeSpaceGauge>& FreeSpaceSeat() { return core::SeatOf<FreeSpaceGauge, DiskFreeSpace>(); }
 
 int64_t TestedFreeSpaceinKB(const QString& drive) { return FreeSpaceSeat()->FreeKB(drive); }
 

@@ -31,11 +31,7 @@ QString FirstFree(const QString& folder, const QString& stem, const QString& ext
 }
 }  // namespace
 
-core::Seat<common::Clock>& ClockSeat() {
-    static common::SystemClock system;
-    static core::Seat<common::Clock> seat(system);
-    return seat;
-}
+core::Seat<common::Clock>& ClockSeat() { return core::SeatOf<common::Clock, common::SystemClock>(); }
 
 QDateTime Now() { return ClockSeat()->Now(); }
 
