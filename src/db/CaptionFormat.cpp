@@ -3,10 +3,11 @@
 namespace CaptionFormat {
 
 namespace {
-UnitTwipsSource& Source() {
-    static UnitTwipsSource source;
-    return source;
-}
+// No unit object.
+class NoUnit final : public UnitTwipsSource {
+public:
+    std::optional<double> TwipsPerThis() const override { return std::nullopt; }
+};
 
 template <class T>
 std::pair<QString, dao::Value> Column(const char* name, db::Param<T> value) {
@@ -14,12 +15,7 @@ std::pair<QString, dao::Value> Column(const char* name, db::Param<T> value) {
 }
 }  // namespace
 
-void SetUnitTwipsSource(UnitTwipsSource source) { Source() = std::move(source); }
-
-std::optional<double> UnitTwipsPerThis() {
-    if (!Source()) return std::nullopt;
-    return Source()();
-}
+core::Seat<UnitTwipsSource>& UnitTwipsSeat() { return core::SeatOf<UnitTwipsSource, NoUnit>(); }
 
 double StyleDefaultMargin() {
     const std::optional<double> twips = UnitTwipsPerThis();

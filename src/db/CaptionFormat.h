@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/core/Seat.h"
 #include "src/db/TableModule.h"
 
 // The one list of the caption format fields. X(Context, Field, Type) for each field before
@@ -80,11 +81,15 @@ inline constexpr std::array<size_t, kFieldNames.size()> kByName = [] {
 }();
 
 // The program-wide measuring unit as the new-row defaults need it. The owner of the unit
-// object installs a function that gives the unit's twips per unit, or nothing while the unit
-// object does not exist (early in the start-up); with no function installed there is no unit.
-using UnitTwipsSource = std::function<std::optional<double>()>;
-void SetUnitTwipsSource(UnitTwipsSource source);
-std::optional<double> UnitTwipsPerThis();
+// object installs a source that gives the unit's twips per unit, or nothing while the unit
+// object does not exist (early in the start-up); with none installed there is no unit.
+class UnitTwipsSource {
+public:
+    virtual ~UnitTwipsSource() = default;
+    virtual std::optional<double> TwipsPerThis() const = 0;
+};
+core::Seat<UnitTwipsSource>& UnitTwipsSeat();
+inline std::optional<double> UnitTwipsPerThis() { return UnitTwipsSeat()->TwipsPerThis(); }
 
 // The margin of a new caption style: one tenth of the current unit. There must be a unit
 // object; without one this raises error 91, as reading a property of no object does.

@@ -8,6 +8,19 @@ using namespace tblUnit;
 using settings_detail::LetWriteThrough;
 using settings_detail::LoadOrRepair;
 
+namespace {
+
+// The program-wide unit object, read at each use.
+class CurrentUnitTwips final : public CaptionFormat::UnitTwipsSource {
+public:
+    std::optional<double> TwipsPerThis() const override {
+        if (!document::CurrentUnit) return std::nullopt;
+        return document::CurrentUnit->TwipsPerThis();
+    }
+};
+
+}  // namespace
+
 void clsUnit::GoToMe() {
     Traced(QStringLiteral("clsUnit.GoToMe"), [&] { tblUnitGoToID(m_ID); });
 }
@@ -24,10 +37,8 @@ void clsUnit::Load(int32_t unitID) {
         // The tables' new-row margins (one tenth of a unit) follow the program-wide unit; the
         // source reads the object at each use, so it sees a later switch and a released unit.
         if (document::CurrentUnit.get() == this) {
-            CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> {
-                if (!document::CurrentUnit) return std::nullopt;
-                return document::CurrentUnit->TwipsPerThis();
-            });
+            static CurrentUnitTwips current;
+            CaptionFormat::UnitTwipsSeat().Install(&current);
         }
     });
 }

@@ -225,10 +225,7 @@ TEST_F(CaptionFormatDefaultsTest, TheMarginIsATenthOfTheUnitOr200WithoutOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unitTwips ? c.unitTwips.value() : 0.0);
-        if (c.unitTwips)
-            SetUnitTwips(*c.unitTwips);
-        else
-            CaptionFormat::SetUnitTwipsSource({});
+        SetUnitTwips(c.unitTwips);
 
         bool isNull = true;
         tblCaptionStyleFixed::tblCaptionStyleFixedCreate(QStringLiteral("Album000012DefaultFormat"));
@@ -247,7 +244,7 @@ TEST_F(CaptionFormatDefaultsTest, TheMarginIsATenthOfTheUnitOr200WithoutOne) {
         }
     }
     // A unit source that reports no unit object counts like none at all.
-    CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> { return std::nullopt; });
+    SetUnitTwips(std::nullopt);
     bool isNull = true;
     tblCaptionStyleFixed::tblCaptionStyleFixedCreate(QStringLiteral("Global Default Format"));
     EXPECT_EQ(tblCaptionStyleFixed::tblCaptionStyleFixedGetMargin(isNull), 200.0);

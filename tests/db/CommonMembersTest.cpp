@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DbFixture.h"
+#include "FixedUnit.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/CaptionFormat.h"
 #include "src/db/tblAlbum.h"
@@ -173,16 +174,14 @@ class CommonMembersTest : public AlbumDbTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         AlbumDbTest::SetUp();
-        // A new caption style's margin is a tenth of the program-wide unit.
-        CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> { return 1440.0; });
         m = GetParam();
         m.Init(*database);
     }
 
-    void TearDown() override {
-        CaptionFormat::SetUnitTwipsSource({});
-        AlbumDbTest::TearDown();
-    }
+    void TearDown() override { AlbumDbTest::TearDown(); }
+
+    // A new caption style's margin is a tenth of the program-wide unit.
+    FixedUnit unit{1440.0};
 
     QString Table() const { return QString::fromLatin1(m.Table); }
     QString Member(const char* verb) const { return Table() + QString::fromLatin1(verb); }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "FixedUnit.h"
 #include "db/DbFixture.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/CaptionFormat.h"
@@ -23,14 +24,10 @@ protected:
     void SetUp() override {
         AlbumDbTest::SetUp();
         if (HasFatalFailure()) return;  // no database to open cursors on
-        CaptionFormat::SetUnitTwipsSource({});
         OpenCursors();
     }
 
-    void TearDown() override {
-        CaptionFormat::SetUnitTwipsSource({});
-        AlbumDbTest::TearDown();
-    }
+    void TearDown() override { AlbumDbTest::TearDown(); }
 
     void OpenCursors() {
         tblCaption::tblCaptionInit(*database);
@@ -46,8 +43,12 @@ protected:
         tblCaptionStyleFixed::tblCaptionStyleFixedFinit();
     }
 
-    static void SetUnitTwips(double twips) {
-        CaptionFormat::SetUnitTwipsSource([twips]() -> std::optional<double> { return twips; });
+    // The program-wide unit while the test runs: none until a test gives one, which also takes
+    // the place of a unit object the test loaded.
+    FixedUnit unit;
+    void SetUnitTwips(std::optional<double> twips) {
+        unit.Set(twips);
+        CaptionFormat::UnitTwipsSeat().Install(&unit);
     }
 
     // The module's cursor, reached past its members to store what no member writes (Null,

@@ -64,7 +64,7 @@ TEST_F(UnitRecordTest, TheProgramWideUnitFeedsTheNewRowMarginsAndFollowsASwitch)
     EXPECT_EQ(*CaptionFormat::UnitTwipsPerThis(), 567.0);
     EXPECT_DOUBLE_EQ(CaptionFormat::StyleDefaultMargin(), 56.7);
     // A unit object that is not the program-wide one installs nothing.
-    CaptionFormat::SetUnitTwipsSource({});
+    const FixedUnit none;
     clsUnit other;
     other.Load(1);
     EXPECT_FALSE(CaptionFormat::UnitTwipsPerThis().has_value());

@@ -468,10 +468,6 @@ PageRenderSession::PageRenderSession(const QString& databaseFile, const SessionO
         Settings::UniqueInfo->Load(1);
         document::CurrentUnit = std::make_unique<clsUnit>();
         document::CurrentUnit->Load(Settings::UniqueInfo->UnitID());
-        CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> {
-            if (!document::CurrentUnit) return std::nullopt;
-            return document::CurrentUnit->TwipsPerThis();
-        });
 
         typrint::SetPdfOutputFolder(PdfFolder());
         Printer::NewPrinterInfo();
@@ -543,7 +539,6 @@ void PageRenderSession::Close() {
     Settings::UniqueInfo.reset();
     Printer::ReleaseTYPrinter();
     typrint::SetPdfOutputFolder(QString());
-    CaptionFormat::SetUnitTwipsSource({});
     hosts_.reset();
     CloseDatabase(database_);
     canvasDC_.reset();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedUnit.h"
 #include "platform/common/ProgramError.h"
 #include "src/db/CaptionFormat.h"
 #include "src/printer/Printer.h"
@@ -123,7 +124,7 @@ TEST(clsImageSizerTest, LimitsFollowThePortraitPaperAndTheUnit) {
 
 TEST(clsImageSizerTest, SetImageDimensionsReadsThePortraitGeometryAndTheUnit) {
     Printer::NewPrinterInfo().StorePrinterInfo(8.5, 11, 8, 10.5, 0.25, 0.25, 600, 600);
-    CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> { return 1440.0; });
+    FixedUnit unit(1440.0);
     clsImageSizer& s = Printer::NewImageSizer();
     EXPECT_EQ(s.MaxDimensionTwips(), 0);
     s.SetImageDimensions();
@@ -132,14 +133,14 @@ TEST(clsImageSizerTest, SetImageDimensionsReadsThePortraitGeometryAndTheUnit) {
     EXPECT_DOUBLE_EQ(s.MinWidthTwips(), 432);
 
     // Without a unit object, or without a geometry object, there is nothing to read.
-    CaptionFormat::SetUnitTwipsSource({});
+    unit.Set(std::nullopt);
     try {
         s.SetImageDimensions();
         ADD_FAILURE() << "no error without a unit";
     } catch (const ProgramError& e) {
         EXPECT_EQ(e.Number, ErrNo::ObjectNotSet);
     }
-    CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> { return 1440.0; });
+    unit.Set(1440.0);
     Printer::SetPrinterInfo(nullptr);
     try {
         s.SetImageDimensions();
@@ -148,7 +149,6 @@ TEST(clsImageSizerTest, SetImageDimensionsReadsThePortraitGeometryAndTheUnit) {
         EXPECT_EQ(e.Number, ErrNo::ObjectNotSet);
     }
     EXPECT_DOUBLE_EQ(s.MaxDimensionTwips(), 17280);  // unchanged
-    CaptionFormat::SetUnitTwipsSource({});
     Printer::SetImageSizer(nullptr);
 }
 

@@ -31,7 +31,7 @@ protected:
         while (id < wanted)
             id = tblCaptionStyleCreate(QStringLiteral("Style %1").arg(RowCount("tblCaptionStyle")));
         EXPECT_EQ(id, wanted);
-        CaptionFormat::SetUnitTwipsSource({});
+        SetUnitTwips(std::nullopt);
         recorder.Clear();
         return id;
     }
@@ -213,10 +213,7 @@ TEST_F(CaptionFormatObjectsTest, AStyleKeepsItsSizeAndMarginWithinBounds) {
     StoreRaw("tblCaptionStyle", "InUse", false);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.storedSize) + " / " + std::to_string(c.storedMargin));
-        if (c.unitTwips)
-            SetUnitTwips(*c.unitTwips);
-        else
-            CaptionFormat::SetUnitTwipsSource({});
+        SetUnitTwips(c.unitTwips);
         tblCaptionStyleGoToID(id);
         StoreRaw("tblCaptionStyle", "FontSize", c.storedSize);
         StoreRaw("tblCaptionStyle", "Margin", c.storedMargin);

@@ -115,7 +115,7 @@ QString Verify(dao::Database& database, const Reported& all, std::map<QByteArray
         tblCaptionStyle::tblCaptionStyleInit(*database);
         tblCaptionStyleFixed::tblCaptionStyleFixedInit(*database);
         tblUniqueInfo::tblUniqueInfoInit(*database);
-        CaptionFormat::SetUnitTwipsSource([]() -> std::optional<double> { return 1440.0; });
+        const FixedUnit unit(1440.0);
         clsUniqueInfo s;
         s.Load(1);
         Tell(fd, "loaded");
