@@ -10,7 +10,8 @@
 // (a step: calls of one kind on one file in a row, such as the pages of one copy), on both sides
 // of each call; scripts/killsweep sets
 // TY_KILLSWEEP_LONG for the long sweep: every call, and then every call again with the start-up
-// that follows the kill killed in turn.
+// that follows the kill killed in turn, and runs it as several processes side by side, each with
+// its share of the kill points (TY_KILLSWEEP_SHARD).
 
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 #include "StartupDbFixture.h"
 #include "src/core/Traced.h"
@@ -93,9 +95,10 @@ const long kWatched[] = {SYS_write,           SYS_pwrite64,  SYS_writev,    SYS_
 
 struct Outcome {
     bool Killed = false;
-    bool Committed = false;  // the helper's edit was in the file before the kill
-    int ExitStatus = -1;     // when it ran to its end
-    int Calls = 0;           // file-changing calls seen
+    bool Committed = false;        // the helper said its edit was committed before the kill
+    int CallsBeforeCommitted = 0;  // file-changing calls made before it said so
+    int ExitStatus = -1;           // when it ran to its end
+    int Calls = 0;                 // file-changing calls seen
     // Per call: the system call and, for a call on a descriptor, the file it names. A run of
     // equal entries is one step (the pages of one file written one after another).
     std::vector<QByteArray> Steps;
@@ -161,7 +164,10 @@ Outcome RunHelper(int killAt, bool afterCall, const QString& newName) {
             // The entry of a watched call.
             user_regs_struct regs{};
             ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-            if (regs.orig_rax == SYS_write && regs.rdi == 3) outcome.Committed = true;
+            if (regs.orig_rax == SYS_write && regs.rdi == 3 && !outcome.Committed) {
+                outcome.Committed = true;
+                outcome.CallsBeforeCommitted = outcome.Calls;
+            }
             if (ChangesFiles(pid, regs)) {
                 if (killAt == 0) outcome.Steps.push_back(StepOf(pid, regs));
                 if (++outcome.Calls == killAt) {
@@ -198,6 +204,27 @@ struct Scenario {
 
 // Kill points per kind of run in the short sweep, each killed on both sides of its call.
 constexpr size_t kShortPoints = 50;
+
+// The long sweep's share of this process: TY_KILLSWEEP_SHARD=i/n takes every n-th kill point from
+// the i-th on (0 <= i < n), so that n processes side by side sweep them all; without it, all.
+struct Shard {
+    int Index = 0;
+    int Count = 1;
+};
+
+Shard ShardOfThisRun() {
+    const QString given = qEnvironmentVariable("TY_KILLSWEEP_SHARD");
+    if (given.isEmpty()) return {};
+    const QStringList parts = given.split(QLatin1Char('/'));
+    bool indexRead = false, countRead = false;
+    const int index = parts.size() == 2 ? parts[0].toInt(&indexRead) : -1;
+    const int count = parts.size() == 2 ? parts[1].toInt(&countRead) : 0;
+    if (!indexRead || !countRead || count < 1 || index < 0 || index >= count) {
+        ADD_FAILURE() << "TY_KILLSWEEP_SHARD must be i/n with 0 <= i < n, not " << given.toStdString();
+        return {};
+    }
+    return {index, count};
+}
 
 class KillSweep : public StartupDbTest {
 protected:
@@ -277,17 +304,36 @@ protected:
                 spread.push_back(chosen[i * (chosen.size() - 1) / (kShortPoints - 1)]);
             chosen = spread;
         }
+        // The edit's commit, on both sides of its last call and of the call after it.
+        for (const int n : {whole.CallsBeforeCommitted, whole.CallsBeforeCommitted + 1})
+            if (n >= 1 && n <= whole.Calls && std::find(chosen.begin(), chosen.end(), n) == chosen.end())
+                chosen.push_back(n);
+        if (every) {
+            const Shard shard = ShardOfThisRun();
+            std::vector<int> share;
+            for (size_t i = size_t(shard.Index); i < chosen.size(); i += size_t(shard.Count))
+                share.push_back(chosen[i]);
+            chosen = share;
+        }
         for (const int n : chosen) {
             for (const bool after : {false, true}) {
                 QElapsedTimer t0;
                 t0.start();
                 RestoreTemplate();
                 const Outcome o = RunHelper(n, after, QStringLiteral("New"));
-                QString expected = o.Committed ? QStringLiteral("New") : s.NameBefore;
+                // The names a start may find: the newest committed work. A kill right after the
+                // edit's commit wrote its last page, before the helper could say so, leaves the
+                // edit in the file though unannounced: there the edit counts as whole work too. An
+                // edit announced as committed must always be found.
+                QStringList whole{o.Committed ? QStringLiteral("New") : s.NameBefore};
+                if (after && !o.Committed) whole << QStringLiteral("New");
                 if (killTheRestartToo && o.Killed) {
                     // The start-up after the kill is killed in turn, at a point that moves with n.
                     const Outcome again = RunHelper(1 + (n * 7) % 40, after, QStringLiteral("Newer"));
-                    if (again.Committed) expected = QStringLiteral("Newer");
+                    if (again.Committed)
+                        whole = QStringList{QStringLiteral("Newer")};
+                    else if (after)
+                        whole << QStringLiteral("Newer");
                 }
                 ++*points;
                 QElapsedTimer timer;
@@ -296,13 +342,13 @@ protected:
                 if (qEnvironmentVariableIsSet("TY_KILLSWEEP_TIMES"))
                     std::cerr << n << (after ? " after " : " entry ") << t0.elapsed() << " ms run, "
                               << timer.elapsed() << " ms start" << std::endl;
-                if (got != expected)
+                if (!whole.contains(got))
                     failures << QStringLiteral("%1: kill at call %2 %3: expected '%4', got '%5'")
                                     .arg(QString::fromLatin1(s.Name))
                                     .arg(n)
                                     .arg(after ? QStringLiteral("after it returned")
                                                : QStringLiteral("as it was entered"))
-                                    .arg(expected, got);
+                                    .arg(whole.join(QStringLiteral("' or '")), got);
             }
         }
         return failures;
