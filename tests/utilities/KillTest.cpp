@@ -2,7 +2,7 @@
 // happens, the destination holds the whole album or none of it, and the main file opens with
 // every row. Each killed run is a forked child that opens its own databases, tells the parent
 // when its work begins, and is killed with SIGKILL after a random delay within the time a whole
-// run takes. TY_KILL_RUNS sets the number of runs (the long form: scripts/utilities-kill-sweep).
+// run takes. TY_KILL_RUNS sets the number of runs (the long form: tests/utilities/kill-sweep).
 
 #include <fcntl.h>
 #include <sched.h>
