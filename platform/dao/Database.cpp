@@ -36,6 +36,11 @@ using namespace detail;
 namespace {
 
 const char* const kSource = "DAO.Database";
+
+// The engine's count of the memory it holds serves nothing here and takes a lock on every
+// allocation; it is turned off before the engine starts (before main).
+[[maybe_unused]] const int kNoMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 const char* const kDefaultKey = "Ze4KuWq";
 
 // The files this process has open: a second exclusive opener of one file fails at once.

@@ -97,6 +97,15 @@ void AsOneChange(Conn& c, F&& body) {
     c.ForgetTables();
 }
 
+// Whether the file has a table of that name, through the connection's kept statement.
+bool HasTable(Conn& c, const char* name) {
+    sqlite3_stmt* s =
+        c.Cached("tablename", "SELECT name FROM sqlite_master WHERE type='table' AND name=?1", kSource);
+    sqlite3_bind_text(s, 1, name, -1, SQLITE_STATIC);
+    Running r(s);
+    return r.step(kSource);
+}
+
 // The stored name of a table (as created), or empty when the file has none of that name.
 QString StoredTableName(Conn& c, const QString& name) {
     if (IsHiddenTable(name)) return {};
@@ -212,44 +221,45 @@ std::shared_ptr<const TableInfo> Conn::Table(const QString& name, const char* so
     // An INTEGER PRIMARY KEY of one column is the rowid: the auto-number.
     if (pkColumns == 1 && pkColumn >= 0) t->Columns[pkColumn].AutoIncrement = true;
 
-    const bool metadata = HasTable(Db, kFieldsTable) && HasTable(Db, kIndexesTable);
+    // The statements on the layer's own tables are kept: every table of a file is read this way.
+    const bool metadata = HasTable(*this, kFieldsTable) && HasTable(*this, kIndexesTable);
     bool described = false;
     if (metadata) {
-        Stmt s(Db, "SELECT \"name\", \"type\", \"size\", \"dflt\" FROM \"_dao_fields\" WHERE \"tbl\"=?1",
-               source);
-        Bind(s.get(), 1, stored.toUtf8());
-        Running r(s.get());
+        sqlite3_stmt* s = Cached(
+            "fieldsof", "SELECT \"name\", \"type\", \"size\", \"dflt\" FROM \"_dao_fields\" WHERE \"tbl\"=?1",
+            source);
+        Bind(s, 1, stored.toUtf8());
+        Running r(s);
         while (r.step(source)) {
             described = true;
-            const int c = t->FindColumn(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))));
+            const int c =
+                t->FindColumn(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
             if (c < 0) continue;
             Column& col = t->Columns[c];
-            col.Type = FieldType(sqlite3_column_int(s.get(), 1));
-            col.Size = sqlite3_column_int(s.get(), 2);
-            col.Default = ReadStored(s.get(), 3);
+            col.Type = FieldType(sqlite3_column_int(s, 1));
+            col.Size = sqlite3_column_int(s, 2);
+            col.Default = ReadStored(s, 3);
         }
     }
     if (described) {
-        Stmt s(
-            Db,
-            "SELECT \"name\", \"fields\", \"isprimary\", \"isunique\", \"ignorenulls\" FROM \"_dao_indexes\" "
-            "WHERE \"tbl\"=?1 ORDER BY rowid",
-            source);
-        Bind(s.get(), 1, stored.toUtf8());
-        Running r(s.get());
+        sqlite3_stmt* s = Cached("indexesof",
+                                 "SELECT \"name\", \"fields\", \"isprimary\", \"isunique\", \"ignorenulls\" "
+                                 "FROM \"_dao_indexes\" WHERE \"tbl\"=?1 ORDER BY rowid",
+                                 source);
+        Bind(s, 1, stored.toUtf8());
+        Running r(s);
         while (r.step(source)) {
             IndexInfo idx;
-            idx.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            idx.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
             const QString fields =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
             for (const QString& f : fields.split(QLatin1String(kFieldSeparator), Qt::SkipEmptyParts)) {
                 const int c = t->FindColumn(f);
                 if (c >= 0) idx.Columns.push_back(c);
             }
-            idx.Primary = sqlite3_column_int(s.get(), 2) != 0;
-            idx.Unique = sqlite3_column_int(s.get(), 3) != 0;
-            idx.IgnoreNulls = sqlite3_column_int(s.get(), 4) != 0;
+            idx.Primary = sqlite3_column_int(s, 2) != 0;
+            idx.Unique = sqlite3_column_int(s, 3) != 0;
+            idx.IgnoreNulls = sqlite3_column_int(s, 4) != 0;
             if (idx.Columns.empty()) continue;
             idx.RowidOnly = idx.Columns.size() == 1 && t->Columns[idx.Columns[0]].AutoIncrement;
             t->Indexes.push_back(std::move(idx));

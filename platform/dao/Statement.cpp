@@ -66,6 +66,65 @@ Statement& Statement::BindColumn(int index, const Statement& from, int column) {
     return *this;
 }
 
+Statement& Statement::Bind(int index, const KeptValue& v) {
+    conn_->CheckOpen(kSource);
+    int rc = SQLITE_OK;
+    switch (v.type_) {
+        case SQLITE_INTEGER:
+            rc = sqlite3_bind_int64(s_, index, v.integer_);
+            break;
+        case SQLITE_FLOAT:
+            rc = sqlite3_bind_double(s_, index, v.real_);
+            break;
+        case SQLITE_TEXT:
+            // Without a pointer the engine would bind Null: an empty text is bound as one.
+            rc = sqlite3_bind_text(s_, index, v.bytes_.isEmpty() ? "" : v.bytes_.constData(),
+                                   int(v.bytes_.size()), SQLITE_TRANSIENT);
+            break;
+        case SQLITE_BLOB:
+            // Without a pointer the engine would bind Null: an empty blob is bound as one.
+            rc = v.bytes_.isEmpty() ? sqlite3_bind_zeroblob(s_, index, 0)
+                                    : sqlite3_bind_blob(s_, index, v.bytes_.constData(), int(v.bytes_.size()),
+                                                        SQLITE_TRANSIENT);
+            break;
+        default:
+            rc = sqlite3_bind_null(s_, index);
+            break;
+    }
+    Bound(s_, rc);
+    return *this;
+}
+
+KeptValue::KeptValue(const Statement& from, int column) {
+    from.conn_->CheckOpen(kSource);
+    sqlite3_stmt* s = from.s_;
+    switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+            type_ = SQLITE_INTEGER;
+            integer_ = sqlite3_column_int64(s, column);
+            break;
+        case SQLITE_FLOAT:
+            type_ = SQLITE_FLOAT;
+            real_ = sqlite3_column_double(s, column);
+            break;
+        case SQLITE_TEXT: {
+            type_ = SQLITE_TEXT;
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            bytes_ = QByteArray(t ? t : "", sqlite3_column_bytes(s, column));
+            break;
+        }
+        case SQLITE_BLOB: {
+            type_ = SQLITE_BLOB;
+            const auto* b = static_cast<const char*>(sqlite3_column_blob(s, column));
+            const int n = sqlite3_column_bytes(s, column);
+            if (b && n > 0) bytes_ = QByteArray(b, n);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 bool Statement::Next() {
     conn_->CheckOpen(kSource);
     if (!s_) return false;  // an empty text prepares to no statement

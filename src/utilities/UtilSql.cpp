@@ -18,9 +18,10 @@ int64_t AsInteger(const dao::Value& v) {
         case QMetaType::Bool:
             return v.toBool() ? -1 : 0;
         case QMetaType::Int:
+            // Numbers as most values and every stored default arrive: read as they are held.
+            return *static_cast<const int*>(v.constData());
         case QMetaType::LongLong:
-            // Numbers as most values and every stored default arrive: no text in between.
-            return v.toLongLong();
+            return *static_cast<const qlonglong*>(v.constData());
         default:
             break;
     }

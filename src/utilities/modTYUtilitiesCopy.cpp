@@ -10,6 +10,7 @@
 // the destination, rolled back on any error before the error is reported.
 
 #include <QLocale>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,35 +75,68 @@ public:
     // A copy of the source row the query stands on; a pair gives a field of the source row another
     // value (the first pair of that name), and a field the destination lacks is dropped.
     int32_t Copy(const Query& row, const FieldPairs& pairs) {
+        Flush();
         if (!copy_) PrepareCopy();
-        std::vector<const FieldPair*>& given = given_;
-        given.assign(source_->Columns.size(), nullptr);
-        for (size_t s = 0; s < source_->Columns.size(); ++s) {
-            if (int(s) == source_->ID) continue;
-            for (const FieldPair& p : pairs) {
-                if (!p.Name.isEmpty() && p.Name == source_->Columns[s].Name) {
-                    if (copyParamOfSource_[s] < 0) ItemNotFound();
-                    given[s] = &p;
-                    break;
-                }
-            }
-        }
+        MatchPairs(pairs);
         for (size_t s = 0; s < source_->Columns.size(); ++s) {
             const int param = copyParamOfSource_[s];
             if (param < 0) continue;
-            if (given[s])
-                UtilSql::BindAs(*copy_, param, given[s]->Value,
-                                columns_[size_t(copyDestOfParam_[param - 1])]);
+            if (given_[s])
+                UtilSql::BindAs(*copy_, param, given_[s]->Value, ParamColumn(param));
             else
                 copy_->BindColumn(param, row, int(s));
         }
-        BindDefaults(*copy_, copyDefaults_);
+        BindDefaults(*copy_, copyDefaults_, 0);
         return Store(*copy_);
+    }
+
+    // As Copy, for a table whose new IDs nothing refers to: the row is kept and written later
+    // together with the rows gathered after it, in one statement (Flush writes them at the
+    // latest). Every statement that adds rows to an auto-numbered table reads and writes the
+    // table's counter once, whatever its number of rows, so many rows to a statement cost far
+    // less; the rows get the IDs and the order that one statement each would give them.
+    void Gather(const Query& row, const FieldPairs& pairs) {
+        if (!copy_) PrepareCopy();
+        if (copyParams_ == 0) {
+            Copy(row, pairs);  // a row of defaults alone: one to a statement
+            return;
+        }
+        MatchPairs(pairs);
+        GatheredRow kept;
+        kept.Values.resize(size_t(copyParams_));
+        for (size_t s = 0; s < source_->Columns.size(); ++s) {
+            const int param = copyParamOfSource_[s];
+            if (param < 0) continue;
+            if (given_[s])
+                kept.Given.push_back({param, given_[s]->Value});
+            else
+                kept.Values[size_t(param - 1)] = dao::KeptValue(row, int(s));
+        }
+        gathered_.push_back(std::move(kept));
+        if (gathered_.size() >= GatherLimit()) Flush();
+    }
+
+    // Writes the gathered rows.
+    void Flush() {
+        if (gathered_.empty()) return;
+        const std::vector<GatheredRow> rows = std::move(gathered_);
+        gathered_.clear();
+        std::unique_ptr<Query>& q = gatheredInserts_[rows.size()];
+        if (!q) q = Insert(copyDestOfParam_, rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const int base = int(r) * copyParams_;
+            for (size_t p = 0; p < rows[r].Values.size(); ++p) q->Bind(base + int(p) + 1, rows[r].Values[p]);
+            for (const auto& [param, value] : rows[r].Given)
+                UtilSql::BindAs(*q, base + param, value, ParamColumn(param));
+            BindDefaults(*q, copyDefaults_, base);
+        }
+        Store(*q);
     }
 
     // A row of the pairs alone; the other fields get their defaults. A later pair of the same name
     // wins; a name the table lacks fails.
     int32_t Make(const FieldPairs& pairs) {
+        Flush();
         std::vector<int> dest;
         std::vector<const FieldPair*> value;
         for (const FieldPair& p : pairs) {
@@ -116,9 +150,7 @@ public:
                 if (dest[i] == d) value[i] = &p, seen = true;
             if (!seen) dest.push_back(d), value.push_back(&p);
         }
-        QByteArray key;
-        for (int d : dest) key += QByteArray::number(d) + ',';
-        auto it = makes_.find(key);
+        auto it = makes_.find(dest);
         if (it == makes_.end()) {
             Prepared prepared;
             std::vector<int> all = dest;
@@ -128,11 +160,11 @@ public:
                     prepared.Defaults.push_back({int(all.size()), int(d)});
                 }
             prepared.Q = Insert(all);
-            it = makes_.emplace(key, std::move(prepared)).first;
+            it = makes_.emplace(dest, std::move(prepared)).first;
         }
         for (size_t i = 0; i < dest.size(); ++i)
             UtilSql::BindAs(*it->second.Q, int(i) + 1, value[i]->Value, columns_[size_t(dest[i])]);
-        BindDefaults(*it->second.Q, it->second.Defaults);
+        BindDefaults(*it->second.Q, it->second.Defaults, 0);
         return Store(*it->second.Q);
     }
 
@@ -142,20 +174,59 @@ private:
         std::vector<std::pair<int, int>> Defaults;  // parameter, destination column
     };
 
+    // A gathered row: the source's values by parameter, and the values given by pairs.
+    struct GatheredRow {
+        std::vector<dao::KeptValue> Values;
+        std::vector<std::pair<int, dao::Value>> Given;  // parameter, value
+    };
+
     static bool HasDefault(const Column& c) {
         return !c.AutoIncrement && c.DefaultValue.isValid() && !c.DefaultValue.isNull();
     }
 
-    std::unique_ptr<Query> Insert(const std::vector<int>& dest) {
-        QByteArray names, params;
-        for (size_t i = 0; i < dest.size(); ++i) {
-            names += (i ? ", " : "") + dao::Quote(columns_[size_t(dest[i])].Name);
-            params += (i ? ", ?" : "?") + QByteArray::number(qulonglong(i) + 1);
+    // Rows written by one statement of gathered rows: at most 8 (more would save less than their
+    // longer statement takes to prepare), and no more parameters than the engine takes in one
+    // statement (999 at the least).
+    size_t GatherLimit() const { return size_t(std::clamp(999 / copyParams_, 1, 8)); }
+
+    // The pair given for each source column of the row in hand (the first of that name).
+    void MatchPairs(const FieldPairs& pairs) {
+        given_.assign(source_->Columns.size(), nullptr);
+        for (size_t s = 0; s < source_->Columns.size(); ++s) {
+            if (int(s) == source_->ID) continue;
+            for (const FieldPair& p : pairs) {
+                if (!p.Name.isEmpty() && p.Name == source_->Columns[s].Name) {
+                    if (copyParamOfSource_[s] < 0) ItemNotFound();
+                    given_[s] = &p;
+                    break;
+                }
+            }
         }
+    }
+
+    const Column& ParamColumn(int param) const {
+        return columns_[size_t(copyDestOfParam_[size_t(param) - 1])];
+    }
+
+    // The INSERT of rows rows of the destination columns dest, numbered on from ?1.
+    std::unique_ptr<Query> Insert(const std::vector<int>& dest, size_t rows = 1) {
         if (dest.empty())
             return std::make_unique<Query>(db_, "INSERT INTO " + dao::Quote(table_) + " DEFAULT VALUES");
-        return std::make_unique<Query>(
-            db_, "INSERT INTO " + dao::Quote(table_) + " (" + names + ") VALUES (" + params + ")");
+        QByteArray names, values;
+        for (size_t i = 0; i < dest.size(); ++i)
+            names += (i ? ", " : "") + dao::Quote(columns_[size_t(dest[i])].Name);
+        for (size_t r = 0; r < rows; ++r) {
+            values += r ? ", (" : "(";
+            for (size_t i = 0; i < dest.size(); ++i)
+                values += (i ? ", ?" : "?") + QByteArray::number(qulonglong(r * dest.size() + i) + 1);
+            values += ')';
+        }
+        // Several rows to a statement would make the engine keep a copy of every page the
+        // statement changes, to take back the rows before a refused one (its default on a refused
+        // row); failing the statement as it stands costs nothing, and a refused row fails the whole
+        // transaction anyway.
+        const QByteArray verb = rows > 1 ? "INSERT OR FAIL INTO " : "INSERT INTO ";
+        return std::make_unique<Query>(db_, verb + dao::Quote(table_) + " (" + names + ") VALUES " + values);
     }
 
     void PrepareCopy() {
@@ -177,12 +248,14 @@ private:
             copyDefaults_.push_back({int(dest.size()), int(d)});
         }
         copyDestOfParam_ = dest;
+        copyParams_ = int(dest.size());
         copy_ = Insert(dest);
     }
 
-    void BindDefaults(Query& q, const std::vector<std::pair<int, int>>& defaults) {
+    // Binds the defaults, each to its parameter after base.
+    void BindDefaults(Query& q, const std::vector<std::pair<int, int>>& defaults, int base) {
         for (const auto& [param, d] : defaults)
-            UtilSql::BindAs(q, param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
+            UtilSql::BindAs(q, base + param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
     }
 
     int32_t Store(Query& q) {
@@ -198,9 +271,12 @@ private:
     std::unique_ptr<Query> copy_;
     std::vector<int> copyParamOfSource_;  // parameter (1-based) for each source column, -1: dropped
     std::vector<int> copyDestOfParam_;    // destination column of each parameter, 0-based list
+    int copyParams_ = 0;
     std::vector<std::pair<int, int>> copyDefaults_;
     std::vector<const FieldPair*> given_;  // the pair for each source column of the row in hand
-    std::map<QByteArray, Prepared> makes_;
+    std::vector<GatheredRow> gathered_;
+    std::map<size_t, std::unique_ptr<Query>> gatheredInserts_;  // by number of rows
+    std::map<std::vector<int>, Prepared> makes_;                // by destination columns
 };
 
 // Everything one copy between two databases prepares once: the tables' columns, the writers,
@@ -250,6 +326,14 @@ public:
 
     QString Names() const { return Source.Path() + QStringLiteral(" to ") + Destination.Path(); }
 
+    // Source and destination are one database: its rows are read while copies go into them.
+    bool OneDatabase() const { return &Source == &Destination || Source.Path() == Destination.Path(); }
+
+    // Writes every writer's gathered rows.
+    void Flush() {
+        for (auto& [table, writer] : writers_) writer->Flush();
+    }
+
 private:
     static bool Has(dao::Database& db, std::map<QString, bool>& known, const QString& table) {
         auto it = known.find(table);
@@ -273,17 +357,18 @@ const QString kCaptionExtra = QStringLiteral("tblCaptionExtra");
 
 bool IsTrue(const Query& q, int column) { return column >= 0 && !q.IsNull(column) && q.Int(column) != 0; }
 
-// Runs body in one transaction of the destination; an error carries the names of the two
-// databases on to the reporter.
+// Runs body in one transaction of the destination, with the rows it gathered written before the
+// commit; an error carries the names of the two databases on to the reporter.
 template <class Body>
-auto InTransaction(dao::Database& destination, const QString& names, Body&& body) {
+auto InTransaction(CopyContext& c, Body&& body) {
     try {
-        dao::Transaction transaction(destination);
+        dao::Transaction transaction(c.Destination);
         auto result = body();
+        c.Flush();
         transaction.Commit();
         return result;
     } catch (const ProgramError& e) {
-        throw ProgramError(e.Number, e.Description + QLatin1Char(' ') + names, e.Source);
+        throw ProgramError(e.Number, e.Description + QLatin1Char(' ') + c.Names(), e.Source);
     }
 }
 
@@ -371,8 +456,116 @@ Query& LookUp(CopyContext& c, const char* id, const QString& table, const char* 
     return q;
 }
 
+// The element row copied to its new page: the source's ID and the type read from the row.
+struct CopiedElement {
+    int32_t SourceID = 0;
+    int32_t ID = 0;
+    bool TypeNull = true;
+    int64_t Type = 0;
+};
+
+// The content rows of a copied element: its clip, frame and source image, or its caption and
+// caption format, each repaired when missing.
+void CopyContent(CopyContext& c, const CopiedElement& element, ErrorCounter& errors) {
+    const int32_t sourceElementID = element.SourceID, e = element.ID;
+    const bool typeNull = element.TypeNull;
+    const int64_t type = element.Type;
+    if (!typeNull && tblPageElement::IsPictureType(type)) {
+        bool clipFound = false, frameFound = false;
+        int32_t s = -1;
+        Query& clip = LookUp(c, "clip.element", kClip, "PageElementID", sourceElementID, errors, clipFound);
+        int64_t clipID = -1;
+        if (clipFound) {
+            clipID = clip.Int(c.Src(kClip).ID);
+            const int si = c.Src(kClip).Of("SourceImageID");
+            s = si >= 0 && !clip.IsNull(si) ? int32_t(clip.Int(si)) : -1;
+        }
+        const int32_t d = SourceImage(c, s, &errors);
+        int32_t k = 0;
+        if (clipFound) {
+            k = c.Out(kClip).Copy(
+                clip, {{QStringLiteral("PageElementID"), int(e)}, {QStringLiteral("SourceImageID"), int(d)}});
+            clip.Reset();
+        } else {
+            k = c.Out(kClip).Make({{QStringLiteral("PageElementID"), int(e)},
+                                   {QStringLiteral("SourceImageID"), int(d)},
+                                   {QStringLiteral("ShapeNumber"), 0}});
+        }
+        // A file made before the frames has none: each one is missing in a source of that
+        // age, and a destination of that age takes none.
+        const bool keepFrames = c.DestinationHas(kFrame);
+        if (c.SourceHas(kFrame)) {
+            Query& frame = LookUp(c, "frame.clip", kFrame, "ImageClipID", clipID, errors, frameFound);
+            if (frameFound) {
+                if (keepFrames) c.Out(kFrame).Gather(frame, {{QStringLiteral("ImageClipID"), int(k)}});
+                frame.Reset();
+            }
+        } else {
+            ++errors;
+        }
+        if (!frameFound && keepFrames)
+            c.Out(kFrame).Make({{QStringLiteral("ImageClipID"), int(k)},
+                                {QStringLiteral("Red"), 0},
+                                {QStringLiteral("Green"), 0},
+                                {QStringLiteral("Blue"), 0},
+                                {QStringLiteral("Thickness"), 0}});
+    } else if (!typeNull && tblPageElement::IsCaptionType(type)) {
+        bool captionFound = false, extraFound = false;
+        Query& caption =
+            LookUp(c, "caption.element", kCaption, "PageElementID", sourceElementID, errors, captionFound);
+        int64_t p = -1;
+        int32_t q = 0;
+        if (captionFound) {
+            p = caption.Int(c.Src(kCaption).ID);
+            q = c.Out(kCaption).Copy(caption, {{QStringLiteral("PageElementID"), int(e)}});
+            caption.Reset();
+        } else {
+            q = c.Out(kCaption).Make(
+                {{QStringLiteral("PageElementID"), int(e)},
+                 {QStringLiteral("Text"), MakeDate(QStringLiteral("Dummy Record"), Now())}});
+        }
+        Query& extra = LookUp(c, "extra.caption", kCaptionExtra, "CaptionID", p, errors, extraFound);
+        if (extraFound) {
+            c.Out(kCaptionExtra).Gather(extra, {{QStringLiteral("CaptionID"), int(q)}});
+            extra.Reset();
+        } else {
+            c.Out(kCaptionExtra)
+                .Make({{QStringLiteral("CaptionID"), int(q)}, {QStringLiteral("Alignment"), 1}});
+        }
+    } else {
+        ++errors;
+    }
+}
+
 int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID, ErrorCounter& errors) {
-    // The element IDs first: within one database the copies go into the same table.
+    // Copies the element row the query stands on, before the query moves on.
+    const auto copyElement = [&](const Query& row, int32_t sourceElementID, int elType) {
+        CopiedElement copied;
+        copied.SourceID = sourceElementID;
+        copied.ID = c.Out(kElement).Copy(row, {{QStringLiteral("PageID"), int(destinationPageID)}});
+        copied.TypeNull = elType < 0 || row.IsNull(elType);
+        copied.Type = copied.TypeNull ? 0 : row.Int(elType);
+        return copied;
+    };
+    int32_t handled = 0;
+    if (!c.OneDatabase() && c.SourceHas(kElement) && c.Src(kElement).ID >= 0) {
+        // Another database's element rows are copied as one walk over them reaches them.
+        SourceTable& elements = c.Src(kElement);
+        const int elType = elements.Of("ElType");
+        Query& walk = c.Q("elements.walk", true, [&] {
+            return elements.Select + " WHERE \"PageID\" = ?1 ORDER BY \"ZOrder\", \"ID\"";
+        });
+        walk.Bind(1, int64_t(sourcePageID));
+        while (walk.Next()) {
+            const CopiedElement copied = copyElement(walk, int32_t(walk.Int(elements.ID)), elType);
+            CopyContent(c, copied, errors);
+            ++handled;
+        }
+        walk.Reset();
+        return handled;
+    }
+
+    // Within one database the copies go into the table being read: the element IDs first.
     std::vector<int32_t> ids;
     {
         Query& q = c.Q("elements", true, [] {
@@ -387,82 +580,13 @@ int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID,
 
     SourceTable& elements = c.Src(kElement);
     const int elType = elements.Of("ElType");
-    int32_t handled = 0;
     for (int32_t sourceElementID : ids) {
         Query& row = c.Q("element", true, [&] { return elements.Select + " WHERE \"ID\" = ?1"; });
         row.Bind(1, int64_t(sourceElementID));
         if (!row.Next()) throw ProgramError(ErrNo::NoCurrentRecord, QStringLiteral("No current record."));
-        const int32_t e = c.Out(kElement).Copy(row, {{QStringLiteral("PageID"), int(destinationPageID)}});
-        const bool typeNull = elType < 0 || row.IsNull(elType);
-        const int64_t type = typeNull ? 0 : row.Int(elType);
+        const CopiedElement copied = copyElement(row, sourceElementID, elType);
         row.Reset();
-
-        if (!typeNull && tblPageElement::IsPictureType(type)) {
-            bool clipFound = false, frameFound = false;
-            int32_t s = -1;
-            Query& clip =
-                LookUp(c, "clip.element", kClip, "PageElementID", sourceElementID, errors, clipFound);
-            int64_t clipID = -1;
-            if (clipFound) {
-                clipID = clip.Int(c.Src(kClip).ID);
-                const int si = c.Src(kClip).Of("SourceImageID");
-                s = si >= 0 && !clip.IsNull(si) ? int32_t(clip.Int(si)) : -1;
-            }
-            const int32_t d = SourceImage(c, s, &errors);
-            int32_t k = 0;
-            if (clipFound) {
-                k = c.Out(kClip).Copy(clip, {{QStringLiteral("PageElementID"), int(e)},
-                                             {QStringLiteral("SourceImageID"), int(d)}});
-                clip.Reset();
-            } else {
-                k = c.Out(kClip).Make({{QStringLiteral("PageElementID"), int(e)},
-                                       {QStringLiteral("SourceImageID"), int(d)},
-                                       {QStringLiteral("ShapeNumber"), 0}});
-            }
-            // A file made before the frames has none: each one is missing in a source of that
-            // age, and a destination of that age takes none.
-            const bool keepFrames = c.DestinationHas(kFrame);
-            if (c.SourceHas(kFrame)) {
-                Query& frame = LookUp(c, "frame.clip", kFrame, "ImageClipID", clipID, errors, frameFound);
-                if (frameFound) {
-                    if (keepFrames) c.Out(kFrame).Copy(frame, {{QStringLiteral("ImageClipID"), int(k)}});
-                    frame.Reset();
-                }
-            } else {
-                ++errors;
-            }
-            if (!frameFound && keepFrames)
-                c.Out(kFrame).Make({{QStringLiteral("ImageClipID"), int(k)},
-                                    {QStringLiteral("Red"), 0},
-                                    {QStringLiteral("Green"), 0},
-                                    {QStringLiteral("Blue"), 0},
-                                    {QStringLiteral("Thickness"), 0}});
-        } else if (!typeNull && tblPageElement::IsCaptionType(type)) {
-            bool captionFound = false, extraFound = false;
-            Query& caption = LookUp(c, "caption.element", kCaption, "PageElementID", sourceElementID, errors,
-                                    captionFound);
-            int64_t p = -1;
-            int32_t q = 0;
-            if (captionFound) {
-                p = caption.Int(c.Src(kCaption).ID);
-                q = c.Out(kCaption).Copy(caption, {{QStringLiteral("PageElementID"), int(e)}});
-                caption.Reset();
-            } else {
-                q = c.Out(kCaption).Make(
-                    {{QStringLiteral("PageElementID"), int(e)},
-                     {QStringLiteral("Text"), MakeDate(QStringLiteral("Dummy Record"), Now())}});
-            }
-            Query& extra = LookUp(c, "extra.caption", kCaptionExtra, "CaptionID", p, errors, extraFound);
-            if (extraFound) {
-                c.Out(kCaptionExtra).Copy(extra, {{QStringLiteral("CaptionID"), int(q)}});
-                extra.Reset();
-            } else {
-                c.Out(kCaptionExtra)
-                    .Make({{QStringLiteral("CaptionID"), int(q)}, {QStringLiteral("Alignment"), 1}});
-            }
-        } else {
-            ++errors;
-        }
+        CopyContent(c, copied, errors);
         ++handled;
     }
     return handled;
@@ -473,8 +597,7 @@ int32_t CopyPages(ToolWindow& window, CopyContext& c, int32_t sourceAlbumID, int
     window.BumpIt();
     bool backgroundRule = false;
     int32_t red = 0, green = 0, blue = 0;
-    if ((&c.Source == &c.Destination || c.Source.Path() == c.Destination.Path()) &&
-        sourceAlbumID != destinationAlbumID) {
+    if (c.OneDatabase() && sourceAlbumID != destinationAlbumID) {
         GetAlbumColor(c.Source, sourceAlbumID, red, green, blue);
         backgroundRule = true;
     }
@@ -577,7 +700,7 @@ int32_t ImageSourceCopyRobot(dao::Database& source, dao::Database& destination, 
                              const QString& path) {
     return Traced(QStringLiteral("modTYUtilities.ImageSourceCopyRobot"), [&] {
         CopyContext c(source, destination, path);
-        return InTransaction(destination, c.Names(), [&] { return SourceImage(c, sourceImageID, nullptr); });
+        return InTransaction(c, [&] { return SourceImage(c, sourceImageID, nullptr); });
     });
 }
 
@@ -599,8 +722,8 @@ int32_t TYCopyPEs(int32_t sourcePageID, int32_t destinationPageID, dao::Database
     return Traced(QStringLiteral("modTYUtilities.TYCopyPEs"), [&] {
         CopyContext c(source, destination, picturePath);
         ErrorCounter counted = errors;
-        const int32_t n = InTransaction(destination, c.Names(),
-                                        [&] { return CopyPEs(c, sourcePageID, destinationPageID, counted); });
+        const int32_t n =
+            InTransaction(c, [&] { return CopyPEs(c, sourcePageID, destinationPageID, counted); });
         errors = counted;
         return n;
     });
@@ -612,7 +735,7 @@ int32_t TYCopyPages(ToolWindow& window, int32_t sourceAlbumID, int32_t destinati
     return Traced(QStringLiteral("modTYUtilities.TYCopyPages"), [&] {
         CopyContext c(source, destination, picturePath);
         ErrorCounter counted = errors;
-        const int32_t n = InTransaction(destination, c.Names(), [&] {
+        const int32_t n = InTransaction(c, [&] {
             return CopyPages(window, c, sourceAlbumID, destinationAlbumID, firstPage, lastPage, ordinalBase,
                              counted);
         });
@@ -626,9 +749,8 @@ int32_t TYCopyAlbumRecord(int32_t albumID, dao::Database& source, dao::Database&
     return Traced(QStringLiteral("modTYUtilities.TYCopyAlbumRecord"), [&] {
         CopyContext c(source, destination, QString());
         QString name = newName;
-        const int32_t id = InTransaction(destination, c.Names(), [&] {
-            return CopyAlbumRecord(c, albumID, name, namePrefix, resetStartPage);
-        });
+        const int32_t id =
+            InTransaction(c, [&] { return CopyAlbumRecord(c, albumID, name, namePrefix, resetStartPage); });
         newName = name;
         return id;
     });
@@ -642,7 +764,7 @@ QString TYCopyAlbum(ToolWindow& window, int32_t albumID, dao::Database& source, 
         CopyContext c(source, destination, picturePath);
         ErrorCounter errors = 0;
         QString name;
-        const int32_t id = InTransaction(destination, c.Names(), [&] {
+        const int32_t id = InTransaction(c, [&] {
             const int32_t newID = CopyAlbumRecord(c, albumID, name, namePrefix, resetStartPage);
             if (newID > 0) CopyPages(window, c, albumID, newID, 0, 0, 0, errors);
             return newID;

@@ -231,6 +231,100 @@ TEST_F(CopyEngineTest, MissingContentRowsAreRecreatedAndCounted) {
     EXPECT_TRUE(content.contains(QStringLiteral(" element ZOrder=5|ElType=5")));
 }
 
+// Frames and caption formats are written several to a statement. Across more rows than one
+// statement takes, with a repaired frame among them and values of every storage class, each row
+// keeps its value exactly and the rows get the IDs one insert each would give, in element order.
+TEST_F(CopyEngineTest, FramesAndCaptionFormatsKeepValuesAndIdsInElementOrder) {
+    auto source = NewDatabase(QStringLiteral("source.mdb"));
+    int32_t album = 0;
+    {
+        Filler f(*source);
+        album = f.Album(QStringLiteral("Many"), 4, 5);
+    }
+    // Page 2 loses the frame of its third picture; other frames hold text, an empty blob, a blob
+    // and Null, and a caption format an empty font name.
+    dao::Statement(*source,
+                   "DELETE FROM tblImageFrame WHERE ImageClipID = (SELECT c.ID FROM tblImageClip c JOIN "
+                   "tblPageElement e ON e.ID = c.PageElementID JOIN tblPage p ON p.ID = e.PageID WHERE "
+                   "p.Ordinal = 2 AND e.ZOrder = 3)")
+        .Run();
+    dao::Statement(*source,
+                   "UPDATE tblImageFrame SET Green = 'green', Blue = X'', Thickness = NULL WHERE ID % 3 = 0")
+        .Run();
+    dao::Statement(*source, "UPDATE tblImageFrame SET Blue = X'00FF' WHERE ID % 3 = 1").Run();
+    dao::Statement(*source, "UPDATE tblCaptionExtra SET FontName = '' WHERE ID % 2 = 0").Run();
+
+    auto dest = Open(CopyOfMaster(QStringLiteral("dest.mdb")));
+    const auto maxID = [&](const char* table) {
+        return Rows(*dest, QStringLiteral("SELECT coalesce(max(ID), 0) FROM %1").arg(QLatin1String(table)))
+            .value(0)
+            .section(QLatin1Char('='), 1)
+            .toLongLong();
+    };
+    const int64_t framesBefore = maxID("tblImageFrame"), formatsBefore = maxID("tblCaptionExtra");
+
+    RecordingWindow window;
+    int32_t newID = 0;
+    TYCopyAlbum(window, album, *source, *dest, newID, QString(), QString(), false);
+    ASSERT_GT(newID, 0);
+    EXPECT_EQ(window.Notes, QStringList{QStringLiteral("badA:TYCopyAlbum detected 1 errors")});
+
+    // Each frame and format with its stored class, in page and z-order.
+    const auto listed = [](dao::Database& db, int32_t albumID) {
+        QStringList rows =
+            Rows(db,
+                 QStringLiteral(
+                     "SELECT quote(f.Red), quote(f.Green), quote(f.Blue), quote(f.Thickness) FROM tblPage p "
+                     "JOIN tblPageElement e ON e.PageID = p.ID JOIN tblImageClip c ON c.PageElementID = e.ID "
+                     "LEFT JOIN tblImageFrame f ON f.ImageClipID = c.ID WHERE p.AlbumID = ?1 ORDER BY "
+                     "p.Ordinal, e.ZOrder"),
+                 {albumID});
+        rows += Rows(db,
+                     QStringLiteral("SELECT quote(x.FontName), quote(x.FontSize), quote(x.Alignment) FROM "
+                                    "tblPage p JOIN tblPageElement e ON e.PageID = p.ID JOIN tblCaption c ON "
+                                    "c.PageElementID = e.ID JOIN tblCaptionExtra x ON x.CaptionID = c.ID "
+                                    "WHERE p.AlbumID = ?1 ORDER BY p.Ordinal, e.ZOrder"),
+                     {albumID});
+        return rows;
+    };
+    QStringList expected = listed(*source, album);
+    const QString lost =
+        QStringLiteral("quote(f.Red)=NULL|quote(f.Green)=NULL|quote(f.Blue)=NULL|quote(f.Thickness)=NULL");
+    const QString repaired =
+        QStringLiteral("quote(f.Red)=0|quote(f.Green)=0|quote(f.Blue)=0|quote(f.Thickness)=0.0");
+    ASSERT_EQ(expected.count(lost), 1);
+    expected.replace(expected.indexOf(lost), repaired);
+    ASSERT_TRUE(expected.contains(
+        QStringLiteral("quote(f.Red)=200|quote(f.Green)='green'|quote(f.Blue)=X''|quote(f.Thickness)=NULL")));
+    EXPECT_EQ(listed(*dest, newID).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+
+    // The new rows' IDs follow on from the file's and rise with the element order.
+    const auto ids = [&](const char* table, const char* link, const char* linked, int64_t after) {
+        QStringList order;
+        int64_t next = after;
+        for (const QString& row :
+             Rows(*dest,
+                  QStringLiteral("SELECT x.ID, (SELECT count(*) FROM %1 y WHERE y.%2 < x.%2 AND y.ID > ?1) "
+                                 "FROM %1 x JOIN %3 c ON c.ID = x.%2 WHERE x.ID > ?1 ORDER BY x.ID")
+                      .arg(QLatin1String(table), QLatin1String(link), QLatin1String(linked)),
+                  {qlonglong(after)})) {
+            const QStringList parts = row.split(QLatin1Char('|'));
+            order << QString::number(parts[0].section(QLatin1Char('='), 1).toLongLong() - ++next) +
+                         QLatin1Char('/') + parts[1].section(QLatin1Char('='), 1);
+        }
+        return order.join(QLatin1Char(' ')).toStdString();
+    };
+    QStringList inOrder;
+    for (int i = 0; i < 20; ++i) inOrder << QStringLiteral("0/%1").arg(i);
+    // Each row as "gap/position": the gap to the ID one insert each would give, and the number of
+    // new rows of lower links.
+    EXPECT_EQ(ids("tblImageFrame", "ImageClipID", "tblImageClip", framesBefore),
+              inOrder.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(ids("tblCaptionExtra", "CaptionID", "tblCaption", formatsBefore),
+              inOrder.mid(0, 4).join(QLatin1Char(' ')).toStdString());
+}
+
 TEST_F(CopyEngineTest, AlbumWithoutPagesCountsOneError) {
     auto source = NewDatabase(QStringLiteral("source.mdb"));
     const int32_t album = Filler(*source).Album(QStringLiteral("Empty"), 0, 0);
