@@ -298,6 +298,13 @@ int main(int argc, char** argv) {
             modPrinting::DoPrint(1, kPages, 1);
             document::CurrentAlbum.reset();
             ours.push_back(Seconds(t0));
+            // The run ends with its notice of where the PDF printer put the pages; any other
+            // message fails the benchmark.
+            bool onlyTheNotice = true;
+            for (const ui::MessageRecord& m : messages.Shown())
+                if (!m.Text.contains(QStringLiteral("were saved as PDF files in the folder")))
+                    onlyTheNotice = false;
+            if (onlyTheNotice) messages.Clear();
             if (!messages.Shown().empty()) {
                 showMessages();
                 return finish(1);
