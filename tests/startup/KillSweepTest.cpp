@@ -325,15 +325,15 @@ protected:
                 // edit's commit wrote its last page, before the helper could say so, leaves the
                 // edit in the file though unannounced: there the edit counts as whole work too. An
                 // edit announced as committed must always be found.
-                QStringList whole{o.Committed ? QStringLiteral("New") : s.NameBefore};
-                if (after && !o.Committed) whole << QStringLiteral("New");
+                QStringList acceptable{o.Committed ? QStringLiteral("New") : s.NameBefore};
+                if (after && !o.Committed) acceptable << QStringLiteral("New");
                 if (killTheRestartToo && o.Killed) {
                     // The start-up after the kill is killed in turn, at a point that moves with n.
                     const Outcome again = RunHelper(1 + (n * 7) % 40, after, QStringLiteral("Newer"));
                     if (again.Committed)
-                        whole = QStringList{QStringLiteral("Newer")};
+                        acceptable = QStringList{QStringLiteral("Newer")};
                     else if (after)
-                        whole << QStringLiteral("Newer");
+                        acceptable << QStringLiteral("Newer");
                 }
                 ++*points;
                 QElapsedTimer timer;
@@ -342,13 +342,13 @@ protected:
                 if (qEnvironmentVariableIsSet("TY_KILLSWEEP_TIMES"))
                     std::cerr << n << (after ? " after " : " entry ") << t0.elapsed() << " ms run, "
                               << timer.elapsed() << " ms start" << std::endl;
-                if (!whole.contains(got))
+                if (!acceptable.contains(got))
                     failures << QStringLiteral("%1: kill at call %2 %3: expected '%4', got '%5'")
                                     .arg(QString::fromLatin1(s.Name))
                                     .arg(n)
                                     .arg(after ? QStringLiteral("after it returned")
                                                : QStringLiteral("as it was entered"))
-                                    .arg(whole.join(QStringLiteral("' or '")), got);
+                                    .arg(acceptable.join(QStringLiteral("' or '")), got);
             }
         }
         return failures;
