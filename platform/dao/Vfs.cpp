@@ -3,18 +3,18 @@
 // than the copy of the page).
 //
 // Read-ahead: on a file that a connection holds alone (exclusive locking, asked for through
-// kReadAheadControl), a read that follows the one before it fetches a window of the file at
-// once, and the reads after it are served from that window. Only this connection changes such a
-// file, and every change it makes passes here: a write or a truncation drops the window, as does
-// any change of the lock. Reads that jump about, and a read the window cannot serve whole, go to
-// the system as before, so a failing read still fails with the system's own error.
+// kReadAheadControl), a read that goes on from the one before it, forwards or backwards, fetches
+// a window of the file at once, and the reads after it are served from that window. Only this connection
+// changes such a file, and every change it makes passes here: a write or a truncation drops the window, as
+// does any change of the lock. Reads that jump about, and a read the window cannot serve whole, go to the
+// system as before, so a failing read still fails with the system's own error.
 //
 // Write batching: a new file that the layer is filling from scratch (the copy an export makes,
-// named by BatchWritesOf before the engine opens it) gathers consecutive page writes and hands
-// them to the system together. Everything gathered is written before any read, size query,
-// truncation, sync, unlock or close of the file, so the engine never sees the file other than
-// as it wrote it; the first failure of a gathered write is reported by the call that wrote it
-// out. Such a file is removed whole when its export fails.
+// named by BatchWritesOf before the engine opens it) gathers the page writes that fall close
+// together and hands each run of them to the system at once. Everything gathered is written before any read,
+// size query, truncation, sync, unlock or close of the file, so the engine never sees the file other than as
+// it wrote it; the first failure of a gathered write is reported by the call that wrote it out. Such a file
+// is removed whole when its export fails.
 //
 // Every other file (journals, logs, temporary files) is the system's own, untouched.
 
