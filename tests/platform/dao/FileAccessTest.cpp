@@ -173,10 +173,11 @@ TEST_F(FileAccessTest, ReadsThatComeAheadFollowTheFileThroughRewritesShrinkingAn
         Exec(*db, "PRAGMA cache_size=4");
         auto settle = [&] {
             // Through the engine's own call, which passes no pragma to the file.
-            if (album)
+            if (album) {
                 ASSERT_EQ(sqlite3_wal_checkpoint_v2(dao::detail::RawHandle(*db), "main",
                                                     SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
                           SQLITE_OK);
+            }
         };
         Insert(*db, 0, 400, 0);
         settle();
