@@ -615,6 +615,8 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             source->Close();
         } catch (...) {
         }
+        // Nothing else made under that name later may have its writes gathered.
+        batch.reset();
         RemoveDatabaseFiles(dst);
         throw;
     }
