@@ -37,6 +37,10 @@ namespace {
 // (a larger one is cut short by the engine's own file code and fails): windows and batches stay
 // well below that.
 constexpr sqlite3_int64 kWindow = 64 * 1024;
+// A new run of reads starts with a small window, and each window it reads on past is twice the
+// one before, up to kWindow: reads that touch a neighbouring page only now and then fetch little
+// more than they need.
+constexpr sqlite3_int64 kFirstWindow = 8 * 1024;
 constexpr sqlite3_int64 kBatch = 64 * 1024;
 // Reads this large are never worth a window: they are about a window themselves.
 constexpr int kLargestWindowedRead = 16 * 1024;
@@ -58,6 +62,7 @@ struct File {
     sqlite3_int64 WindowLen = 0;  // bytes of the window that hold the file; 0 = none
     sqlite3_int64 LastAt = -1;    // where the last read began and ended
     sqlite3_int64 LastEnd = -1;
+    sqlite3_int64 NextWindow = kFirstWindow;
 
     bool Batching = false;
     // The gathered writes: the bytes of the file from PendingAt on, of which the ranges in Runs
@@ -115,7 +120,7 @@ int Close(sqlite3_file* file) {
 bool Fill(File* f, sqlite3_int64 from, sqlite3_int64 at, int amount) {
     sqlite3_int64 size = 0;
     if (RealMethods(f)->xFileSize(f->Real, &size) != SQLITE_OK) return false;
-    const sqlite3_int64 length = std::min(kWindow, size - from);
+    const sqlite3_int64 length = std::min(f->NextWindow, size - from);
     if (at + amount > from + length) return false;
     if (f->Window.empty()) f->Window.resize(size_t(kWindow));
     if (RealMethods(f)->xRead(f->Real, f->Window.data(), int(length), from) != SQLITE_OK) {
@@ -136,14 +141,16 @@ bool ReadAhead(File* f, void* out, int amount, sqlite3_int64 at) {
     const sqlite3_int64 windowEnd = f->WindowAt + f->WindowLen;
     bool served = f->WindowLen > 0 && at >= f->WindowAt && end <= windowEnd;
     if (!served) {
-        const bool forward =
-            at == f->LastEnd || (f->WindowLen > 0 && at >= windowEnd && at < windowEnd + kWindow);
-        const bool backward =
-            end == f->LastAt || (f->WindowLen > 0 && end <= f->WindowAt && end > f->WindowAt - kWindow);
+        const bool after = f->WindowLen > 0 && at >= windowEnd && at < windowEnd + kWindow;
+        const bool before = f->WindowLen > 0 && end <= f->WindowAt && end > f->WindowAt - kWindow;
+        const bool forward = at == f->LastEnd || after;
+        const bool backward = end == f->LastAt || before;
+        if (forward || backward)
+            f->NextWindow = after || before ? std::min(kWindow, 2 * f->NextWindow) : kFirstWindow;
         if (forward)
             served = Fill(f, at, at, amount);
         else if (backward)
-            served = Fill(f, std::max<sqlite3_int64>(0, end - kWindow), at, amount);
+            served = Fill(f, std::max<sqlite3_int64>(0, end - f->NextWindow), at, amount);
     }
     if (served) std::memcpy(out, f->Window.data() + (at - f->WindowAt), size_t(amount));
     return served;
