@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -178,6 +179,25 @@ struct Conn {
     void ForgetTables() { Tables.clear(); }
 };
 
+// The layer's file system for the engine (Vfs.cpp): every connection opens its files through it.
+const char* VfsName();
+// The file control that turns read-ahead on (an int, non-zero) or off for a connection's main
+// file: only for a file the connection holds alone, which nothing but it changes.
+constexpr int kReadAheadControl = 0x44414f01;
+// While one lives, the engine's page writes into the new file open at fd (one the layer is
+// filling from scratch) are gathered and written out together.
+class BatchWritesOf {
+public:
+    explicit BatchWritesOf(int fd);
+    ~BatchWritesOf();
+    BatchWritesOf(const BatchWritesOf&) = delete;
+    BatchWritesOf& operator=(const BatchWritesOf&) = delete;
+
+private:
+    std::pair<uint64_t, uint64_t> id_;
+    bool active_ = false;
+};
+
 // Secret bytes that are overwritten with zeros when they go.
 struct WipedBytes {
     QByteArray Bytes;
@@ -198,8 +218,15 @@ bool Pbkdf2HmacSha1(const QByteArray& passphrase, const QByteArray& salt, int ro
 // then kept in memory (KeyCache.cpp). False when the passphrase must go to the engine as it is:
 // no salt, or the engine refused this file's raw key before.
 bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes& text);
+// A new random key salt for a file the layer makes; empty when none can be had.
+QByteArray NewSalt();
+// The engine's raw-key text that keys a new file with this salt (the key derived as RawKeyText
+// derives it, and kept for the file's later opens); false when no key can be had for it.
+bool NewFileKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes& text);
 // The engine refused the raw key for this salt and passphrase: such files get the passphrase.
 void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase);
+// Tests: a look at a new copy's file between its export and its read-back (none to end it).
+void SetAfterExport(std::function<void(const QString&)> look);
 // Drops every derived key (tests).
 void ForgetDerivedKeys();
 // Tells the journal notice that a journal was kept aside.

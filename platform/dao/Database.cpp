@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -315,7 +317,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
             // One connection per file, used by one thread: no shared cache, no mutex of its own.
             const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                               SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
-            const int rc = sqlite3_open_v2(native.constData(), &c->Db, flags, nullptr);
+            const int rc = sqlite3_open_v2(native.constData(), &c->Db, flags, VfsName());
             if (rc != SQLITE_OK) Fail(c->Db, rc, kSource, path);
             sqlite3_extended_result_codes(c->Db, 1);
             const QByteArray& keyText = raw ? rawKey.Bytes : key;
@@ -337,6 +339,12 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 sqlite3_close_v2(c->Db);
                 c->Db = nullptr;
             }
+        }
+
+        // Held alone, the file changes only through this connection: its reads may come ahead.
+        if (exclusive && !c->SharedIndex) {
+            int on = 1;
+            sqlite3_file_control(c->Db, "main", kReadAheadControl, &on);
         }
 
         if (!readOnly && purpose != Purpose::CopySource) {
@@ -521,12 +529,34 @@ std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray
 
 namespace {
 
+std::function<void(const QString&)> gAfterExport;
+
+// The key salt of a new copy, chosen before the source is opened; its key is derived on a
+// thread of its own meanwhile.
+struct CopyKey {
+    QByteArray Salt;
+    std::future<void> Derived;
+
+    explicit CopyKey(const QByteArray& key) : Salt(NewSalt()) {
+        if (!Salt.isEmpty())
+            Derived = std::async(std::launch::async, [salt = Salt, key] {
+                WipedBytes text;
+                (void)RawKeyText(salt, key, text);
+            });
+    }
+    ~CopyKey() {
+        if (Derived.valid()) Derived.wait();
+    }
+    CopyKey(const CopyKey&) = delete;
+    CopyKey& operator=(const CopyKey&) = delete;
+};
+
 // Exports the open source into a new keyed file at dst that this call creates (so nothing else
 // is ever overwritten), checks that the copy opens with the key and (with a full check) holds
 // every row and every page whole, and closes the source. The new file gets a key salt of its
 // own. On failure no file is left at dst.
 void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString& dst, const QByteArray& key,
-                CopyCheck check = CopyCheck::Full) {
+                const CopyKey& copyKey, CopyCheck check = CopyCheck::Full) {
     const QByteArray native = QFile::encodeName(dst);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -537,6 +567,9 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
+    // Closed before the engine opens the file: closing a descriptor of a file drops every lock
+    // the process holds on it.
+    std::optional<BatchWritesOf> batch(std::in_place, fd);
     ::close(fd);
     // A journal left under that name by an earlier file must never meet the new one.
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(dst + suffix);
@@ -546,16 +579,24 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         const std::map<QString, int64_t> expected =
             full ? RowCounts(source->Db, "main") : std::map<QString, int64_t>();
         {
-            // The key goes in as a bound value, never as SQL text.
+            // The new file is keyed with the salt chosen for it and the key derived for that
+            // salt, so that its reopen below finds the key derived; without a salt the engine
+            // gets the passphrase. The key goes in as a bound value, never as SQL text.
+            WipedBytes keyText;
+            const bool raw = !copyKey.Salt.isEmpty() && NewFileKeyText(copyKey.Salt, key, keyText);
+            const QByteArray& attachKey = raw ? keyText.Bytes : key;
             Stmt attach(source->Db, "ATTACH DATABASE ?1 AS dao_compact KEY ?2", kSource);
             sqlite3_bind_text(attach.get(), 1, native.constData(), int(native.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(attach.get(), 2, attachKey.constData(), int(attachKey.size()),
+                              SQLITE_TRANSIENT);
             Running r(attach.get());
             r.step(kSource);
         }
         Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
         Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
+        batch.reset();
         source->Close();
+        if (gAfterExport) gAfterExport(dst);
 
         // The copy as the next opener finds it: opened with the key (a copy the key does not open
         // fails here) and, with a full check, every page read back whole under the key and every
@@ -574,6 +615,8 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             source->Close();
         } catch (...) {
         }
+        // Nothing else made under that name later may have its writes gathered.
+        batch.reset();
         RemoveDatabaseFiles(dst);
         throw;
     }
@@ -581,11 +624,16 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
 
 }  // namespace
 
+namespace detail {
+void SetAfterExport(std::function<void(const QString&)> look) { gAfterExport = std::move(look); }
+}  // namespace detail
+
 void Database::Compact(const QString& src, const QString& dst, const QByteArray& key) {
     if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
     if (QFileInfo(dst).absoluteFilePath() == QFileInfo(src).absoluteFilePath())
         Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be compacted into itself."), kSource);
-    ExportInto(OpenConn(src, true, false, key, Purpose::CompactSource), src, dst, key);
+    const CopyKey copyKey(key);
+    ExportInto(OpenConn(src, true, false, key, Purpose::CompactSource), src, dst, key, copyKey);
 }
 
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key) {
@@ -599,6 +647,7 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key,
         Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
     if (target.exists() || target.isSymLink())
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+    const CopyKey copyKey(key);
     if (check == CopyCheck::Full) {
         // The source is checked on a read-only open first: a damaged file, or one that needs a
         // journal settled, is refused before anything is made from it.
@@ -621,7 +670,7 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key,
         RemoveDatabaseFiles(temp);
     } catch (...) {
     }
-    ExportInto(std::move(source), src, temp, key, check);
+    ExportInto(std::move(source), src, temp, key, copyKey, check);
 
     // A journal of an earlier file of that name must never meet the new one.
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(target.absoluteFilePath() + suffix);

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <unistd.h>
 
@@ -169,10 +170,13 @@ QByteArray FileSalt(int fd) {
     return salt;
 }
 
-bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes& text) {
+namespace {
+
+// The key for this salt and passphrase, derived once; false when it cannot be had (no salt, or
+// the engine refused this file's raw key before).
+bool KeyFor(const QByteArray& salt, const QByteArray& passphrase, std::array<unsigned char, kKeySize>& key) {
     if (salt.size() != kSaltSize || passphrase.isEmpty()) return false;
     const QByteArray digest = Digest(passphrase);
-    std::array<unsigned char, kKeySize> key{};
     bool found = false;
     {
         std::unique_lock<std::mutex> lock(gKeysMutex);
@@ -207,19 +211,47 @@ bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes
             gKeys.push_back(std::move(entry));
         }
     }
-    // The engine's raw key form: x'…' with the key as 64 hexadecimal digits.
+    return true;
+}
+
+// The engine's raw key form: x'…' with the key as 64 hexadecimal digits, followed by the salt's
+// 32 when the salt is given.
+bool RawText(const QByteArray& salt, const QByteArray& passphrase, bool withSalt, WipedBytes& text) {
+    std::array<unsigned char, kKeySize> key{};
+    if (!KeyFor(salt, passphrase, key)) return false;
     static const char kHex[] = "0123456789abcdef";
-    text.Bytes = QByteArray(3 + 2 * kKeySize, '\0');
+    text.Bytes = QByteArray(3 + 2 * kKeySize + (withSalt ? 2 * kSaltSize : 0), '\0');
     char* out = text.Bytes.data();
     *out++ = 'x';
     *out++ = '\'';
-    for (unsigned char b : key) {
+    auto hex = [&](unsigned char b) {
         *out++ = kHex[b >> 4];
         *out++ = kHex[b & 15];
-    }
+    };
+    for (unsigned char b : key) hex(b);
+    if (withSalt)
+        for (char b : salt) hex(static_cast<unsigned char>(b));
     *out = '\'';
     OPENSSL_cleanse(key.data(), key.size());
     return true;
+}
+
+}  // namespace
+
+bool RawKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes& text) {
+    return RawText(salt, passphrase, false, text);
+}
+
+QByteArray NewSalt() {
+    QByteArray salt(kSaltSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltSize) != 1) return {};
+    // A salt that reads as the head of a plain database would be taken for none.
+    if (salt == QByteArray("SQLite format 3", kSaltSize)) return {};
+    return salt;
+}
+
+bool NewFileKeyText(const QByteArray& salt, const QByteArray& passphrase, WipedBytes& text) {
+    return RawText(salt, passphrase, true, text);
 }
 
 void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase) {

@@ -65,8 +65,7 @@ struct RecordsetImpl {
     sqlite3_stmt* Walk = nullptr;
     bool WalkForward = true;
     int WalkIdx = -1;
-    int64_t WalkRowid = 0;    // the row the walk gave last
-    int64_t WalkChanges = 0;  // the connection's change count when the walk last moved
+    int64_t WalkRowid = 0;  // the row the walk gave last
 
     Stmt Read;                     // whether the current row exists
     Stmt SeekRowid;                // a Seek on the auto-number
@@ -184,6 +183,7 @@ struct RecordsetImpl {
     }
 
     void CancelPending() {
+        if (M == Mode::None) return;
         M = Mode::None;
         Buf.clear();
     }
@@ -234,22 +234,32 @@ struct RecordsetImpl {
     // keys with a larger following key, and so on. Null is below every value, so the conditions
     // are written for Null separately (a comparison with Null is never true).
     bool Step(bool forward) {
-        if (Walk && WalkForward == forward && WalkIdx == IdxPos && Cur && *Cur == WalkRowid &&
-            WalkChanges == sqlite3_total_changes(C->Db)) {
+        // The walk goes on: the one step of a list filler's loop, kept apart from the search
+        // below so that it costs no more than the engine's own step.
+        if (Walk && WalkForward == forward && WalkIdx == IdxPos && Cur && *Cur == WalkRowid) {
             const int rc = sqlite3_step(Walk);
             if (rc == SQLITE_ROW) {
                 Land(Walk, true);
                 WalkRowid = *Cur;
                 return true;
             }
-            // The walk no longer stands on the row whose keys it held: they are gone with it.
-            if (KeysPending) HavePos = false;
-            KeysPending = false;
-            sqlite3_stmt* done = Walk;
-            StopWalk();
-            if (rc == SQLITE_DONE) return false;
-            Fail(sqlite3_db_handle(done), rc, kSource);
+            return WalkEnded(rc);
         }
+        return Search(forward);
+    }
+
+    // The walk's statement gave no further row: the walk is over.
+    [[gnu::noinline]] bool WalkEnded(int rc) {
+        // The walk no longer stands on the row whose keys it held: they are gone with it.
+        if (KeysPending) HavePos = false;
+        KeysPending = false;
+        sqlite3_stmt* done = Walk;
+        StopWalk();
+        if (rc == SQLITE_DONE) return false;
+        Fail(sqlite3_db_handle(done), rc, kSource);
+    }
+
+    [[gnu::noinline]] bool Search(bool forward) {
         StopWalk();
         std::vector<Stored> keys;
         int64_t rowid = 0;
@@ -321,7 +331,6 @@ struct RecordsetImpl {
                 WalkForward = forward;
                 WalkIdx = IdxPos;
                 WalkRowid = *Cur;
-                WalkChanges = sqlite3_total_changes(C->Db);
                 return true;
             }
             sqlite3_reset(s);

@@ -275,7 +275,9 @@ Stored ToStored(const Value& v, const Column& c, const char* source, bool asKey)
         if (c.Type == FieldType::Long || c.Type == FieldType::Integer || c.Type == FieldType::Byte) {
             int64_t lo = 0, hi = 0;
             Range(c.Type, &lo, &hi);
-            const int64_t i = v.toLongLong();
+            // Read in place: the general conversion of a QVariant costs more than the rest.
+            const int64_t i = id == QMetaType::Int ? int64_t(*static_cast<const int*>(v.constData()))
+                                                   : int64_t(*static_cast<const qlonglong*>(v.constData()));
             if (i < lo || i > hi) Overflow(source);
             return i;
         }
