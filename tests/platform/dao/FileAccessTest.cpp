@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "DaoFixture.h"
@@ -304,6 +306,28 @@ TEST_F(CopyPagesTest, ACopyOfManyPagesHoldsEveryRowWhole) {
         EXPECT_EQ(Rows(*db), Expected(want, kLength)) << int(how);
         EXPECT_TRUE(db->QuickCheck()) << int(how);
         db->Close();
+        // The engine by itself opens the copy with the passphrase, as any program of the engine
+        // would: the key the layer gave the copy is the one the engine derives for its salt.
+        sqlite3* plain = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(copy).constData(), &plain, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_key(plain, kKey.constData(), int(kKey.size()));
+        // The schema names the layer's collation; any order serves a count.
+        sqlite3_create_collation(plain, "UNICODE_NOCASE", SQLITE_UTF8, nullptr,
+                                 [](void*, int n1, const void* a, int n2, const void* b) {
+                                     const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                     return c != 0 ? c : n1 - n2;
+                                 });
+        sqlite3_stmt* count = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(plain, "SELECT count(*), sum(length(Notes)) FROM tblThing", -1, &count,
+                                     nullptr),
+                  SQLITE_OK)
+            << int(how) << ": " << sqlite3_errmsg(plain);
+        EXPECT_EQ(sqlite3_step(count), SQLITE_ROW) << int(how) << ": " << sqlite3_errmsg(plain);
+        EXPECT_EQ(sqlite3_column_int64(count, 0), int64_t(want.size())) << int(how);
+        EXPECT_EQ(sqlite3_column_int64(count, 1), int64_t(want.size()) * kLength) << int(how);
+        sqlite3_finalize(count);
+        sqlite3_close(plain);
         EXPECT_LT(QFileInfo(copy).size(), QFileInfo(path_).size()) << int(how);
         dao::RemoveDatabaseFiles(copy);
     }
