@@ -60,8 +60,10 @@ class ProgramWindows final : public modMain::ProgramWindows {
 public:
     void InitPrinter() override { modPrinting::InitPrinter(); }
     void SelectUsablePrinter() override { modPrinting::SelectUsablePrinter(); }
-    void LoadMainWindow() override { mainwin::LoadMainWindow(); }
+    // The first page's pictures decode while the tool window loads.
+    void LoadMainWindow() override { mainwin::LoadMainWindow(mainwin::FirstPage::Later); }
     void LoadToolWindow() override { tools::LoadToolWindow(); }
+    void FinishMainWindow() override { mainwin::FinishFirstPage(); }
     void ShowMainWindow() override { mainwin::ShowMainWindow(); }
     void ShowToolWindow() override {
         if (tools::frmTools* window = tools::ToolWindow()) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "src/imaging/ImgXByteArray.h"
@@ -43,12 +44,21 @@ bool Take(const QString& path, int32_t reduction, ImgXByteArray& out);
 void Drop();
 // The most bytes held at once (decoding, or decoded and not taken) since the last Start.
 int64_t PeakBytes();
-// Drops the read-ahead when it ends, whichever way its scope is left.
-struct Held {
+// Drops the read-ahead when it ends, whichever way its scope is left; one moved from drops
+// nothing.
+class Held {
+public:
     Held() = default;
+    Held(Held&& other) noexcept : owner_(std::exchange(other.owner_, false)) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
-    ~Held() { Drop(); }
+    Held& operator=(Held&&) = delete;
+    ~Held() {
+        if (owner_) Drop();
+    }
+
+private:
+    bool owner_ = true;
 };
 }  // namespace jpeg_prefetch
 

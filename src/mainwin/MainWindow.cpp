@@ -51,11 +51,15 @@ core::Seat<PrintingTool>& PrintingToolSeat() { return core::SeatOf<PrintingTool>
 
 core::Seat<ProgramDialogs>& ProgramDialogsSeat() { return core::SeatOf<ProgramDialogs>(); }
 
-void LoadMainWindow() {
+void LoadMainWindow(FirstPage page) {
     if (Window()) return;
     Window() = std::make_unique<frmMain>();
     Printer::MainWindowSeat().Install(&HeldMain());
-    Window()->Form_Load();
+    Window()->Form_Load(page);
+}
+
+void FinishFirstPage() {
+    if (Window()) Window()->FinishFirstPage();
 }
 
 void PlaceWindows(frmMain& window) {

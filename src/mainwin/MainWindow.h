@@ -7,9 +7,15 @@ namespace mainwin {
 
 class frmMain;
 
+// When the page the main window opens with takes its pictures and is drawn: within the window's
+// load, or after it (FinishFirstPage), so that its pictures decode while the start-up goes on.
+enum class FirstPage { AtLoad, Later };
+
 // Makes and loads the main window (it stays hidden); the splash window shows the load's steps.
 // Does nothing when it is loaded already.
-void LoadMainWindow();
+void LoadMainWindow(FirstPage page = FirstPage::AtLoad);
+// Completes and draws a first page that the load left for later; nothing otherwise.
+void FinishFirstPage();
 // Places the main window: through the printing panel's placement of both windows where it is
 // installed, else at the work area's top, its right edge on the work area's right edge.
 void PlaceWindows(frmMain& window);

@@ -294,8 +294,9 @@ void frmMain::InstallServices() {
     InstallPanelServices();
 }
 
-void frmMain::Form_Load() {
+void frmMain::Form_Load(FirstPage page) {
     Traced(QStringLiteral("frmMain.Form_Load"), [&] {
+        firstPage_ = page;
         InstallServices();
         InstallPageCommands();
         helpContextID_ = 1;
@@ -496,9 +497,11 @@ void frmMain::SwitchToAlbum(int32_t lngAlbumId) {
             frmLoading::SetProgressMsg(QStringLiteral("Current Page"));
         }
         {
-            // The page's photos decode while the window is laid out for it.
-            const jpeg_prefetch::Held ahead = ReadPageAhead(Album().DefPageNumber());
+            // The page's photos decode while the window is laid out for it, and on until the page
+            // takes them where the load leaves it for later.
+            jpeg_prefetch::Held ahead = ReadPageAhead(Album().DefPageNumber());
             SetPagePlus(Album().DefPageNumber());
+            if (pageIncomplete_) pageAhead_.emplace(std::move(ahead));
         }
         UniqueInfo().LetLastAlbumID(lngAlbumId);
         if (!blnFormLoading) {
@@ -577,6 +580,10 @@ void frmMain::ShowStep(const QString& saved, const QString& text) {
 }
 
 void frmMain::LeaveCurrentPage() {
+    if (pageIncomplete_) {
+        pageIncomplete_ = false;
+        pageAhead_.reset();
+    }
     if (objCurrentPage) {
         objCurrentPage->UnLoadImages();
         objCurrentPage->UnSelectAll();
@@ -620,9 +627,13 @@ void frmMain::SetScreenPage(int32_t lngPageOrdinal) {
             frmLoading::SetProgressMsg(QStringLiteral("Current Pictures"));
         else
             ShowStep(saved, QStringLiteral("Loading Pictures from disk"));
-        LoadPageImages();
+        // The load that leaves the page for later goes on while the pictures decode.
+        if (blnFormLoading && firstPage_ == FirstPage::Later)
+            pageIncomplete_ = true;
+        else
+            LoadPageImages();
         if (blnFormLoading) frmLoading::SetProgressMsg(QStringLiteral("Current Layout"));
-        objCurrentPage->InstallClickers();
+        if (!pageIncomplete_) objCurrentPage->InstallClickers();
         if (!blnFormLoading) {
             Printing().CurrentPageOnly();
             ToolPanels().SetPage();
@@ -718,7 +729,22 @@ void frmMain::UnlockPage() {
 
 // ---- Repaint ----
 
+void frmMain::CompletePage() {
+    if (!pageIncomplete_) return;
+    pageIncomplete_ = false;
+    LoadPageImages();
+    pageAhead_.reset();
+    objCurrentPage->InstallClickers();
+}
+
+void frmMain::FinishFirstPage() {
+    Traced(QStringLiteral("frmMain.FinishFirstPage"), [&] {
+        if (pageIncomplete_) RenderPage();
+    });
+}
+
 void frmMain::RenderPage() {
+    CompletePage();
     blnRenderRequested = true;
     if (!blnRenderInProgress) RenderLoop();
 }
@@ -827,7 +853,7 @@ void frmMain::SetPagePlus(int32_t lngPageOrdinal) {
     SetScreenPage(lngPageOrdinal);
     SizeTabStrip();
     FillTabStrip();
-    RenderPage();
+    if (!pageIncomplete_) RenderPage();
 }
 
 void frmMain::SetTabCountForWidth() {

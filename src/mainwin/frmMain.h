@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "src/core/Seat.h"
 #include "src/document/clsSourceImage.h"
+#include "src/mainwin/MainWindow.h"
 #include "src/mainwin/clsWindowSize.h"
 
 class QLabel;
@@ -70,8 +72,13 @@ public:
     ~frmMain() override;
 
     // The load: builds the window's controls and geometries and opens the album used last
-    // (from the settings) on its default page. The window stays hidden.
-    void Form_Load();
+    // (from the settings) on its default page. The window stays hidden. With FirstPage::Later the
+    // page is laid out but its pictures go on decoding after the load returns, while the start-up
+    // loads the tool window; FinishFirstPage takes them and draws the page.
+    void Form_Load(FirstPage page = FirstPage::AtLoad);
+    // Takes the pictures of a page the load left decoding, gives its elements their clickers and
+    // draws it; nothing when the page is complete. Anything that draws the page completes it first.
+    void FinishFirstPage();
     // Writes the page shown into the album as its default page and lets go of both; every
     // step is attempted whatever fails before it.
     void Form_Unload();
@@ -320,6 +327,9 @@ private:
     void LeaveCurrentPage();
     void LayOutWindow();
     void LoadPageImages();
+    // The steps of a page shown that a load with FirstPage::Later leaves for FinishFirstPage: its
+    // pictures taken and its clickers given; nothing when they are done.
+    void CompletePage();
     // Starts reading the photos of the album's page of this ordinal for the canvas that page will
     // be shown on, so that they decode while the steps before LoadPageImages run; what was not
     // taken is dropped when the returned object ends.
@@ -365,6 +375,11 @@ private:
     std::unique_ptr<clsWindowSize> objSmallPortrait, objSmallLandscape, objBigPortrait, objBigLandscape;
 
     bool blnFormLoading = true;
+    FirstPage firstPage_ = FirstPage::AtLoad;
+    // The page shown still waits for its pictures and clickers; pageAhead_ keeps the pictures
+    // decoding until it takes them.
+    bool pageIncomplete_ = false;
+    std::optional<jpeg_prefetch::Held> pageAhead_;
     bool blnRenderInProgress = false;
     bool blnRenderRequested = false;
     int32_t lngScreenFontRecalc = 1;

@@ -224,6 +224,7 @@ void Initialize() {
         windows.LoadMainWindow();
         frmLoading::SetProgressMsg(QStringLiteral("Tools Window"));
         windows.LoadToolWindow();
+        windows.FinishMainWindow();
         Globals::WindowsLoaded = true;
     });
 }

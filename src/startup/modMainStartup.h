@@ -22,6 +22,7 @@ public:
     virtual void SelectUsablePrinter() {}  // modPrinting.SelectUsablePrinter; may end the program
     virtual void LoadMainWindow() {}       // frmMain: builds it and opens the album used last
     virtual void LoadToolWindow() {}       // frmTools and its panels
+    virtual void FinishMainWindow() {}     // the first page's pictures taken and the page drawn
     virtual void ShowMainWindow() {}
     virtual void ShowToolWindow() {}
     virtual void FocusToList() {}  // the album list of the tool window's album panel

@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "src/controls/CaptionLabel.h"
 #include "src/document/DocumentHost.h"
+#include "src/document/clsImageClip.h"
 #include "src/document/clsPageElement.h"
 #include "src/imaging/modShapes.h"
 #include "src/settings/clsUniqueInfo.h"
@@ -301,6 +302,78 @@ TEST_F(MainWindowTest, ThePageDrawnBeforeTheWindowIsShownIsThereWhenItShows) {
               QColor(w.CurrentPage()->BgColor() & 0xFF, (w.CurrentPage()->BgColor() >> 8) & 0xFF,
                      (w.CurrentPage()->BgColor() >> 16) & 0xFF)
                   .rgb());
+}
+
+// The start-up lets the first page's pictures decode while it loads the tool window: the page is
+// laid out at the load, and taken, given its clickers and drawn when the start-up finishes it, the
+// same as a page drawn within the load. Whatever shows a page or draws it before then completes
+// it first.
+TEST_F(MainWindowTest, AFirstPageLeftForLaterIsDrawnAsWithinTheLoadOnceFinished) {
+    const auto pictures = [](const clsPage& page, bool loaded) {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= page.PageElementCount(); ++i) {
+            const clsPageElement* e = page.PageElementByZOrder(i);
+            if (e->IsPicture() && e->ImageClip()->SourceImageIsLoaded() == loaded) ++n;
+        }
+        return n;
+    };
+    const auto clickers = [](const clsPage& page) {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= page.PageElementCount(); ++i)
+            if (page.PageElementByZOrder(i)->ClickerIndex() >= 1) ++n;
+        return n;
+    };
+    const auto canvas = [](mainwin::frmMain& w) {
+        return Control<ui::PictureBox>(w, "picCanvas").Image().copy();
+    };
+    Settings::UniqueInfo->LetLastAlbumID(mainwin_fixture::Fixture().AlbumID);
+
+    mainwin::LoadMainWindow();
+    const QImage withinLoad = canvas(mainwin::MainWindow());
+    const int32_t elements = mainwin::MainWindow().CurrentPage()->PageElementCount();
+    const int32_t pictureCount = pictures(*mainwin::MainWindow().CurrentPage(), true);
+    ASSERT_GT(pictureCount, 0) << "the fixture's first page has pictures";
+    mainwin::UnloadMainWindow();
+
+    enum class Then { Finish, Repaint, OtherPage };
+    for (const Then then : {Then::Finish, Then::Repaint, Then::OtherPage}) {
+        SCOPED_TRACE(testing::Message() << "then " << int(then));
+        mainwin::LoadMainWindow(mainwin::FirstPage::Later);
+        mainwin::frmMain& w = mainwin::MainWindow();
+        clsPage& first = *w.CurrentPage();
+        EXPECT_EQ(pictures(first, false), pictureCount) << "no picture is taken within the load";
+        EXPECT_EQ(clickers(first), 0);
+        EXPECT_GT(golden::CompareImages(canvas(w), withinLoad).Over, 100) << "the page is not drawn yet";
+
+        switch (then) {
+            case Then::Finish:
+                mainwin::FinishFirstPage();
+                break;
+            case Then::Repaint:
+                w.RenderPage();
+                break;
+            case Then::OtherPage:
+                w.SetPagePlus(2);
+                break;
+        }
+        if (then == Then::OtherPage) {
+            EXPECT_EQ(pictures(first, true), 0) << "the page left is not completed";
+            EXPECT_EQ(clickers(first), 0);
+            const QImage second = canvas(w);
+            mainwin::FinishFirstPage();
+            EXPECT_EQ(w.CurrentPage()->Ordinal(), 2);
+            EXPECT_EQ(golden::CompareImages(canvas(w), second).Over, 0) << "nothing is left to finish";
+        } else {
+            EXPECT_EQ(pictures(first, true), pictureCount);
+            EXPECT_EQ(clickers(first), elements);
+            EXPECT_EQ(golden::CompareImages(canvas(w), withinLoad).Over, 0);
+            // Finishing again changes nothing.
+            mainwin::FinishFirstPage();
+            EXPECT_EQ(clickers(first), elements);
+            EXPECT_EQ(golden::CompareImages(canvas(w), withinLoad).Over, 0);
+        }
+        mainwin::UnloadMainWindow();
+    }
 }
 
 }  // namespace

@@ -156,6 +156,7 @@ protected:
                                      "FX Tab", "Printing Tab"})
                 frmLoading::SetProgressMsg(QString::fromLatin1(step));
         }
+        void FinishMainWindow() override { t.calls.push_back(QStringLiteral("FinishMainWindow")); }
         void ShowMainWindow() override {
             t.calls.push_back(QStringLiteral("ShowMainWindow"));
             EXPECT_EQ(frmLoading::Current(), nullptr) << "the splash window is still there";
@@ -406,7 +407,7 @@ TEST_F(StartSequence, MainBringsTheProgramUpWithItsStepsInOrder) {
                            "FX Tab", "Printing Tab"}));
     EXPECT_EQ(calls,
               (std::vector<QString>{"InitPrinter", "SelectUsablePrinter", "LoadMainWindow", "LoadToolWindow",
-                                    "ShowMainWindow", "ShowToolWindow", "FocusToList"}));
+                                    "FinishMainWindow", "ShowMainWindow", "ShowToolWindow", "FocusToList"}));
     // The hidden application window is in start-up while the windows load, and only then.
     EXPECT_TRUE(inStartUpWhileMainLoads);
     EXPECT_FALSE(controls::ImageWindow().InStartUp());
