@@ -5,9 +5,9 @@
 // Read-ahead: on a file that a connection holds alone (exclusive locking, asked for through
 // kReadAheadControl), a read that goes on from the one before it, forwards or backwards, fetches
 // a window of the file at once, and the reads after it are served from that window. Only this connection
-// changes such a file, and every change it makes passes here: a write or a truncation drops the window, as
-// does any change of the lock. Reads that jump about, and a read the window cannot serve whole, go to the
-// system as before, so a failing read still fails with the system's own error.
+// changes such a file, and every change it makes passes here: a write into the window, a truncation or any
+// change of the lock drops the window. Reads that jump about, and a read the window cannot serve whole, go to
+// the system as before, so a failing read still fails with the system's own error.
 //
 // Write batching: a new file that the layer is filling from scratch (the copy an export makes,
 // named by BatchWritesOf before the engine opens it) gathers the page writes that fall close
