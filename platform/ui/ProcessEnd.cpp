@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QString>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
@@ -81,6 +82,28 @@ void RunOrderlyEnd() {
     end();
 }
 
+// --- Loss of the display ---------------------------------------------------------------------
+// When the connection to the X server breaks (the server ended with the session, or was killed),
+// Qt's X platform reports it as a warning and calls exit(1). exit() runs the static destructors,
+// among them those of the windows, after Qt's own statics are gone: the program would crash on
+// its way out. The warning is the last thing Qt does before: the process ends there, at once, as
+// on a second end signal. The orderly end cannot run without a display, and the albums lose
+// nothing, since every edit is already in the database.
+
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+bool IsDisplayLoss(QtMsgType type, const QString& message) {
+    // Qt's X platform: "The X11 connection broke (error N). Did the X11 server die?", or
+    // "The X11 connection broke: <reason> (code N)".
+    return type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // The message is written as always first, so the log says why the program ended.
+    if (g_nextMessageHandler) g_nextMessageHandler(type, context, message);
+    if (IsDisplayLoss(type, message)) EndProcess(1);
+}
+
 }  // namespace
 
 void EndProcess(int exitCode) {
@@ -113,6 +136,7 @@ void CatchEndSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : kEndSignals) ::sigaction(sig, &action, nullptr);
+    g_nextMessageHandler = qInstallMessageHandler(OnMessage);
 }
 
 void SetOrderlyEnd(std::function<void()> end) {

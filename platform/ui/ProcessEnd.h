@@ -2,7 +2,8 @@
 // The end of the process. Production ends the process; tests replace the function with one that
 // throws ProcessEnded, so report texts, logs and flags can be checked in-process.
 // The desktop's end signals (SIGTERM at a logout, SIGHUP, SIGINT) are turned into the program's
-// own orderly end, run by the event loop; a second signal ends the process at once.
+// own orderly end, run by the event loop; a second signal, or the loss of the display, ends the
+// process at once.
 
 #include <functional>
 
@@ -28,7 +29,9 @@ ProcessEndFunction ThrowingProcessEnd();
 // Catches SIGTERM, SIGHUP and SIGINT from here on. The first of them is only noted, and handed
 // to the event loop of the application object (which must exist); the event loop then runs the
 // orderly end once one is set. Any further end signal ends the process at once, as the signal's
-// own default would. Calling it again does nothing.
+// own default would. The loss of the display (the X server gone) ends the process at once, with
+// exit code 1, instead of running the static destructors of windows whose display is gone.
+// Calling it again does nothing.
 void CatchEndSignals();
 // The orderly end that a caught signal runs (the program's close). A signal caught before it is
 // set runs it as soon as the event loop runs after this call.

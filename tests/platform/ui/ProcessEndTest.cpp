@@ -60,4 +60,51 @@ TEST_F(ProcessEndDeath, AnInstalledFunctionThatReturnsStillEndsTheProcess) {
         ::testing::ExitedWithCode(4), "");
 }
 
+// Qt's X platform on a broken connection: its warning, then exit(1). A static object made before
+// stands for the windows, whose destructors must not run once the display is gone.
+struct LossCase {
+    const char* name;
+    const char* warning;
+    int exitCode;         // the process's end
+    bool destructorsRun;  // whether exit() ran the static destructors
+};
+
+const LossCase kLossCases[] = {
+    {"the connection broke", "The X11 connection broke (error 1). Did the X11 server die?", 1, false},
+    {"the connection broke with a reason", "The X11 connection broke: I/O error (code 1)", 1, false},
+    {"any other warning", "QXcbConnection: XCB error: 3 (BadWindow)", 2, true},
+};
+
+TEST_F(ProcessEndDeath, TheLossOfTheDisplayEndsAtOnceWithoutTheStaticDestructors) {
+    QString path = qEnvironmentVariable("TY_DESTRUCTOR_FILE");
+    std::optional<QTemporaryDir> dir;
+    if (path.isEmpty()) {
+        dir.emplace();
+        path = dir->filePath(QStringLiteral("destructed.txt"));
+        qputenv("TY_DESTRUCTOR_FILE", path.toUtf8());
+    }
+    static QByteArray witnessPath;
+    witnessPath = QFile::encodeName(path);
+    struct Witness {
+        ~Witness() {
+            if (std::FILE* f = std::fopen(witnessPath.constData(), "w")) std::fclose(f);
+        }
+    };
+    for (const LossCase& c : kLossCases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        EXPECT_EXIT(
+            {
+                ui::SetProcessEndFunction({});
+                static Witness witness;
+                ui::CatchEndSignals();
+                qWarning("%s", c.warning);
+                std::exit(2);
+            },
+            ::testing::ExitedWithCode(c.exitCode), "");
+        EXPECT_EQ(QFile::exists(path), c.destructorsRun);
+    }
+    qunsetenv("TY_DESTRUCTOR_FILE");
+}
+
 }  // namespace
