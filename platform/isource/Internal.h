@@ -89,14 +89,15 @@ bool CheckDimensions(int64_t width, int64_t height, int32_t formatError);
 // ---- Pixel memory of a picture being read ------------------------------------------------------
 // A file can declare a far larger picture than its data can fill: each reader first refuses a
 // picture whose declared size its compressed data cannot give even at the format's best ratio,
-// then reads into a block whose pages are mapped in as the rows arrive, so that data that ends or
+// then reads into a block whose pages come as the rows arrive, so that data that ends or
 // proves corrupt early costs the memory of the rows it really held.
 inline Block AllocatePicture(size_t bytes) {
     return Block::Allocate(bytes, false, pixel_memory::Commit::AsWritten);
 }
 
 // Maps in the rows of a picture block just before they are written, a few megabytes ahead at a
-// time (one request to the kernel for many pages is much cheaper than a fault at each).
+// time (one request to the kernel for many pages is much cheaper than a fault at each), where the
+// system gives no huge pages (pixel_memory::MapIn).
 class RowMapIn {
 public:
     RowMapIn(Block& block, size_t stride) : base_(block.data()), size_(block.size()), stride_(stride) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -160,8 +161,33 @@ void* Allocate(size_t bytes, bool zeroFill, Commit commit) {
     return p;
 }
 
+namespace {
+
+// Whether the kernel gives huge pages to memory advised to have them: its transparent huge page
+// mode is "always" or "madvise" (the mode in brackets), not "never".
+bool HugePagesGiven() {
+    static const bool given = [] {
+        std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "re");
+        if (!f) return false;
+        char mode[128] = {};
+        const bool read = std::fgets(mode, sizeof mode, f) != nullptr;
+        std::fclose(f);
+        return read && (std::strstr(mode, "[always]") || std::strstr(mode, "[madvise]"));
+    }();
+    return given;
+}
+
+}  // namespace
+
 void MapIn(void* from, size_t bytes) {
-    if (from && bytes) tuning::PopulatePages(from, bytes, MADV_POPULATE_WRITE);
+    // Where the kernel gives huge pages, a large buffer's first touch of each huge page maps in
+    // the whole of it in one fault, and a fault takes only its own mapping's lock. A request to map
+    // in ahead would gain nothing there, while it takes the lock of the whole address space, which
+    // every allocation and release of memory in the process waits on: the decoders of a page,
+    // reading side by side, then queue on each other's requests and on the allocations around
+    // them. A small buffer's few pages are not worth such a request either.
+    if (!from || !bytes || HugePagesGiven()) return;
+    tuning::PopulatePages(from, bytes, MADV_POPULATE_WRITE);
 }
 
 void Release(void* p) noexcept {

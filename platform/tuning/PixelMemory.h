@@ -10,9 +10,10 @@
 // A buffer that is to be written whole at once (an effect's output, a page) is mapped in when it
 // is allocated. A picture being read is different: its rows come from a file that may end or prove
 // corrupt after a few of them, and a file a few bytes long can declare a picture of hundreds of
-// megabytes. Such a buffer is allocated AsWritten and its pages are mapped in as its rows arrive
-// (MapIn), so that a refused file costs the memory of the rows it really held, not of the picture
-// it declared.
+// megabytes. Such a buffer is allocated AsWritten and its pages come as its rows arrive, so that a
+// refused file costs the memory of the rows it really held, not of the picture it declared. Where
+// the system gives no huge pages, MapIn asks for them a few rows ahead, since a fault at each small
+// page would cost far more.
 //
 // Whatever Allocate or Reallocate gives is given back with Release, never with std::free.
 
@@ -39,7 +40,10 @@ enum class Commit {
 // zero-filled buffer is written whole, and so mapped in whatever `commit` says.
 void* Allocate(size_t bytes, bool zeroFill, Commit commit = Commit::AtOnce);
 // Maps in the pages of [from, from + bytes) ahead of writing them, in one request instead of a
-// fault at each page's first touch; where the kernel refuses, the pages come as they are touched.
+// fault at each page's first touch, where the system gives no huge pages. Where it does, nothing
+// is asked: a large buffer's huge pages come whole at their first touch, and the request would
+// take the address space's lock that pictures decoding side by side on other threads need for
+// their own memory. Where the kernel refuses, the pages come as they are touched.
 void MapIn(void* from, size_t bytes);
 // Gives back a buffer of Allocate or Reallocate; null is ignored.
 void Release(void* p) noexcept;

@@ -2,7 +2,10 @@
 // kept stays within its limit.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -40,6 +43,40 @@ TEST_F(PixelMemoryTest, AGivenBackLargeBufferIsHandedOutAgainForABufferOfAboutIt
     const auto* bytes = static_cast<const unsigned char*>(again);
     for (size_t i = 0; i < 10 * kMB - 4096; i += 4093) ASSERT_EQ(bytes[i], 0) << i;
     pixel_memory::Release(again);
+}
+
+// How many of the pages of [p, p + bytes) are in memory.
+size_t ResidentPages(const void* p, size_t bytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(p), bytes, in.data()) != 0) return size_t(-1);
+    size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+}
+
+// A picture being read on one of several threads: where the system gives huge pages, its rows'
+// pages are not asked for ahead (each huge page comes whole at its first touch, and a request
+// would take the lock the other threads' allocations wait on); where it gives none, they are.
+TEST_F(PixelMemoryTest, RowsAreMappedInAheadOnlyWhereTheSystemGivesNoHugePages) {
+    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const QByteArray line = mode.open(QIODevice::ReadOnly) ? mode.readAll() : QByteArray();
+    const bool huge = line.contains("[always]") || line.contains("[madvise]");
+    const size_t bytes = 12 * kMB;
+    void* p = pixel_memory::Allocate(bytes, false, pixel_memory::Commit::AsWritten);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ResidentPages(p, bytes), 0u) << "a buffer allocated as written starts unmapped";
+    pixel_memory::MapIn(p, 4 * kMB);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (huge)
+        EXPECT_EQ(ResidentPages(p, bytes), 0u) << line.constData();
+    else
+        EXPECT_EQ(ResidentPages(p, 4 * kMB), 4 * kMB / page) << line.constData();
+    // Written, the rows are there either way, and nothing past them is.
+    std::memset(p, 1, 4 * kMB);
+    EXPECT_EQ(ResidentPages(p, 4 * kMB), 4 * kMB / page);
+    EXPECT_EQ(ResidentPages(static_cast<char*>(p) + 8 * kMB, 4 * kMB), 0u);
+    pixel_memory::Release(p);
 }
 
 TEST_F(PixelMemoryTest, ReallocationKeepsTheLeadingBytesAcrossEverySizeClass) {
