@@ -27,16 +27,22 @@ protected:
     void TearDown() override { ui::SetProcessEndFunction(ui::ThrowingProcessEnd()); }
 };
 
-TEST_F(ProcessEndDeath, RealEndExitsWithTheCodeAndWritesBufferedOutput) {
-    // The death test runs this body again in a fresh copy of the test program, which finds the
-    // parent's file name in the environment.
-    QString path = qEnvironmentVariable("TY_BUFFERED_FILE");
-    std::optional<QTemporaryDir> dir;
+// A file the parent test and the death test's child both name: a death test runs the test's body
+// again in a fresh copy of the test program, which finds the parent's file name in the
+// environment variable `variable`. The parent makes the folder, which `dir` keeps.
+QString SharedFile(const char* variable, const char* name, std::optional<QTemporaryDir>& dir) {
+    QString path = qEnvironmentVariable(variable);
     if (path.isEmpty()) {
         dir.emplace();
-        path = dir->filePath(QStringLiteral("buffered.txt"));
-        qputenv("TY_BUFFERED_FILE", path.toUtf8());
+        path = dir->filePath(QString::fromLatin1(name));
+        qputenv(variable, path.toUtf8());
     }
+    return path;
+}
+
+TEST_F(ProcessEndDeath, RealEndExitsWithTheCodeAndWritesBufferedOutput) {
+    std::optional<QTemporaryDir> dir;
+    const QString path = SharedFile("TY_BUFFERED_FILE", "buffered.txt", dir);
     EXPECT_EXIT(
         {
             ui::SetProcessEndFunction({});
@@ -76,13 +82,8 @@ const LossCase kLossCases[] = {
 };
 
 TEST_F(ProcessEndDeath, TheLossOfTheDisplayEndsAtOnceWithoutTheStaticDestructors) {
-    QString path = qEnvironmentVariable("TY_DESTRUCTOR_FILE");
     std::optional<QTemporaryDir> dir;
-    if (path.isEmpty()) {
-        dir.emplace();
-        path = dir->filePath(QStringLiteral("destructed.txt"));
-        qputenv("TY_DESTRUCTOR_FILE", path.toUtf8());
-    }
+    const QString path = SharedFile("TY_DESTRUCTOR_FILE", "destructed.txt", dir);
     static QByteArray witnessPath;
     witnessPath = QFile::encodeName(path);
     struct Witness {
