@@ -245,7 +245,9 @@ BENCHMARK(BM_RawWalkIndex)->Unit(benchmark::kMillisecond)->Repetitions(7)->Repor
 
 // Compacting a database of about 40 MB: the layer's Compact (export into a new keyed file,
 // row counts and page check of the copy), beside the engine's own export run through the
-// sqlcipher shell on the same file (the key goes to the shell on its standard input).
+// sqlcipher shell on the same file (the key goes to the shell on its standard input). Both write
+// and flush 40 MB, and a flush on a virtual machine's disk can take twice as long one time as the
+// next: each side runs seven times, interleaved with the other's, and their medians are compared.
 constexpr int kBigRows = 40000;
 
 struct BigFixture {
@@ -291,7 +293,7 @@ void BM_Compact40MB(benchmark::State& state) {
 BENCHMARK(BM_Compact40MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 void BM_ShellExport40MB(benchmark::State& state) {
@@ -313,7 +315,7 @@ void BM_ShellExport40MB(benchmark::State& state) {
 BENCHMARK(BM_ShellExport40MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
