@@ -16,10 +16,8 @@ setup_fixture() {
   folder=$(mktemp -d)
   pictures=$(mktemp -d)
   trap 'rm -rf "$folder" "$pictures"' EXIT
-  mkdir -p "$folder/MasterDB"
-  cp "$built/MasterDB/TYPhotoAlbumMaster.mdb" "$folder/MasterDB/"
-  ln -s "$built/ProgramGraphics" "$folder/ProgramGraphics"
-  cp -r "$built/help" "$folder/help"
+  source "$(dirname "$0")/../support/program-folder"
+  program_folder "$built" "$folder"
   export QT_QPA_PLATFORM=offscreen
   album=$("$render" --make-fixture "$pictures/fixture" --master "$built/MasterDB/TYPhotoAlbumMaster.mdb" |
     sed -n 's/^album //p')
