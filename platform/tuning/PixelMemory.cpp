@@ -150,19 +150,6 @@ void* AllocateLarge(size_t bytes, Commit commit) {
     return p;
 }
 
-}  // namespace
-
-void* Allocate(size_t bytes, bool zeroFill, Commit commit) {
-    if (bytes < kLargeBytes)
-        return zeroFill ? std::calloc(std::max<size_t>(bytes, 1), 1)
-                        : std::malloc(std::max<size_t>(bytes, 1));
-    void* p = AllocateLarge(bytes, zeroFill ? Commit::AtOnce : commit);
-    if (p && zeroFill) std::memset(p, 0, bytes);
-    return p;
-}
-
-namespace {
-
 // Whether the kernel gives huge pages to memory advised to have them: its transparent huge page
 // mode is "always" or "madvise" (the mode in brackets), not "never".
 bool HugePagesGiven() {
@@ -178,6 +165,15 @@ bool HugePagesGiven() {
 }
 
 }  // namespace
+
+void* Allocate(size_t bytes, bool zeroFill, Commit commit) {
+    if (bytes < kLargeBytes)
+        return zeroFill ? std::calloc(std::max<size_t>(bytes, 1), 1)
+                        : std::malloc(std::max<size_t>(bytes, 1));
+    void* p = AllocateLarge(bytes, zeroFill ? Commit::AtOnce : commit);
+    if (p && zeroFill) std::memset(p, 0, bytes);
+    return p;
+}
 
 void MapIn(void* from, size_t bytes) {
     // Where the kernel gives huge pages, a large buffer's first touch of each huge page maps in
