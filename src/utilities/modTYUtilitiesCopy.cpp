@@ -6,13 +6,15 @@
 // files' own table descriptions: a field only one side has is dropped or left to its default, so
 // a database without the newer fields copies like any other. Pages and elements are walked in
 // ordinal and z-order as they stand (a gap or a repeated number copies the rows there are, and
-// the page copies are numbered on without gaps). Each public routine runs in one transaction of
-// the destination, rolled back on any error before the error is reported.
+// the page copies are numbered on without gaps). A page's rows are all read, in one query, before
+// any copy of them is written. Each public routine runs in one transaction of the destination,
+// rolled back on any error before the error is reported.
 
 #include <QLocale>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,86 +59,67 @@ struct SourceTable {
     int ID = -1;
 
     SourceTable(dao::Database& database, const QString& table) : Columns(dao::TableColumns(database, table)) {
-        QByteArray list;
-        for (const Column& c : Columns) list += (list.isEmpty() ? "" : ", ") + dao::Quote(c.Name);
-        Select = "SELECT " + list + " FROM " + dao::Quote(table);
+        Select = "SELECT " + List("") + " FROM " + dao::Quote(table);
         ID = FindColumn(Columns, QStringLiteral("ID"));
     }
     int Of(const char* name) const { return FindColumn(Columns, QString::fromLatin1(name)); }
+    // "c1", "c2", ... each after the prefix (a table's name in a join and a dot).
+    QByteArray List(const QByteArray& prefix) const {
+        QByteArray list;
+        for (const Column& c : Columns) list += (list.isEmpty() ? "" : ", ") + prefix + dao::Quote(c.Name);
+        return list;
+    }
 };
 
+// A source row kept after its query moves on: each column's value as stored.
+using KeptRow = std::vector<dao::KeptValue>;
+
+// The columns count columns from first on (all of them by default).
+KeptRow Keep(const Query& q, int first = 0, int count = -1) {
+    KeptRow row;
+    if (count < 0) count = q.Columns() - first;
+    row.reserve(size_t(count));
+    for (int i = first; i < first + count; ++i) row.emplace_back(q, i);
+    return row;
+}
+
 // A table of the destination opened for adding rows: copies of rows of the same table of the
-// source, and rows made from field/value pairs. The statements are prepared once per copy.
+// source, and rows made from field/value pairs. Where the table is numbered by its ID, the writer
+// gives each new row the ID the engine would give it and keeps the row, to write it later together
+// with the rows added after it, in one statement (Flush writes them at the latest): every statement
+// that adds rows to an auto-numbered table reads and writes the table's counter once, whatever its
+// number of rows, so many rows to a statement cost far less. The rows get the IDs and the order
+// that one statement each would give them. The statements are prepared once per copy.
 class RowWriter {
 public:
     RowWriter(dao::Database& destination, const QString& table, const SourceTable* source)
-        : db_(destination), table_(table), columns_(dao::TableColumns(destination, table)), source_(source) {}
+        : db_(destination), table_(table), columns_(dao::TableColumns(destination, table)), source_(source) {
+        for (size_t d = 0; d < columns_.size(); ++d)
+            if (columns_[d].AutoIncrement) idColumn_ = int(d);
+    }
 
-    // A copy of the source row the query stands on; a pair gives a field of the source row another
-    // value (the first pair of that name), and a field the destination lacks is dropped.
-    int32_t Copy(const Query& row, const FieldPairs& pairs) {
-        Flush();
+    // A copy of a source row, kept as the source table's SELECT read it; a pair gives a field of
+    // the source row another value (the first pair of that name), and a field the destination
+    // lacks is dropped. Returns the new row's ID.
+    int32_t Copy(KeptRow row, const FieldPairs& pairs) {
         if (!copy_) PrepareCopy();
         MatchPairs(pairs);
-        for (size_t s = 0; s < source_->Columns.size(); ++s) {
+        Row out;
+        out.Kept.resize(copy_->Dest.size());
+        for (size_t s = 0; s < source_->Columns.size() && s < row.size(); ++s) {
             const int param = copyParamOfSource_[s];
             if (param < 0) continue;
             if (given_[s])
-                UtilSql::BindAs(*copy_, param, given_[s]->Value, ParamColumn(param));
+                out.Given.push_back({param, given_[s]->Value});
             else
-                copy_->BindColumn(param, row, int(s));
+                out.Kept[size_t(param - 1)] = std::move(row[s]);
         }
-        BindDefaults(*copy_, copyDefaults_, 0);
-        return Store(*copy_);
-    }
-
-    // As Copy, for a table whose new IDs nothing refers to: the row is kept and written later
-    // together with the rows gathered after it, in one statement (Flush writes them at the
-    // latest). Every statement that adds rows to an auto-numbered table reads and writes the
-    // table's counter once, whatever its number of rows, so many rows to a statement cost far
-    // less; the rows get the IDs and the order that one statement each would give them.
-    void Gather(const Query& row, const FieldPairs& pairs) {
-        if (!copy_) PrepareCopy();
-        if (copyParams_ == 0) {
-            Copy(row, pairs);  // a row of defaults alone: one to a statement
-            return;
-        }
-        MatchPairs(pairs);
-        GatheredRow kept;
-        kept.Values.resize(size_t(copyParams_));
-        for (size_t s = 0; s < source_->Columns.size(); ++s) {
-            const int param = copyParamOfSource_[s];
-            if (param < 0) continue;
-            if (given_[s])
-                kept.Given.push_back({param, given_[s]->Value});
-            else
-                kept.Values[size_t(param - 1)] = dao::KeptValue(row, int(s));
-        }
-        gathered_.push_back(std::move(kept));
-        if (gathered_.size() >= GatherLimit()) Flush();
-    }
-
-    // Writes the gathered rows.
-    void Flush() {
-        if (gathered_.empty()) return;
-        const std::vector<GatheredRow> rows = std::move(gathered_);
-        gathered_.clear();
-        std::unique_ptr<Query>& q = gatheredInserts_[rows.size()];
-        if (!q) q = Insert(copyDestOfParam_, rows.size());
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const int base = int(r) * copyParams_;
-            for (size_t p = 0; p < rows[r].Values.size(); ++p) q->Bind(base + int(p) + 1, rows[r].Values[p]);
-            for (const auto& [param, value] : rows[r].Given)
-                UtilSql::BindAs(*q, base + param, value, ParamColumn(param));
-            BindDefaults(*q, copyDefaults_, base);
-        }
-        Store(*q);
+        return Add(*copy_, std::move(out));
     }
 
     // A row of the pairs alone; the other fields get their defaults. A later pair of the same name
-    // wins; a name the table lacks fails.
+    // wins; a name the table lacks fails. Returns the new row's ID.
     int32_t Make(const FieldPairs& pairs) {
-        Flush();
         std::vector<int> dest;
         std::vector<const FieldPair*> value;
         for (const FieldPair& p : pairs) {
@@ -152,31 +135,57 @@ public:
         }
         auto it = makes_.find(dest);
         if (it == makes_.end()) {
-            Prepared prepared;
-            std::vector<int> all = dest;
+            Shape shape;
+            if (idColumn_ >= 0) shape.Dest.push_back(idColumn_);
+            for (int d : dest) shape.Dest.push_back(d);
             for (size_t d = 0; d < columns_.size(); ++d)
                 if (HasDefault(columns_[d]) && std::find(dest.begin(), dest.end(), int(d)) == dest.end()) {
-                    all.push_back(int(d));
-                    prepared.Defaults.push_back({int(all.size()), int(d)});
+                    shape.Dest.push_back(int(d));
+                    shape.Defaults.push_back({int(shape.Dest.size()), int(d)});
                 }
-            prepared.Q = Insert(all);
-            it = makes_.emplace(dest, std::move(prepared)).first;
+            it = makes_.emplace(dest, std::move(shape)).first;
         }
-        for (size_t i = 0; i < dest.size(); ++i)
-            UtilSql::BindAs(*it->second.Q, int(i) + 1, value[i]->Value, columns_[size_t(dest[i])]);
-        BindDefaults(*it->second.Q, it->second.Defaults, 0);
-        return Store(*it->second.Q);
+        Row row;
+        const int first = idColumn_ >= 0 ? 2 : 1;
+        for (size_t i = 0; i < dest.size(); ++i) row.Given.push_back({first + int(i), value[i]->Value});
+        return Add(it->second, std::move(row));
+    }
+
+    // Writes the kept rows.
+    void Flush() {
+        if (kept_.empty()) return;
+        const std::vector<Row> rows = std::move(kept_);
+        kept_.clear();
+        Shape& shape = *keptShape_;
+        const int params = int(shape.Dest.size());
+        std::unique_ptr<Query>& q = shape.Inserts[rows.size()];
+        if (!q) q = Insert(shape.Dest, rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const int base = int(r) * params;
+            for (size_t p = 0; p < rows[r].Kept.size(); ++p) q->Bind(base + int(p) + 1, rows[r].Kept[p]);
+            if (idColumn_ >= 0) q->Bind(base + 1, rows[r].ID);
+            for (const auto& [param, value] : rows[r].Given)
+                UtilSql::BindAs(*q, base + param, value, columns_[size_t(shape.Dest[size_t(param - 1)])]);
+            for (const auto& [param, d] : shape.Defaults)
+                UtilSql::BindAs(*q, base + param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
+        }
+        q->Run();
+        RowPump().LetEventsRun();
     }
 
 private:
-    struct Prepared {
-        std::unique_ptr<Query> Q;
-        std::vector<std::pair<int, int>> Defaults;  // parameter, destination column
+    // The destination columns one kind of row is written to, by parameter, and its statements.
+    struct Shape {
+        std::vector<int> Dest;                             // the destination column of each parameter
+        std::vector<std::pair<int, int>> Defaults;         // parameter, destination column
+        std::map<size_t, std::unique_ptr<Query>> Inserts;  // by number of rows
     };
 
-    // A gathered row: the source's values by parameter, and the values given by pairs.
-    struct GatheredRow {
-        std::vector<dao::KeptValue> Values;
+    // A row waiting to be written: its ID, the source's values by parameter (an empty one where a
+    // pair, a default or the ID gives the value), and the values given by pairs.
+    struct Row {
+        int64_t ID = 0;
+        std::vector<dao::KeptValue> Kept;
         std::vector<std::pair<int, dao::Value>> Given;  // parameter, value
     };
 
@@ -184,32 +193,73 @@ private:
         return !c.AutoIncrement && c.DefaultValue.isValid() && !c.DefaultValue.isNull();
     }
 
-    // Rows written by one statement of gathered rows: at most 8 (more would save less than their
-    // longer statement takes to prepare), and no more parameters than the engine takes in one
-    // statement (999 at the least).
-    size_t GatherLimit() const { return size_t(std::clamp(999 / copyParams_, 1, 8)); }
+    int32_t Add(Shape& shape, Row row) {
+        if (keptShape_ != &shape) Flush();
+        keptShape_ = &shape;
+        if (idColumn_ < 0) {
+            // Without an ID of its own the table's new row is known by its row number alone.
+            kept_.push_back(std::move(row));
+            Flush();
+            return int32_t(db_.LastInsertID());
+        }
+        if (next_ == 0) next_ = FirstFreeID();
+        row.ID = next_++;
+        const int32_t id = int32_t(row.ID);
+        kept_.push_back(std::move(row));
+        // At most 8 rows to a statement (more would save less than their longer statement takes
+        // to prepare), and no more parameters than the engine takes in one statement (999 at the
+        // least).
+        if (kept_.size() >= size_t(std::clamp(999 / int(shape.Dest.size()), 1, 8))) Flush();
+        return id;
+    }
+
+    // The ID the engine would give the table's next row: one past the highest ID there is and,
+    // where the table never gives an ID twice, the highest it ever gave. Read inside the copy's
+    // transaction; an ID another connection took meanwhile would fail the insert (the ID is the
+    // table's key), never overwrite its row.
+    int64_t FirstFreeID() {
+        int64_t last = 0;
+        {
+            Query q(db_, "SELECT max(" + dao::Quote(columns_[size_t(idColumn_)].Name) + ") FROM " +
+                             dao::Quote(table_));
+            if (q.Next() && !q.IsNull(0)) last = q.Int(0);
+            q.Reset();
+        }
+        bool counted = false;
+        {
+            Query q(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'");
+            counted = q.Next();
+            q.Reset();
+        }
+        if (counted) {
+            Query q(db_, "SELECT max(seq) FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE");
+            q.Bind(1, table_);
+            if (q.Next() && !q.IsNull(0)) last = std::max(last, q.Int(0));
+            q.Reset();
+        }
+        return last + 1;
+    }
 
     // The pair given for each source column of the row in hand (the first of that name).
     void MatchPairs(const FieldPairs& pairs) {
         given_.assign(source_->Columns.size(), nullptr);
-        for (size_t s = 0; s < source_->Columns.size(); ++s) {
-            if (int(s) == source_->ID) continue;
-            for (const FieldPair& p : pairs) {
-                if (!p.Name.isEmpty() && p.Name == source_->Columns[s].Name) {
-                    if (copyParamOfSource_[s] < 0) ItemNotFound();
-                    given_[s] = &p;
-                    break;
-                }
-            }
+        for (const FieldPair& p : pairs) {
+            if (p.Name.isEmpty()) continue;
+            // The same few names come with every row: their columns are looked up once.
+            auto known = std::find_if(pairColumns_.begin(), pairColumns_.end(),
+                                      [&](const auto& k) { return k.first == p.Name; });
+            if (known == pairColumns_.end())
+                known =
+                    pairColumns_.insert(pairColumns_.end(), {p.Name, FindColumn(source_->Columns, p.Name)});
+            const int s = known->second;
+            if (s < 0 || s == source_->ID || given_[size_t(s)]) continue;
+            if (copyParamOfSource_[size_t(s)] < 0) ItemNotFound();
+            given_[size_t(s)] = &p;
         }
     }
 
-    const Column& ParamColumn(int param) const {
-        return columns_[size_t(copyDestOfParam_[size_t(param) - 1])];
-    }
-
     // The INSERT of rows rows of the destination columns dest, numbered on from ?1.
-    std::unique_ptr<Query> Insert(const std::vector<int>& dest, size_t rows = 1) {
+    std::unique_ptr<Query> Insert(const std::vector<int>& dest, size_t rows) {
         if (dest.empty())
             return std::make_unique<Query>(db_, "INSERT INTO " + dao::Quote(table_) + " DEFAULT VALUES");
         QByteArray names, values;
@@ -230,10 +280,12 @@ private:
     }
 
     void PrepareCopy() {
-        // The destination's columns that the source also has, in the destination's order, then
-        // the destination's columns with a default that the source lacks.
+        // The ID, the destination's columns that the source also has, in the destination's order,
+        // then the destination's columns with a default that the source lacks.
+        copy_ = std::make_unique<Shape>();
+        std::vector<int>& dest = copy_->Dest;
+        if (idColumn_ >= 0) dest.push_back(idColumn_);
         copyParamOfSource_.assign(source_->Columns.size(), -1);
-        std::vector<int> dest;
         for (size_t d = 0; d < columns_.size(); ++d) {
             if (columns_[d].AutoIncrement || columns_[d].Name == QLatin1String("ID")) continue;
             const int s = FindColumn(source_->Columns, columns_[d].Name);
@@ -245,38 +297,38 @@ private:
         for (size_t d = 0; d < columns_.size(); ++d) {
             if (!HasDefault(columns_[d]) || FindColumn(source_->Columns, columns_[d].Name) >= 0) continue;
             dest.push_back(int(d));
-            copyDefaults_.push_back({int(dest.size()), int(d)});
+            copy_->Defaults.push_back({int(dest.size()), int(d)});
         }
-        copyDestOfParam_ = dest;
-        copyParams_ = int(dest.size());
-        copy_ = Insert(dest);
-    }
-
-    // Binds the defaults, each to its parameter after base.
-    void BindDefaults(Query& q, const std::vector<std::pair<int, int>>& defaults, int base) {
-        for (const auto& [param, d] : defaults)
-            UtilSql::BindAs(q, base + param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
-    }
-
-    int32_t Store(Query& q) {
-        q.Run();
-        RowPump().LetEventsRun();
-        return int32_t(db_.LastInsertID());
     }
 
     dao::Database& db_;
     QString table_;
     std::vector<Column> columns_;
     const SourceTable* source_;
-    std::unique_ptr<Query> copy_;
-    std::vector<int> copyParamOfSource_;  // parameter (1-based) for each source column, -1: dropped
-    std::vector<int> copyDestOfParam_;    // destination column of each parameter, 0-based list
-    int copyParams_ = 0;
-    std::vector<std::pair<int, int>> copyDefaults_;
+    int idColumn_ = -1;  // the column holding the row number, -1: none
+    int64_t next_ = 0;   // the ID of the next new row, 0: not read yet
+    std::unique_ptr<Shape> copy_;
+    std::vector<int> copyParamOfSource_;   // parameter (1-based) for each source column, -1: dropped
     std::vector<const FieldPair*> given_;  // the pair for each source column of the row in hand
-    std::vector<GatheredRow> gathered_;
-    std::map<size_t, std::unique_ptr<Query>> gatheredInserts_;  // by number of rows
-    std::map<std::vector<int>, Prepared> makes_;                // by destination columns
+    std::vector<std::pair<QString, int>> pairColumns_;  // a pair's name and its source column
+    std::map<std::vector<int>, Shape> makes_;           // by the destination columns of the pairs
+    std::vector<Row> kept_;                             // rows of one shape waiting to be written
+    Shape* keptShape_ = nullptr;
+};
+
+// One table of a page's read: where its columns stand in the row, and its ID and link columns.
+struct JoinedTable {
+    SourceTable* Source = nullptr;
+    int First = -1;  // -1: not read
+    int Link = -1;
+};
+
+// How the query that reads a page's rows lays them out, worked out once for a copy.
+struct PageLayout {
+    JoinedTable Joined[4];  // clips, frames, captions, caption formats
+    int ElementType = -1;
+    int ClipImage = -1;  // the clip's source image column, -1: none
+    int Image = -1;      // where the source image's ID, name, file name, folder and notes stand
 };
 
 // Everything one copy between two databases prepares once: the tables' columns, the writers,
@@ -318,11 +370,15 @@ public:
         return *it->second;
     }
 
+    std::optional<PageLayout> Page;
+
     struct Matched {
         bool Found = false;
         int32_t ID = -1;
     };
     std::map<int32_t, Matched> Images;
+    // The source images this copy added, by folder and file name.
+    std::map<std::pair<QString, QString>, int32_t> MadeImages;
 
     QString Names() const { return Source.Path() + QStringLiteral(" to ") + Destination.Path(); }
 
@@ -377,83 +433,224 @@ QString GeneralDate(const QDateTime& when) {
     return QLocale::c().toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 
-int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors) {
+// The fields of a source image row that its copy takes, by the row's ID.
+struct ImageValues {
+    QString Name, FileName, Path, Notes;
+};
+using ImageRows = std::map<int32_t, ImageValues>;
+
+// The destination's row for a source image: the one already matched in this copy, else the row
+// with the same folder and file name, else a new one. read holds source rows read ahead; an ID it
+// lacks is read on its own.
+int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors,
+                    const ImageRows* read = nullptr) {
     auto cached = c.Images.find(sourceImageID);
     if (cached != c.Images.end()) {
         if (!cached->second.Found && errors) ++*errors;
         return cached->second.ID;
     }
-    QString name, fileName, path, notes;
+    ImageValues v;
     bool found = false;
     if (c.SourceHas(kImage)) {
-        Query& q = c.Q("image.src", true, [] {
-            return QByteArray(
-                "SELECT \"Name\", \"FileName\", \"Path\", \"Notes\" FROM \"tblSourceImage\" WHERE "
-                "\"ID\" = ?1");
-        });
-        q.Bind(1, int64_t(sourceImageID));
-        if (q.Next()) {
-            // The album program writes blanks, not Nulls; a Null reads as an empty text.
+        const auto ahead = read ? read->find(sourceImageID) : ImageRows::const_iterator();
+        if (read && ahead != read->end()) {
             found = true;
-            name = q.Text(0);
-            fileName = q.Text(1);
-            path = q.Text(2);
-            notes = q.Text(3);
+            v = ahead->second;
+        } else {
+            Query& q = c.Q("image.src", true, [] {
+                return QByteArray(
+                    "SELECT \"Name\", \"FileName\", \"Path\", \"Notes\" FROM \"tblSourceImage\" WHERE "
+                    "\"ID\" = ?1");
+            });
+            q.Bind(1, int64_t(sourceImageID));
+            if (q.Next()) {
+                // The album program writes blanks, not Nulls; a Null reads as an empty text.
+                found = true;
+                v = {q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
+            }
+            q.Reset();
         }
-        q.Reset();
     }
     // Pictures pointed into a folder of their own (a bundle's) join their names to it: a name that
     // could lead out of that folder (not a plain file name, or a link there) is repaired like a
     // lost row.
-    if (found && !c.PicturePath.isEmpty() && !BundleMayName(c.PicturePath, fileName)) found = false;
+    if (found && !c.PicturePath.isEmpty() && !BundleMayName(c.PicturePath, v.FileName)) found = false;
     if (!found) {
         if (errors) ++*errors;
         const QDateTime now = Now();
-        name = QStringLiteral("Record Repair");
-        fileName = MakeDate(QStringLiteral("Record"), now) + QStringLiteral("Repair.jpg");
-        path = QStringLiteral(" ");
-        notes = QStringLiteral("Record Repair ") + GeneralDate(now);
+        v.Name = QStringLiteral("Record Repair");
+        v.FileName = MakeDate(QStringLiteral("Record"), now) + QStringLiteral("Repair.jpg");
+        v.Path = QStringLiteral(" ");
+        v.Notes = QStringLiteral("Record Repair ") + GeneralDate(now);
     }
-    if (!c.PicturePath.isEmpty()) path = c.PicturePath;
+    if (!c.PicturePath.isEmpty()) v.Path = c.PicturePath;
     // The program folder is stored as one blank; an empty folder is looked up and stored so too.
-    if (path.isEmpty()) path = QStringLiteral(" ");
+    if (v.Path.isEmpty()) v.Path = QStringLiteral(" ");
 
-    Query& look = c.Q("image.dst", false, [] {
-        return QByteArray(
-            "SELECT \"ID\" FROM \"tblSourceImage\" WHERE \"Path\" = ?1 AND \"FileName\" = ?2 AND \"Path\" = "
-            "?1 "
-            "COLLATE BINARY AND \"FileName\" = ?2 COLLATE BINARY ORDER BY \"ID\" LIMIT 1");
-    });
     // Folder and file name are matched with letter case respected: a.jpg and A.jpg are two files.
-    look.Bind(1, path).Bind(2, fileName);
+    // A row this copy made may still wait to be written; the copy knows it by name.
     int32_t id = -1;
-    if (look.Next()) id = int32_t(look.Int(0));
-    look.Reset();
-    if (id < 0)
-        id = c.Out(kImage).Make({{QStringLiteral("Name"), name},
-                                 {QStringLiteral("FileName"), fileName},
-                                 {QStringLiteral("Path"), path},
-                                 {QStringLiteral("Notes"), notes}});
+    const auto made = c.MadeImages.find({v.Path, v.FileName});
+    if (made != c.MadeImages.end()) {
+        id = made->second;
+    } else {
+        Query& look = c.Q("image.dst", false, [] {
+            return QByteArray(
+                "SELECT \"ID\" FROM \"tblSourceImage\" WHERE \"Path\" = ?1 AND \"FileName\" = ?2 AND "
+                "\"Path\" "
+                "= ?1 COLLATE BINARY AND \"FileName\" = ?2 COLLATE BINARY ORDER BY \"ID\" LIMIT 1");
+        });
+        look.Bind(1, v.Path).Bind(2, v.FileName);
+        if (look.Next()) id = int32_t(look.Int(0));
+        look.Reset();
+    }
+    if (id < 0) {
+        id = c.Out(kImage).Make({{QStringLiteral("Name"), v.Name},
+                                 {QStringLiteral("FileName"), v.FileName},
+                                 {QStringLiteral("Path"), v.Path},
+                                 {QStringLiteral("Notes"), v.Notes}});
+        c.MadeImages[{v.Path, v.FileName}] = id;
+    }
     c.Images[sourceImageID] = {found, id};
     return id;
 }
 
-// Looks up the first row of the table whose link field holds the key; counts a miss. id names
-// the query among the copy's queries.
-Query& LookUp(CopyContext& c, const char* id, const QString& table, const char* link, int64_t key,
-              ErrorCounter& errors, bool& found) {
-    found = false;
+// A source content row found by its link: the row as read, its ID, and for a clip its source
+// image (-1: none).
+struct Linked {
+    KeptRow Row;
+    int64_t ID = -1;
+    int32_t Image = -1;
+};
+using LinkedRows = std::map<int64_t, Linked>;
+
+// The first row (by ID) of the source table whose link field holds the key: taken from the rows
+// read ahead, or looked up on its own for a key they lack. A miss is counted. id names the
+// look-up among the copy's queries.
+std::optional<Linked> Find(CopyContext& c, LinkedRows& read, const char* id, const QString& table,
+                           const char* link, int64_t key, ErrorCounter& errors) {
+    if (auto it = read.find(key); it != read.end()) {
+        Linked found = std::move(it->second);
+        read.erase(it);
+        return found;
+    }
     Query& q = c.Q(id, true, [&] {
         return c.Src(table).Select + " WHERE " + dao::Quote(QString::fromLatin1(link)) +
                " = ?1 ORDER BY \"ID\" LIMIT 1";
     });
     q.Bind(1, key);
-    found = q.Next();
-    if (!found) {
-        q.Reset();
+    std::optional<Linked> found;
+    if (q.Next()) {
+        const int image = table == kClip ? c.Src(table).Of("SourceImageID") : -1;
+        found = Linked{Keep(q), q.Int(c.Src(table).ID),
+                       image >= 0 && !q.IsNull(image) ? int32_t(q.Int(image)) : -1};
+    } else {
         ++errors;
     }
-    return q;
+    q.Reset();
+    return found;
+}
+
+// The rows of a source page, all read before any copy of them is written: its elements in
+// z-order, and the content rows they link to.
+struct PageRows {
+    struct Element {
+        KeptRow Row;
+        int32_t ID = 0;
+        bool TypeNull = true;
+        int64_t Type = 0;
+    };
+    std::vector<Element> Elements;
+    LinkedRows Clips, Frames, Captions, Extras;
+    ImageRows Images;
+};
+
+// Keeps the part of the row q stands on that belongs to table t, as the row found for its link,
+// unless a row of lower ID holds that link already.
+void Offer(const JoinedTable& t, const Query& q, LinkedRows& into, int image = -1) {
+    if (t.First < 0 || q.IsNull(t.First + t.Source->ID)) return;
+    const int64_t id = q.Int(t.First + t.Source->ID);
+    Linked& kept = into[q.Int(t.First + t.Link)];
+    if (!kept.Row.empty() && kept.ID <= id) return;
+    const int n = int(t.Source->Columns.size());
+    kept = {Keep(q, t.First, n), id,
+            image >= 0 && !q.IsNull(t.First + image) ? int32_t(q.Int(t.First + image)) : -1};
+}
+
+// Reads a page's elements in z-order together with the content rows they link to, in one
+// query: for each element its clips and each clip's frames, its captions and each caption's
+// formats, and the clips' source images. A content table the file lacks is left out; its rows
+// are then looked up one by one, as a missing row is.
+PageRows ReadPage(CopyContext& c, int32_t sourcePageID) {
+    SourceTable& elements = c.Src(kElement);
+    if (elements.ID < 0) ItemNotFound();
+    const int nElement = int(elements.Columns.size());
+    Query& q = c.Q("page.rows", true, [&] {
+        // The tables joined, each under its alias, in the order their columns follow the element's.
+        struct Part {
+            const QString& Table;
+            const char* Alias;
+            const char* Link;
+            const char* On;  // the column of an earlier table that the link holds
+        };
+        const Part parts[] = {
+            {kClip, "c", "PageElementID", "e.\"ID\""},
+            {kFrame, "f", "ImageClipID", "c.\"ID\""},
+            {kCaption, "p", "PageElementID", "e.\"ID\""},
+            {kCaptionExtra, "x", "CaptionID", "p.\"ID\""},
+        };
+        PageLayout& layout = c.Page.emplace();
+        layout.ElementType = elements.Of("ElType");
+        QByteArray columns = elements.List("e."), from = "\"tblPageElement\" e";
+        int next = nElement;
+        for (size_t i = 0; i < 4; ++i) {
+            const Part& part = parts[i];
+            // A frame or format is reached through its clip or caption.
+            if (!c.SourceHas(part.Table) || (i % 2 == 1 && layout.Joined[i - 1].First < 0)) continue;
+            SourceTable& t = c.Src(part.Table);
+            const int link = t.Of(part.Link);
+            if (t.ID < 0 || link < 0) continue;
+            layout.Joined[i] = {&t, next, link};
+            next += int(t.Columns.size());
+            const QByteArray alias = part.Alias;
+            columns += ", " + t.List(alias + '.');
+            from += " LEFT JOIN " + dao::Quote(part.Table) + ' ' + alias + " ON " + alias + '.' +
+                    dao::Quote(QString::fromLatin1(part.Link)) + " = " + part.On;
+        }
+        layout.ClipImage = layout.Joined[0].First >= 0 ? layout.Joined[0].Source->Of("SourceImageID") : -1;
+        if (layout.ClipImage >= 0 && c.SourceHas(kImage)) {
+            layout.Image = next;
+            columns += ", i.\"ID\", i.\"Name\", i.\"FileName\", i.\"Path\", i.\"Notes\"";
+            from += " LEFT JOIN \"tblSourceImage\" i ON i.\"ID\" = c.\"SourceImageID\"";
+        }
+        return "SELECT " + columns + " FROM " + from +
+               " WHERE e.\"PageID\" = ?1 ORDER BY e.\"ZOrder\", e.\"ID\"";
+    });
+    const PageLayout& layout = *c.Page;
+    const int elType = layout.ElementType, image = layout.Image;
+    q.Bind(1, int64_t(sourcePageID));
+    PageRows page;
+    while (q.Next()) {
+        const int32_t id = int32_t(q.Int(elements.ID));
+        if (page.Elements.empty() || page.Elements.back().ID != id) {
+            PageRows::Element& element = page.Elements.emplace_back();
+            element.ID = id;
+            element.TypeNull = elType < 0 || q.IsNull(elType);
+            element.Type = element.TypeNull ? 0 : q.Int(elType);
+            element.Row = Keep(q, 0, nElement);
+        }
+        Offer(layout.Joined[0], q, page.Clips, layout.ClipImage);
+        Offer(layout.Joined[1], q, page.Frames);
+        Offer(layout.Joined[2], q, page.Captions);
+        Offer(layout.Joined[3], q, page.Extras);
+        if (image >= 0 && !q.IsNull(image)) {
+            const int32_t i = int32_t(q.Int(image));
+            if (!c.Images.contains(i) && !page.Images.contains(i))
+                page.Images[i] = {q.Text(image + 1), q.Text(image + 2), q.Text(image + 3), q.Text(image + 4)};
+        }
+    }
+    q.Reset();
+    return page;
 }
 
 // The element row copied to its new page: the source's ID and the type read from the row.
@@ -466,26 +663,17 @@ struct CopiedElement {
 
 // The content rows of a copied element: its clip, frame and source image, or its caption and
 // caption format, each repaired when missing.
-void CopyContent(CopyContext& c, const CopiedElement& element, ErrorCounter& errors) {
-    const int32_t sourceElementID = element.SourceID, e = element.ID;
-    const bool typeNull = element.TypeNull;
-    const int64_t type = element.Type;
-    if (!typeNull && tblPageElement::IsPictureType(type)) {
-        bool clipFound = false, frameFound = false;
-        int32_t s = -1;
-        Query& clip = LookUp(c, "clip.element", kClip, "PageElementID", sourceElementID, errors, clipFound);
-        int64_t clipID = -1;
-        if (clipFound) {
-            clipID = clip.Int(c.Src(kClip).ID);
-            const int si = c.Src(kClip).Of("SourceImageID");
-            s = si >= 0 && !clip.IsNull(si) ? int32_t(clip.Int(si)) : -1;
-        }
-        const int32_t d = SourceImage(c, s, &errors);
+void CopyContent(CopyContext& c, const CopiedElement& element, PageRows& page, ErrorCounter& errors) {
+    const int32_t e = element.ID;
+    if (!element.TypeNull && tblPageElement::IsPictureType(element.Type)) {
+        std::optional<Linked> clip =
+            Find(c, page.Clips, "clip.element", kClip, "PageElementID", element.SourceID, errors);
+        const int64_t clipID = clip ? clip->ID : -1;
+        const int32_t d = SourceImage(c, clip ? clip->Image : -1, &errors, &page.Images);
         int32_t k = 0;
-        if (clipFound) {
-            k = c.Out(kClip).Copy(
-                clip, {{QStringLiteral("PageElementID"), int(e)}, {QStringLiteral("SourceImageID"), int(d)}});
-            clip.Reset();
+        if (clip) {
+            k = c.Out(kClip).Copy(std::move(clip->Row), {{QStringLiteral("PageElementID"), int(e)},
+                                                         {QStringLiteral("SourceImageID"), int(d)}});
         } else {
             k = c.Out(kClip).Make({{QStringLiteral("PageElementID"), int(e)},
                                    {QStringLiteral("SourceImageID"), int(d)},
@@ -494,12 +682,13 @@ void CopyContent(CopyContext& c, const CopiedElement& element, ErrorCounter& err
         // A file made before the frames has none: each one is missing in a source of that
         // age, and a destination of that age takes none.
         const bool keepFrames = c.DestinationHas(kFrame);
+        bool frameFound = false;
         if (c.SourceHas(kFrame)) {
-            Query& frame = LookUp(c, "frame.clip", kFrame, "ImageClipID", clipID, errors, frameFound);
-            if (frameFound) {
-                if (keepFrames) c.Out(kFrame).Gather(frame, {{QStringLiteral("ImageClipID"), int(k)}});
-                frame.Reset();
-            }
+            std::optional<Linked> frame =
+                Find(c, page.Frames, "frame.clip", kFrame, "ImageClipID", clipID, errors);
+            frameFound = frame.has_value();
+            if (frame && keepFrames)
+                c.Out(kFrame).Copy(std::move(frame->Row), {{QStringLiteral("ImageClipID"), int(k)}});
         } else {
             ++errors;
         }
@@ -509,25 +698,22 @@ void CopyContent(CopyContext& c, const CopiedElement& element, ErrorCounter& err
                                 {QStringLiteral("Green"), 0},
                                 {QStringLiteral("Blue"), 0},
                                 {QStringLiteral("Thickness"), 0}});
-    } else if (!typeNull && tblPageElement::IsCaptionType(type)) {
-        bool captionFound = false, extraFound = false;
-        Query& caption =
-            LookUp(c, "caption.element", kCaption, "PageElementID", sourceElementID, errors, captionFound);
-        int64_t p = -1;
+    } else if (!element.TypeNull && tblPageElement::IsCaptionType(element.Type)) {
+        std::optional<Linked> caption =
+            Find(c, page.Captions, "caption.element", kCaption, "PageElementID", element.SourceID, errors);
+        const int64_t p = caption ? caption->ID : -1;
         int32_t q = 0;
-        if (captionFound) {
-            p = caption.Int(c.Src(kCaption).ID);
-            q = c.Out(kCaption).Copy(caption, {{QStringLiteral("PageElementID"), int(e)}});
-            caption.Reset();
+        if (caption) {
+            q = c.Out(kCaption).Copy(std::move(caption->Row), {{QStringLiteral("PageElementID"), int(e)}});
         } else {
             q = c.Out(kCaption).Make(
                 {{QStringLiteral("PageElementID"), int(e)},
                  {QStringLiteral("Text"), MakeDate(QStringLiteral("Dummy Record"), Now())}});
         }
-        Query& extra = LookUp(c, "extra.caption", kCaptionExtra, "CaptionID", p, errors, extraFound);
-        if (extraFound) {
-            c.Out(kCaptionExtra).Gather(extra, {{QStringLiteral("CaptionID"), int(q)}});
-            extra.Reset();
+        std::optional<Linked> extra =
+            Find(c, page.Extras, "extra.caption", kCaptionExtra, "CaptionID", p, errors);
+        if (extra) {
+            c.Out(kCaptionExtra).Copy(std::move(extra->Row), {{QStringLiteral("CaptionID"), int(q)}});
         } else {
             c.Out(kCaptionExtra)
                 .Make({{QStringLiteral("CaptionID"), int(q)}, {QStringLiteral("Alignment"), 1}});
@@ -537,59 +723,21 @@ void CopyContent(CopyContext& c, const CopiedElement& element, ErrorCounter& err
     }
 }
 
+// Copies a page's elements and their content in z-order. The page's rows are all read before
+// any copy is written, so within one database the copies never meet the reads of the rows they
+// copy.
 int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID, ErrorCounter& errors) {
-    // Copies the element row the query stands on, before the query moves on.
-    const auto copyElement = [&](const Query& row, int32_t sourceElementID, int elType) {
+    PageRows page = ReadPage(c, sourcePageID);
+    for (PageRows::Element& element : page.Elements) {
         CopiedElement copied;
-        copied.SourceID = sourceElementID;
-        copied.ID = c.Out(kElement).Copy(row, {{QStringLiteral("PageID"), int(destinationPageID)}});
-        copied.TypeNull = elType < 0 || row.IsNull(elType);
-        copied.Type = copied.TypeNull ? 0 : row.Int(elType);
-        return copied;
-    };
-    int32_t handled = 0;
-    if (!c.OneDatabase() && c.SourceHas(kElement) && c.Src(kElement).ID >= 0) {
-        // Another database's element rows are copied as one walk over them reaches them.
-        SourceTable& elements = c.Src(kElement);
-        const int elType = elements.Of("ElType");
-        Query& walk = c.Q("elements.walk", true, [&] {
-            return elements.Select + " WHERE \"PageID\" = ?1 ORDER BY \"ZOrder\", \"ID\"";
-        });
-        walk.Bind(1, int64_t(sourcePageID));
-        while (walk.Next()) {
-            const CopiedElement copied = copyElement(walk, int32_t(walk.Int(elements.ID)), elType);
-            CopyContent(c, copied, errors);
-            ++handled;
-        }
-        walk.Reset();
-        return handled;
+        copied.SourceID = element.ID;
+        copied.ID = c.Out(kElement).Copy(std::move(element.Row),
+                                         {{QStringLiteral("PageID"), int(destinationPageID)}});
+        copied.TypeNull = element.TypeNull;
+        copied.Type = element.Type;
+        CopyContent(c, copied, page, errors);
     }
-
-    // Within one database the copies go into the table being read: the element IDs first.
-    std::vector<int32_t> ids;
-    {
-        Query& q = c.Q("elements", true, [] {
-            return QByteArray(
-                "SELECT \"ID\" FROM \"tblPageElement\" WHERE \"PageID\" = ?1 ORDER BY \"ZOrder\", \"ID\"");
-        });
-        q.Bind(1, int64_t(sourcePageID));
-        while (q.Next()) ids.push_back(int32_t(q.Int(0)));
-        q.Reset();
-    }
-    if (ids.empty()) return 0;
-
-    SourceTable& elements = c.Src(kElement);
-    const int elType = elements.Of("ElType");
-    for (int32_t sourceElementID : ids) {
-        Query& row = c.Q("element", true, [&] { return elements.Select + " WHERE \"ID\" = ?1"; });
-        row.Bind(1, int64_t(sourceElementID));
-        if (!row.Next()) throw ProgramError(ErrNo::NoCurrentRecord, QStringLiteral("No current record."));
-        const CopiedElement copied = copyElement(row, sourceElementID, elType);
-        row.Reset();
-        CopyContent(c, copied, errors);
-        ++handled;
-    }
-    return handled;
+    return int32_t(page.Elements.size());
 }
 
 int32_t CopyPages(ToolWindow& window, CopyContext& c, int32_t sourceAlbumID, int32_t destinationAlbumID,
@@ -644,7 +792,7 @@ int32_t CopyPages(ToolWindow& window, CopyContext& c, int32_t sourceAlbumID, int
             pairs.push_back({QStringLiteral("BgBlue"), int(blue)});
             pairs.push_back({QStringLiteral("BgTransparent"), false});
         }
-        const int32_t newPage = c.Out(kPage).Copy(row, pairs);
+        const int32_t newPage = c.Out(kPage).Copy(Keep(row), pairs);
         row.Reset();
         CopyPEs(c, sourcePageID, newPage, errors);
         ++copied;
@@ -688,7 +836,7 @@ int32_t CopyAlbumRecord(CopyContext& c, int32_t albumID, QString& newName, const
     }
     FieldPairs pairs{{QStringLiteral("Name"), chosen}};
     if (resetStartPage) pairs.push_back({QStringLiteral("DefPageNumber"), 1});
-    const int32_t id = c.Out(kAlbum).Copy(row, pairs);
+    const int32_t id = c.Out(kAlbum).Copy(Keep(row), pairs);
     row.Reset();
     newName = chosen;
     return id;

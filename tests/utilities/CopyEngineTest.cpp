@@ -325,6 +325,96 @@ TEST_F(CopyEngineTest, FramesAndCaptionFormatsKeepValuesAndIdsInElementOrder) {
               inOrder.mid(0, 4).join(QLatin1Char(' ')).toStdString());
 }
 
+// The copy gives its new rows their IDs itself. They must be the ones the file would give: past
+// IDs it gave once and lost with their rows, within one file as into another. An element with two
+// clips copies the first (lowest ID) with that clip's own frame, as a look-up of each would.
+TEST_F(CopyEngineTest, NewRowsTakeTheIDsTheFileWouldGiveAndTheFirstOfTwoClips) {
+    const QStringList tables{QStringLiteral("tblAlbum"),       QStringLiteral("tblPage"),
+                             QStringLiteral("tblPageElement"), QStringLiteral("tblImageClip"),
+                             QStringLiteral("tblImageFrame"),  QStringLiteral("tblSourceImage"),
+                             QStringLiteral("tblCaption"),     QStringLiteral("tblCaptionExtra")};
+    const auto value = [](dao::Database& db, const QString& sql) {
+        return Rows(db, sql).value(0).section(QLatin1Char('='), 1).toLongLong();
+    };
+    for (const bool oneFile : {false, true}) {
+        SCOPED_TRACE(oneFile ? "within one file" : "into another file");
+        auto source = NewDatabase(oneFile ? QStringLiteral("one.mdb") : QStringLiteral("source.mdb"));
+        int32_t album = 0, laterClip = 0, firstClip = 0;
+        {
+            Filler f(*source);
+            album = f.Album(QStringLiteral("Twice"), 2, 1);
+            // The first page's picture gets a second clip of higher ID, with a frame of its own.
+            const QString first =
+                Rows(*source, QStringLiteral("SELECT c.ID, c.PageElementID FROM tblImageClip c "
+                                             "JOIN tblPageElement e ON e.ID = c.PageElementID "
+                                             "JOIN tblPage p ON p.ID = e.PageID WHERE "
+                                             "p.Ordinal = 1"))
+                    .value(0);
+            firstClip = first.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('='), 1).toInt();
+            const int32_t element = first.section(QLatin1Char('|'), 1).section(QLatin1Char('='), 1).toInt();
+            laterClip = f.Add(QStringLiteral("tblImageClip"),
+                              {{"PageElementID", element}, {"SourceImageID", 1}, {"ShapeNumber", 9}});
+            f.Add(QStringLiteral("tblImageFrame"), {{"ImageClipID", laterClip}, {"Red", 99}});
+        }
+        std::unique_ptr<dao::Database> other;
+        if (!oneFile) other = Open(CopyOfMaster(QStringLiteral("dest.mdb")));
+        dao::Database& dest = oneFile ? *source : *other;
+        // Every table of the destination has given IDs past its last row: rows added and deleted.
+        std::map<QString, int64_t> given;
+        for (const QString& t : tables) {
+            for (int i = 0; i < 3; ++i)
+                dao::Statement(dest, "INSERT INTO " + dao::Quote(t) + " DEFAULT VALUES").Run();
+            dao::Statement(dest, "DELETE FROM " + dao::Quote(t) + " WHERE ID > (SELECT max(ID) - 3 FROM " +
+                                     dao::Quote(t) + ")")
+                .Run();
+            given[t] =
+                value(dest, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(t));
+            ASSERT_GT(given[t], value(dest, QStringLiteral("SELECT coalesce(max(ID), 0) FROM %1").arg(t)));
+        }
+        std::map<QString, int64_t> before;
+        for (const QString& t : tables) before[t] = Count(dest, t);
+
+        RecordingWindow window;
+        int32_t newID = 0;
+        TYCopyAlbum(window, album, *source, dest, newID, QString(), QString(), false);
+        ASSERT_GT(newID, 0);
+        EXPECT_TRUE(window.Notes.isEmpty()) << window.Notes.join(QLatin1Char('\n')).toStdString();
+        for (const QString& t : tables) {
+            const int64_t added = Count(dest, t) - before[t];
+            if (added == 0) continue;  // the pictures were found under their names
+            // The new rows hold the IDs right after the last one the file gave, without gaps.
+            EXPECT_EQ(
+                value(dest, QStringLiteral("SELECT min(ID) FROM %1 WHERE ID > %2").arg(t).arg(given[t])),
+                given[t] + 1)
+                << t.toStdString();
+            EXPECT_EQ(
+                value(dest, QStringLiteral("SELECT count(*) FROM %1 WHERE ID > %2").arg(t).arg(given[t])),
+                added)
+                << t.toStdString();
+            EXPECT_EQ(value(dest, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(t)),
+                      given[t] + added)
+                << t.toStdString();
+        }
+        // The first page's picture is the source's first clip, with that clip's frame.
+        EXPECT_EQ(
+            Rows(dest,
+                 QStringLiteral("SELECT c.ShapeNumber, f.Red FROM tblPage p JOIN tblPageElement e ON "
+                                "e.PageID = p.ID JOIN tblImageClip c ON c.PageElementID = e.ID JOIN "
+                                "tblImageFrame f ON f.ImageClipID = c.ID WHERE p.AlbumID = ?1 AND "
+                                "p.Ordinal = 1"),
+                 {newID}),
+            Rows(*source,
+                 QStringLiteral("SELECT c.ShapeNumber, f.Red FROM tblImageClip c JOIN tblImageFrame f ON "
+                                "f.ImageClipID = c.ID WHERE c.ID = ?1"),
+                 {firstClip}));
+        EXPECT_EQ(value(dest, QStringLiteral(
+                                  "SELECT count(*) FROM tblPage p JOIN tblPageElement e ON e.PageID = "
+                                  "p.ID JOIN tblImageClip c ON c.PageElementID = e.ID WHERE p.AlbumID = %1")
+                                  .arg(newID)),
+                  2);
+    }
+}
+
 TEST_F(CopyEngineTest, AlbumWithoutPagesCountsOneError) {
     auto source = NewDatabase(QStringLiteral("source.mdb"));
     const int32_t album = Filler(*source).Album(QStringLiteral("Empty"), 0, 0);
