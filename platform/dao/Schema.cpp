@@ -320,7 +320,10 @@ QStringList Database::TableNames() const {
 }
 
 bool Database::TableExists(const QString& table) const {
-    return TableNames().contains(table, Qt::CaseSensitive);
+    Conn& c = *d_->C;
+    c.CheckOpen(kSource);
+    // The name as it is spelled: the file's own table of tables compares names exactly.
+    return !StoredTableName(c, table).isEmpty();
 }
 
 namespace {

@@ -66,38 +66,44 @@ Statement& Statement::BindColumn(int index, const Statement& from, int column) {
     return *this;
 }
 
-Statement& Statement::Bind(int index, const KeptValue& v) {
-    conn_->CheckOpen(kSource);
-    int rc = SQLITE_OK;
-    switch (v.type_) {
+int KeptValue::BindTo(sqlite3_stmt* s, int index) const {
+    switch (type_) {
         case SQLITE_INTEGER:
-            rc = sqlite3_bind_int64(s_, index, v.integer_);
-            break;
+            return sqlite3_bind_int64(s, index, integer_);
         case SQLITE_FLOAT:
-            rc = sqlite3_bind_double(s_, index, v.real_);
-            break;
+            return sqlite3_bind_double(s, index, real_);
         case SQLITE_TEXT:
             // Without a pointer the engine would bind Null: an empty text is bound as one.
-            rc = sqlite3_bind_text(s_, index, v.bytes_.isEmpty() ? "" : v.bytes_.constData(),
-                                   int(v.bytes_.size()), SQLITE_TRANSIENT);
-            break;
+            return sqlite3_bind_text(s, index, bytes_.isEmpty() ? "" : bytes_.constData(), int(bytes_.size()),
+                                     SQLITE_TRANSIENT);
         case SQLITE_BLOB:
             // Without a pointer the engine would bind Null: an empty blob is bound as one.
-            rc = v.bytes_.isEmpty() ? sqlite3_bind_zeroblob(s_, index, 0)
-                                    : sqlite3_bind_blob(s_, index, v.bytes_.constData(), int(v.bytes_.size()),
+            return bytes_.isEmpty() ? sqlite3_bind_zeroblob(s, index, 0)
+                                    : sqlite3_bind_blob(s, index, bytes_.constData(), int(bytes_.size()),
                                                         SQLITE_TRANSIENT);
-            break;
         default:
-            rc = sqlite3_bind_null(s_, index);
-            break;
+            return sqlite3_bind_null(s, index);
     }
-    Bound(s_, rc);
+}
+
+Statement& Statement::Bind(int index, const KeptValue& v) {
+    conn_->CheckOpen(kSource);
+    Bound(s_, v.BindTo(s_, index));
+    return *this;
+}
+
+Statement& Statement::Bind(int first, const std::vector<KeptValue>& values) {
+    conn_->CheckOpen(kSource);
+    for (size_t i = 0; i < values.size(); ++i) Bound(s_, values[i].BindTo(s_, first + int(i)));
     return *this;
 }
 
 KeptValue::KeptValue(const Statement& from, int column) {
     from.conn_->CheckOpen(kSource);
-    sqlite3_stmt* s = from.s_;
+    Take(from.s_, column);
+}
+
+void KeptValue::Take(sqlite3_stmt* s, int column) {
     switch (sqlite3_column_type(s, column)) {
         case SQLITE_INTEGER:
             type_ = SQLITE_INTEGER;
@@ -123,6 +129,13 @@ KeptValue::KeptValue(const Statement& from, int column) {
         default:
             break;
     }
+}
+
+std::vector<KeptValue> Statement::Keep(int first, int count) const {
+    conn_->CheckOpen(kSource);
+    std::vector<KeptValue> values(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) values[size_t(i)].Take(s_, first + i);
+    return values;
 }
 
 bool Statement::Next() {

@@ -34,6 +34,8 @@ public:
 
 private:
     friend class Statement;
+    void Take(sqlite3_stmt* from, int column);
+    int BindTo(sqlite3_stmt* s, int index) const;
     int type_ = 0;  // the engine's storage class; 0: Null
     int64_t integer_ = 0;
     double real_ = 0;
@@ -58,6 +60,8 @@ public:
     // Binds the value of a column of another statement's current row, as it is stored.
     Statement& BindColumn(int index, const Statement& from, int column);
     Statement& Bind(int index, const KeptValue& v);
+    // Binds the values in turn from parameter first on.
+    Statement& Bind(int first, const std::vector<KeptValue>& values);
     // Steps once: true on a row. Throws on an error (the statement is reset then).
     bool Next();
     // Steps to the end of a statement that returns no rows, then resets it.
@@ -66,6 +70,8 @@ public:
     void Reset();
 
     int Columns() const;
+    // The values of count columns of the current row from column first on, kept.
+    std::vector<KeptValue> Keep(int first, int count) const;
     QString ColumnName(int column) const;
     bool IsNull(int column) const;
     int64_t Int(int column) const;

@@ -10,6 +10,7 @@
 // any copy of them is written. Each public routine runs in one transaction of the destination,
 // rolled back on any error before the error is reported.
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <map>
@@ -76,11 +77,7 @@ using KeptRow = std::vector<dao::KeptValue>;
 
 // The columns count columns from first on (all of them by default).
 KeptRow Keep(const Query& q, int first = 0, int count = -1) {
-    KeptRow row;
-    if (count < 0) count = q.Columns() - first;
-    row.reserve(size_t(count));
-    for (int i = first; i < first + count; ++i) row.emplace_back(q, i);
-    return row;
+    return q.Keep(first, count < 0 ? q.Columns() - first : count);
 }
 
 // A table of the destination opened for adding rows: copies of rows of the same table of the
@@ -105,6 +102,13 @@ public:
         if (!copy_) PrepareCopy();
         MatchPairs(pairs);
         Row out;
+        if (aligned_) {
+            // The row's values stand where the parameters are: the ID's is bound over by the new ID.
+            out.Kept = std::move(row);
+            for (size_t s = 0; s < given_.size(); ++s)
+                if (given_[s]) out.Given.push_back({int(s) + 1, given_[s]->Value});
+            return Add(*copy_, std::move(out));
+        }
         out.Kept.resize(copy_->Dest.size());
         for (size_t s = 0; s < source_->Columns.size() && s < row.size(); ++s) {
             const int param = copyParamOfSource_[s];
@@ -162,7 +166,7 @@ public:
         if (!q) q = Insert(shape.Dest, rows.size());
         for (size_t r = 0; r < rows.size(); ++r) {
             const int base = int(r) * params;
-            for (size_t p = 0; p < rows[r].Kept.size(); ++p) q->Bind(base + int(p) + 1, rows[r].Kept[p]);
+            q->Bind(base + 1, rows[r].Kept);
             if (idColumn_ >= 0) q->Bind(base + 1, rows[r].ID);
             for (const auto& [param, value] : rows[r].Given)
                 UtilSql::BindAs(*q, base + param, value, columns_[size_t(shape.Dest[size_t(param - 1)])]);
@@ -299,6 +303,10 @@ private:
             dest.push_back(int(d));
             copy_->Defaults.push_back({int(dest.size()), int(d)});
         }
+        // Two files of one schema: the source row, its ID first, lines up with the parameters.
+        aligned_ = idColumn_ >= 0 && source_->ID == 0 && dest.size() == source_->Columns.size();
+        for (size_t s = 1; aligned_ && s < source_->Columns.size(); ++s)
+            aligned_ = copyParamOfSource_[s] == int(s) + 1;
     }
 
     dao::Database& db_;
@@ -308,6 +316,7 @@ private:
     int idColumn_ = -1;  // the column holding the row number, -1: none
     int64_t next_ = 0;   // the ID of the next new row, 0: not read yet
     std::unique_ptr<Shape> copy_;
+    bool aligned_ = false;                 // the source row's columns are the copy's parameters in order
     std::vector<int> copyParamOfSource_;   // parameter (1-based) for each source column, -1: dropped
     std::vector<const FieldPair*> given_;  // the pair for each source column of the row in hand
     std::vector<std::pair<QString, int>> pairColumns_;  // a pair's name and its source column
@@ -378,7 +387,7 @@ public:
     };
     std::map<int32_t, Matched> Images;
     // The source images this copy added, by folder and file name.
-    std::map<std::pair<QString, QString>, int32_t> MadeImages;
+    QHash<std::pair<QString, QString>, int32_t> MadeImages;
 
     QString Names() const { return Source.Path() + QStringLiteral(" to ") + Destination.Path(); }
 
@@ -490,9 +499,9 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors,
     // Folder and file name are matched with letter case respected: a.jpg and A.jpg are two files.
     // A row this copy made may still wait to be written; the copy knows it by name.
     int32_t id = -1;
-    const auto made = c.MadeImages.find({v.Path, v.FileName});
-    if (made != c.MadeImages.end()) {
-        id = made->second;
+    const auto made = c.MadeImages.constFind({v.Path, v.FileName});
+    if (made != c.MadeImages.cend()) {
+        id = *made;
     } else {
         Query& look = c.Q("image.dst", false, [] {
             return QByteArray(

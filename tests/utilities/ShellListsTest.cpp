@@ -136,7 +136,9 @@ TEST_F(UtilListsTest, PageListsMarkAndSelectTheStartPage) {
         LoadCBOBoxWithPages(combo, c.count, c.start);
         EXPECT_EQ(Entries(combo), c.entries) << c.start;
         EXPECT_EQ(combo.currentIndex(), c.selected) << c.start;
-        if (c.selected >= 0) EXPECT_EQ(combo.currentData().toInt(), c.selected + 1);
+        if (c.selected >= 0) {
+            EXPECT_EQ(combo.currentData().toInt(), c.selected + 1);
+        }
     }
     for (const Case& c : {Case{4, 4, {"0", "1", "2", "3", "4"}, 4}, Case{4, 0, {"0", "1", "2", "3", "4"}, -1},
                           Case{4, 7, {"0", "1", "2", "3", "4"}, 0}}) {
