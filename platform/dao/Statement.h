@@ -23,25 +23,6 @@ struct Conn;
 // "name" with inner quotes doubled.
 QByteArray Quote(const QString& identifier);
 
-class Statement;
-
-// The value of a column of a statement's current row, copied as it is stored (its type and its
-// bytes), kept after the statement moves on. An empty one binds Null.
-class KeptValue {
-public:
-    KeptValue() = default;
-    KeptValue(const Statement& from, int column);
-
-private:
-    friend class Statement;
-    void Take(sqlite3_stmt* from, int column);
-    int BindTo(sqlite3_stmt* s, int index) const;
-    int type_ = 0;  // the engine's storage class; 0: Null
-    int64_t integer_ = 0;
-    double real_ = 0;
-    QByteArray bytes_;  // text (UTF-8) or blob
-};
-
 // One prepared statement on a database; reset after each walk, finalized on destruction.
 // Preparing a statement that writes ends the walks of the database's cursors. A table the file
 // lacks is 3078, a field it lacks 3265.
@@ -59,9 +40,6 @@ public:
     Statement& BindNull(int index);
     // Binds the value of a column of another statement's current row, as it is stored.
     Statement& BindColumn(int index, const Statement& from, int column);
-    Statement& Bind(int index, const KeptValue& v);
-    // Binds the values in turn from parameter first on.
-    Statement& Bind(int first, const std::vector<KeptValue>& values);
     // Steps once: true on a row. Throws on an error (the statement is reset then).
     bool Next();
     // Steps to the end of a statement that returns no rows, then resets it.
@@ -70,15 +48,12 @@ public:
     void Reset();
 
     int Columns() const;
-    // The values of count columns of the current row from column first on, kept.
-    std::vector<KeptValue> Keep(int first, int count) const;
     QString ColumnName(int column) const;
     bool IsNull(int column) const;
     int64_t Int(int column) const;
     QString Text(int column) const;
 
 private:
-    friend class KeptValue;
     std::shared_ptr<detail::Conn> conn_;
     sqlite3_stmt* s_ = nullptr;
 };

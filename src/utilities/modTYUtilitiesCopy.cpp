@@ -59,9 +59,12 @@ struct SourceTable {
     QByteArray Select;  // SELECT "c1", "c2", ... FROM "table"
     int ID = -1;
 
+    int Image = -1;  // a clip's source image
+
     SourceTable(dao::Database& database, const QString& table) : Columns(dao::TableColumns(database, table)) {
         Select = "SELECT " + List("") + " FROM " + dao::Quote(table);
         ID = FindColumn(Columns, QStringLiteral("ID"));
+        Image = FindColumn(Columns, QStringLiteral("SourceImageID"));
     }
     int Of(const char* name) const { return FindColumn(Columns, QString::fromLatin1(name)); }
     // "c1", "c2", ... each after the prefix (a table's name in a join and a dot).
@@ -72,20 +75,12 @@ struct SourceTable {
     }
 };
 
-// A source row kept after its query moves on: each column's value as stored.
-using KeptRow = std::vector<dao::KeptValue>;
-
-// The columns count columns from first on (all of them by default).
-KeptRow Keep(const Query& q, int first = 0, int count = -1) {
-    return q.Keep(first, count < 0 ? q.Columns() - first : count);
-}
-
 // A table of the destination opened for adding rows: copies of rows of the same table of the
 // source, and rows made from field/value pairs. Where the table is numbered by its ID, the writer
-// gives each new row the ID the engine would give it and keeps the row, to write it later together
-// with the rows added after it, in one statement (Flush writes them at the latest): every statement
-// that adds rows to an auto-numbered table reads and writes the table's counter once, whatever its
-// number of rows, so many rows to a statement cost far less. The rows get the IDs and the order
+// gives each new row the ID the engine would give it and binds the row at once into a statement
+// that writes several rows, run when it is full (Flush runs it with the rows bound so far): every
+// statement that adds rows to an auto-numbered table reads and writes the table's counter once,
+// whatever its number of rows, so many rows to a statement cost far less. The rows get the IDs
 // that one statement each would give them. The statements are prepared once per copy.
 class RowWriter {
 public:
@@ -95,30 +90,23 @@ public:
             if (columns_[d].AutoIncrement) idColumn_ = int(d);
     }
 
-    // A copy of a source row, kept as the source table's SELECT read it; a pair gives a field of
-    // the source row another value (the first pair of that name), and a field the destination
-    // lacks is dropped. Returns the new row's ID.
-    int32_t Copy(KeptRow row, const FieldPairs& pairs) {
+    // A copy of the source row whose columns, in the source table's order, stand in row from
+    // column first on; a pair gives a field of the source row another value (the first pair of
+    // that name), and a field the destination lacks is dropped. Returns the new row's ID.
+    int32_t Copy(const Query& row, int first, const FieldPairs& pairs) {
         if (!copy_) PrepareCopy();
         MatchPairs(pairs);
-        Row out;
-        if (aligned_) {
-            // The row's values stand where the parameters are: the ID's is bound over by the new ID.
-            out.Kept = std::move(row);
-            for (size_t s = 0; s < given_.size(); ++s)
-                if (given_[s]) out.Given.push_back({int(s) + 1, given_[s]->Value});
-            return Add(*copy_, std::move(out));
-        }
-        out.Kept.resize(copy_->Dest.size());
-        for (size_t s = 0; s < source_->Columns.size() && s < row.size(); ++s) {
+        const int base = Begin(*copy_);
+        Query& q = *copy_->Batch;
+        for (size_t s = 0; s < source_->Columns.size(); ++s) {
             const int param = copyParamOfSource_[s];
             if (param < 0) continue;
             if (given_[s])
-                out.Given.push_back({param, given_[s]->Value});
+                BindAs(*copy_, base, param, given_[s]->Value);
             else
-                out.Kept[size_t(param - 1)] = std::move(row[s]);
+                q.BindColumn(base + param, row, first + int(s));
         }
-        return Add(*copy_, std::move(out));
+        return End(*copy_, base);
     }
 
     // A row of the pairs alone; the other fields get their defaults. A later pair of the same name
@@ -149,72 +137,105 @@ public:
                 }
             it = makes_.emplace(dest, std::move(shape)).first;
         }
-        Row row;
+        Shape& shape = it->second;
+        const int base = Begin(shape);
         const int first = idColumn_ >= 0 ? 2 : 1;
-        for (size_t i = 0; i < dest.size(); ++i) row.Given.push_back({first + int(i), value[i]->Value});
-        return Add(it->second, std::move(row));
+        for (size_t i = 0; i < dest.size(); ++i) BindAs(shape, base, first + int(i), value[i]->Value);
+        return End(shape, base);
     }
 
-    // Writes the kept rows.
+    // Writes the rows bound so far.
     void Flush() {
-        if (kept_.empty()) return;
-        const std::vector<Row> rows = std::move(kept_);
-        kept_.clear();
-        Shape& shape = *keptShape_;
-        const int params = int(shape.Dest.size());
-        std::unique_ptr<Query>& q = shape.Inserts[rows.size()];
-        if (!q) q = Insert(shape.Dest, rows.size());
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const int base = int(r) * params;
-            q->Bind(base + 1, rows[r].Kept);
-            if (idColumn_ >= 0) q->Bind(base + 1, rows[r].ID);
-            for (const auto& [param, value] : rows[r].Given)
-                UtilSql::BindAs(*q, base + param, value, columns_[size_t(shape.Dest[size_t(param - 1)])]);
-            for (const auto& [param, d] : shape.Defaults)
-                UtilSql::BindAs(*q, base + param, columns_[size_t(d)].DefaultValue, columns_[size_t(d)]);
-        }
-        q->Run();
+        if (bound_ == 0) return;
+        Shape& shape = *boundShape_;
+        if (shape.Limit > 0) shape.Batch->Bind(shape.Limit, int64_t(bound_));
+        bound_ = 0;
+        shape.Batch->Run();
         RowPump().LetEventsRun();
     }
 
 private:
-    // The destination columns one kind of row is written to, by parameter, and its statements.
+    // One kind of row: the destination columns it is written to, by parameter, and the statement
+    // that writes up to Rows of them.
     struct Shape {
-        std::vector<int> Dest;                             // the destination column of each parameter
-        std::vector<std::pair<int, int>> Defaults;         // parameter, destination column
-        std::map<size_t, std::unique_ptr<Query>> Inserts;  // by number of rows
-    };
-
-    // A row waiting to be written: its ID, the source's values by parameter (an empty one where a
-    // pair, a default or the ID gives the value), and the values given by pairs.
-    struct Row {
-        int64_t ID = 0;
-        std::vector<dao::KeptValue> Kept;
-        std::vector<std::pair<int, dao::Value>> Given;  // parameter, value
+        std::vector<int> Dest;                      // the destination column of each parameter
+        std::vector<std::pair<int, int>> Defaults;  // parameter, destination column
+        std::unique_ptr<Query> Batch;
+        int Rows = 0;
+        int Limit = 0;  // the parameter that takes the number of rows bound, 0: none
     };
 
     static bool HasDefault(const Column& c) {
         return !c.AutoIncrement && c.DefaultValue.isValid() && !c.DefaultValue.isNull();
     }
 
-    int32_t Add(Shape& shape, Row row) {
-        if (keptShape_ != &shape) Flush();
-        keptShape_ = &shape;
+    // Starts a row of the shape: the parameter before its first, with its ID bound.
+    int Begin(Shape& shape) {
+        if (boundShape_ != &shape) Flush();
+        boundShape_ = &shape;
+        if (!shape.Batch) Prepare(shape);
+        const int base = bound_ * int(shape.Dest.size());
+        if (idColumn_ >= 0) {
+            if (next_ == 0) next_ = FirstFreeID();
+            shape.Batch->Bind(base + 1, next_);
+        }
+        return base;
+    }
+
+    // Ends the row begun at base: binds its defaults and writes it once the statement is full.
+    int32_t End(Shape& shape, int base) {
+        for (const auto& [param, d] : shape.Defaults)
+            BindAs(shape, base, param, columns_[size_t(d)].DefaultValue);
+        ++bound_;
         if (idColumn_ < 0) {
             // Without an ID of its own the table's new row is known by its row number alone.
-            kept_.push_back(std::move(row));
             Flush();
             return int32_t(db_.LastInsertID());
         }
-        if (next_ == 0) next_ = FirstFreeID();
-        row.ID = next_++;
-        const int32_t id = int32_t(row.ID);
-        kept_.push_back(std::move(row));
-        // At most 8 rows to a statement (more would save less than their longer statement takes
-        // to prepare), and no more parameters than the engine takes in one statement (999 at the
-        // least).
-        if (kept_.size() >= size_t(std::clamp(999 / int(shape.Dest.size()), 1, 8))) Flush();
+        const int32_t id = int32_t(next_++);
+        if (bound_ == shape.Rows) Flush();
         return id;
+    }
+
+    void BindAs(Shape& shape, int base, int param, const dao::Value& value) {
+        UtilSql::BindAs(*shape.Batch, base + param, value, columns_[size_t(shape.Dest[size_t(param - 1)])]);
+    }
+
+    // The statement of the shape. A numbered table takes up to 8 rows to a statement (more would
+    // save less than their longer statement takes to prepare), and no more parameters than the
+    // engine takes in one statement (999 at the least); the number of rows bound goes into the
+    // last parameter.
+    void Prepare(Shape& shape) {
+        const QByteArray into = "INTO " + dao::Quote(table_);
+        if (shape.Dest.empty()) {
+            shape.Rows = 1;
+            shape.Batch = std::make_unique<Query>(db_, "INSERT " + into + " DEFAULT VALUES");
+            return;
+        }
+        const int params = int(shape.Dest.size());
+        shape.Rows = idColumn_ < 0 ? 1 : std::clamp(998 / params, 1, 8);
+        QByteArray names, values;
+        for (int i = 0; i < params; ++i)
+            names += (i ? ", " : "") + dao::Quote(columns_[size_t(shape.Dest[size_t(i)])].Name);
+        for (int r = 0; r < shape.Rows; ++r) {
+            values += r ? ", (" : "(";
+            for (int i = 0; i < params; ++i)
+                values += (i ? ", ?" : "?") + QByteArray::number(r * params + i + 1);
+            values += ')';
+        }
+        if (shape.Rows == 1) {
+            shape.Batch =
+                std::make_unique<Query>(db_, "INSERT " + into + " (" + names + ") VALUES " + values);
+            return;
+        }
+        // Several rows to a statement would make the engine keep a copy of every page the
+        // statement changes, to take back the rows before a refused one (its default on a refused
+        // row); failing the statement as it stands costs nothing, and a refused row fails the whole
+        // transaction anyway.
+        shape.Limit = shape.Rows * params + 1;
+        shape.Batch = std::make_unique<Query>(db_, "INSERT OR FAIL " + into + " (" + names +
+                                                       ") SELECT * FROM (VALUES " + values + ") LIMIT ?" +
+                                                       QByteArray::number(shape.Limit));
     }
 
     // The ID the engine would give the table's next row: one past the highest ID there is and,
@@ -262,27 +283,6 @@ private:
         }
     }
 
-    // The INSERT of rows rows of the destination columns dest, numbered on from ?1.
-    std::unique_ptr<Query> Insert(const std::vector<int>& dest, size_t rows) {
-        if (dest.empty())
-            return std::make_unique<Query>(db_, "INSERT INTO " + dao::Quote(table_) + " DEFAULT VALUES");
-        QByteArray names, values;
-        for (size_t i = 0; i < dest.size(); ++i)
-            names += (i ? ", " : "") + dao::Quote(columns_[size_t(dest[i])].Name);
-        for (size_t r = 0; r < rows; ++r) {
-            values += r ? ", (" : "(";
-            for (size_t i = 0; i < dest.size(); ++i)
-                values += (i ? ", ?" : "?") + QByteArray::number(qulonglong(r * dest.size() + i) + 1);
-            values += ')';
-        }
-        // Several rows to a statement would make the engine keep a copy of every page the
-        // statement changes, to take back the rows before a refused one (its default on a refused
-        // row); failing the statement as it stands costs nothing, and a refused row fails the whole
-        // transaction anyway.
-        const QByteArray verb = rows > 1 ? "INSERT OR FAIL INTO " : "INSERT INTO ";
-        return std::make_unique<Query>(db_, verb + dao::Quote(table_) + " (" + names + ") VALUES " + values);
-    }
-
     void PrepareCopy() {
         // The ID, the destination's columns that the source also has, in the destination's order,
         // then the destination's columns with a default that the source lacks.
@@ -303,10 +303,6 @@ private:
             dest.push_back(int(d));
             copy_->Defaults.push_back({int(dest.size()), int(d)});
         }
-        // Two files of one schema: the source row, its ID first, lines up with the parameters.
-        aligned_ = idColumn_ >= 0 && source_->ID == 0 && dest.size() == source_->Columns.size();
-        for (size_t s = 1; aligned_ && s < source_->Columns.size(); ++s)
-            aligned_ = copyParamOfSource_[s] == int(s) + 1;
     }
 
     dao::Database& db_;
@@ -316,13 +312,12 @@ private:
     int idColumn_ = -1;  // the column holding the row number, -1: none
     int64_t next_ = 0;   // the ID of the next new row, 0: not read yet
     std::unique_ptr<Shape> copy_;
-    bool aligned_ = false;                 // the source row's columns are the copy's parameters in order
     std::vector<int> copyParamOfSource_;   // parameter (1-based) for each source column, -1: dropped
     std::vector<const FieldPair*> given_;  // the pair for each source column of the row in hand
     std::vector<std::pair<QString, int>> pairColumns_;  // a pair's name and its source column
     std::map<std::vector<int>, Shape> makes_;           // by the destination columns of the pairs
-    std::vector<Row> kept_;                             // rows of one shape waiting to be written
-    Shape* keptShape_ = nullptr;
+    Shape* boundShape_ = nullptr;                       // the shape of the rows bound
+    int bound_ = 0;                                     // the rows bound and not yet written
 };
 
 // One table of a page's read: where its columns stand in the row, and its ID and link columns.
@@ -336,8 +331,7 @@ struct JoinedTable {
 struct PageLayout {
     JoinedTable Joined[4];  // clips, frames, captions, caption formats
     int ElementType = -1;
-    int ClipImage = -1;  // the clip's source image column, -1: none
-    int Image = -1;      // where the source image's ID, name, file name, folder and notes stand
+    int Image = -1;  // where the source image's ID, name, file name, folder and notes stand, -1: not read
 };
 
 // Everything one copy between two databases prepares once: the tables' columns, the writers,
@@ -442,17 +436,17 @@ QString GeneralDate(const QDateTime& when) {
     return QLocale::c().toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 
-// The fields of a source image row that its copy takes, by the row's ID.
+// The fields of a source image row that its copy takes.
 struct ImageValues {
     QString Name, FileName, Path, Notes;
 };
-using ImageRows = std::map<int32_t, ImageValues>;
 
 // The destination's row for a source image: the one already matched in this copy, else the row
-// with the same folder and file name, else a new one. read holds source rows read ahead; an ID it
-// lacks is read on its own.
-int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors,
-                    const ImageRows* read = nullptr) {
+// with the same folder and file name, else a new one. The source row is read from the page's row
+// where that holds it (its ID, name, file name, folder and notes from column at on), else on its
+// own.
+int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors, const Query* row = nullptr,
+                    int at = -1) {
     auto cached = c.Images.find(sourceImageID);
     if (cached != c.Images.end()) {
         if (!cached->second.Found && errors) ++*errors;
@@ -461,10 +455,10 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors,
     ImageValues v;
     bool found = false;
     if (c.SourceHas(kImage)) {
-        const auto ahead = read ? read->find(sourceImageID) : ImageRows::const_iterator();
-        if (read && ahead != read->end()) {
+        // The album program writes blanks, not Nulls; a Null reads as an empty text.
+        if (row && at >= 0 && !row->IsNull(at) && row->Int(at) == sourceImageID) {
             found = true;
-            v = ahead->second;
+            v = {row->Text(at + 1), row->Text(at + 2), row->Text(at + 3), row->Text(at + 4)};
         } else {
             Query& q = c.Q("image.src", true, [] {
                 return QByteArray(
@@ -473,7 +467,6 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors,
             });
             q.Bind(1, int64_t(sourceImageID));
             if (q.Next()) {
-                // The album program writes blanks, not Nulls; a Null reads as an empty text.
                 found = true;
                 v = {q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
             }
@@ -524,77 +517,63 @@ int32_t SourceImage(CopyContext& c, int32_t sourceImageID, ErrorCounter* errors,
     return id;
 }
 
-// A source content row found by its link: the row as read, its ID, and for a clip its source
-// image (-1: none).
-struct Linked {
-    KeptRow Row;
+// A source content row found by its link: where its columns stand, its ID, and for a clip its
+// source image (-1: none). A row looked up on its own stands in its look-up, reset once copied.
+struct Found {
+    const Query* Row = nullptr;
+    int First = 0;
     int64_t ID = -1;
     int32_t Image = -1;
-};
-using LinkedRows = std::map<int64_t, Linked>;
+    Query* LookUp = nullptr;
 
-// The first row (by ID) of the source table whose link field holds the key: taken from the rows
-// read ahead, or looked up on its own for a key they lack. A miss is counted. id names the
-// look-up among the copy's queries.
-std::optional<Linked> Find(CopyContext& c, LinkedRows& read, const char* id, const QString& table,
-                           const char* link, int64_t key, ErrorCounter& errors) {
-    if (auto it = read.find(key); it != read.end()) {
-        Linked found = std::move(it->second);
-        read.erase(it);
-        return found;
+    explicit operator bool() const { return Row != nullptr; }
+    void Done() {
+        if (LookUp) LookUp->Reset();
+        LookUp = nullptr;
     }
-    Query& q = c.Q(id, true, [&] {
-        return c.Src(table).Select + " WHERE " + dao::Quote(QString::fromLatin1(link)) +
-               " = ?1 ORDER BY \"ID\" LIMIT 1";
-    });
-    q.Bind(1, key);
-    std::optional<Linked> found;
-    if (q.Next()) {
-        const int image = table == kClip ? c.Src(table).Of("SourceImageID") : -1;
-        found = Linked{Keep(q), q.Int(c.Src(table).ID),
-                       image >= 0 && !q.IsNull(image) ? int32_t(q.Int(image)) : -1};
+};
+
+// The first row (by ID) of the source table whose link field holds the key: the one in the
+// page's row where the page's read joined that table for this key, else looked up on its own. A
+// miss is counted. id names the look-up among the copy's queries.
+Found Content(CopyContext& c, const Query& row, const JoinedTable& joined, bool read, const char* id,
+              const QString& table, const char* link, int64_t key, ErrorCounter& errors) {
+    Found found;
+    if (read && joined.First >= 0) {
+        if (row.IsNull(joined.First + joined.Source->ID)) {
+            ++errors;
+            return found;
+        }
+        found.Row = &row;
+        found.First = joined.First;
     } else {
-        ++errors;
+        Query& q = c.Q(id, true, [&] {
+            return c.Src(table).Select + " WHERE " + dao::Quote(QString::fromLatin1(link)) +
+                   " = ?1 ORDER BY \"ID\" LIMIT 1";
+        });
+        q.Bind(1, key);
+        if (!q.Next()) {
+            q.Reset();
+            ++errors;
+            return found;
+        }
+        found.Row = &q;
+        found.LookUp = &q;
     }
-    q.Reset();
+    const SourceTable& t = c.Src(table);
+    found.ID = found.Row->Int(found.First + t.ID);
+    if (table == kClip && t.Image >= 0 && !found.Row->IsNull(found.First + t.Image))
+        found.Image = int32_t(found.Row->Int(found.First + t.Image));
     return found;
 }
 
-// The rows of a source page, all read before any copy of them is written: its elements in
-// z-order, and the content rows they link to.
-struct PageRows {
-    struct Element {
-        KeptRow Row;
-        int32_t ID = 0;
-        bool TypeNull = true;
-        int64_t Type = 0;
-    };
-    std::vector<Element> Elements;
-    LinkedRows Clips, Frames, Captions, Extras;
-    ImageRows Images;
-};
-
-// Keeps the part of the row q stands on that belongs to table t, as the row found for its link,
-// unless a row of lower ID holds that link already.
-void Offer(const JoinedTable& t, const Query& q, LinkedRows& into, int image = -1) {
-    if (t.First < 0 || q.IsNull(t.First + t.Source->ID)) return;
-    const int64_t id = q.Int(t.First + t.Source->ID);
-    Linked& kept = into[q.Int(t.First + t.Link)];
-    if (!kept.Row.empty() && kept.ID <= id) return;
-    const int n = int(t.Source->Columns.size());
-    kept = {Keep(q, t.First, n), id,
-            image >= 0 && !q.IsNull(t.First + image) ? int32_t(q.Int(t.First + image)) : -1};
-}
-
-// Reads a page's elements in z-order together with the content rows they link to, in one
-// query: for each element its clips and each clip's frames, its captions and each caption's
-// formats, and the clips' source images. A content table the file lacks is left out; its rows
-// are then looked up one by one, as a missing row is.
-PageRows ReadPage(CopyContext& c, int32_t sourcePageID) {
+// The query that reads a page's elements in z-order together with the content rows they link to:
+// for each element its clips and each clip's frames, its captions and each caption's formats,
+// and the clips' source images, ordered so that an element's first row holds the first (lowest
+// ID) of each. A content table the file lacks is left out; its rows are then looked up one by one.
+Query& PageQuery(CopyContext& c) {
     SourceTable& elements = c.Src(kElement);
-    if (elements.ID < 0) ItemNotFound();
-    const int nElement = int(elements.Columns.size());
-    Query& q = c.Q("page.rows", true, [&] {
+    return c.Q("page.rows", true, [&] {
         // The tables joined, each under its alias, in the order their columns follow the element's.
         struct Part {
             const QString& Table;
@@ -610,8 +589,9 @@ PageRows ReadPage(CopyContext& c, int32_t sourcePageID) {
         };
         PageLayout& layout = c.Page.emplace();
         layout.ElementType = elements.Of("ElType");
-        QByteArray columns = elements.List("e."), from = "\"tblPageElement\" e";
-        int next = nElement;
+        QByteArray columns = elements.List("e."), from = "\"tblPageElement\" e",
+                   order = "e.\"ZOrder\", e.\"ID\"";
+        int next = int(elements.Columns.size());
         for (size_t i = 0; i < 4; ++i) {
             const Part& part = parts[i];
             // A frame or format is reached through its clip or caption.
@@ -625,41 +605,15 @@ PageRows ReadPage(CopyContext& c, int32_t sourcePageID) {
             columns += ", " + t.List(alias + '.');
             from += " LEFT JOIN " + dao::Quote(part.Table) + ' ' + alias + " ON " + alias + '.' +
                     dao::Quote(QString::fromLatin1(part.Link)) + " = " + part.On;
+            order += ", " + alias + ".\"ID\"";
         }
-        layout.ClipImage = layout.Joined[0].First >= 0 ? layout.Joined[0].Source->Of("SourceImageID") : -1;
-        if (layout.ClipImage >= 0 && c.SourceHas(kImage)) {
+        if (layout.Joined[0].First >= 0 && layout.Joined[0].Source->Image >= 0 && c.SourceHas(kImage)) {
             layout.Image = next;
             columns += ", i.\"ID\", i.\"Name\", i.\"FileName\", i.\"Path\", i.\"Notes\"";
             from += " LEFT JOIN \"tblSourceImage\" i ON i.\"ID\" = c.\"SourceImageID\"";
         }
-        return "SELECT " + columns + " FROM " + from +
-               " WHERE e.\"PageID\" = ?1 ORDER BY e.\"ZOrder\", e.\"ID\"";
+        return "SELECT " + columns + " FROM " + from + " WHERE e.\"PageID\" = ?1 ORDER BY " + order;
     });
-    const PageLayout& layout = *c.Page;
-    const int elType = layout.ElementType, image = layout.Image;
-    q.Bind(1, int64_t(sourcePageID));
-    PageRows page;
-    while (q.Next()) {
-        const int32_t id = int32_t(q.Int(elements.ID));
-        if (page.Elements.empty() || page.Elements.back().ID != id) {
-            PageRows::Element& element = page.Elements.emplace_back();
-            element.ID = id;
-            element.TypeNull = elType < 0 || q.IsNull(elType);
-            element.Type = element.TypeNull ? 0 : q.Int(elType);
-            element.Row = Keep(q, 0, nElement);
-        }
-        Offer(layout.Joined[0], q, page.Clips, layout.ClipImage);
-        Offer(layout.Joined[1], q, page.Frames);
-        Offer(layout.Joined[2], q, page.Captions);
-        Offer(layout.Joined[3], q, page.Extras);
-        if (image >= 0 && !q.IsNull(image)) {
-            const int32_t i = int32_t(q.Int(image));
-            if (!c.Images.contains(i) && !page.Images.contains(i))
-                page.Images[i] = {q.Text(image + 1), q.Text(image + 2), q.Text(image + 3), q.Text(image + 4)};
-        }
-    }
-    q.Reset();
-    return page;
 }
 
 // The element row copied to its new page: the source's ID and the type read from the row.
@@ -670,19 +624,24 @@ struct CopiedElement {
     int64_t Type = 0;
 };
 
-// The content rows of a copied element: its clip, frame and source image, or its caption and
-// caption format, each repaired when missing.
-void CopyContent(CopyContext& c, const CopiedElement& element, PageRows& page, ErrorCounter& errors) {
+// The content rows of a copied element, from the element's first row of the page's read: its
+// clip, frame and source image, or its caption and caption format, each repaired when missing.
+void CopyContent(CopyContext& c, const CopiedElement& element, const Query& row, ErrorCounter& errors) {
+    const PageLayout& layout = *c.Page;
     const int32_t e = element.ID;
     if (!element.TypeNull && tblPageElement::IsPictureType(element.Type)) {
-        std::optional<Linked> clip =
-            Find(c, page.Clips, "clip.element", kClip, "PageElementID", element.SourceID, errors);
-        const int64_t clipID = clip ? clip->ID : -1;
-        const int32_t d = SourceImage(c, clip ? clip->Image : -1, &errors, &page.Images);
+        Found clip = Content(c, row, layout.Joined[0], true, "clip.element", kClip, "PageElementID",
+                             element.SourceID, errors);
+        const int64_t clipID = clip ? clip.ID : -1;
+        // The picture's source image stands in the row beside a clip that the read found.
+        const int32_t d =
+            SourceImage(c, clip ? clip.Image : -1, &errors, clip.LookUp ? nullptr : &row, layout.Image);
         int32_t k = 0;
         if (clip) {
-            k = c.Out(kClip).Copy(std::move(clip->Row), {{QStringLiteral("PageElementID"), int(e)},
-                                                         {QStringLiteral("SourceImageID"), int(d)}});
+            k = c.Out(kClip).Copy(
+                *clip.Row, clip.First,
+                {{QStringLiteral("PageElementID"), int(e)}, {QStringLiteral("SourceImageID"), int(d)}});
+            clip.Done();
         } else {
             k = c.Out(kClip).Make({{QStringLiteral("PageElementID"), int(e)},
                                    {QStringLiteral("SourceImageID"), int(d)},
@@ -693,11 +652,14 @@ void CopyContent(CopyContext& c, const CopiedElement& element, PageRows& page, E
         const bool keepFrames = c.DestinationHas(kFrame);
         bool frameFound = false;
         if (c.SourceHas(kFrame)) {
-            std::optional<Linked> frame =
-                Find(c, page.Frames, "frame.clip", kFrame, "ImageClipID", clipID, errors);
-            frameFound = frame.has_value();
+            // The read holds the frames of the clip it found; a clip looked up on its own, or none,
+            // has its frame looked up so too.
+            Found frame = Content(c, row, layout.Joined[1], clip && !clip.LookUp, "frame.clip", kFrame,
+                                  "ImageClipID", clipID, errors);
+            frameFound = bool(frame);
             if (frame && keepFrames)
-                c.Out(kFrame).Copy(std::move(frame->Row), {{QStringLiteral("ImageClipID"), int(k)}});
+                c.Out(kFrame).Copy(*frame.Row, frame.First, {{QStringLiteral("ImageClipID"), int(k)}});
+            frame.Done();
         } else {
             ++errors;
         }
@@ -708,21 +670,25 @@ void CopyContent(CopyContext& c, const CopiedElement& element, PageRows& page, E
                                 {QStringLiteral("Blue"), 0},
                                 {QStringLiteral("Thickness"), 0}});
     } else if (!element.TypeNull && tblPageElement::IsCaptionType(element.Type)) {
-        std::optional<Linked> caption =
-            Find(c, page.Captions, "caption.element", kCaption, "PageElementID", element.SourceID, errors);
-        const int64_t p = caption ? caption->ID : -1;
+        Found caption = Content(c, row, layout.Joined[2], true, "caption.element", kCaption, "PageElementID",
+                                element.SourceID, errors);
+        const int64_t p = caption ? caption.ID : -1;
         int32_t q = 0;
         if (caption) {
-            q = c.Out(kCaption).Copy(std::move(caption->Row), {{QStringLiteral("PageElementID"), int(e)}});
+            q = c.Out(kCaption).Copy(*caption.Row, caption.First,
+                                     {{QStringLiteral("PageElementID"), int(e)}});
         } else {
             q = c.Out(kCaption).Make(
                 {{QStringLiteral("PageElementID"), int(e)},
                  {QStringLiteral("Text"), MakeDate(QStringLiteral("Dummy Record"), Now())}});
         }
-        std::optional<Linked> extra =
-            Find(c, page.Extras, "extra.caption", kCaptionExtra, "CaptionID", p, errors);
+        const bool captionRead = caption && !caption.LookUp;
+        caption.Done();
+        Found extra = Content(c, row, layout.Joined[3], captionRead, "extra.caption", kCaptionExtra,
+                              "CaptionID", p, errors);
         if (extra) {
-            c.Out(kCaptionExtra).Copy(std::move(extra->Row), {{QStringLiteral("CaptionID"), int(q)}});
+            c.Out(kCaptionExtra).Copy(*extra.Row, extra.First, {{QStringLiteral("CaptionID"), int(q)}});
+            extra.Done();
         } else {
             c.Out(kCaptionExtra)
                 .Make({{QStringLiteral("CaptionID"), int(q)}, {QStringLiteral("Alignment"), 1}});
@@ -732,21 +698,31 @@ void CopyContent(CopyContext& c, const CopiedElement& element, PageRows& page, E
     }
 }
 
-// Copies a page's elements and their content in z-order. The page's rows are all read before
-// any copy is written, so within one database the copies never meet the reads of the rows they
-// copy.
+// Copies a page's elements and their content in z-order, each element from its first row of the
+// page's read (the later rows of an element hold its further clips, frames, captions and formats,
+// which are not copied). Within one database the copies go into the tables being read; none of
+// them has a link the read follows.
 int32_t CopyPEs(CopyContext& c, int32_t sourcePageID, int32_t destinationPageID, ErrorCounter& errors) {
-    PageRows page = ReadPage(c, sourcePageID);
-    for (PageRows::Element& element : page.Elements) {
+    SourceTable& elements = c.Src(kElement);
+    Query& q = PageQuery(c);
+    if (elements.ID < 0) ItemNotFound();
+    const int elType = c.Page->ElementType;
+    q.Bind(1, int64_t(sourcePageID));
+    int32_t handled = 0, last = 0;
+    while (q.Next()) {
+        const int32_t id = int32_t(q.Int(elements.ID));
+        if (handled > 0 && id == last) continue;
+        last = id;
+        ++handled;
         CopiedElement copied;
-        copied.SourceID = element.ID;
-        copied.ID = c.Out(kElement).Copy(std::move(element.Row),
-                                         {{QStringLiteral("PageID"), int(destinationPageID)}});
-        copied.TypeNull = element.TypeNull;
-        copied.Type = element.Type;
-        CopyContent(c, copied, page, errors);
+        copied.SourceID = id;
+        copied.TypeNull = elType < 0 || q.IsNull(elType);
+        copied.Type = copied.TypeNull ? 0 : q.Int(elType);
+        copied.ID = c.Out(kElement).Copy(q, 0, {{QStringLiteral("PageID"), int(destinationPageID)}});
+        CopyContent(c, copied, q, errors);
     }
-    return int32_t(page.Elements.size());
+    q.Reset();
+    return handled;
 }
 
 int32_t CopyPages(ToolWindow& window, CopyContext& c, int32_t sourceAlbumID, int32_t destinationAlbumID,
@@ -801,7 +777,7 @@ int32_t CopyPages(ToolWindow& window, CopyContext& c, int32_t sourceAlbumID, int
             pairs.push_back({QStringLiteral("BgBlue"), int(blue)});
             pairs.push_back({QStringLiteral("BgTransparent"), false});
         }
-        const int32_t newPage = c.Out(kPage).Copy(Keep(row), pairs);
+        const int32_t newPage = c.Out(kPage).Copy(row, 0, pairs);
         row.Reset();
         CopyPEs(c, sourcePageID, newPage, errors);
         ++copied;
@@ -845,7 +821,7 @@ int32_t CopyAlbumRecord(CopyContext& c, int32_t albumID, QString& newName, const
     }
     FieldPairs pairs{{QStringLiteral("Name"), chosen}};
     if (resetStartPage) pairs.push_back({QStringLiteral("DefPageNumber"), 1});
-    const int32_t id = c.Out(kAlbum).Copy(Keep(row), pairs);
+    const int32_t id = c.Out(kAlbum).Copy(row, 0, pairs);
     row.Reset();
     newName = chosen;
     return id;

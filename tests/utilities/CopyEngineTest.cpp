@@ -327,7 +327,8 @@ TEST_F(CopyEngineTest, FramesAndCaptionFormatsKeepValuesAndIdsInElementOrder) {
 
 // The copy gives its new rows their IDs itself. They must be the ones the file would give: past
 // IDs it gave once and lost with their rows, within one file as into another. An element with two
-// clips copies the first (lowest ID) with that clip's own frame, as a look-up of each would.
+// clips copies the first (lowest ID) with that clip's own frame, and a caption with two formats
+// its first, as a look-up of each would.
 TEST_F(CopyEngineTest, NewRowsTakeTheIDsTheFileWouldGiveAndTheFirstOfTwoClips) {
     const QStringList tables{QStringLiteral("tblAlbum"),       QStringLiteral("tblPage"),
                              QStringLiteral("tblPageElement"), QStringLiteral("tblImageClip"),
@@ -355,6 +356,13 @@ TEST_F(CopyEngineTest, NewRowsTakeTheIDsTheFileWouldGiveAndTheFirstOfTwoClips) {
             laterClip = f.Add(QStringLiteral("tblImageClip"),
                               {{"PageElementID", element}, {"SourceImageID", 1}, {"ShapeNumber", 9}});
             f.Add(QStringLiteral("tblImageFrame"), {{"ImageClipID", laterClip}, {"Red", 99}});
+            // The first page's caption gets a second format of higher ID.
+            const int32_t caption =
+                int32_t(value(*source, QStringLiteral("SELECT min(c.ID) FROM tblCaption c JOIN "
+                                                      "tblPageElement e ON e.ID = "
+                                                      "c.PageElementID JOIN tblPage p ON p.ID "
+                                                      "= e.PageID WHERE p.Ordinal = 1")));
+            f.Add(QStringLiteral("tblCaptionExtra"), {{"CaptionID", caption}, {"Alignment", 7}});
         }
         std::unique_ptr<dao::Database> other;
         if (!oneFile) other = Open(CopyOfMaster(QStringLiteral("dest.mdb")));
@@ -407,6 +415,14 @@ TEST_F(CopyEngineTest, NewRowsTakeTheIDsTheFileWouldGiveAndTheFirstOfTwoClips) {
                  QStringLiteral("SELECT c.ShapeNumber, f.Red FROM tblImageClip c JOIN tblImageFrame f ON "
                                 "f.ImageClipID = c.ID WHERE c.ID = ?1"),
                  {firstClip}));
+        // Its caption keeps its first format.
+        EXPECT_EQ(
+            Rows(dest,
+                 QStringLiteral("SELECT x.Alignment FROM tblPage p JOIN tblPageElement e ON e.PageID = p.ID "
+                                "JOIN tblCaption c ON c.PageElementID = e.ID JOIN tblCaptionExtra x ON "
+                                "x.CaptionID = c.ID WHERE p.AlbumID = ?1 AND p.Ordinal = 1"),
+                 {newID}),
+            QStringList{QStringLiteral("Alignment=2")});
         EXPECT_EQ(value(dest, QStringLiteral(
                                   "SELECT count(*) FROM tblPage p JOIN tblPageElement e ON e.PageID = "
                                   "p.ID JOIN tblImageClip c ON c.PageElementID = e.ID WHERE p.AlbumID = %1")

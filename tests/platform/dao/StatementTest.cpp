@@ -1,4 +1,4 @@
-// Values kept from a statement's row and bound into another statement later.
+// A column of one statement's row bound into another statement.
 
 #include "DaoFixture.h"
 #include "platform/dao/Statement.h"
@@ -7,9 +7,8 @@ using namespace daotest;
 
 namespace {
 
-// Every storage class, the empty text and the empty blob among them, comes back as it was stored
-// after the statement it was read from moved on and was reset.
-TEST_F(DaoTest, KeptValuesBindBackAsTheyWereStored) {
+// Every storage class, the empty text and the empty blob among them, is bound as it was stored.
+TEST_F(DaoTest, ABoundColumnKeepsItsStoredClassAndValue) {
     auto db = Make();
     dao::Statement(*db, "CREATE TABLE t (v)").Run();
     const char* const cases[] = {"42",  "-9223372036854775808", "1.5", "'text é'", "''", "X'00FF10'", "X''",
@@ -17,26 +16,20 @@ TEST_F(DaoTest, KeptValuesBindBackAsTheyWereStored) {
     for (const char* literal : cases)
         dao::Statement(*db, QByteArray("INSERT INTO t VALUES (") + literal + ")").Run();
 
-    std::vector<dao::KeptValue> kept;
-    {
-        dao::Statement read(*db, "SELECT v FROM t ORDER BY rowid");
-        while (read.Next()) kept.emplace_back(read, 0);
-    }
-    ASSERT_EQ(kept.size(), std::size(cases));
-    kept.emplace_back();  // an empty one binds Null
-
+    dao::Statement read(*db, "SELECT v FROM t ORDER BY rowid");
     dao::Statement check(*db, "SELECT typeof(?1), quote(?1)");
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const QByteArray literal = i < std::size(cases) ? QByteArray(cases[i]) : QByteArray("NULL");
-        SCOPED_TRACE(literal.constData());
-        dao::Statement expected(*db, "SELECT typeof(" + literal + "), quote(" + literal + ")");
+    for (const char* literal : cases) {
+        SCOPED_TRACE(literal);
+        ASSERT_TRUE(read.Next());
+        dao::Statement expected(*db, QByteArray("SELECT typeof(") + literal + "), quote(" + literal + ")");
         ASSERT_TRUE(expected.Next());
-        check.Bind(1, kept[i]);
+        check.BindColumn(1, read, 0);
         ASSERT_TRUE(check.Next());
         EXPECT_EQ(check.Text(0), expected.Text(0));
         EXPECT_EQ(check.Text(1), expected.Text(1));
         check.Reset();
     }
+    EXPECT_FALSE(read.Next());
 }
 
 }  // namespace
