@@ -6,9 +6,10 @@
 // files' own table descriptions: a field only one side has is dropped or left to its default, so
 // a database without the newer fields copies like any other. Pages and elements are walked in
 // ordinal and z-order as they stand (a gap or a repeated number copies the rows there are, and
-// the page copies are numbered on without gaps). A page's rows are all read, in one query, before
-// any copy of them is written. Each public routine runs in one transaction of the destination,
-// rolled back on any error before the error is reported.
+// the page copies are numbered on without gaps). A page's elements are read in one query together
+// with the content rows they link to, and each row goes into its insert as the read reaches it.
+// Each public routine runs in one transaction of the destination, rolled back on any error before
+// the error is reported.
 
 #include <QHash>
 #include <QLocale>
@@ -58,7 +59,6 @@ struct SourceTable {
     std::vector<Column> Columns;
     QByteArray Select;  // SELECT "c1", "c2", ... FROM "table"
     int ID = -1;
-
     int Image = -1;  // a clip's source image
 
     SourceTable(dao::Database& database, const QString& table) : Columns(dao::TableColumns(database, table)) {
