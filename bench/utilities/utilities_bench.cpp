@@ -5,7 +5,9 @@
 //   rows copied by one INSERT ... SELECT per table over the attached source in one transaction;
 // - compacting a 200 MB main database (close, compact, check, replace, reopen), next to
 //   sqlcipher_export into a new file on a plain connection.
-// Each side runs several times in turn; the medians are compared. Ends with "worst ratio R".
+// Each side runs several times in turn; the medians are compared. A copy takes some 20 ms, and on a
+// virtual machine one run in a few takes half as long again on either side: the copies run eleven
+// times a side. Ends with "worst ratio R".
 
 #include <QCoreApplication>
 #include <QDir>
@@ -305,7 +307,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ui::ResetProgramFolder();
     ui::ScriptedMessages messages;
-    const int runs = 5;
+    const int runs = 11;
 
     const QString source = folder.filePath(QStringLiteral("source.mdb"));
     const QString dest = folder.filePath(QStringLiteral("dest.mdb"));
