@@ -12,10 +12,12 @@ ends() {
 # A visible window of the program of the size given ("" for any other than the splash and the
 # tool window).
 window_of() {
-  local w
+  local w geometry
   for _ in $(seq 300); do
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
+      # A window may be gone between the search and the question (the splash, a closed dialog).
+      geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+      eval "$geometry"
       if [ -n "$1" ]; then
         [ "${WIDTH}x${HEIGHT}" = "$1" ] && { echo "$w"; return 0; }
       elif [ "${WIDTH}x${HEIGHT}" != 480x340 ] && [ "${WIDTH}x${HEIGHT}" != 400x570 ]; then
