@@ -320,11 +320,10 @@ private:
     int bound_ = 0;                                     // the rows bound and not yet written
 };
 
-// One table of a page's read: where its columns stand in the row, and its ID and link columns.
+// One table of a page's read: its columns, and where they stand in the row.
 struct JoinedTable {
     SourceTable* Source = nullptr;
     int First = -1;  // -1: not read
-    int Link = -1;
 };
 
 // How the query that reads a page's rows lays them out, worked out once for a copy.
@@ -388,7 +387,7 @@ public:
     // Source and destination are one database: its rows are read while copies go into them.
     bool OneDatabase() const { return &Source == &Destination || Source.Path() == Destination.Path(); }
 
-    // Writes every writer's gathered rows.
+    // Writes the rows every writer has bound.
     void Flush() {
         for (auto& [table, writer] : writers_) writer->Flush();
     }
@@ -416,7 +415,7 @@ const QString kCaptionExtra = QStringLiteral("tblCaptionExtra");
 
 bool IsTrue(const Query& q, int column) { return column >= 0 && !q.IsNull(column) && q.Int(column) != 0; }
 
-// Runs body in one transaction of the destination, with the rows it gathered written before the
+// Runs body in one transaction of the destination, with the rows it bound written before the
 // commit; an error carries the names of the two databases on to the reporter.
 template <class Body>
 auto InTransaction(CopyContext& c, Body&& body) {
@@ -597,9 +596,8 @@ Query& PageQuery(CopyContext& c) {
             // A frame or format is reached through its clip or caption.
             if (!c.SourceHas(part.Table) || (i % 2 == 1 && layout.Joined[i - 1].First < 0)) continue;
             SourceTable& t = c.Src(part.Table);
-            const int link = t.Of(part.Link);
-            if (t.ID < 0 || link < 0) continue;
-            layout.Joined[i] = {&t, next, link};
+            if (t.ID < 0 || t.Of(part.Link) < 0) continue;
+            layout.Joined[i] = {&t, next};
             next += int(t.Columns.size());
             const QByteArray alias = part.Alias;
             columns += ", " + t.List(alias + '.');
