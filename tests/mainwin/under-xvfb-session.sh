@@ -3,6 +3,8 @@
 # at the end against the renderer's canvas. Inside it: starting and closing the program, waiting
 # for its painted pages, canvas points on the screen, drags, and drops from the file list.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program-windows"
+
 # ---- Outside the X session ----
 
 # Makes the program folder ($folder, with the build's skin pictures, help and master database)
@@ -107,16 +109,13 @@ start() {
   # splash window (480 x 340).
   main="" tools=""
   for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      # The splash window may be gone between the search and the question.
-      geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
-      eval "$geometry"
-      case ${WIDTH}x${HEIGHT} in
+    while read -r w size; do
+      case $size in
         400x570) tools=$w ;;
         480x340) ;;
         *) main=$w ;;
       esac
-    done
+    done < <(windows_of "$pid")
     [ -n "$main" ] && [ -n "$tools" ] && break
     sleep 0.1
   done

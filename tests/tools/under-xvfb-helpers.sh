@@ -1,5 +1,6 @@
 # What the tool window's Xvfb tests share, sourced inside their X session; pid is the program's
 # process.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program-windows"
 
 # True once the process given has ended, within tenths of a second given (10 s by default).
 ends() {
@@ -12,19 +13,16 @@ ends() {
 # A visible window of the program of the size given ("" for any other than the splash and the
 # tool window).
 window_of() {
-  local w geometry
+  local w size
   for _ in $(seq 300); do
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      # A window may be gone between the search and the question (the splash, a closed dialog).
-      geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
-      eval "$geometry"
+    while read -r w size; do
       if [ -n "$1" ]; then
-        [ "${WIDTH}x${HEIGHT}" = "$1" ] && { echo "$w"; return 0; }
-      elif [ "${WIDTH}x${HEIGHT}" != 480x340 ] && [ "${WIDTH}x${HEIGHT}" != 400x570 ]; then
+        [ "$size" = "$1" ] && { echo "$w"; return 0; }
+      elif [ "$size" != 480x340 ] && [ "$size" != 400x570 ]; then
         echo "$w"
         return 0
       fi
-    done
+    done < <(windows_of "$pid")
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
