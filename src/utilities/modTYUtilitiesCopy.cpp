@@ -559,9 +559,10 @@ Found Content(CopyContext& c, const Query& row, const JoinedTable& joined, bool 
         found.Row = &q;
         found.LookUp = &q;
     }
-    const SourceTable& t = c.Src(table);
+    // Only a clip has a source image column.
+    const SourceTable& t = found.LookUp ? c.Src(table) : *joined.Source;
     found.ID = found.Row->Int(found.First + t.ID);
-    if (table == kClip && t.Image >= 0 && !found.Row->IsNull(found.First + t.Image))
+    if (t.Image >= 0 && !found.Row->IsNull(found.First + t.Image))
         found.Image = int32_t(found.Row->Int(found.First + t.Image));
     return found;
 }
