@@ -70,7 +70,12 @@ QString HelpPageForContext(int32_t context) {
 
 bool ShowHelpContents() { return Show(HelpContentsPage()); }
 
-bool ShowHelpContext(int32_t context) { return Show(HelpPageForContext(context)); }
+bool ShowHelpContext(int32_t context) {
+    // A topic the map lacks, or whose page is gone, opens the contents rather than nothing.
+    const QString page = HelpPageForContext(context);
+    if (!page.isEmpty() && QFileInfo(page).isFile()) return Show(page);
+    return Show(HelpContentsPage());
+}
 
 void SetHelpViewerFunction(HelpViewerFunction fn) { Installed() = std::move(fn); }
 

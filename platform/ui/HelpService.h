@@ -25,8 +25,9 @@ QString HelpFile();
 // or the map cannot be read.
 QString HelpPageForContext(int32_t context);
 
-// Shows the contents page / the page of a context number. False, with nothing shown, when the
-// page does not exist.
+// Shows the contents page / the page of a context number; a number without a page in the map, or
+// whose page file is missing, shows the contents page. False, with nothing shown, when the page to
+// show does not exist.
 bool ShowHelpContents();
 bool ShowHelpContext(int32_t context);
 

@@ -158,10 +158,57 @@ TEST_F(HelpTest, ContextNumbersMapToPagesInTheHelpFolderOnly) {
     ui::ScriptedHelp help;
     EXPECT_TRUE(ui::ShowHelpContents());
     EXPECT_TRUE(ui::ShowHelpContext(1004));
-    EXPECT_FALSE(ui::ShowHelpContext(4242));
     ASSERT_EQ(help.Pages().size(), 2u);
     EXPECT_EQ(help.Pages()[0], ui::HelpContentsPage());
     EXPECT_EQ(help.Pages()[1], ui::HelpFolder() + QStringLiteral("/tutorial.html"));
+}
+
+TEST_F(HelpTest, ATopicWithoutItsPageOpensTheContents) {
+    Write(QStringLiteral("TYHelpV1.chm"),
+          "1004\ttutorial.html\n1005\t../outside.html\n1006\tgone.html\n1007\t\n1008\t/etc/passwd\n");
+    const struct {
+        int32_t context;
+        const char* why;
+    } cases[] = {
+        {4242, "not in the map"},
+        {1005, "its page leaves the help folder"},
+        {1006, "its page file is missing"},
+        {1007, "its map line names no page"},
+        {1008, "its page is an absolute path"},
+        {0, "no topic set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui::ScriptedHelp help;
+        EXPECT_TRUE(ui::ShowHelpContext(c.context));
+        ASSERT_EQ(help.Pages().size(), 1u);
+        EXPECT_EQ(help.Pages()[0], ui::HelpContentsPage());
+    }
+    // Without a map at all every topic opens the contents too.
+    ASSERT_TRUE(QFile::remove(ui::HelpFile()));
+    ui::ScriptedHelp help;
+    EXPECT_TRUE(ui::ShowHelpContext(1004));
+    ASSERT_EQ(help.Pages().size(), 1u);
+    EXPECT_EQ(help.Pages()[0], ui::HelpContentsPage());
+}
+
+TEST_F(HelpTest, ATopicWithoutItsPageShowsTheContentsInTheHelpWindow) {
+    ASSERT_TRUE(ui::ShowHelpContext(4242));
+    ui::HelpWindow* window = ui::CurrentHelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Contents"));
+    EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("All topics")));
+}
+
+TEST_F(HelpTest, WithoutTheContentsPageAMissingTopicShowsNothing) {
+    ASSERT_TRUE(QFile::remove(ui::HelpContentsPage()));
+    ui::ScriptedHelp help;
+    EXPECT_FALSE(ui::ShowHelpContext(4242));
+    EXPECT_TRUE(help.Pages().empty());
+    // A mapped page still opens.
+    EXPECT_TRUE(ui::ShowHelpContext(1004));
+    ASSERT_EQ(help.Pages().size(), 1u);
 }
 
 TEST_F(HelpTest, ShippedHelpHasTheTutorialAndHotKeyTopics) {
