@@ -208,6 +208,14 @@ inline std::vector<File> Files() {
              return Png(kSide, kSide, idat);
          },
          kErrBadPNG},
+        // A picture data chunk whose length runs far past the end of the file.
+        {"png-data-length-past-end", Format::Png,
+         [] {
+             Bytes png = Png(kSide, kSide, ZlibRows(kSide, 2));
+             PutBe32(png, 33, 900 << 10);  // the length of the chunk after the header chunk
+             return png;
+         },
+         kErrBadPNG},
         // JPEG: a 16 x 16 file declaring 16384 x 16384, baseline and progressive; a 4096 x 128 file
         // of noise declaring 4096 x 16384, whose data fills the first 128 rows only.
         {"jpeg-baseline-tiny", Format::Jpeg, [] { return JpegDeclaring(16, 16, false, kSide, kSide); },
@@ -230,6 +238,23 @@ inline std::vector<File> Files() {
              tif.resize(tif.size() + bytes, 0xFF);
              SetTiffTag(tif, 273, at);
              SetTiffTag(tif, 279, bytes);
+             return tif;
+         },
+         kErrBadTIF},
+        // A deflate strip whose byte count runs far past the end of the file, and one that starts
+        // past its end.
+        {"tiff-strip-count-past-end", Format::Tiff,
+         [] {
+             Bytes tif = TiffDeclaring(32946, kSide, kSide);
+             SetTiffTag(tif, 279, 900 << 10);
+             return tif;
+         },
+         kErrBadTIF},
+        {"tiff-strip-offset-past-end", Format::Tiff,
+         [] {
+             Bytes tif = TiffDeclaring(32946, kSide, kSide);
+             SetTiffTag(tif, 273, uint32_t(tif.size()) + (1u << 20));
+             SetTiffTag(tif, 279, 900 << 10);
              return tif;
          },
          kErrBadTIF},

@@ -25,7 +25,7 @@ std::string TempPath(const std::string& name) {
 }
 
 // More than the rows a reader maps in ahead and the codec libraries' own tables, far less than any
-// of the declared pictures (268 to 805 MB).
+// of the declared pictures (201 to 805 MB).
 constexpr int64_t kMaxGrowthKB = 40 << 10;
 
 TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorAtLittleMemory) {
