@@ -43,6 +43,23 @@ TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorAtLittleMemory) {
     }
 }
 
+// Resident memory shows only the pages a read touches: a reader that sets the declared picture's
+// memory aside before it judges the data would pass above. With the address space limited to the
+// idle size and kReadRoom, setting it aside fails, and the read would end "out of memory".
+TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorWithinALimitedAddressSpace) {
+    for (const hostile::File& file : hostile::Files()) {
+        SCOPED_TRACE(file.name);
+        const std::string path = TempPath(file.name + "." + hostile::Extension(file.format));
+        ASSERT_TRUE(hostile::WriteFile(path, file.make()));
+        const hostile::Outcome o = hostile::ReadInChild(path, file.format, hostile::kReadRoom);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(o.ran);
+        ASSERT_TRUE(o.limited);
+        EXPECT_FALSE(o.read);
+        EXPECT_EQ(o.error, file.error);
+    }
+}
+
 // ---- Real pictures of one flat colour, made by the encoders at their strongest ----------------
 
 // A PNG written by libpng at zlib's highest level: w x h of one colour (grey or RGB), 1 or 8 bits.
