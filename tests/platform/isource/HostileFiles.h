@@ -5,6 +5,8 @@
 // tests and the hostile-file benchmark read the same set, each file in a fresh child process, and
 // measure the memory the read costs.
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -194,18 +196,32 @@ struct File {
 
 // The side of the pictures the files declare: 16384 x 16384 is 805 MB at 24 bits.
 inline constexpr uint32_t kSide = 16384;
+// The memory a reader may set aside beyond the idle process in the tests that limit it: far less
+// than a picture the files declare, room enough for one of kSide x kFillableRows (201 MB).
+inline constexpr int64_t kReadRoom = int64_t(256) << 20;
+inline constexpr uint32_t kFillableRows = 4096;
 
 inline std::vector<File> Files() {
     using namespace isource;
     return {
         // PNG: a header and a few bytes of picture data; a data stream long enough for the bound
-        // that goes bad after 64 rows.
+        // that goes bad after 64 rows. Data that can fill the picture it declares could be a real
+        // picture until it goes bad, so the reader sets the picture's memory aside first: such a
+        // file declares a picture within kReadRoom.
         {"png-tiny-data", Format::Png, [] { return Png(kSide, kSide, ZlibRows(kSide, 2)); }, kErrBadPNG},
         {"png-data-goes-bad", Format::Png,
          [] {
              Bytes idat = ZlibRows(kSide, 64);
              idat.resize(idat.size() + (900 << 10), 0xFF);  // a block of the reserved type
-             return Png(kSide, kSide, idat);
+             return Png(kSide, kFillableRows, idat);
+         },
+         kErrBadPNG},
+        // A picture data chunk whose length runs far past the end of the file.
+        {"png-data-length-past-end", Format::Png,
+         [] {
+             Bytes png = Png(kSide, kSide, ZlibRows(kSide, 2));
+             PutBe32(png, 33, 900 << 10);  // the length of the chunk after the header chunk
+             return png;
          },
          kErrBadPNG},
         // JPEG: a 16 x 16 file declaring 16384 x 16384, baseline and progressive; a 4096 x 128 file
@@ -219,17 +235,35 @@ inline std::vector<File> Files() {
         {"jpeg-progressive-cut-short", Format::Jpeg,
          [] { return JpegDeclaring(4096, 128, true, 4096, kSide); }, kErrBadJPG},
         // TIFF: one small strip standing for 16384 x 16384, stored, PackBits and deflate; a deflate
-        // strip long enough for the bound whose data is bad from its first byte.
+        // strip long enough for the bound whose data is bad from its first byte (declaring a
+        // picture within kReadRoom, as the PNG one).
         {"tiff-stored-tiny", Format::Tiff, [] { return TiffDeclaring(1, kSide, kSide); }, kErrBadTIF},
         {"tiff-packbits-tiny", Format::Tiff, [] { return TiffDeclaring(32773, kSide, kSide); }, kErrBadTIF},
         {"tiff-deflate-tiny", Format::Tiff, [] { return TiffDeclaring(32946, kSide, kSide); }, kErrBadTIF},
         {"tiff-deflate-data-bad", Format::Tiff,
          [] {
-             Bytes tif = TiffDeclaring(32946, kSide, kSide);
+             Bytes tif = TiffDeclaring(32946, kSide, kFillableRows);
              const uint32_t at = uint32_t(tif.size()), bytes = 900 << 10;
              tif.resize(tif.size() + bytes, 0xFF);
              SetTiffTag(tif, 273, at);
              SetTiffTag(tif, 279, bytes);
+             return tif;
+         },
+         kErrBadTIF},
+        // A deflate strip whose byte count runs far past the end of the file, and one that starts
+        // past its end.
+        {"tiff-strip-count-past-end", Format::Tiff,
+         [] {
+             Bytes tif = TiffDeclaring(32946, kSide, kSide);
+             SetTiffTag(tif, 279, 900 << 10);
+             return tif;
+         },
+         kErrBadTIF},
+        {"tiff-strip-offset-past-end", Format::Tiff,
+         [] {
+             Bytes tif = TiffDeclaring(32946, kSide, kSide);
+             SetTiffTag(tif, 273, uint32_t(tif.size()) + (1u << 20));
+             SetTiffTag(tif, 279, 900 << 10);
              return tif;
          },
          kErrBadTIF},
@@ -306,12 +340,26 @@ struct Outcome {
     int32_t error = 0;     // the last error after it
     int64_t beforeKB = 0;  // resident memory just before the read
     int64_t peakKB = 0;    // highest resident memory of the process up to the read's end
+    bool limited = false;  // the child's address space was limited as asked
     bool ran = false;      // the child reported back
 };
 
+// Limits the address space of this process to what it has mapped now plus `roomBytes`. The C
+// library then keeps to its one main heap: a heap of its own for another thread would take 64 MB
+// of address space at once.
+inline bool LimitAddressSpace(int64_t roomBytes) {
+    ::mallopt(M_ARENA_MAX, 1);
+    const int64_t mappedKB = StatusKB("VmSize");
+    if (mappedKB <= 0) return false;
+    const rlimit limit{rlim_t(mappedKB * 1024 + roomBytes), rlim_t(mappedKB * 1024 + roomBytes)};
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 // Reads `path` (nothing when empty, to measure the idle process) in a fresh child process forked
-// from this one, whose highest resident memory starts at what it holds when forked.
-inline Outcome ReadInChild(const std::string& path, Format f) {
+// from this one, whose highest resident memory starts at what it holds when forked. With
+// `addressRoomBytes`, the child may map only that much more address space than it holds when
+// forked, so that a reader that sets memory aside for a picture it cannot fill runs out of memory.
+inline Outcome ReadInChild(const std::string& path, Format f, int64_t addressRoomBytes = 0) {
     Outcome o;
     int fds[2];
     if (::pipe(fds) != 0) return o;
@@ -319,6 +367,7 @@ inline Outcome ReadInChild(const std::string& path, Format f) {
     if (pid == 0) {
         ::close(fds[0]);
         Outcome c;
+        if (addressRoomBytes > 0) c.limited = LimitAddressSpace(addressRoomBytes);
         c.beforeKB = StatusKB("VmRSS");
         if (!path.empty()) {
             isource::Source* s = isource::ISOpenFileSource(path.c_str());

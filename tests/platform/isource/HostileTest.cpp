@@ -25,7 +25,7 @@ std::string TempPath(const std::string& name) {
 }
 
 // More than the rows a reader maps in ahead and the codec libraries' own tables, far less than any
-// of the declared pictures (268 to 805 MB).
+// of the declared pictures (201 to 805 MB).
 constexpr int64_t kMaxGrowthKB = 40 << 10;
 
 TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorAtLittleMemory) {
@@ -40,6 +40,23 @@ TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorAtLittleMemory) {
         EXPECT_EQ(o.error, file.error);
         EXPECT_LT(o.peakKB - o.beforeKB, kMaxGrowthKB)
             << "grew by " << (o.peakKB - o.beforeKB) / 1024 << " MB";
+    }
+}
+
+// Resident memory shows only the pages a read touches: a reader that sets the declared picture's
+// memory aside before it judges the data would pass above. With the address space limited to the
+// idle size and kReadRoom, setting it aside fails, and the read would end "out of memory".
+TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorWithinALimitedAddressSpace) {
+    for (const hostile::File& file : hostile::Files()) {
+        SCOPED_TRACE(file.name);
+        const std::string path = TempPath(file.name + "." + hostile::Extension(file.format));
+        ASSERT_TRUE(hostile::WriteFile(path, file.make()));
+        const hostile::Outcome o = hostile::ReadInChild(path, file.format, hostile::kReadRoom);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(o.ran);
+        ASSERT_TRUE(o.limited);
+        EXPECT_FALSE(o.read);
+        EXPECT_EQ(o.error, file.error);
     }
 }
 
