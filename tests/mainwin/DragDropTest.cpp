@@ -1,7 +1,8 @@
 // Element drag and drop on the main window: a dragged element moves by whole printer twips at
 // the canvas's scale, only the pressed one; a drop on a page-number tab moves the selection to
 // that page within the picture limit; the tool window turns to the dropped element's panel;
-// files dropped from a file manager are taken only when they are local files.
+// files dropped from a file manager are taken only when they are local files, and not while an
+// operation holds the windows.
 
 #include <QDir>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 
 #include "PageMouseFixture.h"
 #include "src/controls/frmConfirm.h"
+#include "src/controls/frmProgress.h"
 #include "src/document/PageHost.h"
 #include "src/mainwin/DragMarks.h"
 #include "support/FindControl.h"
@@ -361,6 +363,45 @@ TEST_F(FileDropTest, OnlyLocalFilesAreTakenFromADrop) {
             if (r.taken) ++elements;
             EXPECT_EQ(Page(w).PageElementCount(), elements);
         }
+}
+
+// A drag from a file manager that entered the page before an operation began and is dropped while
+// the operation holds the windows: the drop is held like any other input and adds nothing, then
+// or later; the same file dragged and dropped again once the operation has ended is taken.
+TEST_F(FileDropTest, AFileDroppedWhileAnOperationHoldsTheWindowsAddsNothing) {
+    UseFixedFirstPictureWidth();
+    mainwin::frmMain& w = Load();
+    w.SetPagePlus(1);
+    mainwin_fixture::ToolPanelsDouble panels;
+    const int32_t pageID = Page(w).ID();
+    const int32_t elements = Page(w).PageElementCount();
+    const std::vector<int32_t> stored = StoredElementIDs(pageID);
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(mainwin_fixture::Fixture().PictureFolder + QStringLiteral("/harbour.png"))});
+    auto& canvas = Control<ui::PictureBox>(w, "picCanvas");
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+
+    controls::frmProgress& box = controls::ProgressWindow();
+    box.StartOperation();
+    QDropEvent held(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &held);
+    EXPECT_FALSE(held.isAccepted());
+    EXPECT_EQ(Page(w).PageElementCount(), elements);
+    box.EndOperation();
+    EXPECT_EQ(Page(w).PageElementCount(), elements);
+    EXPECT_EQ(StoredElementIDs(pageID), stored);
+
+    QDragEnterEvent again(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &again);
+    QDropEvent taken(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &taken);
+    EXPECT_TRUE(taken.isAccepted());
+    EXPECT_EQ(Page(w).PageElementCount(), elements + 1);
+    EXPECT_EQ(StoredElementIDs(pageID).size(), stored.size() + 1);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-// A queue of the print system is readied with the defaults it states: its resolution (from its
-// PPD's Resolution default or the print system's printer-resolution-default) and its paper, on
-// cups-pdf queues of a private print system.
+// A queue of the print system is readied with the defaults it states: its resolution (the user's
+// own default for the queue first, then its PPD's Resolution default or the print system's
+// printer-resolution-default) and its paper, on cups-pdf queues of a private print system.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <map>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/typrint/TYPrint.h"
@@ -65,6 +71,120 @@ TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheResolutionAndOnThePaperItStates) {
         Printer::TYPrinter().AEndDoc();
         Printer::TYPrinter().DefaultSettings();
         EXPECT_EQ(Printer::TYPrinter().ResolutionX(), r.dpi);
+    }
+}
+
+// A copy of the cups-pdf PPD whose Resolution default is `resolution` ("XxYdpi"), offered as a
+// choice too.
+QByteArray CupsPdfPpdWithDefault(const QByteArray& resolution) {
+    int x = 0, y = 0;
+    if (std::sscanf(resolution.constData(), "%dx%ddpi", &x, &y) != 2) return {};
+    QFile f(kCupsPdfPpd);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray ppd = f.readAll();
+    const QByteArray stockDefault = "*DefaultResolution: 300dpi\n";
+    const QByteArray firstChoice = "*Resolution 150dpi/";
+    if (!ppd.contains(stockDefault) || !ppd.contains(firstChoice)) return {};
+    ppd.replace(stockDefault, "*DefaultResolution: " + resolution + "\n");
+    ppd.replace(firstChoice, "*Resolution " + resolution + "/" + resolution + ": \"<</HWResolution[" +
+                                 QByteArray::number(x) + ' ' + QByteArray::number(y) +
+                                 "]>>setpagedevice\"\n" + firstChoice);
+    return ppd;
+}
+
+// Readies the queues through the printer library in a fresh process, whose print system library
+// reads the user's printer defaults from `home`: the resolution across and down of each queue.
+std::map<QString, std::pair<int, int>> ReadiedResolutions(const QStringList& queues, const QString& home,
+                                                          const QString& systemFolder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    // The machine's own lpoptions file stays out of it.
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), systemFolder);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TY_READY_PRINTER), queues);
+    std::map<QString, std::pair<int, int>> readied;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "the printer readying helper did not end";
+        return readied;
+    }
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 3) readied[parts[0]] = {parts[1].toInt(), parts[2].toInt()};
+    }
+    return readied;
+}
+
+// A resolution stated for two directions draws at the finer of the two, as the queue's own
+// default (its PPD's) and as the user's default for the queue (the lpoptions file), in dots per
+// inch or per centimetre; a user's default that is no resolution, or none the program can draw
+// at, gives way to the queue's own.
+TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheFinerOfTwoResolutionsStated) {
+    if (!StartCups({})) return;
+    ASSERT_TRUE(QFileInfo::exists(kCupsPdfPpd)) << "printer-driver-cups-pdf is not installed";
+    struct Row {
+        const char* queue;
+        const char* ppdDefault;   // null: the stock PPD, set to 150 dpi by the administrator
+        const char* userDefault;  // the lpoptions file's option for the queue; null: none
+        int dpi;
+    };
+    const Row rows[] = {
+        {"Wide", "1200x600dpi", nullptr, 1200},
+        {"Tall", "600x1200dpi", nullptr, 1200},
+        {"Stock", nullptr, nullptr, 150},
+        {"UserFine", nullptr, "Resolution=600dpi", 600},
+        {"UserWide", nullptr, "Resolution=1200x600dpi", 1200},
+        {"UserTall", nullptr, "printer-resolution=600x1200dpi", 1200},
+        {"UserCapitals", nullptr, "Resolution=1200X600DPI", 1200},
+        {"UserPerCm", nullptr, "printer-resolution=236dpcm", 599},
+        {"UserPerCmWide", nullptr, "printer-resolution=472x236dpcm", 1199},
+        {"UserOverPpd", "1200x600dpi", "Resolution=300dpi", 300},
+        {"UserNoUnit", nullptr, "Resolution=600", 150},
+        {"UserNoNumber", nullptr, "Resolution=dpi", 150},
+        {"UserHalf", nullptr, "Resolution=x600dpi", 150},
+        {"UserZero", nullptr, "Resolution=600x0dpi", 150},
+        {"UserNegative", nullptr, "Resolution=-600dpi", 150},
+        {"UserTooFine", nullptr, "Resolution=20000dpi", 150},
+        {"UserWord", nullptr, "Resolution=fine", 150},
+    };
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString home = files.filePath(QStringLiteral("home"));
+    const QString systemFolder = files.filePath(QStringLiteral("etc"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.cups")) && QDir().mkpath(systemFolder));
+    QByteArray lpoptions;
+    QStringList queues;
+    for (const Row& r : rows) {
+        const QString queue = QString::fromLatin1(r.queue);
+        queues << queue;
+        if (r.ppdDefault) {
+            const QString ppd = files.filePath(queue + QStringLiteral(".ppd"));
+            QFile f(ppd);
+            const QByteArray text = CupsPdfPpdWithDefault(r.ppdDefault);
+            ASSERT_FALSE(text.isEmpty()) << "the cups-pdf PPD has changed";
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+            f.close();
+            ASSERT_TRUE(cups->AddCupsPdfQueue(queue, ppd)) << r.queue;
+        } else {
+            ASSERT_TRUE(cups->AddCupsPdfQueue(queue, kCupsPdfPpd, {QStringLiteral("Resolution=150dpi")}))
+                << r.queue;
+        }
+        if (r.userDefault) lpoptions += "Dest " + QByteArray(r.queue) + ' ' + r.userDefault + '\n';
+    }
+    QFile options(home + QStringLiteral("/.cups/lpoptions"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly) && options.write(lpoptions) == lpoptions.size());
+    options.close();
+
+    const auto readied = ReadiedResolutions(queues, home, systemFolder);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.userDefault ? r.userDefault : r.ppdDefault ? r.ppdDefault : "the stock PPD");
+        const auto found = readied.find(QString::fromLatin1(r.queue));
+        ASSERT_NE(found, readied.end()) << r.queue << " was not readied";
+        EXPECT_EQ(found->second.first, r.dpi) << r.queue;
+        EXPECT_EQ(found->second.second, r.dpi) << r.queue;
     }
 }
 

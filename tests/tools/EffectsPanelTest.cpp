@@ -3,9 +3,11 @@
 // shares, the refusals, and the matting copied to the other selected pictures.
 
 #include <QScrollBar>
+#include <stdexcept>
 
 #include "DrawingCounts.h"
 #include "ToolsFixture.h"
+#include "platform/ui/Timer.h"
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/mainwin/MainWindowHooks.h"
 #include "src/tools/ctlFXTool.h"
@@ -52,6 +54,24 @@ protected:
     }
     void WaitForRender() {
         ASSERT_TRUE(QTest::qWaitFor([] { return !Fx()->RenderPending(); }, 5000));
+    }
+    // The render's gathering ticks, stepped by the test: a held timer (interval 0) is still
+    // enabled by a change, so a render is due as it would be, but it never fires on its own.
+    // Every change made before the next RenderTick joins the same render, however slowly a busy
+    // machine runs the clicks between them.
+    static ui::Timer& RenderTimer() {
+        auto* timer = dynamic_cast<ui::Timer*>(Fx()->findChild<QObject*>(QStringLiteral("TimerRender")));
+        if (!timer) throw std::logic_error("the effects panel has no render timer");
+        return *timer;
+    }
+    static void HoldRenderTicks() { RenderTimer().LetInterval(0); }
+    // Runs the tick of the render that is due, as the timer would; false when none is due.
+    static bool RenderTick() {
+        ui::Timer& timer = RenderTimer();
+        if (!timer.Enabled()) return false;
+        timer.OnTimer();
+        QCoreApplication::processEvents();
+        return true;
     }
     int RenderPageCalls() const {
         return int(std::count(main.calls.begin(), main.calls.end(), "RenderPage"));
@@ -230,20 +250,27 @@ TEST_F(EffectsPanelTest, EverySettingIsWrittenThroughWithinItsRange) {
 
 TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
     BindBottomPicture();
+    HoldRenderTicks();
+    const int before = drawing.EffectsRenders();
     Control<QScrollBar>(Fx(), "HScrollBrightness").setValue(20);
     // A brightness change holds both windows until its render has been drawn.
     EXPECT_FALSE(Tools()->isEnabled());
     EXPECT_TRUE(Fx()->RenderPending());
     Control<QScrollBar>(Fx(), "HScrollContrast")
         .setValue(30);  // ignored: the brightness change is being applied
-    const int before = drawing.EffectsRenders();
-    WaitForRender();
+    EXPECT_EQ(drawing.EffectsRenders(), before);
+    ASSERT_TRUE(RenderTick());
+    EXPECT_EQ(drawing.EffectsRenders(), before + 1);
     EXPECT_TRUE(Tools()->isEnabled());
+    EXPECT_FALSE(Fx()->RenderPending());
     ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipHorzClick"));
     ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblFlipVertClick"));
     Control<QScrollBar>(Fx(), "HScrollBlurSharp").setValue(15);  // a blur change blocks nothing
     EXPECT_TRUE(Tools()->isEnabled());
-    WaitForRender();
+    // The three changes wait for one tick, and it draws them all in one render.
+    EXPECT_EQ(drawing.EffectsRenders(), before + 1);
+    ASSERT_TRUE(RenderTick());
+    EXPECT_FALSE(RenderTick()) << "a second render was left due";
     EXPECT_EQ(drawing.EffectsRenders(), before + 2);
     EXPECT_EQ(RenderPageCalls(), 2);
     auto stored = Stored(Clip());
@@ -260,7 +287,8 @@ TEST_F(EffectsPanelTest, ABurstOfChangesSharesOneRenderAndTheWindowsWaitForIt) {
     main.calls.clear();
     ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblGreyScaleClick"));
     ClickPainted(&Control<ui::ClickLabel>(Fx(), "lblColorClick"));
-    WaitForRender();
+    ASSERT_TRUE(RenderTick());
+    EXPECT_FALSE(RenderTick()) << "a second render was left due";
     EXPECT_EQ(RenderPageCalls(), 1);
     EXPECT_FALSE(Stored(Clip())->MakeGray());
 }

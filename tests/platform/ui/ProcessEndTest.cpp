@@ -1,10 +1,16 @@
 // The end of the process: the tests' throwing stand-in, and the real end run in a child.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/ui/ProcessEnd.h"
@@ -106,6 +112,52 @@ TEST_F(ProcessEndDeath, TheLossOfTheDisplayEndsAtOnceWithoutTheStaticDestructors
         EXPECT_EQ(QFile::exists(path), c.destructorsRun);
     }
     qunsetenv("TY_DESTRUCTOR_FILE");
+}
+
+// An end signal that comes while the program starts, before its orderly end is set, is not lost:
+// the orderly end runs as soon as it is set. The signal may already have been read by the event
+// loop (the start-up let messages run meanwhile), or still wait unread. Each case runs in a child
+// process of its own, which the signal is really sent to.
+struct EarlySignalCase {
+    const char* name;
+    int signal;
+    bool readBeforeTheEndIsSet;
+};
+
+const EarlySignalCase kEarlySignals[] = {
+    {"SIGTERM read while starting", SIGTERM, true},
+    {"SIGINT read while starting", SIGINT, true},
+    {"SIGHUP not read yet", SIGHUP, false},
+};
+
+// The child's exit codes: the orderly end ran, the signal never reached the event loop, the
+// orderly end never ran.
+constexpr int kOrderlyEnd = 5, kSignalNotRead = 20, kSignalLost = 21;
+
+TEST_F(ProcessEndDeath, AnEndSignalCaughtBeforeTheOrderlyEndIsSetRunsItOnceItIs) {
+    for (const EarlySignalCase& c : kEarlySignals) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ui::SetProcessEndFunction({});
+                ui::CatchEndSignals();
+                ::raise(c.signal);
+                if (c.readBeforeTheEndIsSet) {
+                    const QDeadlineTimer deadline(10000);
+                    while (!ui::EndSignalCaught() && !deadline.hasExpired())
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                    if (!ui::EndSignalCaught()) std::_Exit(kSignalNotRead);
+                }
+                ui::SetOrderlyEnd([] { ui::EndProcess(kOrderlyEnd); });
+                // Bounds a run whose signal was lost: the orderly end comes at the loop's first
+                // turn when it works.
+                QTimer::singleShot(10000, [] { std::_Exit(kSignalLost); });
+                QEventLoop loop;
+                loop.exec();
+                std::_Exit(kSignalLost);
+            },
+            ::testing::ExitedWithCode(kOrderlyEnd), "");
+    }
 }
 
 }  // namespace
