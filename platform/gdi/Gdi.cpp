@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/common/WholeCharacters.h"
 #include "platform/gdi/GdiPainter.h"
 #include "platform/gdi/PixelImage.h"
 #include "platform/tuning/PixelMemory.h"
@@ -85,7 +86,7 @@ QString MetricTwin(const QString& face) {
 }
 
 QString MapFaceName(const QString& face) {
-    const QString f = face.left(31).trimmed();
+    const QString f = common::LeftWhole(face, 31).trimmed();
     const QString twin = MetricTwin(f);
     if (!twin.isEmpty()) return twin;
     // Stand-ins with other metrics.
@@ -122,7 +123,7 @@ QFont MakeQFont(const LogFont& lf) {
 }
 
 FontObject::FontObject(const LogFont& l) : logFont(l) {
-    logFont.lfFaceName = logFont.lfFaceName.left(31);
+    logFont.lfFaceName = common::LeftWhole(logFont.lfFaceName, 31);
     font = MakeQFont(logFont);
 }
 

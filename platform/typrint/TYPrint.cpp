@@ -24,6 +24,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/common/WholeCharacters.h"
+
 namespace typrint {
 
 namespace {
@@ -119,7 +121,7 @@ QString CleanFileBase(const QString& docName) {
     }
     base = base.trimmed();
     while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);
-    base = base.left(100).trimmed();
+    base = common::LeftWhole(base, 100).trimmed();
     if (base.isEmpty()) base = QStringLiteral("TYPhotoAlbum");
     return base;
 }

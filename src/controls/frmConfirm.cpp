@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <cmath>
 
+#include "platform/common/WholeCharacters.h"
 #include "platform/ui/BorderlessWindow.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/PictureBox.h"
@@ -36,13 +37,6 @@ QLabel* CaptionLabel(QWidget* parent) {
     // The caption sits on the light button face: dark ink keeps it legible.
     MakePlainTextLabel(label, DialogFont(), QColor(0x1b, 0x2a, 0x40));
     return label;
-}
-
-// Cuts a string to its first n UTF-16 units without splitting a character in two.
-QString LeftWhole(const QString& s, qsizetype n) {
-    if (n <= 0) return QString();
-    if (n < s.size() && s.at(n - 1).isHighSurrogate()) --n;
-    return s.left(n);
 }
 
 }  // namespace
@@ -117,7 +111,7 @@ QString frmConfirm::ShortenName(const QString& strName) const {
     while (metrics.horizontalAdvance(name) > limit) {
         const qsizetype space = name.lastIndexOf(QLatin1Char(' '));
         const QString cut = space >= 0 ? name.left(space) + QStringLiteral("...")
-                                       : LeftWhole(name, name.size() - 4) + QStringLiteral("...");
+                                       : common::ChopCharacters(name, 4) + QStringLiteral("...");
         // A cut that no longer shortens the name (nothing but dots left) ends the loop.
         if (cut.size() >= name.size()) break;
         name = cut;

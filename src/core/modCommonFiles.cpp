@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeCharacters.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
@@ -40,11 +41,8 @@ QString DeletedNameStamp(const QString& name, const QDateTime& when) {
                           TwoDigits(int16_t(t.minute())) + QLatin1Char(':') + TwoDigits(int16_t(t.second()));
     QString text = QStringLiteral("Deleted ") + stamp + QStringLiteral(": ") + name;
     constexpr int kNameSize = 128;
-    if (text.size() > kNameSize) {
-        // Never half a character: a pair cut in two would not store as text.
-        text.truncate(text.at(kNameSize - 1).isHighSurrogate() ? kNameSize - 1 : kNameSize);
-    }
-    return text;
+    // Never part of a character: a pair cut in two would not store as text.
+    return common::LeftWhole(text, kNameSize);
 }
 
 namespace {

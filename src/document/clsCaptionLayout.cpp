@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeCharacters.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/core/modUtilities.h"
@@ -74,7 +75,8 @@ void clsCaption::VerifyInPrintableArea() {
         // drawn: fall back on the empty element 0 until a line of positive width is measured.
         if (m_WidestLineIndex > m_LineCount) m_WidestLineIndex = 0;
         for (int32_t i = 1; i <= m_LineCount; ++i) {
-            if (m_Lines[size_t(i)].size() > charLimit) m_Lines[size_t(i)].truncate(charLimit);
+            if (m_Lines[size_t(i)].size() > charLimit)
+                m_Lines[size_t(i)] = common::LeftWhole(m_Lines[size_t(i)], charLimit);
         }
 
         MeasureLines();
@@ -96,19 +98,21 @@ void clsCaption::VerifyInPrintableArea() {
                     for (int32_t i = 1; i <= m_LineCount; ++i) {
                         QString& line = m_Lines[size_t(i)];
                         if (printer.TextWidthTwips(line, m_Font) <= printWidth) continue;
-                        // The longest beginning narrower than the printable width (widths grow
-                        // with the beginning's length); the first character when none is.
-                        qsizetype lo = 1, hi = line.size() - 1, best = 0;
+                        // The longest beginning of whole characters narrower than the printable
+                        // width (widths grow with the beginning's length); the first character
+                        // when none is.
+                        const std::vector<qsizetype> ends = common::CharacterEnds(line);
+                        qsizetype lo = 0, hi = qsizetype(ends.size()) - 2, best = 0;
                         while (lo <= hi) {
                             const qsizetype mid = (lo + hi) / 2;
-                            if (printer.TextWidthTwips(line.left(mid), m_Font) < printWidth) {
+                            if (printer.TextWidthTwips(line.left(ends[size_t(mid)]), m_Font) < printWidth) {
                                 best = mid;
                                 lo = mid + 1;
                             } else {
                                 hi = mid - 1;
                             }
                         }
-                        line.truncate(best > 0 ? best : 1);
+                        line.truncate(ends[size_t(best)]);
                     }
                     MeasureLines();
                 } else if (m_FrameLeft + m_TextWidth > rightLimit) {
@@ -253,12 +257,16 @@ void clsCaption::RenderLineChars(int32_t i, gdi::HDC hdc, double yTwips, double 
     const int previousMode = gdi::SetMapMode(hdc, gdi::MM_TEXT);
     const QString& line = m_Lines[size_t(i)];
     double cx = x0;
-    for (qsizetype k = 0; k < line.size(); ++k) {
+    qsizetype start = 0;
+    // Whole characters as a reader sees them: half a surrogate pair, an accent without its letter
+    // or a part of a joined emoji drawn alone would show as something else.
+    for (const qsizetype end : common::CharacterEnds(line)) {
         const int32_t left = RoundToLong(x * cx);
         gdi::RECT cell{left, top, left + cellWidth, top + cellHeight};
-        gdi::DrawTextEx(hdc, QString(line.at(k)), cell, gdi::DT_NOPREFIX | gdi::DT_NOCLIP);
+        gdi::DrawTextEx(hdc, line.mid(start, end - start), cell, gdi::DT_NOPREFIX | gdi::DT_NOCLIP);
         // Each character stands where the printer puts it, whatever the target font's widths.
-        cx = x0 + printer.TextWidthTwips(line.left(k + 1), m_Font);
+        cx = x0 + printer.TextWidthTwips(line.left(end), m_Font);
+        start = end;
     }
     gdi::SetMapMode(hdc, previousMode);
 }

@@ -3,6 +3,7 @@
 // back clickers, binding the topmost selected picture and caption to their panels, picture names
 // on the clickers, the size and content questions, the page's tab tooltip and its background.
 
+#include "platform/common/WholeCharacters.h"
 #include "src/core/Traced.h"
 #include "src/db/tblImageClip.h"
 #include "src/document/PageHost.h"
@@ -209,8 +210,7 @@ QString clsPage::PageTabToolTip() const {
                 break;
             }
         }
-        if (text.size() > 20) text.truncate(20);
-        return text;
+        return common::LeftWhole(text, 20);
     });
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeCharacters.h"
 #include "platform/isource/ISPixelOps.h"
 #include "src/imaging/Globals.h"
 #include "src/imaging/ImgX.h"
@@ -166,7 +167,7 @@ void ImgX_Text::LetWeight(int32_t NewWeight) {
     logFont_.lfWeight = NewWeight * 100;
 }
 
-void ImgX_Text::LetFace(const QString& NewFace) { logFont_.lfFaceName = NewFace.left(31); }
+void ImgX_Text::LetFace(const QString& NewFace) { logFont_.lfFaceName = common::LeftWhole(NewFace, 31); }
 
 gdi::LogFont ImgX_Text::FontFor(gdi::HDC hdc, double points) const {
     gdi::LogFont lf = logFont_;

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeCharacters.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
 #include "src/core/modMain.h"
@@ -51,7 +52,7 @@ QString Placement(bool background) {
 }
 
 void ShowReport(const QString& text, const QString& title) {
-    ui::MsgBox(text.left(kReportLimit), ui::vbOKOnly, title);
+    ui::MsgBox(common::LeftWhole(text, kReportLimit), ui::vbOKOnly, title);
 }
 
 QString ElementTitle(const clsPageElement& element, const QString& kind) {
@@ -75,7 +76,7 @@ void frmMain::PageProperties(int32_t lngPageOrdinal) {
                 const clsImageClip* clip = element.ImageClip();
                 if (clip && clip->SourceImage()) line += clip->SourceImage()->FileName();
             } else if (const clsCaption* caption = element.Caption()) {
-                line += caption->Text().left(16);
+                line += common::LeftWhole(caption->Text(), 16);
             }
             text += line + CRLF;
             // The list stops at its limit only when elements are left out.

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeCharacters.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
@@ -33,7 +34,7 @@ bool IsMetricTwin(const QString& asked, const QString& family) {
 QString SelectedFace(gdi::HDC hdc) {
     auto font = std::static_pointer_cast<gdi::FontObject>(gdi::GetCurrentObject(hdc, gdi::ObjectType::Font));
     if (!font) return QString();
-    const QString asked = font->logFont.lfFaceName.left(31);
+    const QString asked = common::LeftWhole(font->logFont.lfFaceName, 31);
     const QString family = QFontInfo(font->font).family();
     if (IsMetricTwin(asked, family)) return asked.trimmed();
     return family;
@@ -188,7 +189,7 @@ void clsTYPrinter::CheckFont(clsTYFont& font) {
         gdi::SelectedObject selected(dc, created);
         CheckApiResult(!selected, 12, obj, proc, QStringLiteral("SelectObject"));
         // The face name as an 80-character buffer gives it back: at most 79 characters.
-        const QString face = SelectedFace(dc).left(79);
+        const QString face = common::LeftWhole(SelectedFace(dc), 79);
         CheckApiResult(face.isEmpty(), 24, obj, proc, QStringLiteral("GetTextFace"));
         font.LetName(face);
         gdi::TEXTMETRIC tm;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/common/WholeCharacters.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/MessageService.h"
@@ -288,7 +289,7 @@ QString ctlAlbumTool::FitName(const QString& name, const QFont& font, int32_t wi
         if (space >= 0)
             text = text.left(space);
         else
-            text = text.left(std::max<int>(0, int(text.size()) - 4));
+            text = common::ChopCharacters(text, 4);
         text += QStringLiteral("...");
         // "..." alone that still does not fit can shrink no further.
         if (text == QStringLiteral("...")) break;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/common/WholeCharacters.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Traced.h"
@@ -93,7 +94,7 @@ void frmDiagnostics::cmdRun_Click() {
                 tail = modUtilError::ReadErrorLogTail(kLogLines, length);
                 // The text box keeps line feeds alone.
                 tail.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                if (tail.size() > kLogTailLimit) tail.truncate(kLogTailLimit);
+                if (tail.size() > kLogTailLimit) tail = common::LeftWhole(tail, kLogTailLimit);
             }
             results_ += QStringLiteral("\n\n") + tail;
             txtData->setPlainText(results_);

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/WholeCharacters.h"
 #include "src/core/EventPump.h"
 #include "src/core/Traced.h"
 #include "src/db/tblPageElement.h"
@@ -802,9 +803,9 @@ int32_t CopyAlbumRecord(CopyContext& c, int32_t albumID, QString& newName, const
                        [] { return QByteArray("SELECT 1 FROM \"tblAlbum\" WHERE \"Name\" = ?1 LIMIT 1"); });
     QString chosen;
     for (int32_t attempt = 0; attempt < 100000; ++attempt) {
-        const QString candidate =
-            (attempt == 0 ? base : QStringLiteral("X-%1-").arg(attempt, 6, 10, QLatin1Char('0')) + base)
-                .left(kNameSize);
+        const QString candidate = common::LeftWhole(
+            attempt == 0 ? base : QStringLiteral("X-%1-").arg(attempt, 6, 10, QLatin1Char('0')) + base,
+            kNameSize);
         taken.Bind(1, candidate);
         const bool used = taken.Next();
         taken.Reset();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/common/WholeCharacters.h"
 #include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "src/core/Traced.h"
@@ -69,7 +70,7 @@ QString ElTypeName(int32_t elType) {
 
 QString ShortText60(const QString& text) {
     if (text.size() <= 60) return text;
-    return text.left(60) + QStringLiteral(" ..");
+    return common::LeftWhole(text, 60) + QStringLiteral(" ..");
 }
 
 int32_t FileSizeKB(const QString& path) {

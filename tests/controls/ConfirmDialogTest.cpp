@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "CharacterSamples.h"
 #include "SkinnedButtonFixture.h"
 #include "src/controls/SkinnedButtons.h"
 #include "src/controls/clsPushButtonText.h"
@@ -273,6 +274,18 @@ TEST_F(ConfirmDialogTest, ANameOfEmojiIsCutBetweenCharactersNeverInsideOne) {
         EXPECT_TRUE(name.startsWith(kept)) << name.size();
         EXPECT_LE(metrics.horizontalAdvance(shown), 202) << name.size();
     }
+    // Characters of several code points (a flag, a skin tone, a joined family, an accent) are
+    // kept or dropped whole, with letters of every count before them.
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (int letters = 0; letters <= 4; ++letters) {
+            QStringList pieces;
+            for (int k = 0; k < letters; ++k) pieces << QStringLiteral("W");
+            for (int k = 0; k < 40; ++k) pieces << wide.text << QStringLiteral("W");
+            const QString shown = dialog.ShortenName(pieces.join(QString()));
+            ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << wide.what;
+            EXPECT_TRUE(samples::IsWholeBeginning(pieces, shown.chopped(3))) << wide.what << ", " << letters;
+            EXPECT_LE(metrics.horizontalAdvance(shown), 202) << wide.what;
+        }
 }
 
 TEST_F(ConfirmDialogTest, ANameThatCanNoLongerShrinkStopsAtTheDots) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CharacterSamples.h"
 #include "StartupFixture.h"
 #include "platform/common/ProgramError.h"
 #include "src/core/modCommon.h"
@@ -318,6 +319,14 @@ TEST(DeletedNameStamp, StampAndCutAt128) {
     const QString safe = modCommon::DeletedNameStamp(name, when);
     EXPECT_EQ(safe.size(), 127);
     EXPECT_TRUE(safe.endsWith(QLatin1Char('x')));
+    // Nor is a character of several code points: the cut falls before it, after any unit of it.
+    for (const samples::Character& c : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < c.text.size(); ++inside) {
+            const QString before(128 - inside - wide.size(), QLatin1Char('x'));
+            EXPECT_EQ(modCommon::DeletedNameStamp(before + c.text + QStringLiteral("tail"), when),
+                      wide + before)
+                << c.what << ", cut after unit " << inside;
+        }
 
     // Without a time given, the stamp is the current one.
     EXPECT_TRUE(modCommon::DeletedNameStamp(QStringLiteral("N")).startsWith(QStringLiteral("Deleted ")));

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "CharacterSamples.h"
 #include "GoldenImage.h"
 #include "document/CaptionDocFixture.h"
 #include "src/core/modCommon.h"
@@ -311,6 +312,73 @@ TEST_F(CaptionLayoutTest, CharactersStandAtTheirScaledPrinterPositions) {
         EXPECT_EQ(drawn[size_t(k)].top, RoundToLong(y * (120 + 4000 - TopM)));
     }
     EXPECT_EQ(drawn[9].top, RoundToLong(y * (120 + 4000 - TopM + c.LineHeight())));
+}
+
+// Texts of characters that take more than one UTF-16 unit, as lists of those characters.
+std::vector<std::pair<std::string, QStringList>> WideTexts() {
+    std::vector<std::pair<std::string, QStringList>> texts{{"party night", samples::PartyNight()}};
+    for (const samples::Character& c : samples::WideCharacters())
+        texts.emplace_back(c.what, samples::LettersThen(QStringLiteral("ab"), c.text)
+                                       << c.text << QStringLiteral("z"));
+    return texts;
+}
+
+TEST_F(CaptionLayoutTest, EachCharacterAsAReaderSeesItIsDrawnWholeAtItsScaledPrinterPosition) {
+    auto s = LoadCaption(QStringLiteral("x"), 3000, 4000);
+    clsCaption& c = *s.caption;
+    const double x = 0.05, y = 0.07, x0 = 3000 - LeftM;
+    for (const auto& [what, pieces] : WideTexts()) {
+        SCOPED_TRACE(what);
+        c.LetText(pieces.join(QString()));
+        gdi::RecordingDC dc(800, 1200);
+        c.RenderToFile(&dc, x, y);
+        const std::vector<Drawn> drawn = DrawnText(dc);
+        ASSERT_EQ(drawn.size(), size_t(pieces.size()));
+        QString before;
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            EXPECT_EQ(drawn[size_t(k)].text, pieces[k]) << k;
+            EXPECT_EQ(drawn[size_t(k)].left, RoundToLong(x * (x0 + (k == 0 ? 0.0 : Width(before, c))))) << k;
+            before += pieces[k];
+        }
+    }
+}
+
+TEST_F(CaptionLayoutTest, ALineCutToTheCharacterLimitKeepsWholeCharacters) {
+    auto s = LoadCaption(QStringLiteral("x"), 2000, 2000);
+    clsCaption& c = *s.caption;
+    const qsizetype limit = RoundToLong(PrintW / Width(QStringLiteral("I"), c) * 1.5);
+    for (const samples::Character& wide : samples::WideCharacters()) {
+        // The limit falls after each unit of the character in turn.
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            SCOPED_TRACE(std::string(wide.what) + ", cut after unit " + std::to_string(inside));
+            // Characters without width keep the line narrower than the printable width.
+            QStringList pieces{QStringLiteral("A")};
+            for (qsizetype k = 1; k < limit - inside; ++k) pieces << QString(QChar(0x200B));
+            pieces << wide.text << QStringLiteral("z");
+            c.LetText(pieces.join(QString()));
+            c.RenderToViewingWindow();
+            EXPECT_EQ(c.Line(1), pieces.mid(0, pieces.size() - 2).join(QString()));
+        }
+    }
+}
+
+TEST_F(CaptionLayoutTest, ALineCutToThePrintableWidthKeepsWholeCharacters) {
+    auto s = LoadCaption(QStringLiteral("x"), 2000, 2000);
+    clsCaption& c = *s.caption;
+    c.LetFontSize(72.0f);
+    for (const auto& [what, text] : WideTexts()) {
+        SCOPED_TRACE(what);
+        QStringList pieces;
+        for (int k = 0; k < 12; ++k) pieces << QStringLiteral("W") << text;
+        c.LetText(pieces.join(QString()));
+        c.RenderToViewingWindow();
+        const QString kept = c.Line(1);
+        ASSERT_TRUE(samples::IsWholeBeginning(pieces, kept)) << kept.size() << " units kept";
+        ASSERT_LT(kept.size(), pieces.join(QString()).size());
+        EXPECT_LT(Width(kept, c), PrintW);
+        // The longest such beginning: one more character is too wide.
+        EXPECT_GE(Width(kept + pieces[samples::PiecesIn(pieces, kept)], c), PrintW);
+    }
 }
 
 TEST_F(CaptionLayoutTest, TheBackgroundBoxCoversTheFrameUnlessTransparent) {

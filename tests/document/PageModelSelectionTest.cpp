@@ -3,6 +3,7 @@
 // caption, picture names on the labels, shapes from the rows, the size bounds, the tab tooltip,
 // the background colour and clearing the background marks.
 
+#include "CharacterSamples.h"
 #include "PageModelTestSupport.h"
 #include "src/printer/clsImageSizer.h"
 #include "support/DocumentStandIns.h"
@@ -133,6 +134,18 @@ TEST_F(PageSelectionTest, TabTooltipTakesTheHighestCaptionElseTheBottomPicture) 
     clsPage third;
     third.Load(longText);
     EXPECT_EQ(third.PageTabToolTip(), QStringLiteral("A caption far longer"));
+
+    // A character that the twentieth unit falls inside is left out whole.
+    int32_t ordinal = 7;
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            const QString head(20 - inside, QLatin1Char('a'));
+            const int32_t id = tblPage::tblPageCreate(albumID, ordinal++, true);
+            AddCaptionRow(id, 1, head + wide.text + QStringLiteral("tail"), 500, 500);
+            clsPage cut;
+            cut.Load(id);
+            EXPECT_EQ(cut.PageTabToolTip(), head) << wide.what << ", cut after unit " << inside;
+        }
 }
 
 TEST_F(PageSelectionTest, BackgroundColourIsWorkedOutOnlyWhenAsked) {

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "CharacterSamples.h"
 #include "src/imaging/ImgX_Text.h"
 #include "tests/imaging/ImagingFixture.h"
 
@@ -98,6 +99,13 @@ TEST_F(TextTest, FontDescription) {
     EXPECT_EQ(t.Weight(), 7);
     t.LetFace(QString(40, QLatin1Char('F')));
     EXPECT_EQ(t.Face(), QString(31, QLatin1Char('F')));
+    // A character that the cut falls inside is left out whole.
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            t.LetFace(QString(31 - inside, QLatin1Char('F')) + wide.text);
+            EXPECT_EQ(t.Face(), QString(31 - inside, QLatin1Char('F')))
+                << wide.what << ", cut after unit " << inside;
+        }
     t.LetItalic(true), t.LetUnderline(true), t.LetStrikeThru(false);
     EXPECT_EQ(t.f_GetLogFont().lfItalic, 1);
     EXPECT_EQ(t.f_GetLogFont().lfUnderline, 1);

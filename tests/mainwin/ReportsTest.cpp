@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "CharacterSamples.h"
 #include "MainWindowFixture.h"
 #include "src/core/modMain.h"
 #include "src/document/clsCaption.h"
@@ -189,6 +190,25 @@ TEST_F(ReportsTest, ReportLongerThan1024CharactersIsCut) {
     const int start = shown.indexOf(QStringLiteral("Text: "));
     ASSERT_GT(start, 0);
     EXPECT_EQ(shown.mid(start + 6), QString(1024 - start - 6, QLatin1Char('w')));
+
+    // A character that the cut falls inside is left out whole.
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            const QString head(1024 - start - 6 - inside, QLatin1Char('w'));
+            clsPageElement& cut = AddCaption(head + wide.text + QStringLiteral("tail"));
+            const QString report = Report(QStringLiteral("Caption Properties..."), &cut).Text;
+            EXPECT_EQ(report.mid(start + 6), head) << wide.what << ", cut after unit " << inside;
+        }
+}
+
+TEST_F(ReportsTest, PageReportCutsACaptionBeforeACharacterThatItsSixteenthUnitFallsInside) {
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            const QString head(16 - inside, QLatin1Char('c'));
+            AddCaption(head + wide.text + QStringLiteral("tail"));
+            const QString report = Report(QStringLiteral("Page Properties...")).Text;
+            EXPECT_EQ(report.section(CRLF, 0, 0), head) << wide.what << ", cut after unit " << inside;
+        }
 }
 
 }  // namespace

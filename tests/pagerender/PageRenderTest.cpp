@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+#include "CharacterSamples.h"
 #include "GoldenImage.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/common/ProgramError.h"
@@ -35,14 +36,17 @@
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
 #include "src/core/modCallStack.h"
+#include "src/core/modCommon.h"
 #include "src/db/tblPage.h"
 #include "src/document/DocumentHost.h"
 #include "src/document/PageHost.h"
 #include "src/document/clsAlbum.h"
+#include "src/document/clsCaption.h"
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPage.h"
 #include "src/document/clsPageElement.h"
 #include "src/printer/Printer.h"
+#include "src/printer/modUtilitiesFont.h"
 #include "support/DocumentStandIns.h"
 
 namespace {
@@ -342,6 +346,78 @@ TEST_F(PageRenderTest, ABlankPageIsNotPrintedButExportsItsBackgroundAndBlock) {
     EXPECT_TRUE(HasDarkPixels(img, footTop, img.height()));
     // The canvas: the background fill only.
     EXPECT_EQ(PixelsOtherThan(session->RenderCanvas(blank), kAlbumCream), 0);
+}
+
+// ---- Captions of characters that take more than one UTF-16 unit ----
+
+// A caption whose lines hold emoji, a flag, a skin tone, a joined family, a letter with a
+// combining accent and a CJK character outside the basic plane, saved as a picture at the
+// printer's own scale: drawn character by character at the printer's positions, it shows
+// exactly what Qt draws of each whole line in one call in the same font at the same place, so
+// no half character turns into a replacement glyph and no letter after one moves. (A character
+// that no installed font has is a missing-glyph box in both.)
+TEST_F(PageRenderTest, ACaptionOfWideCharactersInAPictureFileIsDrawnAsItsWholeLinesAre) {
+    QStringList lines{samples::PartyNight().join(QString())};
+    for (const samples::Character& c : samples::WideCharacters())
+        lines << QStringLiteral("ab") + c.text + c.text + QStringLiteral("z");
+    session->Album().AddPageAtOrdinal(4);
+    clsPage& page = Page(4);
+    const clsPrinterInfo& info = Printer::PrinterInfo();
+    const double fx = info.PixPerTwipX(true), fy = info.PixPerTwipY(true);
+    ASSERT_EQ(fx, fy);
+    // Five inches by two of the printable area's top-left, at the printer's scale.
+    const double twipsWide = 5 * 1440, twipsHigh = 2 * 1440;
+    const int32_t pixWide = modCommon::RoundToLong(twipsWide * fx);
+    const QImage background = FileImage(page, pixWide, twipsWide, twipsHigh);
+
+    const double inset = 360;  // the frame's place inside the printable area, in twips
+    page.AddPageElement(2, float(info.LeftMargin(true) + inset), float(info.TopMargin(true) + inset),
+                        QString(), lines.join(QLatin1Char('\r')));
+    ASSERT_EQ(page.PageElementCount(), 1);
+    clsCaption& caption = *page.PageElementByZOrder(1)->Caption();
+    // A monospaced face at a size whose advances are whole pixels both on the printer, which
+    // measures without hinting, and on the picture: the whole line's letters then stand exactly
+    // where the caption places them.
+    caption.LetFontName(QStringLiteral("Courier New"));
+    caption.LetFontSize(7.2f * float(600.0 / info.PixPerInchY(true)));
+    caption.LetFontBold(false);
+    caption.LetFontItalic(false);
+    caption.LetBgTransparent(true);
+    caption.LetMargin(0);
+    caption.LetAlignment(1);
+    caption.LetFgRed(0);
+    caption.LetFgGreen(0);
+    caption.LetFgBlue(0);
+    const QImage drawn = FileImage(page, pixWide, twipsWide, twipsHigh);
+    ASSERT_EQ(caption.LineCount(), lines.size());
+
+    // The same lines drawn whole by Qt, in the font the caption fits for the picture.
+    QImage expected = background;
+    auto dc = gdi::DeviceContext::ForImage(&expected);
+    gdi::LogFont lf;
+    modUtilities::TYFontToLogFont(lf, caption.FontRecord(), fy * 1440);
+    modUtilities::FitFontToWidth(dc.get(), caption.WidestLineText(),
+                                 modCommon::RoundToLong(fx * caption.WidestLineTwips()), lf);
+    gdi::HFONT font = gdi::CreateFontIndirect(lf);
+    {
+        const gdi::SelectedObject selected(dc.get(), font);
+        gdi::SetBkMode(dc.get(), gdi::TRANSPARENT);
+        gdi::SetTextColor(dc.get(), gdi::RGB(0, 0, 0));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            gdi::TextOut(dc.get(), modCommon::RoundToLong(fx * inset),
+                         modCommon::RoundToLong(fy * (inset + double(i) * caption.LineHeight())), lines[i]);
+    }
+    gdi::DeleteObject(font);
+    dc.reset();
+
+    ASSERT_GT(PixelsOtherThan(drawn, kAlbumCream), 1000) << "the caption is drawn";
+    const golden::ImageDifference d = golden::CompareImages(drawn, expected);
+    EXPECT_TRUE(d.SameSize);
+    EXPECT_EQ(d.Over, 0) << "pixels unlike the whole lines; worst channel " << d.WorstChannel;
+    if (d.Over > 0) {
+        drawn.save(QDir::temp().filePath(QStringLiteral("wide-caption-drawn.png")));
+        expected.save(QDir::temp().filePath(QStringLiteral("wide-caption-whole.png")));
+    }
 }
 
 // ---- Cancel through the progress window ----

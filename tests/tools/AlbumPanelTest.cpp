@@ -3,6 +3,7 @@
 
 #include <QListWidget>
 
+#include "CharacterSamples.h"
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/frmAddAlbum.h"
@@ -331,6 +332,20 @@ TEST(AlbumNameFit, LongNamesLoseWholeWordsFirstThenCharacters) {
         width);
 
     EXPECT_EQ(tools::ctlAlbumTool::FitName(QStringLiteral("Short"), font, width), QStringLiteral("Short"));
+
+    // A name without blanks loses whole characters, however many units each one takes; the
+    // widths put the cut at every place of the repeated pair.
+    for (const samples::Character& wide : samples::WideCharacters()) {
+        QStringList pieces;
+        for (int k = 0; k < 30; ++k) pieces << QStringLiteral("W") << wide.text;
+        for (int room = 200; room <= width; room += 3) {
+            const QString shown = tools::ctlAlbumTool::FitName(pieces.join(QString()), font, room);
+            ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << wide.what;
+            EXPECT_TRUE(samples::IsWholeBeginning(pieces, shown.chopped(3)))
+                << wide.what << ", " << room << " pixels";
+            EXPECT_LE(metrics.horizontalAdvance(shown), room) << wide.what;
+        }
+    }
 }
 
 }  // namespace

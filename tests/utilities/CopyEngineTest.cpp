@@ -2,6 +2,7 @@
 // names that collide, files of the older schema, missing content rows, page ranges, and an
 // error part-way that must leave nothing behind.
 
+#include "CharacterSamples.h"
 #include "UtilFixture.h"
 #include "platform/dao/Statement.h"
 #include "src/utilities/modTYUtilitiesShell.h"
@@ -61,6 +62,8 @@ TEST_F(CopyEngineTest, WholeAlbumWithSharedPicturesCopiesEveryRowIntoAnotherFile
 
 TEST_F(CopyEngineTest, TakenNamesGiveNumberedCandidatesCutTo128Characters) {
     const QString long125(125, QLatin1Char('n'));
+    const QString family = samples::Ucs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString emoji = samples::Ucs4(U"\U0001F389");
     struct Case {
         const char* Label;
         QString SourceName;
@@ -95,6 +98,17 @@ TEST_F(CopyEngineTest, TakenNamesGiveNumberedCandidatesCutTo128Characters) {
          QStringLiteral("Import "),
          {},
          (QStringLiteral("Import ") + long125).left(128)},
+        // A cut never falls inside a character: one that the 128th unit falls inside goes whole.
+        {"a joined family at the cut",
+         QString(117, QLatin1Char('n')) + family,
+         QString(),
+         {QString(117, QLatin1Char('n')) + family},
+         QStringLiteral("X-000001-") + QString(117, QLatin1Char('n'))},
+        {"an emoji at the cut",
+         QString(120, QLatin1Char('n')) + emoji,
+         QStringLiteral("Import "),
+         {},
+         QStringLiteral("Import ") + QString(120, QLatin1Char('n'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "CharacterSamples.h"
 #include "platform/ui/InputBox.h"
 #include "src/utilities/frmDiagnostics.h"
 #include "src/utilities/modFindTY.h"
@@ -185,6 +186,16 @@ TEST_F(DiagnosticsTest, ResultsStopAtTheirLimitAndTheLogTailAtItsOwn) {
     EXPECT_TRUE(results.endsWith("\n\n" + tail));
     EXPECT_TRUE(results.contains(disk + "/f3/"));
     EXPECT_FALSE(results.contains(disk + "/f4/"));
+}
+
+TEST_F(DiagnosticsTest, TheLogTailIsCutBeforeACharacterThatItsLimitFallsInside) {
+    Mounts({"proc /proc proc rw 0 0"});
+    const QString family = samples::Ucs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    Write(Folder() + "/TYError.Log", QByteArray(4995, 'a') + family.toUtf8() + "tail\r\n");
+    frmDiagnostics& w = Show();
+    Click(w, Control<QPushButton>(w, "cmdRun"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtData").toPlainText(),
+              QStringLiteral("\n\n") + QString(4995, QLatin1Char('a')));
 }
 
 TEST_F(DiagnosticsTest, NoDiskAndNoLogGiveTheTwoLineBreaksAndAnEmptyCopyBeeps) {

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 
+#include "CharacterSamples.h"
 #include "src/db/tblPageElement.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/modTYUtilitiesLists.h"
@@ -208,6 +209,13 @@ TEST_F(UtilListsTest, TextAndSizeHelpers) {
     EXPECT_EQ(ShortText60(QString(60, QLatin1Char('a'))), QString(60, QLatin1Char('a')));
     EXPECT_EQ(ShortText60(QString(61, QLatin1Char('a'))),
               QString(60, QLatin1Char('a')) + QStringLiteral(" .."));
+    // A character that the sixtieth unit falls inside is left out whole.
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            const QString head(60 - inside, QLatin1Char('a'));
+            EXPECT_EQ(ShortText60(head + wide.text + QStringLiteral("tail")), head + QStringLiteral(" .."))
+                << wide.what << ", cut after unit " << inside;
+        }
     for (const auto& [type, name] : std::vector<std::pair<int, QString>>{
              {1, "Photo"}, {101, "Photo"}, {2, "Caption"}, {102, "Caption"}, {3, ""}, {0, ""}})
         EXPECT_EQ(ElTypeName(type), name) << type;

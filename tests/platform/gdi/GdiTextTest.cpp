@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <set>
 
+#include "CharacterSamples.h"
 #include "platform/gdi/Gdi.h"
 
 using namespace gdi;
@@ -75,6 +76,16 @@ TEST(GdiFonts, FaceNameIsCutAt31Characters) {
     LogFont back;
     ASSERT_TRUE(GetObject(f, back));
     EXPECT_EQ(back.lfFaceName.size(), 31);
+    // A character that the cut falls inside is left out whole.
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            const QString head(31 - inside, QLatin1Char('x'));
+            lf.lfFaceName = head + wide.text + QStringLiteral("tail");
+            HFONT cut = CreateFontIndirect(lf);
+            ASSERT_TRUE(GetObject(cut, back));
+            EXPECT_EQ(back.lfFaceName, head) << wide.what << ", cut after unit " << inside;
+            EXPECT_EQ(MapFaceName(lf.lfFaceName), head) << wide.what << ", cut after unit " << inside;
+        }
 }
 
 TEST(GdiFonts, NegativeHeightIsTheCharacterHeightPositiveTheCell) {

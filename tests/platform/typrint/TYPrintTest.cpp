@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "CharacterSamples.h"
 #include "platform/gdi/GdiPrinter.h"
 #include "platform/typrint/PdfCheck.h"
 #include "platform/typrint/TYPrint.h"
@@ -102,6 +103,25 @@ TEST_F(TYPrintTest, ThePdfPrinterAnswersItsGeometryInBothOrientations) {
     EXPECT_EQ(Caps(gdi::VERTRES), w);
     typrint::TYSetPortrait();
     EXPECT_EQ(Caps(gdi::PHYSICALWIDTH), w);
+}
+
+TEST_F(TYPrintTest, APdfFileNamedAfterALongJobNameKeepsWholeCharacters) {
+    // The file's name keeps the job name's first 100 units; a character that the cut falls
+    // inside is left out whole.
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    for (const samples::Character& wide : samples::WideCharacters())
+        for (qsizetype inside = 1; inside < wide.text.size(); ++inside) {
+            const QString head = QString::number(inside) + QString(100 - inside - 1, QLatin1Char('a'));
+            ASSERT_GT(
+                gdi::StartDoc(dc, gdi::DOCINFO{12, head + wide.text + QStringLiteral("tail"), QString()}), 0);
+            ASSERT_GT(gdi::StartPage(dc), 0);
+            EXPECT_GT(gdi::EndPage(dc), 0);
+            EXPECT_GT(gdi::EndDoc(dc), 0);
+            EXPECT_EQ(QFileInfo(typrint::LastPdfFile()).completeBaseName().section(QLatin1Char(' '), 0, 0),
+                      head)
+                << wide.what << ", cut after unit " << inside;
+        }
 }
 
 TEST_F(TYPrintTest, AJobOnThePdfPrinterWritesTheInkDrawnInANewFileEachTime) {

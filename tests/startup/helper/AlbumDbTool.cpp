@@ -16,9 +16,10 @@
 //   ty_startup_album_db setting DB FIELD
 //       prints a setting of the settings row (PrinterName, SavePrnSettings, UnitID, WindowBig,
 //       VirtualPrintRender, or the two most recently used shapes MRUShape01 and MRUShape02)
-//   ty_startup_album_db compare SCREEN.png X Y EXPECTED.png
-//       compares the part of the screen picture at X,Y of the expected picture's size with it, by
-//       the tests' tolerance rule; exit 0 when it matches
+//   ty_startup_album_db compare SCREEN.png X Y EXPECTED.png [LEFT TOP WIDTH HEIGHT]
+//       compares the part of the screen picture at X,Y of the expected picture's size with it (or
+//       only that rectangle of the expected picture with its place on the screen), by the tests'
+//       tolerance rule; exit 0 when it matches
 //   ty_startup_album_db changed BEFORE.png AFTER.png X Y WIDTH HEIGHT
 //       compares that rectangle of two pictures of one size; exit 0 when they differ there by
 //       more than the tests' tolerance rule allows
@@ -30,6 +31,8 @@
 //   ty_startup_album_db caption DB ELEMENT_ID
 //       prints the caption's own format (one NAME=VALUE line for each of its thirteen fields),
 //       then its text as the last line, Text=...
+//   ty_startup_album_db caption-text DB ELEMENT_ID TEXT
+//       replaces the text of the caption of that page element
 //   ty_startup_album_db format DB NAME
 //       prints the number of saved caption formats of that name (Rows=N) and the thirteen fields
 //       of the first of them, one NAME=VALUE line each
@@ -286,6 +289,26 @@ int Caption(const QStringList& a) {
                           "WHERE c.PageElementID = ?");
 }
 
+int CaptionText(const QStringList& a) {
+    int element = 0;
+    if (a.size() != 3 || !ToInt(a[1], element)) return Fail("caption-text DB ELEMENT_ID TEXT");
+    auto d = dao::Database::Open(a[0], true, false, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3* db = dao::detail::RawHandle(*d);
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "UPDATE tblCaption SET Text = ? WHERE PageElementID = ?", -1, &st,
+                                 nullptr) == SQLITE_OK;
+    if (ok) {
+        const QByteArray text = a[2].toUtf8();
+        sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, element);
+        ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) > 0;
+    }
+    sqlite3_finalize(st);
+    d->Close();
+    return ok ? 0 : Fail("cannot write the caption's text in", a[0]);
+}
+
 int Format(const QStringList& a) {
     if (a.size() != 2) return Fail("format DB NAME");
     auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
@@ -315,11 +338,22 @@ int Changed(const QStringList& a) {
 }
 
 int Compare(const QStringList& a) {
-    int x = 0, y = 0;
-    if (a.size() != 4 || !ToInt(a[1], x) || !ToInt(a[2], y))
-        return Fail("compare SCREEN.png X Y EXPECTED.png");
-    const QImage screen(a[0]), expected(a[3]);
+    int x = 0, y = 0, rx = 0, ry = 0, rw = 0, rh = 0;
+    const bool within = a.size() == 8;
+    if ((a.size() != 4 && !within) || !ToInt(a[1], x) || !ToInt(a[2], y) ||
+        (within &&
+         (!ToInt(a[4], rx) || !ToInt(a[5], ry) || !ToInt(a[6], rw) || !ToInt(a[7], rh) || rw < 1 || rh < 1)))
+        return Fail("compare SCREEN.png X Y EXPECTED.png [LEFT TOP WIDTH HEIGHT]");
+    const QImage screen(a[0]);
+    QImage expected(a[3]);
     if (screen.isNull() || expected.isNull()) return Fail("cannot read the pictures");
+    if (within) {
+        const QRect inside = QRect(rx, ry, rw, rh).intersected(expected.rect());
+        if (inside.isEmpty()) return Fail("the rectangle lies outside the expected picture");
+        expected = expected.copy(inside);
+        x += inside.x();
+        y += inside.y();
+    }
     const QImage part = screen.copy(x, y, expected.width(), expected.height());
     const golden::ImageDifference diff = golden::CompareImages(part, expected);
     std::printf("size %s, worst channel %d, %.4f%% of the pixels over the tolerance\n",
@@ -334,7 +368,8 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return Fail(
-            "prepare|page|album|lefts|pictures|setting|compare|changed|element|clip|caption|format ...");
+            "prepare|page|album|lefts|pictures|setting|compare|changed|element|clip|caption|caption-text|"
+            "format ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
@@ -347,6 +382,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("element")) return Element(args);
     if (command == QLatin1String("clip")) return Clip(args);
     if (command == QLatin1String("caption")) return Caption(args);
+    if (command == QLatin1String("caption-text")) return CaptionText(args);
     if (command == QLatin1String("format")) return Format(args);
     return Fail("unknown command", command);
 }
