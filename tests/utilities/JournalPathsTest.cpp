@@ -77,6 +77,26 @@ protected:
         return path;
     }
 
+    // A keyed database file with the album key that is not an album file.
+    static QString NotesFile() {
+        const QString path = Folder() + QStringLiteral("/Notes.mdb");
+        auto db = dao::Database::Create(path, dao::DatabaseKey());
+        db->Close();
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const QByteArray key = dao::DatabaseKey();
+        sqlite3_key(raw, key.constData(), int(key.size()));
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "DROP TABLE _dao_fields; DROP TABLE _dao_indexes; "
+                               "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(path + QLatin1String(suffix))) << suffix;
+        return path;
+    }
+
     // A writer in a child process that opens the file, renames album 1 and is killed with SIGKILL
     // while it holds the file: its log, with that work in it, is left beside the file.
     static QByteArray KilledWritersLog(const QString& path) {
@@ -204,26 +224,11 @@ TEST_F(JournalPaths, ReadingAWritableFileLeavesItsBytesAsTheyWere) {
     EXPECT_FALSE(QFile::exists(bundle + QStringLiteral("-journal")));
 }
 
-// A keyed database file with the album key that is not an album file, named on the album
-// program's command line: the open and the failed upgrade leave it as it was, in its rollback
-// journal mode and without a log, even while the process is still holding it.
+// Such a file named on the album program's command line: the open and the failed upgrade leave
+// it as it was, in its rollback journal mode and without a log, even while the process is still
+// holding it.
 TEST_F(JournalPaths, AFileThatIsNoAlbumFileKeepsItsJournalMode) {
-    const QString path = Folder() + QStringLiteral("/Notes.mdb");
-    {
-        auto db = dao::Database::Create(path, dao::DatabaseKey());
-        db->Close();
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-        const QByteArray key = dao::DatabaseKey();
-        sqlite3_key(raw, key.constData(), int(key.size()));
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "DROP TABLE _dao_fields; DROP TABLE _dao_indexes; "
-                               "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-    }
-    ASSERT_FALSE(dao::AnyDatabaseFileExists(path + QStringLiteral("-wal")));
+    const QString path = NotesFile();
     const QByteArray before = Bytes(path);
     modError::SetCommandLineArguments({path});
     const modCommonDB::OpenResult r = modCommonDB::OpenAlbumDatabase();
@@ -238,6 +243,33 @@ TEST_F(JournalPaths, AFileThatIsNoAlbumFileKeepsItsJournalMode) {
     modCommonDB::CloseAlbumDatabase();
     EXPECT_EQ(Bytes(path), before);
     EXPECT_FALSE(dao::AnyDatabaseFileExists(path + QStringLiteral("-wal")));
+}
+
+// The same failed upgrade in a process that ends as the program does after its error report (at
+// once, with the upgrade's transaction still open and the file still held): the file is left
+// exactly as it was, with no journal beside it.
+TEST_F(JournalPaths, TheFatalEndLeavesAFileThatIsNoAlbumFileAsItWas) {
+    const QString path = NotesFile();
+    const QByteArray before = Bytes(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ui::SetProcessEndFunction({});
+        try {
+            modError::SetCommandLineArguments({path});
+            if (modCommonDB::OpenAlbumDatabase().Success)
+                Traced(QStringLiteral("modMain.Initialize"), [] { modCommonDB::InitDatabase(); });
+        } catch (...) {
+        }
+        ::_exit(3);  // not reached when the error ends the process
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Number = "))) << ReadLog().toStdString();
+    EXPECT_EQ(Bytes(path), before);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(path + QLatin1String(suffix))) << suffix;
 }
 
 // What a run killed part-way leaves beside the main file and its backups, made as the run makes
