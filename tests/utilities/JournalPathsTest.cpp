@@ -1,6 +1,7 @@
-// What lies beside a database file when either program opens it: the log of another album file,
-// left by a writer that was killed while it held that file, goes aside on every open path and
-// the file opens with its own work; a file that is only read is never rewritten, and a database
+// What lies beside a database file when either program opens it: a journal of another file (the
+// log of an album file, or the hot rollback journal of a database file), left by a writer that
+// was killed while it held that file, goes aside on every open path and the file opens with its
+// own work; a file that is only read is never rewritten, and a database
 // file that is not an album file keeps its rollback journal; what a killed run left beside the
 // main file and its backups goes at the next start of either program.
 
@@ -127,6 +128,13 @@ void OpenWithUtilities(const QString& path, bool readOnlyAllowed) {
 }
 
 const OpenPath kOpenPaths[] = {
+    {"AlbumProgramMainFileAtTheStart", true,
+     [](const QString&) {
+         Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); });
+         ASSERT_TRUE(Globals::DatabaseOpen);
+         modCommonDB::CloseAlbumDatabase();
+     }},
+    {"AlbumProgramMainFileRecovery", true, [](const QString&) { modMain::RecoverDatabase(); }},
     {"AlbumProgramCommandLineDatabase", false,
      [](const QString& path) {
          modError::SetCommandLineArguments({path});
@@ -153,24 +161,42 @@ const OpenPath kOpenPaths[] = {
      ".compacted"},
 };
 
-class ForeignLog : public JournalPaths, public ::testing::WithParamInterface<OpenPath> {};
+// The two journals a writer killed while it held another file leaves beside that file.
+struct ForeignJournal {
+    const char* name;
+    const char* suffix;
+    bool log;                // the log of an album file with an edit committed, else a hot journal
+    const char* otherAfter;  // album 1 of the other file at its next open
+};
+void PrintTo(const ForeignJournal& c, std::ostream* os) { *os << c.name; }
 
-// The log of another album file, made by a writer killed while it held that file, lies beside
-// the file: the open keeps it aside under the dated name with its own suffix, logs that name,
-// and the file opens with its own work; nothing of the other file gets into it.
-TEST_P(ForeignLog, IsKeptAsideAndTheFileOpensWithItsOwnWork) {
-    const OpenPath& c = GetParam();
+const ForeignJournal kForeignJournals[] = {
+    {"Log", "-wal", true, "Name=Foreign work"},
+    // Its transaction never ends: the other file's next open plays it back.
+    {"HotJournal", "-journal", false, "Name=Other's"},
+};
+
+class ForeignJournals : public JournalPaths,
+                        public ::testing::WithParamInterface<std::tuple<ForeignJournal, OpenPath>> {};
+
+// A journal of another file, made by a writer killed while it held that file, lies beside the
+// file: the open keeps it aside under the dated name with its own suffix, logs that name, and the
+// file opens with its own work; nothing of the other file gets into it.
+TEST_P(ForeignJournals, AreKeptAsideAndTheFileOpensWithItsOwnWork) {
+    const auto& [kind, c] = GetParam();
+    const QString suffix = QString::fromLatin1(kind.suffix);
     const QString path = c.mainFile ? AlbumFile(QStringLiteral("TYPhotoAlbum.mdb"), QStringLiteral("Mine"))
                                     : AlbumFile(QStringLiteral("Named File.mdb"), QStringLiteral("Mine"));
     const QString other = AlbumFile(QStringLiteral("Other.mdb"), QStringLiteral("Other's"));
-    const QByteArray log = KilledWritersLog(other);
-    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    const QByteArray journal =
+        kind.log ? KilledWritersLog(other) : testsupport::KilledWritersJournal(other, dao::DatabaseKey());
+    ASSERT_TRUE(QFile::copy(other + suffix, path + suffix));
 
     c.open(path);
 
-    const QString aside = path + QStringLiteral(".20260301-080000.bad-wal");
-    EXPECT_EQ(Bytes(aside), log);
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    const QString aside = path + QStringLiteral(".20260301-080000.bad") + suffix;
+    EXPECT_EQ(Bytes(aside), journal);
+    EXPECT_FALSE(QFile::exists(path + suffix));
     EXPECT_EQ(AlbumOne(path), QStringLiteral("Name=Mine"));
     if (*c.made) {
         EXPECT_EQ(AlbumOne(path + QString::fromLatin1(c.made)), QStringLiteral("Name=Mine"));
@@ -184,12 +210,15 @@ TEST_P(ForeignLog, IsKeptAsideAndTheFileOpensWithItsOwnWork) {
                                    QStringLiteral("' and not used.")))
         << ReadLog().toStdString();
     // The other file still opens with its own work.
-    EXPECT_EQ(AlbumOne(other), QStringLiteral("Name=Foreign work"));
+    EXPECT_EQ(AlbumOne(other), QString::fromLatin1(kind.otherAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOpenPath, ForeignLog, ::testing::ValuesIn(kOpenPaths),
-                         [](const ::testing::TestParamInfo<OpenPath>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(EveryOpenPath, ForeignJournals,
+                         ::testing::Combine(::testing::ValuesIn(kForeignJournals),
+                                            ::testing::ValuesIn(kOpenPaths)),
+                         [](const ::testing::TestParamInfo<std::tuple<ForeignJournal, OpenPath>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_At" +
+                                    std::get<1>(info.param).name;
                          });
 
 // A file that the job only reads is left exactly as it was: the bundle a bundle import reads
