@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -156,6 +157,7 @@ struct Conn {
     bool SharedIndex = false;  // a reader of a file in log mode, its log index in a file beside it
     int LockFd = -1;           // the whole-file lock that keeps other processes out
     bool Registered = false;   // in the process-wide list of open files
+    std::thread::id Owner;     // the thread that opened it, the one that uses it
     uint64_t Dev = 0, Ino = 0;
     int TransLevel = 0;
     QString VersionText;

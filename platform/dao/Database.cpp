@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/common/ProcessEndSteps.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -52,6 +53,8 @@ struct OpenFile {
 };
 std::mutex gOpenFilesMutex;
 std::map<std::pair<uint64_t, uint64_t>, OpenFile> gOpenFiles;
+// The connections open now, for the end of the process (under gOpenFilesMutex).
+std::vector<std::weak_ptr<Conn>> gOpenConns;
 
 [[noreturn]] void InUse(const QString& path) {
     Throw(ErrNo::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path), kSource);
@@ -63,7 +66,8 @@ std::map<std::pair<uint64_t, uint64_t>, OpenFile> gOpenFiles;
           kSource);
 }
 
-void Register(Conn& c, const QString& path) {
+void Register(const std::shared_ptr<Conn>& conn, const QString& path) {
+    Conn& c = *conn;
     std::lock_guard<std::mutex> lock(gOpenFilesMutex);
     OpenFile& f = gOpenFiles[{c.Dev, c.Ino}];
     if (f.Exclusive || (c.Exclusive && f.Shared > 0)) InUse(path);
@@ -72,6 +76,7 @@ void Register(Conn& c, const QString& path) {
     else
         ++f.Shared;
     c.Registered = true;
+    gOpenConns.push_back(conn);
 }
 
 void Unregister(Conn& c) {
@@ -85,8 +90,34 @@ void Unregister(Conn& c) {
             --it->second.Shared;
         if (!it->second.Exclusive && it->second.Shared <= 0) gOpenFiles.erase(it);
     }
+    std::erase_if(gOpenConns, [&](const std::weak_ptr<Conn>& w) {
+        const std::shared_ptr<Conn> open = w.lock();
+        return !open || open.get() == &c;
+    });
     c.Registered = false;
 }
+
+// A sudden end of the process (an error report, the loss of the display) with files still open:
+// the connections of the ending thread are closed as every close does, so that unfinished work
+// is undone and no journal stays beside a file. Other threads' connections are theirs to use:
+// their work stays for the next opener to settle.
+void CloseOpenFilesAtTheEnd() {
+    std::vector<std::shared_ptr<Conn>> mine;
+    {
+        std::lock_guard<std::mutex> lock(gOpenFilesMutex);
+        for (const std::weak_ptr<Conn>& w : gOpenConns)
+            if (std::shared_ptr<Conn> c = w.lock(); c && c->Db && c->Owner == std::this_thread::get_id())
+                mine.push_back(std::move(c));
+    }
+    for (const std::shared_ptr<Conn>& c : mine) {
+        try {
+            c->Close();
+        } catch (...) {
+        }
+    }
+}
+
+[[maybe_unused]] const bool kClosedAtTheEnd = (common::AddProcessEndStep(&CloseOpenFilesAtTheEnd), true);
 
 enum class Purpose {
     Normal,         // the program's own open
@@ -134,8 +165,9 @@ std::shared_ptr<Conn> HoldFile(const QString& path, bool exclusive, bool readOnl
     c->Exclusive = exclusive;
     c->Dev = uint64_t(st.st_dev);
     c->Ino = uint64_t(st.st_ino);
+    c->Owner = std::this_thread::get_id();
     try {
-        Register(*c, path);
+        Register(c, path);
 
         if (!readOnly && purpose != Purpose::CopySource) {
             // A read-only file, folder or mount: SQLite would fall back to reading silently, and

@@ -435,6 +435,13 @@ QString DefaultPrinterName() {
     return name.isEmpty() ? QString::fromLatin1(PdfPrinterName) : name;
 }
 
+PrinterEntry DefaultPrinter() {
+    const QString name = DefaultPrinterName();
+    for (const PrinterEntry& p : Printers())
+        if (p.DeviceName == name) return p;
+    return {name, QString(), true};
+}
+
 void SetPdfOutputFolder(const QString& folder) { S().pdfFolder = folder; }
 
 QString PdfOutputFolder() {

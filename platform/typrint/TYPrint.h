@@ -55,6 +55,10 @@ struct PrinterEntry {
 std::vector<PrinterEntry> Printers();
 // The print system's default printer, or the PDF printer when there is none.
 QString DefaultPrinterName();
+// The default printer as the list names it (device and driver): the print system's default
+// queue, or the PDF printer when there is none. A default queue that the list no longer holds
+// keeps its name, without a driver.
+PrinterEntry DefaultPrinter();
 
 // Where the PDF printer puts its files. Empty restores the default (the user's documents
 // folder, the home folder when there is none).

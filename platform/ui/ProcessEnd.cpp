@@ -18,6 +18,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/common/ProcessEndSteps.h"
 #include "platform/ui/InstanceLock.h"
 
 namespace ui {
@@ -30,9 +31,11 @@ ProcessEndFunction& Installed() {
 }
 
 // Ends at once: no static destructors and no further window code run, whatever is still loaded.
-// Buffered output is written first so nothing already printed is lost, and the lock files go, so
-// the folder is free for the next start at once.
+// The layers' end steps run first (database files still open are closed, their unfinished work
+// undone), buffered output is written so nothing already printed is lost, and the lock files go,
+// so the folder is free for the next start at once.
 [[noreturn]] void RealEnd(int exitCode) {
+    common::RunProcessEndSteps();
     ReleaseAllInstanceLocks();
     std::cout.flush();
     std::cerr.flush();

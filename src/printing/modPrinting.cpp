@@ -51,13 +51,7 @@ void MakeCurrent(const typrint::PrinterEntry& printer) {
 // The platform's printer selection starts as the print system's default printer.
 void EnsureCurrent() {
     if (S().haveCurrent) return;
-    const QString name = typrint::DefaultPrinterName();
-    for (const typrint::PrinterEntry& p : InstalledPrinters())
-        if (p.DeviceName == name) {
-            MakeCurrent(p);
-            return;
-        }
-    MakeCurrent({name, QString(), true});
+    MakeCurrent(typrint::DefaultPrinter());
 }
 
 bool Cancelled() { return controls::OperationCancelled; }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/typrint/TYPrint.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -26,11 +27,23 @@ public:
     }
 };
 
+// The utilities ready no printer: the report names the default printer, the one the album
+// program's printer starts as.
+class DefaultPrinterNames final : public modError::PrinterSource {
+public:
+    std::optional<std::pair<QString, QString>> PrinterNames() override {
+        const typrint::PrinterEntry printer = typrint::DefaultPrinter();
+        return std::pair{printer.DeviceName, printer.DriverName};
+    }
+};
+
 }  // namespace
 
 void Install() {
     static UtilitiesReporter reporter;
     modError::ReporterSeat().Install(&reporter);
+    static DefaultPrinterNames printer;
+    modError::PrinterSourceSeat().Install(&printer);
 }
 
 QString BuildReport(int32_t number, const QString& description, const QString& source) {

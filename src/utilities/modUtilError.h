@@ -8,7 +8,8 @@
 
 namespace modUtilError {
 
-// Routes every trapped error of the process to ReportError below.
+// Routes every trapped error of the process to ReportError below, whose report names the default
+// printer.
 void Install();
 
 // Builds the report and ends the program through FatalError.

@@ -1,5 +1,5 @@
 // The database file set against what crashes and other files leave beside it: a file left in
-// write-ahead-log mode without its log, logs of other files beside the main file, damaged
+// write-ahead-log mode without its log, logs and hot journals of other files beside the main file, damaged
 // backups, a read-only master, a full disk and stale held copies.
 
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "FixedClock.h"
+#include "KilledWriter.h"
 #include "StartupDbFixture.h"
 #include "platform/dao/AsideClock.h"
 #include "platform/dao/DaoInternal.h"
@@ -113,21 +114,35 @@ TEST_F(FileSet, AFileLeftInLogModeWithoutItsLogIsOpenedNotReplaced) {
     EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
 }
 
-struct ForeignLogCase {
+// Where the journal beside the main file comes from: another album file, or the latest backup
+// made by the rotation from this very main file.
+struct ForeignOrigin {
     const char* name;
-    bool fromBackup;  // the log of the latest backup made by the rotation, else of another album file
+    bool fromBackup;
 };
-void PrintTo(const ForeignLogCase& c, std::ostream* os) { *os << c.name; }
+// What a writer killed while it held that file left: the log of an edit it committed, or the hot
+// rollback journal of a transaction it had begun to write into the file.
+struct ForeignKind {
+    const char* name;
+    const char* suffix;
+    bool log;
+};
 
-class ForeignLog : public FileSet, public ::testing::WithParamInterface<ForeignLogCase> {};
+void PrintTo(const ForeignOrigin& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ForeignKind& c, std::ostream* os) { *os << c.name; }
 
-// A log beside the main file that another file wrote: before anything opens the main file, the
-// log goes aside under the kept-aside name; the main file's bytes stay as they were and it opens
-// with its own work.
-TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
+class ForeignJournal : public FileSet,
+                       public ::testing::WithParamInterface<std::tuple<ForeignKind, ForeignOrigin>> {};
+
+// A journal beside the main file that another file wrote: before anything opens the main file,
+// it goes aside under the kept-aside name with its own suffix; the main file's bytes stay as they
+// were and it opens with its own work.
+TEST_P(ForeignJournal, IsMovedAsideAndTheMainFileKeepsItsBytes) {
+    const auto& [kind, origin] = GetParam();
+    const QString suffix = QString::fromLatin1(kind.suffix);
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     QString other;
-    if (GetParam().fromBackup) {
+    if (origin.fromBackup) {
         // The latest backup as the rotation makes it from this very main file.
         Globals::OpenDatabasePath = MainPath();
         modMain::RotateBackups();
@@ -137,9 +152,12 @@ TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
         other = Folder() + QStringLiteral("/Exported.mdb");
         BuildDatabase(other, QStringLiteral("Other"), true);
     }
-    LeaveLog(other, QStringLiteral("Foreign work"));
-    const QByteArray log = Bytes(other + QStringLiteral("-wal"));
-    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), MainPath() + QStringLiteral("-wal")));
+    if (kind.log)
+        LeaveLog(other, QStringLiteral("Foreign work"));
+    else
+        testsupport::KilledWritersJournal(other, dao::DatabaseKey());
+    const QByteArray journal = Bytes(other + suffix);
+    ASSERT_TRUE(QFile::copy(other + suffix, MainPath() + suffix));
     const QByteArray mainBefore = Bytes(MainPath());
     const FixedClock clock(QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)));
     const dao::ScopedAsideClock asideClock(clock);
@@ -147,9 +165,9 @@ TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
     modMain::RecoverDatabase();
 
     EXPECT_EQ(Bytes(MainPath()), mainBefore);
-    EXPECT_FALSE(QFile::exists(MainPath() + QStringLiteral("-wal")));
-    const QString aside = MainPath() + QStringLiteral(".20250301-080000.bad-wal");
-    EXPECT_EQ(Bytes(aside), log);
+    EXPECT_FALSE(QFile::exists(MainPath() + suffix));
+    const QString aside = MainPath() + QStringLiteral(".20250301-080000.bad") + suffix;
+    EXPECT_EQ(Bytes(aside), journal);
     EXPECT_EQ(LogEntries(), QStringList{QStringLiteral("A journal beside the database '") + MainPath() +
                                         QStringLiteral("' belongs to another file; it was kept as '") +
                                         aside + QStringLiteral("' and not used.")});
@@ -158,15 +176,18 @@ TEST_P(ForeignLog, IsMovedAsideAndTheMainFileKeepsItsBytes) {
     EXPECT_EQ(OpenName(), QStringLiteral("Main"));
     EXPECT_TRUE(modCommonDB::OpenDatabase().QuickCheck());
     CloseEverything();
-    // The other file still has its own log.
-    EXPECT_EQ(Bytes(other + QStringLiteral("-wal")), log);
+    // The other file still has its own journal.
+    EXPECT_EQ(Bytes(other + suffix), journal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, ForeignLog,
-                         ::testing::Values(ForeignLogCase{"OfAnotherAlbumFile", false},
-                                           ForeignLogCase{"OfTheLatestBackup", true}),
-                         [](const ::testing::TestParamInfo<ForeignLogCase>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Journals, ForeignJournal,
+                         ::testing::Combine(::testing::Values(ForeignKind{"Log", "-wal", true},
+                                                              ForeignKind{"HotJournal", "-journal", false}),
+                                            ::testing::Values(ForeignOrigin{"OfAnotherAlbumFile", false},
+                                                              ForeignOrigin{"OfTheLatestBackup", true})),
+                         [](const ::testing::TestParamInfo<std::tuple<ForeignKind, ForeignOrigin>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 // The main file's own log, left by a killed run, is its own: it is kept and its work opens.

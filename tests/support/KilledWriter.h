@@ -1,10 +1,11 @@
 #pragma once
-// A writer in a child process that opens a database file exclusively, makes one edit and is
-// killed with SIGKILL while it holds the file: the log a crash leaves beside the file, with that
-// edit in it.
+// Writers in a child process killed with SIGKILL while they hold a database file: the journals a
+// crash leaves beside the file. The log of an album file with one committed edit in it, and the
+// hot rollback journal of a transaction that had begun to write into the file.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,42 @@ inline QByteArray KilledWritersLog(const QString& path, const QByteArray& key,
     const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     EXPECT_GT(log.size(), 0);
     return log;
+}
+
+// The first bytes of a rollback journal that the engine plays back: a journal without them (one
+// whose transaction never wrote into its file) is not hot and is never played back.
+inline const QByteArray& HotJournalMagic() {
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    return magic;
+}
+
+// A writer in a child process opens `path` through the engine with the key, begins a
+// transaction and writes more than its cache holds, so that the engine writes pages into the
+// file and marks the journal hot, and is killed there. Returns the rollback journal it left
+// beside the file; the file's next opener plays it back and gets the file as it was.
+inline QByteArray KilledWritersJournal(const QString& path, const QByteArray& key) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+            sqlite3_exec(db,
+                         "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN; "
+                         "CREATE TABLE killed_writer(b BLOB); "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                         "INSERT INTO killed_writer SELECT randomblob(900) FROM n;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK)
+            ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    QFile file(path + QStringLiteral("-journal"));
+    const QByteArray journal = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    EXPECT_TRUE(journal.startsWith(HotJournalMagic())) << journal.left(8).toHex().toStdString();
+    return journal;
 }
 
 }  // namespace testsupport

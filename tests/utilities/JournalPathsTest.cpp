@@ -1,6 +1,7 @@
-// What lies beside a database file when either program opens it: the log of another album file,
-// left by a writer that was killed while it held that file, goes aside on every open path and
-// the file opens with its own work; a file that is only read is never rewritten, and a database
+// What lies beside a database file when either program opens it: a journal of another file (the
+// log of an album file, or the hot rollback journal of a database file), left by a writer that
+// was killed while it held that file, goes aside on every open path and the file opens with its
+// own work; a file that is only read is never rewritten, and a database
 // file that is not an album file keeps its rollback journal; what a killed run left beside the
 // main file and its backups goes at the next start of either program.
 
@@ -77,6 +78,26 @@ protected:
         return path;
     }
 
+    // A keyed database file with the album key that is not an album file.
+    static QString NotesFile() {
+        const QString path = Folder() + QStringLiteral("/Notes.mdb");
+        auto db = dao::Database::Create(path, dao::DatabaseKey());
+        db->Close();
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const QByteArray key = dao::DatabaseKey();
+        sqlite3_key(raw, key.constData(), int(key.size()));
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "DROP TABLE _dao_fields; DROP TABLE _dao_indexes; "
+                               "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(path + QLatin1String(suffix))) << suffix;
+        return path;
+    }
+
     // A writer in a child process that opens the file, renames album 1 and is killed with SIGKILL
     // while it holds the file: its log, with that work in it, is left beside the file.
     static QByteArray KilledWritersLog(const QString& path) {
@@ -107,6 +128,13 @@ void OpenWithUtilities(const QString& path, bool readOnlyAllowed) {
 }
 
 const OpenPath kOpenPaths[] = {
+    {"AlbumProgramMainFileAtTheStart", true,
+     [](const QString&) {
+         Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); });
+         ASSERT_TRUE(Globals::DatabaseOpen);
+         modCommonDB::CloseAlbumDatabase();
+     }},
+    {"AlbumProgramMainFileRecovery", true, [](const QString&) { modMain::RecoverDatabase(); }},
     {"AlbumProgramCommandLineDatabase", false,
      [](const QString& path) {
          modError::SetCommandLineArguments({path});
@@ -133,24 +161,42 @@ const OpenPath kOpenPaths[] = {
      ".compacted"},
 };
 
-class ForeignLog : public JournalPaths, public ::testing::WithParamInterface<OpenPath> {};
+// The two journals a writer killed while it held another file leaves beside that file.
+struct ForeignJournal {
+    const char* name;
+    const char* suffix;
+    bool log;                // the log of an album file with an edit committed, else a hot journal
+    const char* otherAfter;  // album 1 of the other file at its next open
+};
+void PrintTo(const ForeignJournal& c, std::ostream* os) { *os << c.name; }
 
-// The log of another album file, made by a writer killed while it held that file, lies beside
-// the file: the open keeps it aside under the dated name with its own suffix, logs that name,
-// and the file opens with its own work; nothing of the other file gets into it.
-TEST_P(ForeignLog, IsKeptAsideAndTheFileOpensWithItsOwnWork) {
-    const OpenPath& c = GetParam();
+const ForeignJournal kForeignJournals[] = {
+    {"Log", "-wal", true, "Name=Foreign work"},
+    // Its transaction never ends: the other file's next open plays it back.
+    {"HotJournal", "-journal", false, "Name=Other's"},
+};
+
+class ForeignJournals : public JournalPaths,
+                        public ::testing::WithParamInterface<std::tuple<ForeignJournal, OpenPath>> {};
+
+// A journal of another file, made by a writer killed while it held that file, lies beside the
+// file: the open keeps it aside under the dated name with its own suffix, logs that name, and the
+// file opens with its own work; nothing of the other file gets into it.
+TEST_P(ForeignJournals, AreKeptAsideAndTheFileOpensWithItsOwnWork) {
+    const auto& [kind, c] = GetParam();
+    const QString suffix = QString::fromLatin1(kind.suffix);
     const QString path = c.mainFile ? AlbumFile(QStringLiteral("TYPhotoAlbum.mdb"), QStringLiteral("Mine"))
                                     : AlbumFile(QStringLiteral("Named File.mdb"), QStringLiteral("Mine"));
     const QString other = AlbumFile(QStringLiteral("Other.mdb"), QStringLiteral("Other's"));
-    const QByteArray log = KilledWritersLog(other);
-    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    const QByteArray journal =
+        kind.log ? KilledWritersLog(other) : testsupport::KilledWritersJournal(other, dao::DatabaseKey());
+    ASSERT_TRUE(QFile::copy(other + suffix, path + suffix));
 
     c.open(path);
 
-    const QString aside = path + QStringLiteral(".20260301-080000.bad-wal");
-    EXPECT_EQ(Bytes(aside), log);
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    const QString aside = path + QStringLiteral(".20260301-080000.bad") + suffix;
+    EXPECT_EQ(Bytes(aside), journal);
+    EXPECT_FALSE(QFile::exists(path + suffix));
     EXPECT_EQ(AlbumOne(path), QStringLiteral("Name=Mine"));
     if (*c.made) {
         EXPECT_EQ(AlbumOne(path + QString::fromLatin1(c.made)), QStringLiteral("Name=Mine"));
@@ -164,12 +210,15 @@ TEST_P(ForeignLog, IsKeptAsideAndTheFileOpensWithItsOwnWork) {
                                    QStringLiteral("' and not used.")))
         << ReadLog().toStdString();
     // The other file still opens with its own work.
-    EXPECT_EQ(AlbumOne(other), QStringLiteral("Name=Foreign work"));
+    EXPECT_EQ(AlbumOne(other), QString::fromLatin1(kind.otherAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOpenPath, ForeignLog, ::testing::ValuesIn(kOpenPaths),
-                         [](const ::testing::TestParamInfo<OpenPath>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(EveryOpenPath, ForeignJournals,
+                         ::testing::Combine(::testing::ValuesIn(kForeignJournals),
+                                            ::testing::ValuesIn(kOpenPaths)),
+                         [](const ::testing::TestParamInfo<std::tuple<ForeignJournal, OpenPath>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_At" +
+                                    std::get<1>(info.param).name;
                          });
 
 // A file that the job only reads is left exactly as it was: the bundle a bundle import reads
@@ -204,26 +253,11 @@ TEST_F(JournalPaths, ReadingAWritableFileLeavesItsBytesAsTheyWere) {
     EXPECT_FALSE(QFile::exists(bundle + QStringLiteral("-journal")));
 }
 
-// A keyed database file with the album key that is not an album file, named on the album
-// program's command line: the open and the failed upgrade leave it as it was, in its rollback
-// journal mode and without a log, even while the process is still holding it.
+// Such a file named on the album program's command line: the open and the failed upgrade leave
+// it as it was, in its rollback journal mode and without a log, even while the process is still
+// holding it.
 TEST_F(JournalPaths, AFileThatIsNoAlbumFileKeepsItsJournalMode) {
-    const QString path = Folder() + QStringLiteral("/Notes.mdb");
-    {
-        auto db = dao::Database::Create(path, dao::DatabaseKey());
-        db->Close();
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-        const QByteArray key = dao::DatabaseKey();
-        sqlite3_key(raw, key.constData(), int(key.size()));
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "DROP TABLE _dao_fields; DROP TABLE _dao_indexes; "
-                               "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-    }
-    ASSERT_FALSE(dao::AnyDatabaseFileExists(path + QStringLiteral("-wal")));
+    const QString path = NotesFile();
     const QByteArray before = Bytes(path);
     modError::SetCommandLineArguments({path});
     const modCommonDB::OpenResult r = modCommonDB::OpenAlbumDatabase();
@@ -238,6 +272,33 @@ TEST_F(JournalPaths, AFileThatIsNoAlbumFileKeepsItsJournalMode) {
     modCommonDB::CloseAlbumDatabase();
     EXPECT_EQ(Bytes(path), before);
     EXPECT_FALSE(dao::AnyDatabaseFileExists(path + QStringLiteral("-wal")));
+}
+
+// The same failed upgrade in a process that ends as the program does after its error report (at
+// once, with the upgrade's transaction still open and the file still held): the file is left
+// exactly as it was, with no journal beside it.
+TEST_F(JournalPaths, TheFatalEndLeavesAFileThatIsNoAlbumFileAsItWas) {
+    const QString path = NotesFile();
+    const QByteArray before = Bytes(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ui::SetProcessEndFunction({});
+        try {
+            modError::SetCommandLineArguments({path});
+            if (modCommonDB::OpenAlbumDatabase().Success)
+                Traced(QStringLiteral("modMain.Initialize"), [] { modCommonDB::InitDatabase(); });
+        } catch (...) {
+        }
+        ::_exit(3);  // not reached when the error ends the process
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Number = "))) << ReadLog().toStdString();
+    EXPECT_EQ(Bytes(path), before);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(path + QLatin1String(suffix))) << suffix;
 }
 
 // What a run killed part-way leaves beside the main file and its backups, made as the run makes

@@ -50,6 +50,7 @@ protected:
         modTYUtilities::ReleaseInstanceLock();
         modTYUtilities::ResetGlobals();
         modError::ReporterSeat().Install(nullptr);
+        modError::PrinterSourceSeat().Install(nullptr);
         frmButtonBar::ClearToolWindows();
         ui::SetOpenDialogFunction({});
         ui::SetCommandLine(QString());

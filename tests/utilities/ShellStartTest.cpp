@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "ToolsNeeded.h"
+#include "printing/PrivateCups.h"
 #include "src/core/Traced.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/modUtilError.h"
@@ -238,6 +240,47 @@ TEST_F(UtilShellTest, TryKillFileSaysWhetherTheFileWent) {
 }
 
 // --- The error report ---------------------------------------------------------------------------
+
+// The report names the default printer as the album program's report names its printer at the
+// start: the print system's default queue with its make and model, else the PDF printer; on a
+// private print system with and without a default queue.
+TEST_F(UtilShellTest, TheReportNamesTheDefaultPrinter) {
+    TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat"));
+    printtest::PrivateCups cups;
+    ASSERT_TRUE(cups.Running()) << cups.Problem().toStdString();
+    for (const char* queue : {"Alpha", "Office_Laser"})
+        ASSERT_TRUE(cups.AddPdfQueue(QString::fromLatin1(queue)));
+    modUtilError::Install();
+    struct Row {
+        const char* name;
+        std::function<bool()> arrange;
+        QString printer;
+    };
+    const Row rows[] = {
+        {"a default queue", [&] { return cups.SetDefault(QStringLiteral("Office_Laser")); },
+         QStringLiteral("Name = 'Office_Laser'\r\nDriver = 'Local Raw Printer'")},
+        {"no default queue",
+         [&] {
+             return cups.RemoveQueue(QStringLiteral("Office_Laser")) &&
+                    cups.RemoveQueue(QStringLiteral("Alpha"));
+         },
+         QStringLiteral("Name = 'Print to PDF'\r\nDriver = 'TY PDF Writer'")},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(row.arrange()) << row.name;
+        QFile::remove(Folder() + QStringLiteral("/TYError.Log"));
+        messages.Clear();
+        EXPECT_TRUE(Ends([] {
+            Traced(QStringLiteral("modTwo.Inner"), [] {
+                throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("Inner"));
+            });
+        }));
+        EXPECT_TRUE(
+            Log().contains(QStringLiteral("\r\nPrinter:\r\n") + row.printer + QStringLiteral("\r\nDAO = ")))
+            << row.name << "\n"
+            << Log().toStdString();
+    }
+}
 
 TEST_F(UtilShellTest, ATrappedErrorIsLoggedWithItsCallStackAndEndsTheProgram) {
     PutMaster();

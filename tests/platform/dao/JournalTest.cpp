@@ -1,6 +1,7 @@
-// The journals beside a file, judged before the engine can replay them: the log of another file
-// goes aside and the file opens with its own rows; the file's own log of a killed writer is replayed; and a
-// file is switched to its write-ahead log only by a write, and only when it is a file of this layer.
+// The journals beside a file, judged before the engine can replay them: the log or hot journal of
+// another file goes aside and the file opens with its own rows; the file's own log of a killed writer is
+// replayed; and a file is switched to its write-ahead log only by a write, and only when it is a file of this
+// layer.
 
 #include "DaoFixture.h"
 #include "FixedClock.h"
@@ -66,19 +67,34 @@ protected:
     QStringList notices_;
 };
 
-// The log of another file beside a file: the read-write open keeps it aside under the dated
-// name with its suffix, tells the notice, and the file opens with its own newest rows.
-TEST_F(JournalTest, AnotherFilesLogIsKeptAsideAndNeverReplayed) {
+// What a writer killed while it held another file left: the log of an edit it committed, or the
+// hot rollback journal of a transaction it had begun to write into the file.
+struct ForeignKind {
+    const char* name;
+    const char* suffix;
+    bool log;
+    const char* otherAfter;  // row 1 of the other file at its next open
+};
+void PrintTo(const ForeignKind& c, std::ostream* os) { *os << c.name; }
+
+class ForeignJournal : public JournalTest, public ::testing::WithParamInterface<ForeignKind> {};
+
+// A journal of another file beside a file: the read-write open keeps it aside under the dated name
+// with its suffix, tells the notice, and the file opens with its own newest rows.
+TEST_P(ForeignJournal, IsKeptAsideAndNeverReplayed) {
+    const ForeignKind& kind = GetParam();
+    const QString suffix = QString::fromLatin1(kind.suffix);
     MakeFile(path_, QStringLiteral("first"));
     const QString other = PathIn("Other.mdb");
     MakeFile(other, QStringLiteral("other's"));
-    const QByteArray log = KilledWriter(other, QStringLiteral("other's work"));
+    const QByteArray journal = kind.log ? KilledWriter(other, QStringLiteral("other's work"))
+                                        : testsupport::KilledWritersJournal(other, kKey);
     Rename(path_, QStringLiteral("newest"));
-    ASSERT_FALSE(QFile::exists(path_ + QStringLiteral("-wal")));
+    ASSERT_FALSE(QFile::exists(path_ + suffix));
     {
-        QFile f(path_ + QStringLiteral("-wal"));
+        QFile f(path_ + suffix);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(log);
+        f.write(journal);
     }
 
     {
@@ -92,11 +108,21 @@ TEST_F(JournalTest, AnotherFilesLogIsKeptAsideAndNeverReplayed) {
         db->Close();
     }
     EXPECT_EQ(NameIn(path_), QStringLiteral("newest"));
-    const QString aside = path_ + QStringLiteral(".20260504-030201.bad-wal");
-    EXPECT_EQ(ReadAll(aside), log);
-    EXPECT_EQ(notices_, QStringList{path_ + QStringLiteral("-wal > ") + aside});
+    const QString aside = path_ + QStringLiteral(".20260504-030201.bad") + suffix;
+    EXPECT_EQ(ReadAll(aside), journal);
+    EXPECT_EQ(notices_, QStringList{path_ + suffix + QStringLiteral(" > ") + aside});
     EXPECT_FALSE(QFile::exists(dao::TrialPath(path_)));
+    // The other file's own journal is played back by its next writer.
+    dao::Database::Open(other, true, false, kKey)->Close();
+    EXPECT_EQ(NameIn(other), QString::fromLatin1(kind.otherAfter));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForeignJournal,
+                         ::testing::Values(ForeignKind{"Log", "-wal", true, "other's work"},
+                                           ForeignKind{"HotJournal", "-journal", false, "other's"}),
+                         [](const ::testing::TestParamInfo<ForeignKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Opens that only read leave the file byte for byte as it was, a read-write open included; the
 // first write of an album file starts its log, and the close makes it one file again.

@@ -33,12 +33,16 @@
 //       then its text as the last line, Text=...
 //   ty_startup_album_db caption-text DB ELEMENT_ID TEXT
 //       replaces the text of the caption of that page element
+//   ty_startup_album_db notes DB
+//       makes DB, a database file keyed with the album key that is not an album file (one table
+//       of notes, none of the album's tables)
 //   ty_startup_album_db format DB NAME
 //       prints the number of saved caption formats of that name (Rows=N) and the thirteen fields
 //       of the first of them, one NAME=VALUE line each
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <cstdio>
 #include <functional>
@@ -337,6 +341,21 @@ int Changed(const QStringList& a) {
     return diff.OverFraction() > golden::kAllowedFraction ? 0 : 1;
 }
 
+int Notes(const QStringList& a) {
+    if (a.size() != 1) return Fail("notes DB");
+    dao::Database::Create(a[0], dao::DatabaseKey())->Close();
+    sqlite3* db = nullptr;
+    const QByteArray key = dao::DatabaseKey();
+    const bool ok = sqlite3_open(QFile::encodeName(a[0]).constData(), &db) == SQLITE_OK &&
+                    sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+                    sqlite3_exec(db,
+                                 "DROP TABLE _dao_fields; DROP TABLE _dao_indexes; "
+                                 "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept');",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok ? 0 : Fail("cannot make", a[0]);
+}
+
 int Compare(const QStringList& a) {
     int x = 0, y = 0, rx = 0, ry = 0, rw = 0, rh = 0;
     const bool within = a.size() == 8;
@@ -369,7 +388,7 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return Fail(
             "prepare|page|album|lefts|pictures|setting|compare|changed|element|clip|caption|caption-text|"
-            "format ...");
+            "format|notes ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
@@ -384,5 +403,6 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("caption")) return Caption(args);
     if (command == QLatin1String("caption-text")) return CaptionText(args);
     if (command == QLatin1String("format")) return Format(args);
+    if (command == QLatin1String("notes")) return Notes(args);
     return Fail("unknown command", command);
 }
