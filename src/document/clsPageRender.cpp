@@ -270,14 +270,14 @@ bool clsPage::RenderToPrinterNormal() {
         SetBgColor();
         clsTYPrinter& printer = Printer::TYPrinter();
         if (!printer.AStartDoc(IsPortrait(), JobTitle(Ordinal()))) return false;
-        // An error part-way still ends the job before it is reported.
+        // An error part-way still ends the job, as an unfinished page, before it is reported.
+        bool cancelled = false;
         try {
             const clsPrinterInfo& info = Printer::PrinterInfo();
             const bool portrait = IsPortrait();
             if (BgColor() != kWhite)
                 FillBackground(printer.DC(), info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
                                BgColor());
-            bool cancelled = false;
             // The clips print at their own services' factors.
             ImageClipServices& clips = ClipServices();
             const jpeg_prefetch::Held ahead =
@@ -298,10 +298,10 @@ bool clsPage::RenderToPrinterNormal() {
                 DrawAnnotationBlock(*this, printer.DC(), info.PixPerTwipX(portrait),
                                     info.PixPerTwipY(portrait), info.PixPerInchY(portrait));
         } catch (...) {
-            printer.AEndDoc();
+            printer.AEndDoc(false);
             throw;
         }
-        return printer.AEndDoc();
+        return printer.AEndDoc(!cancelled);
     });
 }
 

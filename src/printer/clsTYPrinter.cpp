@@ -114,10 +114,14 @@ bool clsTYPrinter::AStartDoc(bool isPortrait, const QString& title) {
     });
 }
 
-bool clsTYPrinter::AEndDoc() {
+bool clsTYPrinter::AEndDoc(bool pageFinished) {
     return Traced(QStringLiteral("clsTYPrinter.AEndDoc"), [&]() -> bool {
         const gdi::HDC dc = DC();
         gdi::EndPage(dc);
+        if (!pageFinished && m_DeviceName == QLatin1String(typrint::PdfPrinterName)) {
+            gdi::AbortDoc(dc);
+            return true;
+        }
         // The job's end is where a spooler that refuses it, or a file that cannot be written,
         // shows: such a page has not been printed.
         return gdi::EndDoc(dc) > 0;

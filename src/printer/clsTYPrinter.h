@@ -31,8 +31,12 @@ public:
     // started.
     bool AStartDoc(bool isPortrait, const QString& title);
     // Ends the page and the job. False when the job did not reach the printer (the print system
-    // refused it, or its file could not be written).
-    bool AEndDoc();
+    // refused it, or its file could not be written). A page left unfinished (the user cancelled,
+    // or its drawing failed) still goes to a paper printer as far as it was drawn, as a page begun
+    // on paper is not recalled; the PDF printer drops it and keeps no file of it, so that no part
+    // of a page ever stands as a saved file under the page's name. Dropping it counts as ending
+    // well.
+    bool AEndDoc(bool pageFinished = true);
     // The printer's setup dialog: 2 when cancelled; otherwise the geometry is read again
     // (portrait) and stored.
     int32_t ShowPrinterDialog();

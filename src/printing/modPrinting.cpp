@@ -30,6 +30,7 @@ struct State {
     QString driverName;
     QString pageLine;
     QString statusLine;
+    bool pageFailed = false;  // a page of the running print run could not be printed
 };
 
 State& S() {
@@ -81,10 +82,31 @@ QString PdfFilesText(const QStringList& files) {
     return text;
 }
 
-// One notice after a run that saved pages as files of the PDF printer; nothing for no files.
-void TellWherePdfFilesWent(const QStringList& files) {
-    if (files.isEmpty()) return;
-    ui::MsgBox(PdfFilesText(files), ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+// Where the user's Cancel stopped a run on the PDF printer: the first page of the range it did not
+// save, and the range's last page.
+struct CancelledAt {
+    int32_t page = 0;  // 0: the run was not cancelled
+    int32_t lastPage = 0;
+};
+
+QString CancelledText(const CancelledAt& at) {
+    const QString page = QString::number(at.page);
+    const QString lost = at.page < at.lastPage ? QStringLiteral("pages ") + page + QStringLiteral(" to ") +
+                                                     QString::number(at.lastPage)
+                                               : QStringLiteral("that page");
+    return QStringLiteral("Printing was cancelled at page ") + page + QStringLiteral(": nothing of ") + lost +
+           QStringLiteral(" was saved.");
+}
+
+// One notice after a run on the PDF printer that saved pages as files or that the user cancelled:
+// the whole files saved, and where the cancel stopped the run. Nothing when neither happened.
+void TellWherePdfFilesWent(const QStringList& files, const CancelledAt& cancelled) {
+    QStringList parts;
+    if (!files.isEmpty()) parts << PdfFilesText(files);
+    if (cancelled.page > 0) parts << CancelledText(cancelled);
+    if (parts.isEmpty()) return;
+    ui::MsgBox(parts.join(QStringLiteral("\r\n\r\n")), ui::vbOKOnly | ui::vbSystemModal,
+               QStringLiteral("Tessaly Explanation"));
 }
 
 }  // namespace
@@ -199,27 +221,44 @@ bool SelectNextPrinter() {
 void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
     Traced(QStringLiteral("modPrinting.DoPrint"), [&] {
         const qsizetype pdfFilesBefore = typrint::WrittenPdfFiles().size();
+        S().pageFailed = false;
+        // The first page of the range that the run did not save when a cancel stopped it.
+        int32_t stoppedAt = 0;
         controls::frmProgress& progress = controls::ProgressWindow();
         progress.StartOperation();
         progress.AllowCancel();
-        for (int32_t copy = 1; copy <= copies; ++copy) {
+        for (int32_t copy = 1; copy <= copies && !stoppedAt; ++copy) {
             S().pageLine.clear();
             S().statusLine.clear();
             ShowPrintProgress();
             LetEventsRun();
-            if (Cancelled()) break;
-            bool stopped = false;
+            if (Cancelled()) {
+                stoppedAt = firstPage;
+                break;
+            }
             for (int32_t ordinal = firstPage; ordinal <= lastPage; ++ordinal) {
                 if (Cancelled()) {
-                    stopped = true;
+                    stoppedAt = ordinal;
                     break;
                 }
+                const qsizetype filesBefore = typrint::WrittenPdfFiles().size();
                 PrintPage(ordinal);
+                // A page the cancel caught part-way has been dropped (or, on paper, sent as far as
+                // it was drawn).
+                if (Cancelled() && typrint::WrittenPdfFiles().size() == filesBefore) {
+                    stoppedAt = ordinal;
+                    break;
+                }
             }
-            if (stopped) break;
         }
         progress.EndOperation();
-        TellWherePdfFilesWent(typrint::WrittenPdfFiles().mid(pdfFilesBefore));
+        CancelledAt cancelled;
+        // A page that failed has had its warning; a cancel on the PDF printer is told with the files.
+        const clsTYPrinter* printer = Printer::TYPrinterObject();
+        if (stoppedAt && !S().pageFailed && printer &&
+            printer->DeviceName() == QLatin1String(typrint::PdfPrinterName))
+            cancelled = {stoppedAt, lastPage};
+        TellWherePdfFilesWent(typrint::WrittenPdfFiles().mid(pdfFilesBefore), cancelled);
     });
 }
 
@@ -235,6 +274,7 @@ void PrintPage(int32_t ordinal) {
             ui::MsgBox(QStringLiteral("A problem has been detected while printing.\r\n"
                                       "The current print job has been terminated."),
                        ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Warning"));
+            S().pageFailed = true;
             controls::OperationCancelled = true;
         }
     });

@@ -332,22 +332,20 @@ TEST_F(PageRenderTest, CancelDuringTheLastElement) {
     core::ScopedInstall<document::ProgressReport> installed(document::ProgressSeat(), progress);
 
     // Normal method: the element renderer of the last element (the 6th look) sees the flag and
-    // draws nothing; the page ends the job without the annotation block.
+    // draws nothing; the page ends unfinished, without the annotation block, and the PDF printer
+    // keeps no file of it (a paper printer gets it as drawn: the print loop's queue tests).
     Settings::UniqueInfo->LetVirtualPrintRender(false);
     looks = 0;
     turnOnAt = 6;
     EXPECT_TRUE(Page(1).RenderToPrinter());
-    ASSERT_EQ(PdfFiles(), QStringList{QStringLiteral("TYPage 1.pdf")});
-    const QString text = PdfText(out.path() + QStringLiteral("/TYPage 1.pdf"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Caption of page 1"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Page 1 of 3"))) << text.toStdString();
+    EXPECT_TRUE(PdfFiles().isEmpty()) << PdfFiles().join(QLatin1Char(' ')).toStdString();
 
     // Virtual method: nothing reaches the printer.
     Settings::UniqueInfo->LetVirtualPrintRender(true);
     looks = 0;
     turnOnAt = 4;  // after the third element
     EXPECT_TRUE(Page(2).RenderToPrinter());
-    EXPECT_EQ(PdfFiles(), QStringList{QStringLiteral("TYPage 1.pdf")});
+    EXPECT_TRUE(PdfFiles().isEmpty());
     EXPECT_EQ(document::PageHostStandIns().PrintStatus, QStringLiteral("Rendering Page Element 3 of 3"));
 
     // Cancelled before anything: no job at all.
@@ -358,7 +356,7 @@ TEST_F(PageRenderTest, CancelDuringTheLastElement) {
         EXPECT_TRUE(Page(3).RenderToPrinter());
         EXPECT_EQ(document::PageHostStandIns().PrintStatus, QStringLiteral("Rendering page background"));
     }
-    EXPECT_EQ(PdfFiles(), QStringList{QStringLiteral("TYPage 1.pdf")});
+    EXPECT_TRUE(PdfFiles().isEmpty());
 }
 
 TEST_F(PageRenderTest, AJobThatCannotStartGivesFalse) {

@@ -257,8 +257,14 @@ TEST_F(QueuePrintTest, CancelInTheProgressBoxStopsTheRunAfterThePageBeingPrinted
     ExpectBoxClosed();
     EXPECT_EQ(pages, (QStringList{QStringLiteral("Printing Page 1"), QStringLiteral("Printing Page 2")}));
     ASSERT_TRUE(cups->WaitUntilIdle());
-    // Page 2 ends as its renderer leaves it; no page 3 and no second copy.
+    // Page 2 ends as its renderer leaves it, without its annotation block, and goes to paper as
+    // drawn; no page 3 and no second copy.
     EXPECT_EQ(JobTitles(), (QStringList{QStringLiteral("TYPage 1"), QStringLiteral("TYPage 2")}));
+    const QStringList files = cups->OutputFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(PdfText(files[0]).contains(QStringLiteral("Page 1 of 3"))) << PdfText(files[0]).toStdString();
+    EXPECT_FALSE(PdfText(files[1]).contains(QStringLiteral("Page 2 of 3")))
+        << PdfText(files[1]).toStdString();
 }
 
 }  // namespace

@@ -549,8 +549,12 @@ TEST_F(PrintPanelTest, CancelInTheProgressBoxStopsPrintingAfterThePageBeingPrint
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(buttonOffWhilePrinting);
     EXPECT_TRUE(controls::OperationCancelled);
-    EXPECT_EQ(JobTitles(PdfsIn(typrint::PdfOutputFolder())),
-              (QStringList{QStringLiteral("TYPage 1"), QStringLiteral("TYPage 2")}));
+    // The PDF printer keeps page 1, whole, and nothing of the page 2 it was drawing.
+    EXPECT_EQ(JobTitles(PdfsIn(typrint::PdfOutputFolder())), QStringList{QStringLiteral("TYPage 1")});
+    ASSERT_EQ(PdfNotices().size(), 1);
+    EXPECT_TRUE(PdfNotices()[0].endsWith(QStringLiteral(
+        "TYPage 1.pdf\r\n\r\nPrinting was cancelled at page 2: nothing of pages 2 to 3 was saved.")))
+        << PdfNotices()[0].toStdString();
     EXPECT_TRUE(Panel()->DoItEnabled());
     EXPECT_FALSE(box.isVisible());
 }
