@@ -452,23 +452,19 @@ TEST_F(PageRenderTest, CancelAfterTheLastElementPrintsNoBlockOrNothing) {
     ASSERT_GE(normalChecks, page.PageElementCount() + 1);
     ASSERT_GE(virtualChecks, page.PageElementCount() + 2);
 
-    // Normal: the flag turns on at the last read, right after the last element was drawn; the
-    // page is printed without its block.
+    // Normal: the flag turns on at the last read, right after the last element was drawn. The page
+    // lacks its block, so the PDF printer keeps no file of it (a paper printer gets the page as
+    // far as it was drawn: the queue's printing tests show that).
+    const auto pdfs = [&] {
+        return QDir(session->PdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    };
+    const QStringList before = pdfs();
     progress.checks = 0;
     progress.turnOnAt = normalChecks;
     QStringList made;
-    const QImage cancelled = PrintedImage(page, false, &made);
-    ASSERT_EQ(made.size(), 1);
-    ASSERT_FALSE(cancelled.isNull());
-    progress.turnOnAt = 0;
-    const QImage whole = PrintedImage(page, false);
-    const double printHeight = session->PrintHeight(true);
-    const int footTop = int((printHeight - 1100) * cancelled.height() / printHeight) - 1;
-    EXPECT_FALSE(HasDarkPixels(cancelled, footTop, cancelled.height())) << "no annotation block";
-    EXPECT_TRUE(HasDarkPixels(whole, footTop, whole.height()));
-    const golden::ImageDifference elements = golden::CompareImages(
-        cancelled.copy(0, 0, cancelled.width(), footTop), whole.copy(0, 0, whole.width(), footTop));
-    EXPECT_EQ(elements.Over, 0) << "every element printed";
+    EXPECT_TRUE(PrintedImage(page, false, &made).isNull());
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(pdfs(), before);
 
     // Virtual: the same late cancel sends nothing to the printer.
     progress.checks = 0;
@@ -829,9 +825,8 @@ TEST_F(PageRenderTest, AnErrorWhileAnElementIsPrintedEndsTheJobBeforeTheReport) 
     QStringList made;
     EXPECT_THROW(session->RenderPrinter(Page(1), made), ui::ProcessEnded);
     const QStringList pdfs = QDir(session->PdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(pagerender::PdfPageCount(session->PdfFolder() + QLatin1Char('/') + pdfs.front()), 1)
-        << "the job was ended: its file is a whole PDF";
+    EXPECT_TRUE(pdfs.isEmpty()) << "the job was ended and the unfinished page kept no file: "
+                                << pdfs.join(QLatin1Char(' ')).toStdString();
     QFile log(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
