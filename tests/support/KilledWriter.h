@@ -16,15 +16,13 @@
 
 namespace testsupport {
 
-// Returns the log the killed writer left beside `path`.
-inline QByteArray KilledWritersLog(const QString& path, const QByteArray& key,
-                                   const std::function<void(dao::Database&)>& edit) {
+// Runs `write` in a child process, which kills itself where its files are to be left (with its
+// database still open: a close would tidy them); returns what the child left in the file `left`.
+inline QByteArray LeftByKilledChild(const std::function<void()>& write, const QString& left) {
     const pid_t child = ::fork();
     if (child == 0) {
         try {
-            auto db = dao::Database::Open(path, true, false, key);
-            edit(*db);
-            ::raise(SIGKILL);
+            write();
         } catch (...) {
         }
         ::_exit(3);
@@ -32,8 +30,20 @@ inline QByteArray KilledWritersLog(const QString& path, const QByteArray& key,
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    QFile file(path + QStringLiteral("-wal"));
-    const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file(left);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Returns the log the killed writer left beside `path`.
+inline QByteArray KilledWritersLog(const QString& path, const QByteArray& key,
+                                   const std::function<void(dao::Database&)>& edit) {
+    const QByteArray log = LeftByKilledChild(
+        [&] {
+            auto db = dao::Database::Open(path, true, false, key);
+            edit(*db);
+            ::raise(SIGKILL);
+        },
+        path + QStringLiteral("-wal"));
     EXPECT_GT(log.size(), 0);
     return log;
 }
@@ -50,26 +60,21 @@ inline const QByteArray& HotJournalMagic() {
 // file and marks the journal hot, and is killed there. Returns the rollback journal it left
 // beside the file; the file's next opener plays it back and gets the file as it was.
 inline QByteArray KilledWritersJournal(const QString& path, const QByteArray& key) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
-            sqlite3_exec(db,
-                         "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN; "
-                         "CREATE TABLE killed_writer(b BLOB); "
-                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-                         "INSERT INTO killed_writer SELECT randomblob(900) FROM n;",
-                         nullptr, nullptr, nullptr) == SQLITE_OK)
-            ::raise(SIGKILL);
-        ::_exit(3);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    QFile file(path + QStringLiteral("-journal"));
-    const QByteArray journal = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray journal = LeftByKilledChild(
+        [&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+                sqlite3_exec(db,
+                             "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN; "
+                             "CREATE TABLE killed_writer(b BLOB); "
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                             "INSERT INTO killed_writer SELECT randomblob(900) FROM n;",
+                             nullptr, nullptr, nullptr) == SQLITE_OK)
+                ::raise(SIGKILL);
+        },
+        path + QStringLiteral("-journal"));
     EXPECT_TRUE(journal.startsWith(HotJournalMagic())) << journal.left(8).toHex().toStdString();
     return journal;
 }
