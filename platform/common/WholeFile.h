@@ -1,0 +1,200 @@
+#pragma once
+// Files the programs write for the user or for safekeeping (a printed page, an exported picture,
+// a bundle's picture, a backup) are called saved only when every byte reached the disk. Qt's own
+// writers cannot be trusted with that: a write cut short by a full disk or a file-size limit
+// leaves QSaveFile and QPdfWriter answering true on a cut file. Everything here checks each write
+// itself, syncs the file, compares its size on disk with what was written, and only then lets it
+// take its name; a file that could not be written whole is removed, and whatever had its name
+// before stays as it was.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QString>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace common {
+
+// Why a write failed, in words for the user ("the disk is full").
+inline QString WriteFailureReason(int err) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk is full");
+    case EFBIG:
+        return QStringLiteral("the file is larger than this system lets a file be");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission was denied");
+    case EIO:
+        return QStringLiteral("the disk reported an input/output error");
+    case 0:
+        return QStringLiteral("the file was not written whole");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+// Whether a failure means there is no room left for the file.
+inline bool IsNoRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// Writes all of the bytes to the descriptor, however many calls it takes: 0, or the errno of the
+// write that failed.
+inline int WriteAll(int fd, const char* data, size_t bytes) {
+    while (bytes > 0) {
+        const ssize_t n = ::write(fd, data, bytes);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        bytes -= size_t(n);
+    }
+    return 0;
+}
+
+// The proof that a file written through fd holds what was written: synced to the disk and as
+// long on it as the bytes handed over. 0, or the errno that says why not (EIO when the size
+// differs for no reason the system gave).
+inline int ProveWritten(int fd, off_t written) {
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (st.st_size != written) return EIO;
+    return 0;
+}
+
+// A file written under a temporary name in its own folder and put in place by Commit() only once
+// it is proved whole. Writes are gathered and checked one by one; after the first failure nothing
+// more is written, and Commit() removes the temporary file and answers false with the reason.
+// A writer that is destroyed without Commit() removes its temporary file.
+class WholeFile final : public QIODevice {
+public:
+    explicit WholeFile(QString finalPath) : finalPath_(std::move(finalPath)) {}
+    ~WholeFile() override { Discard(); }
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Makes the temporary file; false (with Errno() and Reason()) when it cannot be made.
+    bool open(OpenMode mode) override {
+        if (fd_ >= 0 || !(mode & WriteOnly) || (mode & ReadOnly)) return false;
+        tempPath_ = TemporaryName(finalPath_);
+        QByteArray temp = QFile::encodeName(tempPath_);
+        fd_ = ::mkstemp(temp.data());
+        if (fd_ < 0) return Fail(errno);
+        tempPath_ = QFile::decodeName(temp);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+        written_ = 0;
+        err_ = 0;
+        failed_ = false;
+        return QIODevice::open(mode | Unbuffered);
+    }
+    // Written front to back only: a seek elsewhere than the end is refused.
+    bool seek(qint64 pos) override { return pos == Written() && QIODevice::seek(pos); }
+
+    // Puts the file in place under its name once it is proved whole. replace: an existing file of
+    // that name is replaced (atomically); otherwise the name must be free (EEXIST).
+    bool Commit(bool replace = true) {
+        if (fd_ < 0) return false;
+        if (!failed_) FlushGathered();
+        if (!failed_) {
+            if (const int e = ProveWritten(fd_, written_)) Fail(e);
+        }
+        if (::close(fd_) != 0 && !failed_) Fail(errno);
+        fd_ = -1;
+        QIODevice::close();
+        const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+        if (!failed_) {
+            if (replace) {
+                if (::rename(from.constData(), to.constData()) != 0) Fail(errno);
+            } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+                // A file system without that kind of rename takes the name through a hard link,
+                // which never replaces either.
+                if ((errno != EINVAL && errno != ENOSYS) || ::link(from.constData(), to.constData()) != 0)
+                    Fail(errno);
+                else
+                    ::unlink(from.constData());
+            }
+        }
+        if (failed_) ::unlink(from.constData());
+        tempPath_.clear();
+        return !failed_;
+    }
+
+    // Gives the file up: the temporary file goes, the name keeps what it had.
+    void Discard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (!tempPath_.isEmpty()) ::unlink(QFile::encodeName(tempPath_).constData());
+        tempPath_.clear();
+        if (isOpen()) QIODevice::close();
+    }
+
+    QString FileName() const { return finalPath_; }
+    bool Failed() const { return failed_; }
+    int Errno() const { return err_; }
+    QString Reason() const { return WriteFailureReason(err_); }
+    qint64 Written() const { return written_ + gathered_.size(); }
+
+    // The temporary name a file is written under before it takes its own: hidden, in the same
+    // folder (so that the rename stays on one disk), with six characters mkstemp fills in.
+    static QString TemporaryName(const QString& finalPath) {
+        const QFileInfo info(finalPath);
+        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX");
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        if (failed_ || fd_ < 0) return -1;
+        gathered_.append(data, len);
+        if (gathered_.size() >= kGather) FlushGathered();
+        return failed_ ? -1 : len;
+    }
+
+private:
+    static constexpr qsizetype kGather = 256 * 1024;
+
+    void FlushGathered() {
+        if (gathered_.isEmpty()) return;
+        if (const int e = WriteAll(fd_, gathered_.constData(), size_t(gathered_.size()))) {
+            Fail(e);
+        } else {
+            written_ += gathered_.size();
+        }
+        gathered_.clear();
+    }
+    bool Fail(int err) {
+        if (!failed_) {
+            failed_ = true;
+            err_ = err;
+            setErrorString(WriteFailureReason(err));
+        }
+        return false;
+    }
+
+    QString finalPath_;
+    QString tempPath_;
+    int fd_ = -1;
+    off_t written_ = 0;
+    QByteArray gathered_;
+    int err_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace common
