@@ -26,22 +26,22 @@ namespace common {
 // Why a write failed, in words for the user ("the disk is full").
 inline QString WriteFailureReason(int err) {
     switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("the disk is full");
-    case EFBIG:
-        return QStringLiteral("the file is larger than this system lets a file be");
-    case EROFS:
-        return QStringLiteral("the disk is read-only");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission was denied");
-    case EIO:
-        return QStringLiteral("the disk reported an input/output error");
-    case 0:
-        return QStringLiteral("the file was not written whole");
-    default:
-        return QString::fromLocal8Bit(std::strerror(err));
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("the disk is full");
+        case EFBIG:
+            return QStringLiteral("the file is larger than this system lets a file be");
+        case EROFS:
+            return QStringLiteral("the disk is read-only");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission was denied");
+        case EIO:
+            return QStringLiteral("the disk reported an input/output error");
+        case 0:
+            return QStringLiteral("the file was not written whole");
+        default:
+            return QString::fromLocal8Bit(std::strerror(err));
     }
 }
 
@@ -120,7 +120,8 @@ public:
         if (!failed_) {
             if (replace) {
                 if (::rename(from.constData(), to.constData()) != 0) Fail(errno);
-            } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+            } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) !=
+                       0) {
                 // A file system without that kind of rename takes the name through a hard link,
                 // which never replaces either.
                 if ((errno != EINVAL && errno != ENOSYS) || ::link(from.constData(), to.constData()) != 0)
