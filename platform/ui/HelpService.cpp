@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 #include "platform/ui/ProgramFolder.h"
@@ -134,6 +136,18 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
     });
     resize(640, 520);
+    // Every key reaches the window before the focused control, as in the program's other windows.
+    create();
+    windowHandle()->installEventFilter(this);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HelpWindow::ShowPage(const QString& pagePath) {

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 #include <functional>
 
 #include "platform/common/ProgramError.h"
@@ -309,6 +312,31 @@ TEST_F(HelpTest, LinksBetweenPagesFollowTheSameRulesAsTheProgramsPages) {
     }
     browser->setSource(QUrl::fromLocalFile(ui::HelpContentsPage()));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("All topics")));
+}
+
+TEST_F(HelpTest, EscClosesTheHelpWindowFromAnyOfItsControls) {
+    ASSERT_TRUE(ui::ShowHelpContext(1004));
+    ui::HelpWindow* window = ui::CurrentHelpWindow();
+    ASSERT_NE(window, nullptr);
+    const auto buttons = window->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window->Browser()), static_cast<QWidget*>(buttons.first())}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        ASSERT_TRUE(ui::ShowHelpContext(1004));
+        window->activateWindow();
+        focus->setFocus();
+        ASSERT_TRUE(window->isVisible());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        // The same window comes back on the next help asked for.
+        ASSERT_TRUE(ui::ShowHelpContents());
+        EXPECT_EQ(ui::CurrentHelpWindow(), window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    // Other keys leave it open.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(Help, MissingPagesShowNothing) {
