@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 #include "platform/ui/ProgramFolder.h"
@@ -29,8 +31,33 @@ QPointer<HelpWindow>& TheWindow() {
     return window;
 }
 
+// A page the help can show: a file with something in it (an empty one would open a blank
+// window), lying in the help folder once every symbolic link on its way is followed, so that a
+// link placed among the pages cannot show a file from elsewhere on the disk.
+bool Showable(const QString& page) {
+    if (page.isEmpty()) return false;
+    const QFileInfo info(page);
+    if (!info.isFile() || info.size() <= 0) return false;
+    const QString folder = QFileInfo(HelpFolder()).canonicalFilePath();
+    const QString real = info.canonicalFilePath();
+    return !folder.isEmpty() && real.startsWith(folder + QLatin1Char('/'));
+}
+
+// The help window's browser: links between the pages and Back and Forward go through the same
+// check as the pages the program asks for; a page that fails it leaves the page shown.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override {
+        if (name.isLocalFile() && !Showable(name.toLocalFile())) return;
+        QTextBrowser::doSetSource(name, type);
+    }
+};
+
 bool Show(const QString& page) {
-    if (page.isEmpty() || !QFileInfo(page).isFile()) return false;
+    if (!Showable(page)) return false;
     if (const HelpViewerFunction fn = Installed()) {
         fn(page);
         return true;
@@ -71,9 +98,10 @@ QString HelpPageForContext(int32_t context) {
 bool ShowHelpContents() { return Show(HelpContentsPage()); }
 
 bool ShowHelpContext(int32_t context) {
-    // A topic the map lacks, or whose page is gone, opens the contents rather than nothing.
+    // A topic the map lacks, or whose page is gone or cannot be shown, opens the contents rather
+    // than nothing.
     const QString page = HelpPageForContext(context);
-    if (!page.isEmpty() && QFileInfo(page).isFile()) return Show(page);
+    if (Showable(page)) return Show(page);
     return Show(HelpContentsPage());
 }
 
@@ -81,7 +109,7 @@ void SetHelpViewerFunction(HelpViewerFunction fn) { Installed() = std::move(fn);
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Help"));
-    browser_ = new QTextBrowser(this);
+    browser_ = new HelpBrowser(this);
     browser_->setOpenExternalLinks(true);
     auto* contents = new QPushButton(QStringLiteral("Contents"), this);
     back_ = new QPushButton(QStringLiteral("Back"), this);
@@ -97,7 +125,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     back_->setEnabled(false);
     forward_->setEnabled(false);
     connect(contents, &QPushButton::clicked, this, [this] {
-        if (QFileInfo(HelpContentsPage()).isFile()) ShowPage(HelpContentsPage());
+        if (Showable(HelpContentsPage())) ShowPage(HelpContentsPage());
     });
     connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
     connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
@@ -108,6 +136,18 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
     });
     resize(640, 520);
+    // Every key reaches the window before the focused control, as in the program's other windows.
+    create();
+    windowHandle()->installEventFilter(this);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HelpWindow::ShowPage(const QString& pagePath) {

@@ -35,12 +35,16 @@ using HelpViewerFunction = std::function<void(const QString& pagePath)>;
 // Installs another viewer; an empty function restores the help window.
 void SetHelpViewerFunction(HelpViewerFunction fn);
 
-// The help window: one per program, made on first use and kept; the user closes it at will.
+// The help window: one per program, made on first use and kept; the user closes it at will, also
+// with Esc from anywhere in it (without a window manager there is no other way).
 class HelpWindow : public QWidget {
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
     void ShowPage(const QString& pagePath);
     QTextBrowser* Browser() const { return browser_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTextBrowser* browser_;

@@ -1,13 +1,14 @@
 // The main window's roads for new elements: picture files chosen in the open-file dialog or
 // dropped on the page, another picture file behind an existing picture clip, and new captions.
 // Every file is checked before its name is stored: the album database keeps file names of at
-// most 64 characters and folders of at most 128, and no network path.
+// most 64 UTF-16 units and folders of at most 128, and no network path.
 
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeCharacters.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/MessageService.h"
 #include "src/controls/frmProgress.h"
@@ -39,14 +40,37 @@ void Explain(const QString& text) {
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
 }
 
+// The refusal of a name longer than its limit. The limits count UTF-16 units, as the database's
+// text fields do. Where each of the name's characters is one unit (most names) units and
+// characters agree and the refusal speaks of characters; otherwise a name of fewer characters
+// than the limit can still be over it, so the refusal says the limit and the name's length in
+// those units, what a unit is, and how many characters the name has.
+QString LengthRefusal(const QString& limitOf, int32_t limit, const QString& tried, const QString& name,
+                      const QString& advice) {
+    const qsizetype units = name.size();
+    const auto characters = qsizetype(common::CharacterEnds(name).size());
+    const QString lead = QStringLiteral("The maximum length of ") + limitOf +
+                         QStringLiteral(" in the database is ") + QString::number(limit);
+    const QString head =
+        characters == units
+            ? lead + QStringLiteral(" characters.")
+            : lead + QStringLiteral(
+                         " text units. Most characters take one unit each; an emoji, a flag or an "
+                         "accent written as a separate mark takes two or more.");
+    const QString length =
+        characters == units
+            ? QString::number(units) + QStringLiteral(" characters long.")
+            : QString::number(units) + QStringLiteral(" text units long (") + QString::number(characters) +
+                  (characters == 1 ? QStringLiteral(" character).") : QStringLiteral(" characters)."));
+    return head + CRLF + tried + CRLF + name + CRLF + QStringLiteral("which is ") + length + CRLF + advice;
+}
+
 // True when the file's name fits the database; otherwise tells the user.
 bool CheckFileNameLength(const QString& fileName) {
     if (fileName.size() <= kMaxFileNameLength) return true;
-    Explain(QStringLiteral("The maximum length of file names in the database is 64 characters.") + CRLF +
-            QStringLiteral("You tried to load a picture file named:") + CRLF + fileName + CRLF +
-            QStringLiteral("which is ") + QString::number(fileName.size()) +
-            QStringLiteral(" characters long.") + CRLF +
-            QStringLiteral("Re-name it to something shorter, and try again."));
+    Explain(LengthRefusal(QStringLiteral("file names"), kMaxFileNameLength,
+                          QStringLiteral("You tried to load a picture file named:"), fileName,
+                          QStringLiteral("Re-name it to something shorter, and try again.")));
     return false;
 }
 
@@ -105,11 +129,10 @@ bool frmMain::CheckPicturePath(const QString& strPath) {
         QString folder;
         modUtilities::SplitUpFullPath(strPath, folder);
         if (folder.size() > kMaxFolderLength) {
-            Explain(QStringLiteral("The maximum length of folders in the database is 128 characters.") +
-                    CRLF + QStringLiteral("You tried to load pictures from a folder named:") + CRLF + folder +
-                    CRLF + QStringLiteral("which is ") + QString::number(folder.size()) +
-                    QStringLiteral(" characters long.") + CRLF +
-                    QStringLiteral("Move the image files to a folder with a shorter name, and try again."));
+            Explain(LengthRefusal(
+                QStringLiteral("folders"), kMaxFolderLength,
+                QStringLiteral("You tried to load pictures from a folder named:"), folder,
+                QStringLiteral("Move the image files to a folder with a shorter name, and try again.")));
             return false;
         }
         return true;

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "CharacterSamples.h"
 #include "EditingFixture.h"
 #include "FileDialogProbe.h"
 #include "src/core/modCommon.h"
@@ -220,6 +221,96 @@ TEST_F(AddingTest, NamesFoldersAndNetworkPathsAreCheckedForEveryFile) {
         EXPECT_EQ(w.CurrentPage()->PageElementCount(), count + (c.added ? 3 : 2));
         EXPECT_EQ(Clip(w, w.CurrentPage()->PageElementCount())->Name(), QStringLiteral("after.png"));
         EXPECT_EQ(w.CurrentPage()->CountSelected(), 1);
+    }
+}
+
+TEST_F(AddingTest, ALongNameIsToldInTheUnitsItsLimitCounts) {
+    // The limits count UTF-16 units. A name whose characters are one unit each is told in
+    // characters; any other is told in units, with its count of whole characters beside it.
+    const QString emoji = samples::Ucs4(U"\U0001F389");           // two units
+    const QString flag = samples::Ucs4(U"\U0001F1EB\U0001F1F7");  // four units
+    const QString eAcute = samples::Ucs4(U"e\u0301");             // two units
+    const QString accented = QStringLiteral("\u00E9");            // one unit
+    const auto repeat = [](const QString& piece, int times) { return piece.repeated(times); };
+    const QString fileUnits = QStringLiteral(
+        "The maximum length of file names in the database is 64 text units. Most characters take one "
+        "unit each; an emoji, a flag or an accent written as a separate mark takes two or more.\r\n");
+    const QString fileTried = QStringLiteral("You tried to load a picture file named:\r\n");
+    const QString fileAdvice = QStringLiteral("\r\nRe-name it to something shorter, and try again.");
+    const auto fileRefusal = [&](const QString& name, const char* length) {
+        const bool plain = QString::fromLatin1(length).endsWith(QLatin1String(" characters long."));
+        return (plain
+                    ? QStringLiteral("The maximum length of file names in the database is 64 characters.\r\n")
+                    : fileUnits) +
+               fileTried + name + QStringLiteral("\r\nwhich is ") + QLatin1String(length) + fileAdvice;
+    };
+    const QString base = pictures.path() + QLatin1Char('/');
+    const auto folderOf = [&](int units, const QString& last) {
+        return base + QString(units - base.size() - last.size(), QLatin1Char('f')) + last;
+    };
+    const QString folder128 = folderOf(128, emoji);
+    const QString folder129 = folderOf(129, emoji);
+    // A plain folder's refusal is in the table of names, folders and network paths above.
+    const auto folderRefusal = [](const QString& folder, const char* length) {
+        return QStringLiteral(
+                   "The maximum length of folders in the database is 128 text units. Most "
+                   "characters take one unit each; an emoji, a flag or an accent written as "
+                   "a separate mark takes two or more.\r\n") +
+               QStringLiteral("You tried to load pictures from a folder named:\r\n") + folder +
+               QStringLiteral("\r\nwhich is ") + QLatin1String(length) +
+               QStringLiteral("\r\nMove the image files to a folder with a shorter name, and try again.");
+    };
+    const QString png = QStringLiteral(".png");
+    const struct {
+        const char* what;
+        QString folder;
+        QString name;
+        QString message;  // empty when the file is added
+    } cases[] = {
+        {"plain, 64", {}, Name(64), {}},
+        {"plain, 65", {}, Name(65), fileRefusal(Name(65), "65 characters long.")},
+        {"accented letters of one unit, 64", {}, repeat(accented, 60) + png, {}},
+        {"accented letters of one unit, 65",
+         {},
+         repeat(accented, 61) + png,
+         fileRefusal(repeat(accented, 61) + png, "65 characters long.")},
+        {"separate accents, 64 units in 34 characters", {}, repeat(eAcute, 30) + png, {}},
+        {"separate accents, 65 units in 35 characters",
+         {},
+         repeat(eAcute, 30) + QStringLiteral("n") + png,
+         fileRefusal(repeat(eAcute, 30) + QStringLiteral("n") + png, "65 text units long (35 characters).")},
+        {"emoji, 64 units in 34 characters", {}, repeat(emoji, 30) + png, {}},
+        {"emoji, 71 units in 53 characters",
+         {},
+         QString(31, QLatin1Char('n')) + repeat(emoji, 18) + png,
+         fileRefusal(QString(31, QLatin1Char('n')) + repeat(emoji, 18) + png,
+                     "71 text units long (53 characters).")},
+        {"flags, 64 units in 19 characters", {}, repeat(flag, 15) + png, {}},
+        {"flags, 68 units in 20 characters",
+         {},
+         repeat(flag, 16) + png,
+         fileRefusal(repeat(flag, 16) + png, "68 text units long (20 characters).")},
+        {"folder with an emoji, 128 units", folder128, QStringLiteral("ok.png"), {}},
+        {"folder with an emoji, 129 units in 128 characters", folder129, QStringLiteral("ok.png"),
+         folderRefusal(folder129, "129 text units long (128 characters).")},
+    };
+    mainwin::frmMain& w = LoadBlank();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t count = w.CurrentPage()->PageElementCount();
+        const QString path = Picture(c.name, 40, 30, c.folder);
+        Choose({path});
+        w.CommonDialogAddPictures(10, 10);
+        const bool added = c.message.isEmpty();
+        EXPECT_EQ(Shown(), added ? std::vector<QString>{} : std::vector<QString>{c.message});
+        ASSERT_EQ(w.CurrentPage()->PageElementCount(), count + (added ? 1 : 0));
+        // What fits is stored as it is.
+        if (added) {
+            EXPECT_EQ(Clip(w, count + 1)->Name(), c.name);
+            QString folder;
+            modUtilities::SplitUpFullPath(path, folder);
+            EXPECT_TRUE(tblSourceImage::tblSourceImageFindByPathName(folder, c.name));
+        }
     }
 }
 

@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
+#include <functional>
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/CommonDialog.h"
@@ -164,25 +169,48 @@ TEST_F(HelpTest, ContextNumbersMapToPagesInTheHelpFolderOnly) {
 }
 
 TEST_F(HelpTest, ATopicWithoutItsPageOpensTheContents) {
+    // Pages that are there but cannot be shown: an empty one, and links out of the help folder
+    // (to a page, and through a linked folder); a link among the pages to a page beside it opens.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString secret = outside.filePath(QStringLiteral("secret.html"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>Not a help page</body></html>");
+    }
+    Write(QStringLiteral("empty.html"), QByteArray());
+    ASSERT_TRUE(QFile::link(secret, ui::HelpFolder() + QStringLiteral("/leak.html")));
+    ASSERT_TRUE(QFile::link(outside.path(), ui::HelpFolder() + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(ui::HelpFolder() + QStringLiteral("/tutorial.html"),
+                            ui::HelpFolder() + QStringLiteral("/alias.html")));
     Write(QStringLiteral("TYHelpV1.chm"),
-          "1004\ttutorial.html\n1005\t../outside.html\n1006\tgone.html\n1007\t\n1008\t/etc/passwd\n");
+          "1004\ttutorial.html\n1005\t../outside.html\n1006\tgone.html\n1007\t\n1008\t/etc/passwd\n"
+          "1009\tempty.html\n1010\tleak.html\n1011\tlinked/secret.html\n1012\talias.html\n");
+    const QString contents = ui::HelpContentsPage();
     const struct {
         int32_t context;
         const char* why;
+        QString shown;
     } cases[] = {
-        {4242, "not in the map"},
-        {1005, "its page leaves the help folder"},
-        {1006, "its page file is missing"},
-        {1007, "its map line names no page"},
-        {1008, "its page is an absolute path"},
-        {0, "no topic set"},
+        {4242, "not in the map", contents},
+        {1005, "its page leaves the help folder", contents},
+        {1006, "its page file is missing", contents},
+        {1007, "its map line names no page", contents},
+        {1008, "its page is an absolute path", contents},
+        {1009, "its page file is empty", contents},
+        {1010, "its page is a link to a file outside the help folder", contents},
+        {1011, "its page lies in a linked folder outside the help folder", contents},
+        {1012, "its page is a link to a page in the help folder",
+         ui::HelpFolder() + QStringLiteral("/alias.html")},
+        {0, "no topic set", contents},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ui::ScriptedHelp help;
         EXPECT_TRUE(ui::ShowHelpContext(c.context));
         ASSERT_EQ(help.Pages().size(), 1u);
-        EXPECT_EQ(help.Pages()[0], ui::HelpContentsPage());
+        EXPECT_EQ(help.Pages()[0], c.shown);
     }
     // Without a map at all every topic opens the contents too.
     ASSERT_TRUE(QFile::remove(ui::HelpFile()));
@@ -201,14 +229,36 @@ TEST_F(HelpTest, ATopicWithoutItsPageShowsTheContentsInTheHelpWindow) {
     EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("All topics")));
 }
 
-TEST_F(HelpTest, WithoutTheContentsPageAMissingTopicShowsNothing) {
-    ASSERT_TRUE(QFile::remove(ui::HelpContentsPage()));
-    ui::ScriptedHelp help;
-    EXPECT_FALSE(ui::ShowHelpContext(4242));
-    EXPECT_TRUE(help.Pages().empty());
-    // A mapped page still opens.
-    EXPECT_TRUE(ui::ShowHelpContext(1004));
-    ASSERT_EQ(help.Pages().size(), 1u);
+TEST_F(HelpTest, WithoutAContentsPageToShowAMissingTopicShowsNothing) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString elsewhere = outside.filePath(QStringLiteral("index.html"));
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"removed", [] { ASSERT_TRUE(QFile::remove(ui::HelpContentsPage())); }},
+        {"emptied", [] { Write(QStringLiteral("index.html"), QByteArray()); }},
+        {"a link out of the help folder",
+         [&] {
+             ASSERT_TRUE(QFile::rename(ui::HelpContentsPage(), elsewhere));
+             ASSERT_TRUE(QFile::link(elsewhere, ui::HelpContentsPage()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.spoil();
+        ui::ScriptedHelp help;
+        EXPECT_FALSE(ui::ShowHelpContents());
+        EXPECT_FALSE(ui::ShowHelpContext(4242));
+        EXPECT_TRUE(help.Pages().empty());
+        // A mapped page still opens.
+        EXPECT_TRUE(ui::ShowHelpContext(1004));
+        ASSERT_EQ(help.Pages().size(), 1u);
+        TearDown();
+        QFile::remove(elsewhere);
+    }
 }
 
 TEST_F(HelpTest, ShippedHelpHasTheTutorialAndHotKeyTopics) {
@@ -239,6 +289,54 @@ TEST_F(HelpTest, HelpWindowOpensThePageMappedToTheContextNumber) {
     ASSERT_TRUE(ui::ShowHelpContents());
     EXPECT_EQ(ui::CurrentHelpWindow(), window);
     EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("All topics")));
+}
+
+TEST_F(HelpTest, LinksBetweenPagesFollowTheSameRulesAsTheProgramsPages) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString secret = outside.filePath(QStringLiteral("secret.html"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Secret</title></head><body>Not a help page</body></html>");
+    }
+    Write(QStringLiteral("empty.html"), QByteArray());
+    ASSERT_TRUE(QFile::link(secret, ui::HelpFolder() + QStringLiteral("/leak.html")));
+    ASSERT_TRUE(ui::ShowHelpContext(1004));
+    QTextBrowser* browser = ui::CurrentHelpWindow()->Browser();
+    for (const char* page : {"leak.html", "empty.html"}) {
+        SCOPED_TRACE(page);
+        browser->setSource(QUrl::fromLocalFile(ui::HelpFolder() + QLatin1Char('/') + QLatin1String(page)));
+        EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Make your first page")));
+        EXPECT_EQ(ui::CurrentHelpWindow()->windowTitle(), QStringLiteral("First page"));
+    }
+    browser->setSource(QUrl::fromLocalFile(ui::HelpContentsPage()));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("All topics")));
+}
+
+TEST_F(HelpTest, EscClosesTheHelpWindowFromAnyOfItsControls) {
+    ASSERT_TRUE(ui::ShowHelpContext(1004));
+    ui::HelpWindow* window = ui::CurrentHelpWindow();
+    ASSERT_NE(window, nullptr);
+    const auto buttons = window->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window->Browser()), static_cast<QWidget*>(buttons.first())}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        ASSERT_TRUE(ui::ShowHelpContext(1004));
+        window->activateWindow();
+        focus->setFocus();
+        ASSERT_TRUE(window->isVisible());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        // The same window comes back on the next help asked for.
+        ASSERT_TRUE(ui::ShowHelpContents());
+        EXPECT_EQ(ui::CurrentHelpWindow(), window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    // Other keys leave it open.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(Help, MissingPagesShowNothing) {
