@@ -1,6 +1,6 @@
 // One deterministic main for every test program: offscreen platform, C.UTF-8, a fixed time
-// zone (set by the test script), a temporary program folder per test program, the scripted
-// message service and a process end that throws.
+// zone (set by the test script), the tests' own fonts, a temporary program folder per test
+// program, the scripted message service and a process end that throws.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,9 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("TY_TEST_BINARY_DIR").isEmpty()) qputenv("TY_TEST_BINARY_DIR", TY_BUILD_DIR);
+    // CTest gives every test the tests' font configuration; a test program started by hand gets
+    // it here, before anything reads fonts.
+    if (qgetenv("FONTCONFIG_FILE").isEmpty()) qputenv("FONTCONFIG_FILE", TY_TEST_FONTCONFIG_FILE);
     QTemporaryDir folder;
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());
     ui::ResetProgramFolder();
