@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "platform/common/WholeCharacters.h"
+#include "platform/common/WholeFile.h"
 
 namespace typrint {
 
@@ -47,10 +48,17 @@ public:
     // put in portrait orientation (Qt keeps a layout's minimum margins as they were computed).
     QMarginsF portraitMargins;
 
-    // The running job: written as a PDF file (the PDF printer's own file under a temporary
-    // name, or a spool file that goes to the CUPS queue when the job ends).
-    std::unique_ptr<QSaveFile> pdfFile;
-    std::unique_ptr<QTemporaryFile> spoolFile;
+    // The running job: written as a PDF file (the PDF printer's own file, or a spool file that
+    // goes to the CUPS queue when the job ends) under a temporary name, and put under its own
+    // only once every byte of it is proved on the disk: Qt's PDF writer says nothing of a write
+    // that a full disk cut short.
+    std::unique_ptr<common::WholeFile> jobFile;
+    // The spool file's own name, held (an empty file) from the job's start to its end, when it
+    // goes with whatever took the name.
+    std::unique_ptr<QTemporaryFile> spoolName;
+    // A file the job was told to write to is replaced; the PDF printer's own file takes a name
+    // that was free and replaces nothing the folder holds.
+    bool replaceTarget = false;
     std::unique_ptr<QPdfWriter> writer;
     QString jobName;
 
@@ -138,6 +146,7 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
     if (!printer || JobRunning()) return nullptr;
     S().lastJobError.clear();
     QString target = output;
+    replaceTarget = !target.isEmpty();
     if (isPdf && target.isEmpty()) {
         const QString folder = PdfOutputFolder();
         if (!QDir().mkpath(folder)) {
@@ -146,30 +155,29 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
         }
         target = UniquePdfFile(folder, docName);
     }
-    QIODevice* device = nullptr;
-    if (!target.isEmpty()) {
-        // The file appears under its name only once it is complete.
-        pdfFile = std::make_unique<QSaveFile>(target);
-        if (!pdfFile->open(QIODevice::WriteOnly)) {
-            S().lastJobError = pdfFile->errorString();
-            pdfFile.reset();
-            return nullptr;
-        }
-        if (isPdf) S().lastPdfFile = target;
-        device = pdfFile.get();
-    } else {
+    if (target.isEmpty()) {
         // A queue's job is written to a spool file of ours and handed to CUPS at its end, so
         // that a queue that refuses it is known.
-        spoolFile =
+        spoolName =
             std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TYPrintJob-XXXXXX.pdf"));
-        if (!spoolFile->open()) {
-            S().lastJobError = spoolFile->errorString();
-            spoolFile.reset();
+        if (!spoolName->open()) {
+            S().lastJobError = spoolName->errorString();
+            spoolName.reset();
             return nullptr;
         }
-        device = spoolFile.get();
+        spoolName->close();
+        target = spoolName->fileName();
+        replaceTarget = true;
     }
-    writer = std::make_unique<QPdfWriter>(device);
+    jobFile = std::make_unique<common::WholeFile>(target);
+    if (!jobFile->open(QIODevice::WriteOnly)) {
+        S().lastJobError = jobFile->Reason();
+        jobFile.reset();
+        spoolName.reset();
+        return nullptr;
+    }
+    if (isPdf && !spoolName) S().lastPdfFile = target;
+    writer = std::make_unique<QPdfWriter>(jobFile.get());
     writer->setResolution(printer->resolution());
     QPageLayout layout = printer->pageLayout();
     layout.setUnits(QPageLayout::Point);
@@ -215,28 +223,21 @@ bool Readied::EndJob(bool deliver) {
     // The painter has ended: the PDF is complete in its device.
     writer.reset();
     bool ok = deliver;
-    if (pdfFile) {
-        if (deliver) {
-            ok = pdfFile->commit();
-            if (!ok)
-                S().lastJobError = pdfFile->errorString();
-            else if (isPdf)
-                S().writtenPdfFiles.append(pdfFile->fileName());
-        } else {
-            pdfFile->cancelWriting();
-            pdfFile->commit();
-        }
-        pdfFile.reset();
-    } else if (spoolFile) {
-        if (deliver) {
-            ok = spoolFile->flush() && spoolFile->error() == QFileDevice::NoError;
-            if (!ok)
-                S().lastJobError = spoolFile->errorString();
-            else
-                ok = SubmitToQueue(*this, spoolFile->fileName());
-        }
-        spoolFile.reset();  // removes the spool file
+    if (deliver) {
+        // A file that could not be written whole is removed here, and what had its name before
+        // keeps it: a cut file is neither named as saved nor handed to a queue.
+        ok = jobFile->Commit(replaceTarget);
+        if (!ok)
+            S().lastJobError = jobFile->Reason();
+        else if (spoolName)
+            ok = SubmitToQueue(*this, jobFile->FileName());
+        else if (isPdf)
+            S().writtenPdfFiles.append(jobFile->FileName());
+    } else {
+        jobFile->Discard();
     }
+    jobFile.reset();
+    spoolName.reset();  // removes the spool file
     return ok;
 }
 

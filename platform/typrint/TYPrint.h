@@ -11,15 +11,18 @@
 // The PDF printer writes each print job to a new file in its output folder (by default the
 // user's documents folder): the job's name, cleaned, with ".pdf"; an existing file is never
 // replaced: " (2)", " (3)", ... are added instead. The file is written under a temporary name
-// and appears only when the job ends well. It draws at PdfPrinterResolution.
+// and appears only when the job ends well and every byte of it is proved on the disk; a file
+// that could not be written whole (a full disk, a file-size limit) is removed, the job's end
+// fails and LastJobError says why ("the disk is full"). It draws at PdfPrinterResolution.
 //
 // A CUPS queue draws at the resolution the queue states as its default (the user's own default
 // for it first, then the print system's printer-resolution-default, which follows the PPD's
 // Resolution default); its paper, colour and duplex defaults are the queue's own as well.
 //
 // A job on a CUPS queue is drawn into a PDF spool file and handed to the queue when it ends; the
-// job's end fails when the file cannot be written or the print system refuses the job (a queue
-// removed, or one that does not accept jobs).
+// job's end fails, and nothing is handed over, when the file cannot be written whole, and it
+// fails when the print system refuses the job (a queue removed, or one that does not accept
+// jobs).
 //
 // Process-wide state, used from the user-interface thread only.
 

@@ -31,6 +31,7 @@ struct State {
     QString pageLine;
     QString statusLine;
     bool pageFailed = false;  // a page of the running print run could not be printed
+    QString pageFailure;      // why, as the printer library said it
 };
 
 State& S() {
@@ -82,28 +83,44 @@ QString PdfFilesText(const QStringList& files) {
     return text;
 }
 
-// Where the user's Cancel stopped a run on the PDF printer: the first page of the range it did not
-// save, and the range's last page.
+// Where the user's Cancel, or a page whose file could not be saved, stopped a run on the PDF
+// printer: the first page of the range it did not save, and the range's last page.
 struct CancelledAt {
-    int32_t page = 0;  // 0: the run was not cancelled
+    int32_t page = 0;  // 0: the run was not stopped there
     int32_t lastPage = 0;
 };
 
-QString CancelledText(const CancelledAt& at) {
+// "pages 2 to 4", or "that page" when the run stopped at the range's last page.
+QString LostPages(const CancelledAt& at) {
     const QString page = QString::number(at.page);
-    const QString lost = at.page < at.lastPage ? QStringLiteral("pages ") + page + QStringLiteral(" to ") +
-                                                     QString::number(at.lastPage)
-                                               : QStringLiteral("that page");
-    return QStringLiteral("Printing was cancelled at page ") + page + QStringLiteral(": nothing of ") + lost +
-           QStringLiteral(" was saved.");
+    return at.page < at.lastPage
+               ? QStringLiteral("pages ") + page + QStringLiteral(" to ") + QString::number(at.lastPage)
+               : QStringLiteral("that page");
 }
 
-// One notice after a run on the PDF printer that saved pages as files or that the user cancelled:
-// the whole files saved, and where the cancel stopped the run. Nothing when neither happened.
-void TellWherePdfFilesWent(const QStringList& files, const CancelledAt& cancelled) {
+QString CancelledText(const CancelledAt& at) {
+    return QStringLiteral("Printing was cancelled at page ") + QString::number(at.page) +
+           QStringLiteral(": nothing of ") + LostPages(at) + QStringLiteral(" was saved.");
+}
+
+// A page whose file the PDF printer could not write whole stops the run as Cancel does; the
+// user learns which page and why, since a full disk is theirs to remedy.
+QString FailedText(const CancelledAt& at, const QString& reason) {
+    QString text = QStringLiteral("Printing stopped at page ") + QString::number(at.page) +
+                   QStringLiteral(" because its PDF file could not be written");
+    if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + QLatin1Char(')');
+    return text + QStringLiteral(": nothing of ") + LostPages(at) + QStringLiteral(" was saved.");
+}
+
+// One notice after a run on the PDF printer that saved pages as files, that the user cancelled or
+// that a page's file stopped: the whole files saved, and where and why the run stopped. Nothing
+// when none of these happened.
+void TellWherePdfFilesWent(const QStringList& files, const CancelledAt& cancelled, const CancelledAt& failed,
+                           const QString& failure) {
     QStringList parts;
     if (!files.isEmpty()) parts << PdfFilesText(files);
     if (cancelled.page > 0) parts << CancelledText(cancelled);
+    if (failed.page > 0) parts << FailedText(failed, failure);
     if (parts.isEmpty()) return;
     ui::MsgBox(parts.join(QStringLiteral("\r\n\r\n")), ui::vbOKOnly | ui::vbSystemModal,
                QStringLiteral("Tessaly Explanation"));
@@ -222,6 +239,7 @@ void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
     Traced(QStringLiteral("modPrinting.DoPrint"), [&] {
         const qsizetype pdfFilesBefore = typrint::WrittenPdfFiles().size();
         S().pageFailed = false;
+        S().pageFailure.clear();
         // The first page of the range that the run did not save when a cancel stopped it.
         int32_t stoppedAt = 0;
         controls::frmProgress& progress = controls::ProgressWindow();
@@ -252,13 +270,18 @@ void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies) {
             }
         }
         progress.EndOperation();
-        CancelledAt cancelled;
-        // A page that failed has had its warning; a cancel on the PDF printer is told with the files.
+        CancelledAt cancelled, failed;
+        // A page that failed has had its warning; on the PDF printer the notice with the files also
+        // says where and why the run stopped, and so does a cancel.
         const clsTYPrinter* printer = Printer::TYPrinterObject();
-        if (stoppedAt && !S().pageFailed && printer &&
-            printer->DeviceName() == QLatin1String(typrint::PdfPrinterName))
-            cancelled = {stoppedAt, lastPage};
-        TellWherePdfFilesWent(typrint::WrittenPdfFiles().mid(pdfFilesBefore), cancelled);
+        if (stoppedAt && printer && printer->DeviceName() == QLatin1String(typrint::PdfPrinterName)) {
+            if (S().pageFailed)
+                failed = {stoppedAt, lastPage};
+            else
+                cancelled = {stoppedAt, lastPage};
+        }
+        TellWherePdfFilesWent(typrint::WrittenPdfFiles().mid(pdfFilesBefore), cancelled, failed,
+                              S().pageFailure);
     });
 }
 
@@ -271,6 +294,7 @@ void PrintPage(int32_t ordinal) {
         clsPage* page = document::CurrentAlbumOrRaise().PageByOrdinal(ordinal);
         if (!page) RaiseObjectNotSet(QStringLiteral("clsPage"));
         if (!page->RenderToPrinter()) {
+            S().pageFailure = typrint::LastJobError();
             ui::MsgBox(QStringLiteral("A problem has been detected while printing.\r\n"
                                       "The current print job has been terminated."),
                        ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Warning"));

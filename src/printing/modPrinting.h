@@ -50,7 +50,8 @@ bool SelectNextPrinter();
 // window. A page that cannot be printed stops the run with a warning. When the run has ended, one
 // notice names the folder and the files the PDF printer saved, each a whole page (a run of more
 // than ten files by its first and last file), and, when Cancel stopped a run on the PDF printer,
-// the page it stopped at, of which nothing was saved.
+// the page it stopped at, of which nothing was saved; when a page's file could not be written
+// whole (a full disk), the page the run stopped at and why.
 void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies);
 // Prints one page of the current album as a print job of its own (DoPrint's step).
 void PrintPage(int32_t ordinal);

@@ -129,7 +129,13 @@ TEST_F(PrintLoopTest, AJobThatCannotBeWrittenStopsTheWholeRunWithOneWarning) {
     typrint::SetPdfOutputFolder(blocker.fileName() + QStringLiteral("/out"));
     modPrinting::DoPrint(1, 3, 2);
     EXPECT_EQ(Warnings(), 1);
-    EXPECT_EQ(messages.Shown().size(), 1u);
+    // The notice after the run says where it stopped and why.
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[1].Title, QStringLiteral("Tessaly Explanation"));
+    EXPECT_EQ(messages.Shown()[1].Text,
+              QStringLiteral("Printing stopped at page 1 because its PDF file could not be written (cannot "
+                             "make the folder ") +
+                  blocker.fileName() + QStringLiteral("/out): nothing of pages 1 to 3 was saved."));
     EXPECT_TRUE(controls::OperationCancelled);
     ExpectBoxClosed();
     typrint::SetPdfOutputFolder(session->PdfFolder());
