@@ -1,5 +1,8 @@
 #include "src/utilities/modTYUtilitiesShell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QStorageInfo>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
+#include <vector>
 
+#include "platform/common/WholeFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/InputBox.h"
@@ -90,14 +96,39 @@ void Append(QPlainTextEdit& box, const QString& text) {
 
 }  // namespace
 
+void CopyFileWhole(const QString& from, const QString& to, bool replace) {
+    const auto failed = [&](int err) {
+        if (common::IsNoRoom(err))
+            throw ProgramError(ErrNo::DiskFull, dao::DiskFullText(err), QStringLiteral("FileCopy ") + to);
+        throw ProgramError(kPathFileAccess,
+                           QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
+                           QStringLiteral("FileCopy ") + to);
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) failed(errno);
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closeIn{in};
+    common::WholeFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed(errno);
+        }
+        if (n == 0) break;
+        if (out.write(buffer.data(), n) != n) break;
+    }
+    if (!out.Commit(replace)) failed(out.Errno());
+}
+
 void CopyIntoPlace(const QString& from, const QString& to) {
     const QString temporary = to + QStringLiteral(".copying");
     QFile::remove(temporary);
-    if (!QFile::copy(from, temporary)) {
-        QFile::remove(temporary);
-        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
-                           QStringLiteral("FileCopy"));
-    }
+    CopyFileWhole(from, temporary, true);
     QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
     // A stale journal of an earlier main file must never meet the new one.
     for (const QString& companion : dao::CompanionSuffixes()) QFile::remove(to + companion);
