@@ -120,6 +120,13 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
                       .arg(file),
                   source);
         case SQLITE_READONLY:
+            // A reader that cannot write the file cannot play back the file's own hot journal.
+            if (rc == SQLITE_READONLY_ROLLBACK)
+                Throw(Err::ReadOnly,
+                      QStringLiteral("The database '%1' holds a change that was never finished, which cannot "
+                                     "be finished or undone while the file cannot be written.")
+                          .arg(file),
+                      source);
             Throw(Err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."), source);
         case SQLITE_FULL:
             Throw(Err::DiskFull, DiskFullText(ENOSPC), source);

@@ -47,6 +47,28 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("TYUtilities");
 constexpr int32_t kPathFileAccess = 75;
+// The engine could not read the file without writing it.
+constexpr int32_t kReadOnlyRefused = 3027;
+
+QString UnfinishedChangeText(const QString& path) {
+    const QString journal = QFileInfo(path).fileName() + QStringLiteral("-journal");
+    return QStringLiteral(
+               "This database holds a change that was never finished: a program that was "
+               "changing it stopped part-way, and ") +
+           journal +
+           QStringLiteral(
+               " beside it holds what is needed to finish or undo that change. That cannot be "
+               "done here, where the file cannot be written, and until it is done the database "
+               "cannot be copied.") +
+           CRLF +
+           QStringLiteral(
+               "Open it once where it can be written, in the Ravar Ovido or after copying it "
+               "together with ") +
+           journal +
+           QStringLiteral(
+               " to a disk that can be written: that opening finishes or undoes the change, and "
+               "the database can then be copied. Nothing in it has been changed.");
+}
 
 struct Values {
     QString Version;
@@ -278,6 +300,12 @@ OpenResult OpenTYDatabase(DatabaseRef& db, const QString& path, bool readOnly) {
             case 3051:
                 r.Message = QStringLiteral("Database is read only.");
                 break;
+            case kReadOnlyRefused:
+                // A file that cannot be written here, with its own unfinished change beside it:
+                // only an open that may write can finish or undo that change.
+                if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+                    r.Message = UnfinishedChangeText(path);
+                break;
             case 3356:
                 r.Message = QStringLiteral(
                                 "Some other Windows application has locked the database located on path ") +
@@ -294,7 +322,8 @@ OpenResult OpenTYDatabase(DatabaseRef& db, const QString& path, bool readOnly) {
 }
 
 QString OpenFailureText(const QString& path, const OpenResult& r) {
-    if (r.ErrNumber == 3051) return path + CRLF + CRLF + r.Message;
+    if (r.ErrNumber == 3051 || (r.ErrNumber == kReadOnlyRefused && !r.Message.isEmpty()))
+        return path + CRLF + CRLF + r.Message;
     return path + CRLF + CRLF + r.Message + CRLF + CRLF +
            QStringLiteral("This database file may opened exclusively by Tessalys Ravar Ovido ") +
            QStringLiteral(" or Microsoft Access.") + CRLF +

@@ -29,6 +29,7 @@
 #include <random>
 #include <set>
 
+#include "KilledWriter.h"
 #include "src/core/modUtilities.h"
 #include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilCopyTools.h"
@@ -1091,6 +1092,107 @@ TEST_F(CDBundleTest, ABundleThatFindsNoRoomIsReportedWithTheReasonAndLeavesNothi
         EXPECT_EQ(Entries(Folder() + QStringLiteral("/CDBundle")), QStringList());
     }
     restore.reset();
+}
+
+// A bundle on a read-only disk that carries its own unfinished change (a hot rollback journal left
+// by a writer that was killed) cannot be read without finishing that change: both tools that take
+// a bundle as their source refuse it with the reason and what helps, and the file and its journal
+// stay byte for byte as they were.
+TEST_F(CDBundleTest, ABundleOnAReadOnlyDiskWithItsOwnUnfinishedChangeIsRefusedWithTheReasonAndKept) {
+    MakeProgramFolder();
+    const QString place = outside.path() + QStringLiteral("/cd/") + kBundleName;
+    ASSERT_TRUE(QDir().mkpath(place));
+    const QString bundle = BundleDatabase(place);
+    ASSERT_TRUE(QFile::copy(GeneratedMaster(), bundle));
+    testsupport::KilledWritersJournal(bundle, dao::DatabaseKey());
+    const QByteArray file = ReadFile(bundle), journal = ReadFile(bundle + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    const QString CRLF = QStringLiteral("\r\n");
+    const QString name = kBundleName + QStringLiteral(".mdb-journal");
+    const QString refusal =
+        bundle + CRLF + CRLF +
+        QStringLiteral(
+            "This database holds a change that was never finished: a program that was changing it "
+            "stopped part-way, and ") +
+        name +
+        QStringLiteral(
+            " beside it holds what is needed to finish or undo that change. That cannot be done here, "
+            "where the file cannot be written, and until it is done the database cannot be copied.") +
+        CRLF +
+        QStringLiteral(
+            "Open it once where it can be written, in the Ravar Ovido or after copying it together "
+            "with ") +
+        name +
+        QStringLiteral(
+            " to a disk that can be written: that opening finishes or undoes the change, and the "
+            "database can then be copied. Nothing in it has been changed.");
+
+    // Root writes through any file mode: a read-only bind mount, in a mount namespace of this
+    // process, makes the place read-only until the test ends.
+    const QByteArray p = QFile::encodeName(place);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        testsupport::CannotRun("no read-only bind mount can be made here (needs mount rights)", __FILE__,
+                               __LINE__);
+        return;
+    }
+    struct Unmount {
+        QByteArray Point;
+        bool Done = false;
+        void operator()() {
+            if (!std::exchange(Done, true)) ::umount2(Point.constData(), MNT_DETACH);
+        }
+        ~Unmount() { (*this)(); }
+    } unmount{p};
+    ASSERT_EQ(::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const auto refused = [&] {
+        EXPECT_EQ(Texts().join(QStringLiteral("\n---\n")).toStdString(), refusal.toStdString());
+        if (!messages.Shown().empty())
+            EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
+        EXPECT_EQ(ReadFile(bundle), file);
+        EXPECT_EQ(ReadFile(bundle + QStringLiteral("-journal")), journal);
+    };
+    {
+        // The data layer's own words for it, as the error log would keep them.
+        DatabaseRef none;
+        const OpenResult r = OpenTYDatabase(none, bundle, true);
+        EXPECT_EQ(r.ErrNumber, 3027);
+        EXPECT_TRUE(r.ErrDescription.contains(QStringLiteral("holds a change that was never finished")))
+            << r.ErrDescription.toStdString();
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+    {
+        SCOPED_TRACE("the CD importer");
+        frmCDIn& in = OpenImporter(bundle);
+        refused();
+        EXPECT_FALSE(DBIsOpen(in.BundleDatabase()));
+        EXPECT_TRUE(Control<QLineEdit>(in, "txtSourceMDB").text().isEmpty());
+        Click(in, Control<QPushButton>(in, "pbuExit"));
+    }
+    {
+        SCOPED_TRACE("Copy Albums");
+        RegisterCopyTools();
+        messages.Clear();
+        Click(*ButtonBar(), Control<QPushButton>(ButtonBar(), "pbuImportExport"));
+        auto* w = TopLevel<frmImportExport>("frmImportExport");
+        ASSERT_NE(w, nullptr);
+        Click(*w, Control<QPushButton>(w, "pbuFindSourceMDB"));
+        refused();
+        EXPECT_TRUE(Control<QLineEdit>(w, "txtSourceMDB").text().isEmpty());
+        EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").count(), 0);
+    }
+    DeleteToolWindows();
+    ShellReset();
+    Reset();
+    unmount();
+
+    // And where it can be written, the same file opens: its change undone, as it was before.
+    EXPECT_EQ(ReadFile(bundle), file);
+    DatabaseRef opened;
+    messages.Clear();
+    EXPECT_EQ(TYDBOpenReopen(opened, bundle, true), -1) << Texts().join(QLatin1Char('\n')).toStdString();
+    opened.reset();
+    EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("-journal")));
 }
 
 // The kill runs keep their program folder in memory where they may: the runs then take the
