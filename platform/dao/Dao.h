@@ -239,6 +239,10 @@ private:
 // of src keeps the copy out (3045). A full disk is 3026.
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key);
 
+// The description of error 3026 for a write that found no room, by the system's reason (its
+// errno): the disk is full, or the file would pass the largest size the system lets a file have.
+QString DiskFullText(int err);
+
 // A database file and the companions the engine keeps beside it while it is in use: the
 // rollback journal, the write-ahead log and the log's shared-memory index. A file and its
 // companions are moved, kept aside and removed together, so that a journal never meets another

@@ -29,6 +29,7 @@
 #include <optional>
 
 #include "platform/common/ProcessEndSteps.h"
+#include "platform/common/WholeFile.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -208,7 +209,7 @@ int32_t CopyFileTo(const QString& from, const QString& to) {
         if (n < 0) return 75;
         if (n == 0) break;
         errno = 0;
-        if (out.write(buffer.constData(), n) != n || !out.flush()) return errno == ENOSPC ? 3026 : 75;
+        if (out.write(buffer.constData(), n) != n || !out.flush()) return common::IsNoRoom(errno) ? 3026 : 75;
     }
     return 0;
 }
@@ -596,7 +597,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         source->Close();
         if (e == EEXIST)
             Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
-        if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
+        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
     // Closed before the engine opens the file: closing a descriptor of a file drops every lock
@@ -724,7 +725,7 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key,
         RemoveDatabaseFiles(temp);
         if (e == EEXIST)
             Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
-        if (e == ENOSPC) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
+        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
 }

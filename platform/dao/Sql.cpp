@@ -2,9 +2,23 @@
 
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/common/WholeFile.h"
 #include "platform/dao/DaoInternal.h"
+
+namespace dao {
+
+QString DiskFullText(int err) {
+    // A file-size limit leaves room on the disk: the user is told which limit it was.
+    if (err == EFBIG)
+        return QStringLiteral("Not enough space on disk: ") + common::WriteFailureReason(err) +
+               QLatin1Char('.');
+    return QStringLiteral("Not enough space on disk.");
+}
+
+}  // namespace dao
 
 namespace dao::detail {
 
@@ -81,6 +95,11 @@ void Throw(int32_t number, const QString& description, const char* source) {
     throw ProgramError(number, description, QString::fromLatin1(source));
 }
 
+namespace {
+// The system's errno behind the connection's last I/O error, 0 when none is known.
+int SystemErrno(sqlite3* db) { return db ? sqlite3_system_errno(db) : 0; }
+}  // namespace
+
 void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
     QString file = path;
     if (file.isEmpty() && db) {
@@ -101,10 +120,21 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
                       .arg(file),
                   source);
         case SQLITE_READONLY:
+            // A reader that cannot write the file cannot play back the file's own hot journal.
+            if (rc == SQLITE_READONLY_ROLLBACK)
+                Throw(Err::ReadOnly,
+                      QStringLiteral("The database '%1' holds a change that was never finished, which cannot "
+                                     "be finished or undone while the file cannot be written.")
+                          .arg(file),
+                      source);
             Throw(Err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."), source);
         case SQLITE_FULL:
-            Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);
+            Throw(Err::DiskFull, DiskFullText(ENOSPC), source);
         case SQLITE_IOERR:
+            // The engine names only a full disk as such; a write refused by a file-size limit (or
+            // a quota) comes back as an I/O error, with the system's reason beside it.
+            if (common::IsNoRoom(SystemErrno(db)))
+                Throw(Err::DiskFull, DiskFullText(SystemErrno(db)), source);
             Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
         case SQLITE_NOMEM:
             Throw(Err::OutOfMemory, QStringLiteral("Out of memory"), source);
@@ -129,7 +159,10 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
                 Throw(ErrNo::ItemNotFound, QStringLiteral("Item not found in this collection."), source);
             // Some engine functions (the export of a compact) give a full disk back as a plain error.
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
-                Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), source);
+                Throw(Err::DiskFull, DiskFullText(ENOSPC), source);
+            if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR)) &&
+                common::IsNoRoom(SystemErrno(db)))
+                Throw(Err::DiskFull, DiskFullText(SystemErrno(db)), source);
             Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine),
                   source);
         default:

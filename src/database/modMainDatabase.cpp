@@ -206,7 +206,15 @@ void RotateBackups() {
     // backup never fits the main file. The main file was opened and checked at the start of this
     // run and closed just now: the export's one read of its pages is the only pass made over it,
     // and a backup is checked in full when a recovery takes it.
-    dao::CopyDatabase(mainPath, latest, dao::DatabaseKey(), dao::CopyCheck::Export);
+    try {
+        dao::CopyDatabase(mainPath, latest, dao::DatabaseKey(), dao::CopyCheck::Export);
+    } catch (const ProgramError& e) {
+        // The end of the run shows no window for it; the log tells the user why no latest
+        // backup was made (room for the log is kept, so a full disk still records it).
+        modError::WriteErrorLog(QStringLiteral("The backup '") + latest +
+                                QStringLiteral("' could not be made: ") + e.Description);
+        throw;
+    }
 }
 
 void HandleOpenResult(const modCommonDB::OpenResult& result) {

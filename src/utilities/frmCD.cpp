@@ -74,7 +74,8 @@ void SyncPath(const QString& path, int flags) {
 
 // Copies a database file to a new name (never over a file) with the owner's access only.
 void CopyDatabaseFile(const QString& from, const QString& to) {
-    if (QFileInfo::exists(to) || !QFile::copy(from, to)) FileFailed(QStringLiteral("FileCopy"), to);
+    if (QFileInfo::exists(to)) FileFailed(QStringLiteral("FileCopy"), to);
+    CopyFileWhole(from, to, false);
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/WholeFile.h"
 #include "platform/dao/Statement.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/EventPump.h"
@@ -77,11 +78,13 @@ QString CaseBlindKey(const QString& name) {
 }
 
 [[noreturn]] void CopyFailed(int error, const QString& from, const QString& to) {
-    if (error == ENOSPC || error == EDQUOT)
-        throw ProgramError(61, QStringLiteral("Disk full"), QStringLiteral("Copying ") + from + " to " + to);
-    throw ProgramError(75,
-                       QStringLiteral("Path/File access error: ") + QString::fromLocal8Bit(strerror(error)),
-                       QStringLiteral("Copying ") + from + QStringLiteral(" to ") + to);
+    const QString source = QStringLiteral("Copying ") + from + QStringLiteral(" to ") + to;
+    // A file-size limit leaves room on the disk: the user is told which limit it was.
+    if (error == EFBIG)
+        throw ProgramError(61, QStringLiteral("Disk full: ") + common::WriteFailureReason(error), source);
+    if (common::IsNoRoom(error)) throw ProgramError(61, QStringLiteral("Disk full"), source);
+    throw ProgramError(75, QStringLiteral("Path/File access error: ") + common::WriteFailureReason(error),
+                       source);
 }
 
 // Copies the open source into the open copy from its start; 0, or the error that stopped it.
@@ -240,7 +243,9 @@ private:
                 waiting_.pop_front();
             }
             // The copy's files belong to this thread until it is marked done.
+            // A copy counts as made only once it is on the disk with every byte of its source.
             int error = CopyBytes(copy->In, copy->Out, copy->Size);
+            if (!error) error = common::ProveWritten(copy->Out, copy->Size);
             if (::close(copy->Out) != 0 && !error) error = errno;
             ::close(copy->In);
             {

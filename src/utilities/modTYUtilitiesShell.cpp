@@ -1,5 +1,8 @@
 #include "src/utilities/modTYUtilitiesShell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QStorageInfo>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
+#include <vector>
 
+#include "platform/common/WholeFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/InputBox.h"
@@ -41,6 +47,28 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("TYUtilities");
 constexpr int32_t kPathFileAccess = 75;
+// The engine could not read the file without writing it.
+constexpr int32_t kReadOnlyRefused = 3027;
+
+QString UnfinishedChangeText(const QString& path) {
+    const QString journal = QFileInfo(path).fileName() + QStringLiteral("-journal");
+    return QStringLiteral(
+               "This database holds a change that was never finished: a program that was "
+               "changing it stopped part-way, and ") +
+           journal +
+           QStringLiteral(
+               " beside it holds what is needed to finish or undo that change. That cannot be "
+               "done here, where the file cannot be written, and until it is done the database "
+               "cannot be copied.") +
+           CRLF +
+           QStringLiteral(
+               "Open it once where it can be written, in the Ravar Ovido or after copying it "
+               "together with ") +
+           journal +
+           QStringLiteral(
+               " to a disk that can be written: that opening finishes or undoes the change, and "
+               "the database can then be copied. Nothing in it has been changed.");
+}
 
 struct Values {
     QString Version;
@@ -90,14 +118,39 @@ void Append(QPlainTextEdit& box, const QString& text) {
 
 }  // namespace
 
+void CopyFileWhole(const QString& from, const QString& to, bool replace) {
+    const auto failed = [&](int err) {
+        if (common::IsNoRoom(err))
+            throw ProgramError(ErrNo::DiskFull, dao::DiskFullText(err), QStringLiteral("FileCopy ") + to);
+        throw ProgramError(kPathFileAccess,
+                           QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
+                           QStringLiteral("FileCopy ") + to);
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) failed(errno);
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closeIn{in};
+    common::WholeFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed(errno);
+        }
+        if (n == 0) break;
+        if (out.write(buffer.data(), n) != n) break;
+    }
+    if (!out.Commit(replace)) failed(out.Errno());
+}
+
 void CopyIntoPlace(const QString& from, const QString& to) {
     const QString temporary = to + QStringLiteral(".copying");
     QFile::remove(temporary);
-    if (!QFile::copy(from, temporary)) {
-        QFile::remove(temporary);
-        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
-                           QStringLiteral("FileCopy"));
-    }
+    CopyFileWhole(from, temporary, true);
     QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
     // A stale journal of an earlier main file must never meet the new one.
     for (const QString& companion : dao::CompanionSuffixes()) QFile::remove(to + companion);
@@ -247,6 +300,12 @@ OpenResult OpenTYDatabase(DatabaseRef& db, const QString& path, bool readOnly) {
             case 3051:
                 r.Message = QStringLiteral("Database is read only.");
                 break;
+            case kReadOnlyRefused:
+                // A file that cannot be written here, with its own unfinished change beside it:
+                // only an open that may write can finish or undo that change.
+                if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+                    r.Message = UnfinishedChangeText(path);
+                break;
             case 3356:
                 r.Message = QStringLiteral(
                                 "Some other Windows application has locked the database located on path ") +
@@ -263,7 +322,8 @@ OpenResult OpenTYDatabase(DatabaseRef& db, const QString& path, bool readOnly) {
 }
 
 QString OpenFailureText(const QString& path, const OpenResult& r) {
-    if (r.ErrNumber == 3051) return path + CRLF + CRLF + r.Message;
+    if (r.ErrNumber == 3051 || (r.ErrNumber == kReadOnlyRefused && !r.Message.isEmpty()))
+        return path + CRLF + CRLF + r.Message;
     return path + CRLF + CRLF + r.Message + CRLF + CRLF +
            QStringLiteral("This database file may opened exclusively by Tessalys Ravar Ovido ") +
            QStringLiteral(" or Microsoft Access.") + CRLF +

@@ -69,8 +69,14 @@ QString OpenFailureText(const QString& path, const OpenResult& r);
 // empty when cancelled. filter is "description |pattern|description |pattern...".
 QString PickFile(const QString& filter);
 
-// Copies a database file to a temporary name beside the target, then renames it into place, so a
-// broken copy never stands under the target's name; error 75 when it cannot.
+// Copies a file to a temporary name beside the target and renames it into place only once every
+// byte is on the disk, so a cut copy never stands under the target's name and a file of that
+// name stays as it was (replace false: the name must be free). On failure nothing is left
+// behind: 3026 when there is no room (the disk is full, or the file would pass the system's
+// file-size limit), 75 with the reason for anything else.
+void CopyFileWhole(const QString& from, const QString& to, bool replace);
+// Copies a database file whole (CopyFileWhole) to a temporary name beside the target, with the
+// owner's access only, then renames it into place; error 75 when the rename fails.
 void CopyIntoPlace(const QString& from, const QString& to);
 
 // Deletes one file; false on any failure, without a message.

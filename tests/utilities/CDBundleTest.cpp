@@ -7,8 +7,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <random>
 #include <set>
 
+#include "KilledWriter.h"
 #include "src/core/modUtilities.h"
 #include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilCopyTools.h"
@@ -35,6 +39,7 @@
 #include "src/utilities/modTYUtilitiesBundle.h"
 #include "support/ToolsNeeded.h"
 #include "tests/utilities/ChildRun.h"
+#include "tests/utilities/NoRoom.h"
 #include "tests/utilities/ShellFixture.h"
 
 using namespace modTYUtilities;
@@ -1006,6 +1011,190 @@ TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
     EXPECT_EQ(TYDBOpenReopen(none, BundleDatabase(BundleFolder()), true), 0);
 }
 
+// A bundle whose database or pictures find no room, under a file-size limit and on a full disk:
+// the run ends with the reason reported, and nothing of the bundle stays.
+TEST_F(CDBundleTest, ABundleThatFindsNoRoomIsReportedWithTheReasonAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        testsupport::NoRoom how;
+        int pictureSize, extraPages;
+        qint64 room;
+        QString reported;  // "number|description"
+    };
+    using testsupport::NoRoom;
+    const Case cases[] = {
+        {"database", NoRoom::SizeLimit, 3000, 200, 128 * 1024,
+         QStringLiteral(
+             "3026|Not enough space on disk: the file is larger than this system lets a file be.")},
+        {"database", NoRoom::FullDisk, 3000, 200, 128 * 1024,
+         QStringLiteral("3026|Not enough space on disk.")},
+        // No room even for the empty database a bundle starts from: its file copy finds the disk full.
+        {"database file", NoRoom::FullDisk, 3000, 0, 24 * 1024,
+         QStringLiteral("3026|Not enough space on disk.")},
+        {"pictures", NoRoom::SizeLimit, 400 * 1024, 0, 256 * 1024,
+         QStringLiteral("61|Disk full: the file is larger than this system lets a file be")},
+        {"pictures", NoRoom::FullDisk, 400 * 1024, 0, 640 * 1024, QStringLiteral("61|Disk full")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + testsupport::NoRoomName(c.how));
+        // The window stays in this process, on screen as the user has it: the program's end
+        // closes it, and its close removes what the run had made.
+        restore.reset();
+        DeleteToolWindows();
+        ShellReset();
+        Reset();
+        ClearFolder();
+        if (c.how == NoRoom::FullDisk && !ProgramFolderInMemory(qint64(64) << 20)) {
+            testsupport::CannotRun("no small file system can be mounted here (needs mount rights)", __FILE__,
+                                   __LINE__);
+            continue;
+        }
+        MakeProgramFolder(c.pictureSize, c.extraPages);
+        // The one picture kept in the program folder would not fit on the small disk itself.
+        QDir(Folder() + QStringLiteral("/Local")).removeRecursively();
+        frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+        FixedFreeSpace plenty(int64_t(1) << 40);
+        const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), plenty);
+        bool ended = false;
+        if (c.how == NoRoom::FullDisk) {
+            // The disk shrinks to what it holds now and the room.
+            struct statvfs disk {};
+            ASSERT_EQ(::statvfs(QFile::encodeName(Folder()).constData(), &disk), 0);
+            const qint64 used = qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize);
+            const QByteArray options = "size=" + QByteArray::number(used + c.room);
+            ASSERT_EQ(::mount(nullptr, QFile::encodeName(Folder()).constData(), nullptr, MS_REMOUNT,
+                              options.constData()),
+                      0);
+            ended = Ends([&] { cd.cmdBundle_Click(); });
+        } else {
+            // No file of this process may grow past the room while the bundle is made; the signal
+            // the limit raises is ignored, so that the write past it fails as on a full disk.
+            rlimit before{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = before;
+            limited.rlim_cur = rlim_t(c.room);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            ended = Ends([&] { cd.cmdBundle_Click(); });
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, oldSignal);
+        }
+        EXPECT_TRUE(ended) << "the bundle was called made";
+        const QString log = Log();
+        const qsizetype at = log.lastIndexOf(QStringLiteral("Err.Number = "));
+        const QStringList lines = log.mid(at).split(QStringLiteral("\r\n"));
+        const QString reported = at < 0 || lines.size() < 2 ? QStringLiteral("no report")
+                                                            : lines[0].mid(13) + QLatin1Char('|') +
+                                                                  lines[1].section(QStringLiteral(" = "), 1);
+        // The copy engine names the two files after the reason.
+        EXPECT_TRUE(reported == c.reported || reported.startsWith(c.reported + QLatin1Char(' ')))
+            << reported.toStdString();
+        EXPECT_EQ(Entries(Folder() + QStringLiteral("/CDBundle")), QStringList());
+    }
+    restore.reset();
+}
+
+// A bundle on a read-only disk that carries its own unfinished change (a hot rollback journal left
+// by a writer that was killed) cannot be read without finishing that change: both tools that take
+// a bundle as their source refuse it with the reason and what helps, and the file and its journal
+// stay byte for byte as they were.
+TEST_F(CDBundleTest, ABundleOnAReadOnlyDiskWithItsOwnUnfinishedChangeIsRefusedWithTheReasonAndKept) {
+    MakeProgramFolder();
+    const QString place = outside.path() + QStringLiteral("/cd/") + kBundleName;
+    ASSERT_TRUE(QDir().mkpath(place));
+    const QString bundle = BundleDatabase(place);
+    ASSERT_TRUE(QFile::copy(GeneratedMaster(), bundle));
+    testsupport::KilledWritersJournal(bundle, dao::DatabaseKey());
+    const QByteArray file = ReadFile(bundle), journal = ReadFile(bundle + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    const QString CRLF = QStringLiteral("\r\n");
+    const QString name = kBundleName + QStringLiteral(".mdb-journal");
+    const QString refusal =
+        bundle + CRLF + CRLF +
+        QStringLiteral(
+            "This database holds a change that was never finished: a program that was changing it "
+            "stopped part-way, and ") +
+        name +
+        QStringLiteral(
+            " beside it holds what is needed to finish or undo that change. That cannot be done here, "
+            "where the file cannot be written, and until it is done the database cannot be copied.") +
+        CRLF +
+        QStringLiteral(
+            "Open it once where it can be written, in the Ravar Ovido or after copying it together "
+            "with ") +
+        name +
+        QStringLiteral(
+            " to a disk that can be written: that opening finishes or undoes the change, and the "
+            "database can then be copied. Nothing in it has been changed.");
+
+    // Root writes through any file mode: a read-only bind mount, in a mount namespace of this
+    // process, makes the place read-only until the test ends.
+    const QByteArray p = QFile::encodeName(place);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        testsupport::CannotRun("no read-only bind mount can be made here (needs mount rights)", __FILE__,
+                               __LINE__);
+        return;
+    }
+    struct Unmount {
+        QByteArray Point;
+        bool Done = false;
+        void operator()() {
+            if (!std::exchange(Done, true)) ::umount2(Point.constData(), MNT_DETACH);
+        }
+        ~Unmount() { (*this)(); }
+    } unmount{p};
+    ASSERT_EQ(::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const auto refused = [&] {
+        EXPECT_EQ(Texts().join(QStringLiteral("\n---\n")).toStdString(), refusal.toStdString());
+        if (!messages.Shown().empty())
+            EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
+        EXPECT_EQ(ReadFile(bundle), file);
+        EXPECT_EQ(ReadFile(bundle + QStringLiteral("-journal")), journal);
+    };
+    {
+        // The data layer's own words for it, as the error log would keep them.
+        DatabaseRef none;
+        const OpenResult r = OpenTYDatabase(none, bundle, true);
+        EXPECT_EQ(r.ErrNumber, 3027);
+        EXPECT_TRUE(r.ErrDescription.contains(QStringLiteral("holds a change that was never finished")))
+            << r.ErrDescription.toStdString();
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+    {
+        SCOPED_TRACE("the CD importer");
+        frmCDIn& in = OpenImporter(bundle);
+        refused();
+        EXPECT_FALSE(DBIsOpen(in.BundleDatabase()));
+        EXPECT_TRUE(Control<QLineEdit>(in, "txtSourceMDB").text().isEmpty());
+        Click(in, Control<QPushButton>(in, "pbuExit"));
+    }
+    {
+        SCOPED_TRACE("Copy Albums");
+        RegisterCopyTools();
+        messages.Clear();
+        Click(*ButtonBar(), Control<QPushButton>(ButtonBar(), "pbuImportExport"));
+        auto* w = TopLevel<frmImportExport>("frmImportExport");
+        ASSERT_NE(w, nullptr);
+        Click(*w, Control<QPushButton>(w, "pbuFindSourceMDB"));
+        refused();
+        EXPECT_TRUE(Control<QLineEdit>(w, "txtSourceMDB").text().isEmpty());
+        EXPECT_EQ(Control<QComboBox>(w, "cboSourceAlbum").count(), 0);
+    }
+    DeleteToolWindows();
+    ShellReset();
+    Reset();
+    unmount();
+
+    // And where it can be written, the same file opens: its change undone, as it was before.
+    EXPECT_EQ(ReadFile(bundle), file);
+    DatabaseRef opened;
+    messages.Clear();
+    EXPECT_EQ(TYDBOpenReopen(opened, bundle, true), -1) << Texts().join(QLatin1Char('\n')).toStdString();
+    opened.reset();
+    EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("-journal")));
+}
+
 // The kill runs keep their program folder in memory where they may: the runs then take the
 // time of the work, not of the disk's flushes.
 class CDBundleKillTest : public CDBundleTest {
@@ -1078,7 +1267,7 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
     // One whole bundle to import, made by a child of its own.
     const ChildRun made = RunChild(
         [&](auto started) -> int {
-            frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"), false);
+            frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
             started();
             cd.cmdBundle_Click();
             return Out(cd).contains(QStringLiteral("Final Stats")) ? 0 : 3;
