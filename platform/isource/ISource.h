@@ -167,12 +167,19 @@ Source* ISOpenMemorySource(const void* address, size_t bytes);  // the memory mu
 bool ISSeek(Source* source, int64_t offset, int32_t origin);    // origin 0 start, 1 current, 2 end
 bool ISCloseSource(Source* source);
 
-// A file destination writes to a temporary file beside the path and puts it in place when it is
-// closed after a successful write; a failed write leaves any existing file untouched.
+// A file destination writes to a hidden temporary file beside the path and puts it in place when
+// it is closed after a successful write, once the file is proved whole: every write checked, the
+// file synced and as long on the disk as what was written. A write that fails or a file that is
+// not whole (a full disk, a file-size limit) makes the write or the close fail with
+// kErrFileWrite; the temporary file goes and any existing file of that name stays untouched.
 Dest* ISOpenFileDest(const char* path);
 Dest* ISOpenMemoryDest(void* address, size_t bytes);  // writes beyond `bytes` fail (kErrOutputTooSmall)
 size_t ISGetSize(Dest* dest);                         // bytes written so far
 bool ISCloseDest(Dest* dest);
+// The system's error number (errno) behind the failure of the file destination opened last: its
+// opening, a write, the proof that the file is whole or its rename. 0 while it has not failed for
+// a reason the system gave. Each ISOpenFileDest starts it afresh.
+int32_t ISGetFileDestError();
 
 // ---- Type guessing and dimensions -------------------------------------------------------------
 // 1 BMP, 2 GIF, 3 JPG, 4 PNG, 5 PCX, 6 TIF, 7 WMF, 8 EMF, 10 PSD, 13 WBMP, 0 not recognised.

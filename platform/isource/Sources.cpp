@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "platform/common/WholeFile.h"
 #include "platform/isource/Internal.h"
 
 namespace isource {
@@ -108,24 +111,18 @@ private:
     bool fileLike_ = false;
 };
 
-// A destination: a temporary file put in place on close, or a block of the caller's memory of a
-// fixed size. Made by ISOpenFileDest / ISOpenMemoryDest, freed by ISCloseDest.
+// A destination: a file written under a temporary name and put in place on close once it is
+// proved whole, or a block of the caller's memory of a fixed size. Made by ISOpenFileDest /
+// ISOpenMemoryDest, freed by ISCloseDest.
 class Dest {
 public:
     Dest(uint8_t* data, size_t size) : mem_(data), memSize_(size) {}
-    Dest(FILE* f, std::string tempPath, std::string finalPath)
-        : file_(f), tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
-    ~Dest() {
-        if (file_) {
-            std::fclose(file_);
-            ::unlink(tempPath_.c_str());
-        }
-    }
+    explicit Dest(std::unique_ptr<common::WholeFile> file) : file_(std::move(file)) {}
 
     bool Write(const void* data, size_t bytes) {
         if (failed_) return false;
         if (file_) {
-            if (std::fwrite(data, 1, bytes, file_) != bytes) return false;
+            if (file_->write(static_cast<const char*>(data), qint64(bytes)) != qint64(bytes)) return false;
         } else {
             if (bytes > memSize_ - written_) return false;
             std::memcpy(mem_ + written_, data, bytes);
@@ -136,24 +133,29 @@ public:
     bool IsFile() const { return file_ != nullptr; }
     size_t Written() const { return written_; }
     void MarkFailed() { failed_ = true; }
+    // The system's reason for the file's failure so far (0 when it has none).
+    int FileErrno() const { return file_ ? file_->Errno() : 0; }
 
     // Puts a file in place. A destination whose writer failed, or that got nothing, leaves
-    // whatever was at the path before; that discard is not itself a failure.
-    bool Finish() {
+    // whatever was at the path before; that discard is not itself a failure. Otherwise the file
+    // takes its name only when every byte is on the disk; `err` says why not.
+    bool Finish(int& err) {
+        err = 0;
         if (!file_) return true;
-        bool keep = !failed_ && written_ > 0;
-        bool ok = std::fflush(file_) == 0;
-        if (keep && ok) ok = ::fsync(fileno(file_)) == 0;
-        std::fclose(file_);
-        file_ = nullptr;
-        if (keep && ok) ok = std::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
-        if (!keep || !ok) ::unlink(tempPath_.c_str());
-        return !keep || ok;
+        const bool keep = !failed_ && written_ > 0;
+        bool ok = true;
+        if (keep) {
+            ok = file_->Commit(true);
+            err = file_->Errno();
+        } else {
+            file_->Discard();
+        }
+        file_.reset();
+        return ok;
     }
 
 private:
-    FILE* file_ = nullptr;
-    std::string tempPath_, finalPath_;
+    std::unique_ptr<common::WholeFile> file_;
     uint8_t* mem_ = nullptr;
     size_t memSize_ = 0;
     size_t written_ = 0;
@@ -183,10 +185,13 @@ bool Unregister(std::unordered_set<const void*>& set, const void* p) {
     return set.erase(p) != 0;
 }
 
-mode_t CurrentUmask() {
-    mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
+// The system's reason for the failure of the file destination opened last.
+std::atomic<int32_t> g_fileDestError{0};
+
+bool FailFileDest(int32_t code, int err) {
+    internal::Fail(code);
+    g_fileDestError.store(err, std::memory_order_relaxed);
+    return false;
 }
 
 }  // namespace
@@ -221,9 +226,9 @@ bool DestWrite(Dest* dest, const void* data, size_t bytes) {
     if (!CheckDest(dest)) return false;
     if (bytes == 0) return true;
     if (!dest->Write(data, bytes)) {
-        bool file = dest->IsFile();
         dest->MarkFailed();
-        return Fail(file ? kErrFileWrite : kErrOutputTooSmall);
+        if (dest->IsFile()) return FailFileDest(kErrFileWrite, dest->FileErrno());
+        return Fail(kErrOutputTooSmall);
     }
     return true;
 }
@@ -314,31 +319,22 @@ bool ISCloseSource(Source* source) {
 }
 
 Dest* ISOpenFileDest(const char* path) {
+    g_fileDestError.store(0, std::memory_order_relaxed);
     if (!path || !*path) {
         Fail(kErrFileOpen);
         return nullptr;
     }
-    std::string finalPath(path);
     struct stat st {};
     if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
         Fail(kErrFileOpen);
         return nullptr;
     }
-    std::string temp = finalPath + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        Fail(kErrFileOpen);
+    auto file = std::make_unique<common::WholeFile>(QFile::decodeName(QByteArray(path)));
+    if (!file->open(QIODevice::WriteOnly)) {
+        FailFileDest(kErrFileOpen, file->Errno());
         return nullptr;
     }
-    ::fchmod(fd, 0666 & ~CurrentUmask());
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Fail(kErrFileOpen);
-        return nullptr;
-    }
-    return Register(g_liveDests, new Dest(f, std::move(temp), std::move(finalPath)));
+    return Register(g_liveDests, new Dest(std::move(file)));
 }
 
 Dest* ISOpenMemoryDest(void* address, size_t bytes) {
@@ -356,11 +352,13 @@ size_t ISGetSize(Dest* dest) {
 
 bool ISCloseDest(Dest* dest) {
     if (!Unregister(g_liveDests, dest)) return Fail(kErrBadSourceOrDest);
-    bool file = dest->IsFile();
-    bool ok = dest->Finish();
+    int err = 0;
+    const bool ok = dest->Finish(err);
     delete dest;
-    if (!ok) return Fail(file ? kErrFileWrite : kErrBadSourceOrDest);
+    if (!ok) return FailFileDest(kErrFileWrite, err);
     return true;
 }
+
+int32_t ISGetFileDestError() { return g_fileDestError.load(std::memory_order_relaxed); }
 
 }  // namespace isource

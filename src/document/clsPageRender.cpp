@@ -404,17 +404,23 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
             image.LetAttrib(ixaJPGDCT, 3);
             image.LetAttrib(ixaJPGQuality, lngJPGQuality);
         }
-        // The engine writes beside the target and renames, so a failed write leaves an earlier
-        // file of that name as it was.
+        // The engine writes beside the target and renames only a file proved whole, so a failed
+        // write leaves an earlier file of that name as it was.
         try {
             image.Export().ToFile(strFilePath, ImgXSaveType, 0);
         } catch (const ui::ProcessEnded&) {
             throw;
         } catch (...) {
-            ui::MsgBox(QStringLiteral("There was an error in attempting to write the page image.\r\n"
-                                      "It could be because of a full disk, a write-protected disk,\r\n"
-                                      "or a damaged or malfunctioning disk. Try saving to a different disk."),
-                       ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error"));
+            QString text = QStringLiteral(
+                "There was an error in attempting to write the page image.\r\n"
+                "It could be because of a full disk, a write-protected disk,\r\n"
+                "or a damaged or malfunctioning disk. Try saving to a different disk.");
+            // Where the system said why, the user is told, so that a full disk is not mistaken
+            // for a damaged one.
+            const QString reason = image.Export().WriteFailureReason();
+            if (!reason.isEmpty())
+                text += QStringLiteral("\r\nThe reason given was: ") + reason + QLatin1Char('.');
+            ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error"));
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeFile.h"
 #include "platform/isource/ISPixelOps.h"
 #include "platform/isource/Internal.h"
 #include "src/core/modCommon.h"
@@ -27,6 +28,7 @@ constexpr int64_t kMemoryFileHeadroom = int64_t(64) << 10;
 
 void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel) {
     ImgX& img = *GetImgX();
+    writeErrno_ = 0;
     if (img.IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("No Image Data"));
     if (bitsPerPixel != 24 && bitsPerPixel != 8 && bitsPerPixel != 0)
         img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("Invalid BitsPerPixel Property"));
@@ -35,22 +37,33 @@ void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bi
         img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("Invalid Image Type Parameter"));
     const QString path = imagePath.trimmed();
     // The destination writes beside the path and puts the file in place only when it is closed
-    // after a complete write.
+    // after a complete write, proved whole on the disk.
     isource::Dest* dest = isource::ISOpenFileDest(path.toUtf8().constData());
-    if (!dest) img.f_RaiseLibraryError(kToFile);
+    if (!dest) {
+        writeErrno_ = isource::ISGetFileDestError();
+        img.f_RaiseLibraryError(kToFile);
+    }
     try {
         f_WriteImage(dest, imageType, bitsPerPixel);
     } catch (...) {
         // Whatever stopped the write, closing keeps no half-written file.
         isource::internal::DestFailed(dest);
         isource::ISCloseDest(dest);
+        writeErrno_ = isource::ISGetFileDestError();
         throw;
     }
-    if (!isource::ISCloseDest(dest)) img.f_RaiseLibraryError(kToFile);
+    if (!isource::ISCloseDest(dest)) {
+        writeErrno_ = isource::ISGetFileDestError();
+        img.f_RaiseLibraryError(kToFile);
+    }
     img.f_SetReadOnlyAttrib(ixaLastFilePath, path);
     img.f_SetReadOnlyAttrib(ixaLastFileName, FileNamePart(path));
     img.f_SetReadOnlyAttrib(ixaLastFileType, QString::number(imageType));
     img.LetIsChanged(false);
+}
+
+QString ImgX_Export::WriteFailureReason() const {
+    return writeErrno_ ? common::WriteFailureReason(writeErrno_) : QString();
 }
 
 void ImgX_Export::ToMemoryFile(std::vector<uint8_t>& buffer, int32_t imageType, int32_t bitsPerPixel) {

@@ -19,8 +19,12 @@ public:
     ImgX* GetImgX() const { return owner_; }
 
     // Writes the picture file; bitsPerPixel 0 (the image's own depth), 8 or 24. The file appears
-    // complete or not at all: an existing file is replaced only by a finished new one.
+    // complete or not at all: an existing file is replaced only by a finished new one, proved
+    // whole on the disk.
     void ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel = 0);
+    // Why the last ToFile could not write its file, in words for the user ("the disk is full"),
+    // when the system gave a reason; empty otherwise.
+    QString WriteFailureReason() const;
     // The same bytes into a byte array sized to the written file (types 1-6 and 9).
     void ToMemoryFile(std::vector<uint8_t>& buffer, int32_t imageType, int32_t bitsPerPixel = 0);
     gdi::Picture ToPicture();
@@ -34,4 +38,5 @@ private:
     void f_WriteImage(isource::Dest* dest, int32_t imageType, int32_t& bitsPerPixel);
 
     ImgX* owner_;
+    int writeErrno_ = 0;
 };

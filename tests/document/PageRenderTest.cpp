@@ -489,9 +489,11 @@ TEST_F(PageRenderTest, AFileThatCannotBeWrittenIsExplainedOnceAndAnEarlierFileSt
     struct Case {
         QString path;
         int32_t type;
+        QString reason;  // the line the system's reason adds, if it gave one
     };
     // A folder that is a file, and a type the engine does not write.
-    for (const Case& c : {Case{blocked, 2}, Case{file, 0}}) {
+    for (const Case& c : {Case{blocked, 2, QStringLiteral("\r\nThe reason given was: Not a directory.")},
+                          Case{file, 0, QString()}}) {
         messages.Clear();
         Page(1).RenderToFile(c.path, 300, c.type, 0, 11520, 15120);
         ASSERT_EQ(messages.Shown().size(), 1u) << c.path.toStdString();
@@ -499,7 +501,8 @@ TEST_F(PageRenderTest, AFileThatCannotBeWrittenIsExplainedOnceAndAnEarlierFileSt
         EXPECT_EQ(messages.Shown()[0].Text,
                   QStringLiteral("There was an error in attempting to write the page image.\r\n"
                                  "It could be because of a full disk, a write-protected disk,\r\n"
-                                 "or a damaged or malfunctioning disk. Try saving to a different disk."));
+                                 "or a damaged or malfunctioning disk. Try saving to a different disk.") +
+                      c.reason);
         EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly | ui::vbSystemModal);
     }
     QFile check(file);

@@ -387,6 +387,58 @@ TEST_F(PageExportTest, EveryTypeIsWrittenAtTheChosenWidthAndTheJpegAtTheChosenQu
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFull) {
+    // A disk of 64 kilobytes: the page as a bitmap 200 pixels wide takes about 157.
+    QDir().mkpath(Out("small"));
+    const QByteArray where = QFile::encodeName(Out("small"));
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0) {
+        testsupport::CannotRun("no small disk can be mounted here (it needs root)", __FILE__, __LINE__);
+        return;
+    }
+    const struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{where};
+    const QString target = Out("small") + QStringLiteral("/p.bmp");
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier file");
+    }
+    dialogs.QueueSave(ui::SaveChoice{target, 2});
+    OnEachShowing({[](QDialog& w) {
+        TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("200"));
+        Key(w, Qt::Key_Return);
+    }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error"));
+    EXPECT_EQ(messages.Shown()[0].Text,
+              QStringLiteral("There was an error in attempting to write the page image.\r\n"
+                             "It could be because of a full disk, a write-protected disk,\r\n"
+                             "or a damaged or malfunctioning disk. Try saving to a different disk.\r\n"
+                             "The reason given was: the disk is full."));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier file"));
+    EXPECT_EQ(QDir(Out("small")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("p.bmp")});
+    EXPECT_EQ(PagePanel()->lngLastImageWidth, 200);
+
+    // A page that fits replaces the earlier file, and nothing is said.
+    messages.Clear();
+    dialogs.QueueSave(ui::SaveChoice{target, 2});
+    OnEachShowing({[](QDialog& w) {
+        TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("40"));
+        Key(w, Qt::Key_Return);
+    }});
+    Save();
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(QImageReader(target).size().width(), 40);
+}
+
 TEST_F(PageExportTest, AReadOnlyFileSystemIsRefusedEvenForRoot) {
     // File modes do not hold root back; a read-only mount does.
     QDir().mkpath(Out("ro"));
