@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "core/StartupFixture.h"
+#include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesPictures.h"
 
 namespace fixture {
@@ -41,14 +42,19 @@ inline bool Near(QRgb a, const QColor& b, int tolerance = 6) {
 
 }  // namespace fixture
 
+// The program starts with no operation cancelled; a test that cancels one (or runs the work of an
+// operation without the progress box's start, which clears the flag) must not hand that on to the
+// next test of its process, whichever runs next in a shard.
 class ControlsTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
+        controls::OperationCancelled = false;
         fixture::WriteProgramPictures(ui::ProgramFolder());
     }
     void TearDown() override {
         QDir(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics")).removeRecursively();
+        controls::OperationCancelled = false;
         StartupTest::TearDown();
     }
 };

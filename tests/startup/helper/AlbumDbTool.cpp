@@ -33,6 +33,9 @@
 //       then its text as the last line, Text=...
 //   ty_startup_album_db caption-text DB ELEMENT_ID TEXT
 //       replaces the text of the caption of that page element
+//   ty_startup_album_db clip-picture DB ELEMENT_ID FILE_NAME
+//       gives the picture of that page element a source of its own: the file of that name in the
+//       folder of the picture it shows now
 //   ty_startup_album_db notes DB
 //       makes DB, a database file keyed with the album key that is not an album file (one table
 //       of notes, none of the album's tables)
@@ -313,6 +316,33 @@ int CaptionText(const QStringList& a) {
     return ok ? 0 : Fail("cannot write the caption's text in", a[0]);
 }
 
+int ClipPicture(const QStringList& a) {
+    int element = 0;
+    if (a.size() != 3 || !ToInt(a[1], element) || a[2].isEmpty())
+        return Fail("clip-picture DB ELEMENT_ID FILE_NAME");
+    auto d = dao::Database::Open(a[0], true, false, dao::DatabaseKey());
+    if (!d) return Fail("cannot open", a[0]);
+    sqlite3* db = dao::detail::RawHandle(*d);
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "INSERT INTO tblSourceImage (FileName, Path) SELECT ?, s.Path FROM "
+                                 "tblImageClip c JOIN tblSourceImage s ON s.ID = c.SourceImageID "
+                                 "WHERE c.PageElementID = ?",
+                                 -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+        const QByteArray name = a[2].toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, element);
+        ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) > 0;
+    }
+    sqlite3_finalize(st);
+    if (ok)
+        ok = Update(db, "UPDATE tblImageClip SET SourceImageID = ? WHERE PageElementID = ?",
+                    {int(sqlite3_last_insert_rowid(db)), element});
+    d->Close();
+    return ok ? 0 : Fail("cannot give the picture a source of its own in", a[0]);
+}
+
 int Format(const QStringList& a) {
     if (a.size() != 2) return Fail("format DB NAME");
     auto d = dao::Database::Open(a[0], false, true, dao::DatabaseKey());
@@ -388,7 +418,7 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return Fail(
             "prepare|page|album|lefts|pictures|setting|compare|changed|element|clip|caption|caption-text|"
-            "format|notes ...");
+            "clip-picture|format|notes ...");
     const QString command = args.takeFirst();
     if (command == QLatin1String("prepare")) return Prepare(args);
     if (command == QLatin1String("page")) return Page(args);
@@ -402,6 +432,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("clip")) return Clip(args);
     if (command == QLatin1String("caption")) return Caption(args);
     if (command == QLatin1String("caption-text")) return CaptionText(args);
+    if (command == QLatin1String("clip-picture")) return ClipPicture(args);
     if (command == QLatin1String("format")) return Format(args);
     if (command == QLatin1String("notes")) return Notes(args);
     return Fail("unknown command", command);
