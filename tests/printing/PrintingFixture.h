@@ -5,13 +5,17 @@
 // that wants real queues starts a PrivateCups and skips, saying why, when it cannot run.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "controls/ControlsFixture.h"
 #include "pagerender/PageRenderSupport.h"
@@ -41,12 +45,29 @@ inline const pagerender::FixtureDatabase& Fixture() {
     return f;
 }
 
-// The PDF files of a folder, oldest first.
+// The PDF files of a folder, oldest first. Files written within one tick of the file system's
+// clock share a time: those go by name, numbers by their value ("TYPage 2" before "TYPage 10"),
+// which is the order a run writes them in (QDir's reversed time order would reverse them too).
 inline QStringList PdfsIn(const QString& folder) {
+    struct File {
+        QString path;
+        qint64 modified;  // nanoseconds
+    };
+    std::vector<File> found;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) continue;
+        found.push_back({path, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    QCollator byName;
+    byName.setNumericMode(true);
+    std::sort(found.begin(), found.end(), [&](const File& a, const File& b) {
+        if (a.modified != b.modified) return a.modified < b.modified;
+        return byName.compare(a.path, b.path) < 0;
+    });
     QStringList files;
-    for (const QString& name :
-         QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
-        files << folder + QLatin1Char('/') + name;
+    for (const File& f : found) files << f.path;
     return files;
 }
 
