@@ -3,6 +3,8 @@
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -71,6 +73,31 @@ int EscapeResult(const std::vector<ButtonSpec>& buttons) {
     return buttons.front().Result;
 }
 
+// The box the program shows. Ctrl+C (or Ctrl+Insert) copies the whole box to the clipboard as
+// plain text, as a message box of the system the program was designed for does: its title, its
+// text and its buttons between rules, so that a user can paste what a box said into a report.
+class CopyableMessageBox final : public QMessageBox {
+public:
+    QString CopyText() const {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QString buttons;
+        for (QAbstractButton* b : this->buttons())
+            buttons += b->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+        return rule + windowTitle() + QLatin1Char('\n') + rule + text() + QLatin1Char('\n') + rule + buttons +
+               QLatin1Char('\n') + rule;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(CopyText());
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 int RealMsgBox(const QString& text, int style, const QString& title) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No window system yet: the text still reaches the user.
@@ -80,7 +107,7 @@ int RealMsgBox(const QString& text, int style, const QString& title) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
-    QMessageBox box;
+    CopyableMessageBox box;
     box.setWindowTitle(title);
     box.setText(shown);
     box.setTextFormat(Qt::PlainText);

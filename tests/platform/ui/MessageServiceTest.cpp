@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -188,6 +189,33 @@ TEST(RealMessageBoxEscape, EscapeGivesEachStylesCancelAnswer) {
                 });
             });
         EXPECT_EQ(answer, expected) << "style " << style;
+    }
+}
+
+// Ctrl+C copies the whole box, title, text and buttons, as plain text; other keys copy nothing.
+TEST(RealMessageBoxCopy, TheCopyKeyPutsTheWholeBoxOnTheClipboard) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString rule = QStringLiteral("---------------------------\n");
+    struct Case {
+        QKeySequence::StandardKey Key;
+        bool Copies;
+    };
+    for (const Case& c : {Case{QKeySequence::Copy, true}, Case{QKeySequence::Paste, false}}) {
+        clipboard->setText(QStringLiteral("before"));
+        const int answer = RunRealBox(
+            QStringLiteral("The page was saved.\r\n<b>TYPage 1.pdf</b>"), ui::vbYesNo | ui::vbQuestion,
+            QStringLiteral("Tessaly Explanation"), [&](QMessageBox* box) {
+                const QKeySequence key(c.Key);
+                QKeyEvent press(QEvent::KeyPress, key[0].key(), key[0].keyboardModifiers());
+                // The key reaches the box through the button that has the focus.
+                QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+                box->button(QMessageBox::No)->click();
+            });
+        EXPECT_EQ(answer, ui::vbNo);
+        const QString expected = rule + QStringLiteral("Tessaly Explanation\n") + rule +
+                                 QStringLiteral("The page was saved.\n<b>TYPage 1.pdf</b>\n") + rule +
+                                 QStringLiteral("Yes   No   \n") + rule;
+        EXPECT_EQ(clipboard->text(), c.Copies ? expected : QStringLiteral("before")) << int(c.Key);
     }
 }
 
