@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "ImagingFixture.h"
-#include "LimitedFileSize.h"
+#include "NoRoom.h"
 #include "platform/isource/ISource.h"
 #include "src/imaging/Globals.h"
 

@@ -6,19 +6,14 @@
 // a file that had that page's name before is kept byte for byte. On a queue, a spool file that
 // could not be written whole is not handed to the print system.
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "NoRoom.h"
 #include "printing/PrintingFixture.h"
 
 namespace {
@@ -27,49 +22,8 @@ const QString kWarning = QStringLiteral(
     "A problem has been detected while printing.\r\n"
     "The current print job has been terminated.");
 
-// A disk of `bytes` (a tmpfs) on a new folder. It is mounted in a mount namespace of the test
-// program's own, entered once, so that the mount goes with the program however it ends, and is
-// unmounted when the disk goes. Only root can make one: elsewhere Problem() says why.
-class SmallDisk {
-public:
-    explicit SmallDisk(qint64 bytes) {
-        static const QString entered = EnterOwnMountNamespace();
-        problem_ = entered;
-        if (!problem_.isEmpty()) return;
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) !=
-            0)
-            problem_ =
-                QStringLiteral("cannot mount a small disk: ") + QString::fromLocal8Bit(std::strerror(errno));
-        else
-            mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    QString Problem() const { return problem_; }
-    QString Path() const { return dir_.path(); }
-
-private:
-    static QString EnterOwnMountNamespace() {
-        if (::geteuid() != 0) return QStringLiteral("only root can mount the small disk this test fills");
-        // The namespace is the calling thread's, which runs the tests and writes the files.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QStringLiteral("no mount namespace of the test's own: ") +
-                   QString::fromLocal8Bit(std::strerror(errno));
-        return QString();
-    }
-
-    QTemporaryDir dir_;
-    QString problem_;
-    bool mounted_ = false;
-};
-
-// The room a file of that many bytes takes on a tmpfs: whole blocks.
-qint64 Blocks(qint64 bytes) { return (bytes + 4095) / 4096 * 4096; }
+using testsupport::SmallDisk;
+using testsupport::TmpfsRoomOfFile;
 
 QString PdfText(const QString& pdf) {
     QProcess p;
@@ -88,9 +42,9 @@ QStringList Entries(const QString& folder) {
 // A disk that holds the files of the pages before `page` (and `more` bytes of other files) but
 // only half of page `page`'s file.
 qint64 DiskCutting(const std::vector<qint64>& sizes, int32_t page, qint64 more = 0) {
-    qint64 bytes = Blocks(more);
-    for (int32_t p = 1; p < page; ++p) bytes += Blocks(sizes[size_t(p)]);
-    return bytes + Blocks(sizes[size_t(page)] / 2);
+    qint64 bytes = TmpfsRoomOfFile(more);
+    for (int32_t p = 1; p < page; ++p) bytes += TmpfsRoomOfFile(sizes[size_t(p)]);
+    return bytes + TmpfsRoomOfFile(sizes[size_t(page)] / 2);
 }
 
 class FullDiskPrintTest : public PrintingTest {
@@ -256,7 +210,7 @@ TEST_F(FullDiskPrintTest, AQueueIsNotHandedASpoolFileThatWasNotWrittenWhole) {
         << "the fixture's pages are " << sizes[1] << ", " << sizes[2] << " and " << sizes[3] << " bytes";
     EXPECT_TRUE(Entries(roomy.path()).isEmpty()) << Entries(roomy.path()).join(' ').toStdString();
 
-    const SmallDisk spool(Blocks((sizes[1] + sizes[2]) / 2));
+    const SmallDisk spool(TmpfsRoomOfFile((sizes[1] + sizes[2]) / 2));
     if (!spool.Problem().isEmpty()) {
         testsupport::CannotRun(spool.Problem().toStdString(), __FILE__, __LINE__);
         return;

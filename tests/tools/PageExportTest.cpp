@@ -2,7 +2,6 @@
 // extension rule, the JPEG quality and image size dialogs, the remembered choices, the refusals
 // and the file written.
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -18,6 +17,7 @@
 #include "src/controls/ctlPushButton.h"
 #include "src/tools/frmPageExport.h"
 #include "support/FindControl.h"
+#include "support/NoRoom.h"
 #include "support/ToolsNeeded.h"
 
 using testsupport::Control;
@@ -389,16 +389,11 @@ TEST_F(PageExportTest, EveryTypeIsWrittenAtTheChosenWidthAndTheJpegAtTheChosenQu
 
 TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFull) {
     // A disk of 64 kilobytes: the page as a bitmap 200 pixels wide takes about 157.
-    QDir().mkpath(Out("small"));
-    const QByteArray where = QFile::encodeName(Out("small"));
-    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0) {
+    const testsupport::SmallDisk small(Out("small"), 64 * 1024);
+    if (!small.Problem().isEmpty()) {
         testsupport::CannotRun("no small disk can be mounted here (it needs root)", __FILE__, __LINE__);
         return;
     }
-    const struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{where};
     const QString target = Out("small") + QStringLiteral("/p.bmp");
     {
         QFile earlier(target);
@@ -441,13 +436,10 @@ TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFul
 
 TEST_F(PageExportTest, AReadOnlyFileSystemIsRefusedEvenForRoot) {
     // File modes do not hold root back; a read-only mount does.
-    QDir().mkpath(Out("ro"));
-    const QByteArray target = QFile::encodeName(Out("ro"));
-    if (::mount("tmpfs", target.constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
-        GTEST_SKIP() << "no read-only mount here (it needs root)";
+    const testsupport::SmallDisk readOnly(Out("ro"), 64 * 1024, testsupport::SmallDisk::Access::ReadOnly);
+    if (!readOnly.Problem().isEmpty()) GTEST_SKIP() << "no read-only mount here (it needs root)";
     dialogs.QueueSave(ui::SaveChoice{Out("ro") + QStringLiteral("/p.jpg"), 1});
     Save();
-    ::umount2(target.constData(), MNT_DETACH);
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Text,
               QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"

@@ -6,12 +6,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -38,8 +34,8 @@
 #include "src/utilities/frmImportExport.h"
 #include "src/utilities/modTYUtilitiesBundle.h"
 #include "support/ToolsNeeded.h"
+#include "tests/support/NoRoom.h"
 #include "tests/utilities/ChildRun.h"
-#include "tests/utilities/NoRoom.h"
 #include "tests/utilities/ShellFixture.h"
 
 using namespace modTYUtilities;
@@ -195,23 +191,23 @@ protected:
     // Moves the program folder onto a file system in memory of the given size, in a mount
     // namespace of this process, until the test ends; false where that is not permitted.
     bool ProgramFolderInMemory(qint64 bytes) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return false;
-        const QByteArray mountPoint = QFile::encodeName(memory.path());
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0) return false;
-        restore.reset(new Restore{qgetenv("TYPHOTOALBUM_FOLDER"), mountPoint});
-        qputenv("TYPHOTOALBUM_FOLDER", mountPoint);
+        auto memoryRestore = std::make_unique<Restore>(qgetenv("TYPHOTOALBUM_FOLDER"), memory.path(), bytes);
+        if (!memoryRestore->Disk.Problem().isEmpty()) return false;
+        restore = std::move(memoryRestore);
+        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(memory.path()));
         ui::ResetProgramFolder();
         return true;
     }
+    // The disk goes last, once nothing holds a file on it.
     struct Restore {
-        QByteArray Folder, MountPoint;
+        QByteArray Folder;
+        testsupport::SmallDisk Disk;
+        Restore(QByteArray folder, const QString& disk, qint64 bytes)
+            : Folder(std::move(folder)), Disk(disk, bytes) {}
         ~Restore() {
             DeleteToolWindows();
             ShellReset();
             Reset();
-            ::umount2(MountPoint.constData(), MNT_DETACH);
             qputenv("TYPHOTOALBUM_FOLDER", Folder);
             ui::ResetProgramFolder();
         }
@@ -483,8 +479,7 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
             started();
             if (root) {
                 // Root writes through any file mode: a read-only bind mount makes the place read-only.
-                if (::unshare(CLONE_NEWNS) != 0) return 77;
-                if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+                if (!testsupport::EnterOwnMountNamespace().isEmpty()) return 77;
                 const QByteArray p = QFile::encodeName(place);
                 if (::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) return 77;
                 if (::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
@@ -1058,26 +1053,16 @@ TEST_F(CDBundleTest, ABundleThatFindsNoRoomIsReportedWithTheReasonAndLeavesNothi
         bool ended = false;
         if (c.how == NoRoom::FullDisk) {
             // The disk shrinks to what it holds now and the room.
-            struct statvfs disk {};
-            ASSERT_EQ(::statvfs(QFile::encodeName(Folder()).constData(), &disk), 0);
-            const qint64 used = qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize);
-            const QByteArray options = "size=" + QByteArray::number(used + c.room);
-            ASSERT_EQ(::mount(nullptr, QFile::encodeName(Folder()).constData(), nullptr, MS_REMOUNT,
-                              options.constData()),
-                      0);
+            testsupport::SmallDisk& disk = restore->Disk;
+            const qint64 used = disk.Used();
+            ASSERT_GE(used, 0);
+            ASSERT_TRUE(disk.Resize(used + c.room));
             ended = Ends([&] { cd.cmdBundle_Click(); });
         } else {
-            // No file of this process may grow past the room while the bundle is made; the signal
-            // the limit raises is ignored, so that the write past it fails as on a full disk.
-            rlimit before{};
-            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-            const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = before;
-            limited.rlim_cur = rlim_t(c.room);
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            // No file of this process may grow past the room while the bundle is made.
+            testsupport::LimitedFileSize limit(rlim_t(c.room));
+            ASSERT_TRUE(limit.Held());
             ended = Ends([&] { cd.cmdBundle_Click(); });
-            ::setrlimit(RLIMIT_FSIZE, &before);
-            ::signal(SIGXFSZ, oldSignal);
         }
         EXPECT_TRUE(ended) << "the bundle was called made";
         const QString log = Log();
@@ -1130,7 +1115,7 @@ TEST_F(CDBundleTest, ABundleOnAReadOnlyDiskWithItsOwnUnfinishedChangeIsRefusedWi
     // Root writes through any file mode: a read-only bind mount, in a mount namespace of this
     // process, makes the place read-only until the test ends.
     const QByteArray p = QFile::encodeName(place);
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!testsupport::EnterOwnMountNamespace().isEmpty() ||
         ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) {
         testsupport::CannotRun("no read-only bind mount can be made here (needs mount rights)", __FILE__,
                                __LINE__);

@@ -8,7 +8,8 @@
 #include "platform/ui/MessageService.h"
 #include "src/database/modMainDatabase.h"
 #include "src/utilities/modTYUtilities.h"
-#include "tests/utilities/NoRoom.h"
+#include "tests/support/NoRoom.h"
+#include "tests/support/ToolsNeeded.h"
 #include "tests/utilities/ShellFixture.h"
 
 using namespace modTYUtilities;

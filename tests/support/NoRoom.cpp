@@ -1,0 +1,211 @@
+#include "NoRoom.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A tmpfs hands out whole pages of memory.
+qint64 TmpfsPage() { return qint64(::sysconf(_SC_PAGESIZE)); }
+
+// Copies a folder's files and folders into another, as they are.
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(it.filePath());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(it.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+qint64 TmpfsRoomOfFile(qint64 bytes) {
+    const qint64 page = TmpfsPage();
+    return (bytes + page - 1) / page * page;
+}
+
+qint64 TmpfsRoomOfFolder(const QString& folder) {
+    qint64 bytes = TmpfsPage();
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += TmpfsRoomOfFile(it.fileInfo().size()) + TmpfsPage();
+    }
+    return bytes;
+}
+
+LimitedFileSize::LimitedFileSize(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+    if (::getrlimit(RLIMIT_FSIZE, &oldLimit_) != 0) return;
+    struct rlimit limit = oldLimit_;
+    limit.rlim_cur = bytes;
+    held_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+LimitedFileSize::~LimitedFileSize() {
+    if (held_) ::setrlimit(RLIMIT_FSIZE, &oldLimit_);
+    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+}
+
+QString EnterOwnMountNamespace() {
+    // Kept by process: a forked child inherits its parent's namespace and these two with it, and
+    // must make one of its own, or its mounts would land in the parent's.
+    static pid_t enteredBy = 0;
+    static QString problem;
+    if (enteredBy == ::getpid()) return problem;
+    enteredBy = ::getpid();
+    problem.clear();
+    if (::geteuid() != 0)
+        problem = QStringLiteral("only root can mount the small disk this test fills");
+    else if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        problem = QStringLiteral("no mount namespace of the test's own: ") + SystemReason(errno);
+    return problem;
+}
+
+SmallDisk::SmallDisk(qint64 bytes, Access access) : own_(std::in_place) {
+    path_ = own_->path();
+    Mount(bytes, access);
+}
+
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes, Access access) : path_(folder) {
+    Mount(bytes, access);
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+}
+
+void SmallDisk::Mount(qint64 bytes, Access access) {
+    problem_ = EnterOwnMountNamespace();
+    if (!problem_.isEmpty()) return;
+    if (!QDir().mkpath(path_)) {
+        problem_ = QStringLiteral("cannot make the folder ") + path_;
+        return;
+    }
+    const QByteArray point = QFile::encodeName(path_);
+    // What the folder holds stays reachable through this descriptor once the disk covers it.
+    const int under = ::open(point.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (under < 0) {
+        problem_ =
+            QStringLiteral("cannot open the folder ") + path_ + QStringLiteral(": ") + SystemReason(errno);
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, options.constData()) != 0) {
+        problem_ = QStringLiteral("cannot mount a small disk: ") + SystemReason(errno);
+        ::close(under);
+        return;
+    }
+    mounted_ = true;
+    const bool copied = CopyTree(QStringLiteral("/proc/self/fd/%1").arg(under), path_);
+    ::close(under);
+    if (!copied) {
+        problem_ = QStringLiteral("cannot fill the small disk at ") + path_;
+        return;
+    }
+    readOnly_ = access == Access::ReadOnly;
+    if (readOnly_ && ::mount(nullptr, point.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        problem_ = QStringLiteral("cannot make the small disk read-only: ") + SystemReason(errno);
+}
+
+qint64 SmallDisk::Used() const {
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(path_).constData(), &disk) != 0) return -1;
+    return qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize);
+}
+
+bool SmallDisk::Resize(qint64 bytes) {
+    if (!mounted_) return false;
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    return ::mount(nullptr, QFile::encodeName(path_).constData(), nullptr,
+                   MS_REMOUNT | (readOnly_ ? MS_RDONLY : 0), options.constData()) == 0;
+}
+
+NoRoomRun RunWithoutRoom(NoRoom how, const QString& folder, qint64 room,
+                         const std::function<QStringList()>& work) {
+    int out[2];
+    if (::pipe(out) != 0) return {true, {QStringLiteral("no pipe")}};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const auto tell = [&](const QStringList& faults) {
+            const QByteArray text = faults.join(QLatin1Char('\n')).toUtf8();
+            for (qsizetype done = 0; done < text.size();) {
+                const ssize_t n = ::write(out[1], text.constData() + done, size_t(text.size() - done));
+                if (n <= 0) break;
+                done += n;
+            }
+        };
+        // Both stay until the child ends: the disk goes with the child's namespace.
+        std::optional<SmallDisk> disk;
+        std::optional<LimitedFileSize> limit;
+        if (how == NoRoom::FullDisk) {
+            disk.emplace(folder, TmpfsRoomOfFolder(folder) + room);
+            if (!disk->Mounted()) ::_exit(77);
+            if (!disk->Problem().isEmpty()) {
+                tell({disk->Problem()});
+                ::_exit(0);
+            }
+        } else {
+            limit.emplace(rlim_t(room));
+            if (!limit->Held()) {
+                tell({QStringLiteral("no file-size limit")});
+                ::_exit(0);
+            }
+        }
+        QStringList faults;
+        try {
+            faults = work();
+        } catch (const std::exception& e) {
+            faults << QStringLiteral("exception: ") + QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            faults << QStringLiteral("an exception");
+        }
+        tell(faults);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, n);
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return {false, {}};
+    NoRoomRun run{true, {}};
+    if (!text.isEmpty()) run.Faults = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.Faults << QStringLiteral("the child ended with status %1").arg(status);
+    return run;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,112 @@
+#pragma once
+// Writes that find no room, as a user's full disk gives them, made on purpose for a test:
+// - a file-size limit on this process (LimitedFileSize): a write past it fails with EFBIG;
+// - a small disk (SmallDisk): a tmpfs of a given size that fills up (ENOSPC), or a read-only one.
+//   It is mounted in a mount namespace of this process's own, entered once per process with
+//   private propagation, so that the mount goes with the process however it ends: nothing is ever
+//   left mounted on the machine. Only root can make one;
+// - the room files take on a tmpfs, to size a disk that holds some files and not others;
+// - a forked child that runs a test's work and checks under either (RunWithoutRoom).
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+// The room a file of that many bytes takes on a tmpfs: whole pages.
+qint64 TmpfsRoomOfFile(qint64 bytes);
+
+// The room a folder's files and folders take on a tmpfs, with a page for each entry and one for
+// the folder itself.
+qint64 TmpfsRoomOfFolder(const QString& folder);
+
+// A file-size limit on this process for the length of a scope: a write that would take a file
+// past it fails with EFBIG (the signal that would end the process is ignored meanwhile), as on a
+// disk that filled up in the middle of a file. The limit and the signal's disposition are put
+// back when the scope ends. Everything this process writes is limited while it holds, the test's
+// own output included: keep the checks, and any gtest message, after the scope.
+class LimitedFileSize {
+public:
+    explicit LimitedFileSize(rlim_t bytes);
+    ~LimitedFileSize();
+    LimitedFileSize(const LimitedFileSize&) = delete;
+    LimitedFileSize& operator=(const LimitedFileSize&) = delete;
+
+    // Whether the limit was set (check it after the scope).
+    bool Held() const { return held_; }
+
+private:
+    struct sigaction oldAction_ {};
+    struct rlimit oldLimit_ {};
+    bool held_ = false;
+};
+
+// Puts the calling thread, and the threads and children it starts from then on, into a mount
+// namespace of this process's own with private propagation: the first call of a process makes
+// it, later ones find it (a forked child makes its own, apart from its parent's). Threads started
+// before the first call stay outside: a test calls it from the thread that writes the files.
+// Empty when done, else why not.
+QString EnterOwnMountNamespace();
+
+// A disk of a given size (a tmpfs) on a folder, in the process's own mount namespace, unmounted
+// when the object goes. It starts with a copy of what the folder held (the folder itself is left
+// as it was, under the disk); a read-only disk keeps that copy and takes no writes, even root's.
+class SmallDisk {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    // A disk on a new empty folder of its own.
+    explicit SmallDisk(qint64 bytes, Access access = Access::ReadWrite);
+    // A disk on the folder, which is made when it is missing.
+    SmallDisk(const QString& folder, qint64 bytes, Access access = Access::ReadWrite);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Whether the disk is on its folder (it may still lack the folder's files: see Problem).
+    bool Mounted() const { return mounted_; }
+    // Why the disk is not there as asked; empty when it is.
+    QString Problem() const { return problem_; }
+    QString Path() const { return path_; }
+
+    // The bytes the disk's files take now.
+    qint64 Used() const;
+    // Gives the disk a new size (never less than it holds); false when that fails.
+    bool Resize(qint64 bytes);
+
+private:
+    void Mount(qint64 bytes, Access access);
+
+    std::optional<QTemporaryDir> own_;
+    QString path_;
+    QString problem_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+// How a child finds no room: a file-size limit, or a full disk.
+enum class NoRoom { SizeLimit, FullDisk };
+
+inline const char* NoRoomName(NoRoom how) { return how == NoRoom::SizeLimit ? "size limit" : "full disk"; }
+
+// What a child without room reported.
+struct NoRoomRun {
+    bool Ran = false;    // false: the child could not take its disk (no mount rights)
+    QStringList Faults;  // what its checks found wrong
+};
+
+// Runs work in a forked child where files find no more than `room` bytes: under a size limit no
+// file may grow past `room`; on a full disk, `folder` lies on a small disk that holds what the
+// folder held and `room` bytes more. work returns the faults its checks found; the child sends
+// them back, one line each. The disk goes with the child.
+NoRoomRun RunWithoutRoom(NoRoom how, const QString& folder, qint64 room,
+                         const std::function<QStringList()>& work);
+
+}  // namespace testsupport
