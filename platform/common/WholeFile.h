@@ -159,6 +159,13 @@ public:
         return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX");
     }
 
+    // Whether a file name is one a WholeFile for that final name was written under: what a
+    // writer killed before its rename leaves beside the file.
+    static bool IsTemporaryNameOf(const QString& name, const QString& finalName) {
+        const QString stem = QStringLiteral(".") + finalName + QStringLiteral(".");
+        return name.size() == stem.size() + 6 && name.startsWith(stem);
+    }
+
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/common/WholeFile.h"
 #include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -164,9 +165,16 @@ void frmCD::RemoveUnfinishedBundles(const QString& cdFolder) {
         const QString folder = dir.filePath(name);
         const QString database = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
         if (QFileInfo(folder).isSymLink()) continue;
-        // A run stopped before it copied anything left an empty folder.
+        // A run stopped before it copied anything left an empty folder; one stopped while it
+        // copied the master in left only that copy's temporary file.
         if (dir.rmdir(name)) continue;
-        if (!QFileInfo::exists(WorkingName(database)) || QFileInfo::exists(database)) continue;
+        if (QFileInfo::exists(database)) continue;
+        const QString working = QFileInfo(WorkingName(database)).fileName();
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const bool onlyTheWorkingCopysTemporary =
+            entries.size() == 1 && common::WholeFile::IsTemporaryNameOf(entries.front(), working);
+        if (!QFileInfo::exists(WorkingName(database)) && !onlyTheWorkingCopysTemporary) continue;
         PlainNoteA(QStringLiteral("Removing unfinished bundle ") + folder);
         QDir(folder).removeRecursively();
     }

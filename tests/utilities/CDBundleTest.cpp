@@ -987,6 +987,56 @@ TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName)
     EXPECT_TRUE(Control<QPlainTextEdit>(cd, "txtOut").isHidden());
 }
 
+// What a run killed at each step leaves in its bundle folder, and what the next run does with it:
+// an unfinished bundle goes, whatever step it stopped at; a whole bundle, or a folder holding
+// anything else, stays as it is.
+TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingElse) {
+    const QString db = kBundleName + QStringLiteral(".mdb");
+    const QString working = db + QStringLiteral(".making");
+    struct Case {
+        const char* What;
+        QStringList Files;  // in the first bundle's folder
+        bool Removed;
+    };
+    const Case cases[] = {
+        {"nothing copied yet", {}, true},
+        {"killed while the master was copied in",
+         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3")},
+         true},
+        {"killed while it was filled", {working, QStringLiteral("photo.jpg")}, true},
+        {"a whole bundle", {db, QStringLiteral("photo.jpg")}, false},
+        {"someone else's hidden file", {QStringLiteral(".notes.txt.a1B2c3")}, false},
+        {"the temporary file beside something else",
+         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3"), QStringLiteral("photo.jpg")},
+         false},
+    };
+    MakeProgramFolder();
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    const QString folder = BundleFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& f : c.Files) {
+            QFile file(folder + QLatin1Char('/') + f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        cd.cmdBundle_Click();
+        ASSERT_TRUE(Out(cd).contains(QStringLiteral("Final Stats"))) << Out(cd).toStdString();
+        // A folder that went is taken again by the new bundle, under the same name.
+        QStringList left = Entries(folder);
+        if (c.Removed) {
+            for (const QString& f : c.Files) EXPECT_FALSE(left.contains(f)) << f.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(BundleDatabase(folder)));
+        } else {
+            QStringList expected = c.Files;
+            expected.sort();
+            EXPECT_EQ(left, expected);
+        }
+        QDir(Folder() + QStringLiteral("/CDBundle")).removeRecursively();
+    }
+}
+
 TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
     // The program folder lies on a small file system of its own: room for the databases, not for
     // the pictures, so the copy meets a full disk after the free space test was passed.
