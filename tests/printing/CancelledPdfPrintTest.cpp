@@ -160,15 +160,7 @@ TEST_F(CancelledPdfPrintTest, TheNoticeListsOnlyWholePagesAndNothingOfTheCancell
             }
 
             // One notice: the whole files, then where the run was cancelled.
-            QString expected;
-            if (saved.size() == 1)
-                expected = QStringLiteral("The page was saved as a PDF file in the folder\r\n");
-            else if (saved.size() > 1)
-                expected = QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n")
-                               .arg(saved.size());
-            if (!saved.isEmpty())
-                expected += dir.path() + QStringLiteral("\r\n\r\n") + saved.join(QStringLiteral("\r\n")) +
-                            QStringLiteral("\r\n\r\n");
+            QString expected = printtest::SavedFilesNotice(dir.path(), saved);
             expected +=
                 QStringLiteral("Printing was cancelled at page %1: nothing of ").arg(m.page) +
                 (m.page < 3 ? QStringLiteral("pages %1 to 3").arg(m.page) : QStringLiteral("that page")) +

@@ -148,15 +148,7 @@ TEST_F(FullDiskPrintTest, ThePdfPrinterStopsAtThePageItCannotSaveWholeAndSaysWhy
 
             // The warning as the page failed, then one notice: the whole files, then where and
             // why the run stopped.
-            QString expected;
-            if (saved.size() == 1)
-                expected = QStringLiteral("The page was saved as a PDF file in the folder\r\n");
-            else if (saved.size() > 1)
-                expected = QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n")
-                               .arg(saved.size());
-            if (!saved.isEmpty())
-                expected += folder + QStringLiteral("\r\n\r\n") + saved.join(QStringLiteral("\r\n")) +
-                            QStringLiteral("\r\n\r\n");
+            QString expected = printtest::SavedFilesNotice(folder, saved);
             expected += QStringLiteral(
                             "Printing stopped at page %1 because its PDF file could not be written (the "
                             "disk is full): nothing of %2 was saved.")

@@ -71,6 +71,18 @@ inline QStringList PdfsIn(const QString& folder) {
     return files;
 }
 
+// The first part of the notice after a run on the PDF printer: the whole files saved in the
+// folder, with the blank line that parts it from what follows; nothing when none was saved.
+inline QString SavedFilesNotice(const QString& folder, const QStringList& saved) {
+    if (saved.isEmpty()) return {};
+    const QString head =
+        saved.size() == 1
+            ? QStringLiteral("The page was saved as a PDF file in the folder\r\n")
+            : QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n").arg(saved.size());
+    return head + folder + QStringLiteral("\r\n\r\n") + saved.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n\r\n");
+}
+
 inline const QColor kTileColor(30, 120, 60);
 inline const QColor kTileCorner(20, 30, 110);
 

@@ -154,6 +154,19 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // Pages among the help's that cannot be shown: "empty.html", with nothing in it, and
+    // "leak.html", a link to a page of `outside`'s ("secret.html").
+    static void PlantPagesThatCannotBeShown(const QTemporaryDir& outside) {
+        ASSERT_TRUE(outside.isValid());
+        const QString secret = outside.filePath(QStringLiteral("secret.html"));
+        {
+            QFile f(secret);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<html><head><title>Secret</title></head><body>Not a help page</body></html>");
+        }
+        Write(QStringLiteral("empty.html"), QByteArray());
+        ASSERT_TRUE(QFile::link(secret, ui::HelpFolder() + QStringLiteral("/leak.html")));
+    }
 };
 
 TEST_F(HelpTest, ContextNumbersMapToPagesInTheHelpFolderOnly) {
@@ -172,15 +185,7 @@ TEST_F(HelpTest, ATopicWithoutItsPageOpensTheContents) {
     // Pages that are there but cannot be shown: an empty one, and links out of the help folder
     // (to a page, and through a linked folder); a link among the pages to a page beside it opens.
     QTemporaryDir outside;
-    ASSERT_TRUE(outside.isValid());
-    const QString secret = outside.filePath(QStringLiteral("secret.html"));
-    {
-        QFile f(secret);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html><body>Not a help page</body></html>");
-    }
-    Write(QStringLiteral("empty.html"), QByteArray());
-    ASSERT_TRUE(QFile::link(secret, ui::HelpFolder() + QStringLiteral("/leak.html")));
+    PlantPagesThatCannotBeShown(outside);
     ASSERT_TRUE(QFile::link(outside.path(), ui::HelpFolder() + QStringLiteral("/linked")));
     ASSERT_TRUE(QFile::link(ui::HelpFolder() + QStringLiteral("/tutorial.html"),
                             ui::HelpFolder() + QStringLiteral("/alias.html")));
@@ -293,15 +298,7 @@ TEST_F(HelpTest, HelpWindowOpensThePageMappedToTheContextNumber) {
 
 TEST_F(HelpTest, LinksBetweenPagesFollowTheSameRulesAsTheProgramsPages) {
     QTemporaryDir outside;
-    ASSERT_TRUE(outside.isValid());
-    const QString secret = outside.filePath(QStringLiteral("secret.html"));
-    {
-        QFile f(secret);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html><head><title>Secret</title></head><body>Not a help page</body></html>");
-    }
-    Write(QStringLiteral("empty.html"), QByteArray());
-    ASSERT_TRUE(QFile::link(secret, ui::HelpFolder() + QStringLiteral("/leak.html")));
+    PlantPagesThatCannotBeShown(outside);
     ASSERT_TRUE(ui::ShowHelpContext(1004));
     QTextBrowser* browser = ui::CurrentHelpWindow()->Browser();
     for (const char* page : {"leak.html", "empty.html"}) {
