@@ -400,13 +400,17 @@ TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFul
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier file");
     }
-    dialogs.QueueSave(ui::SaveChoice{target, 2});
-    OnEachShowing({[](QDialog& w) {
-        TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("200"));
-        Key(w, Qt::Key_Return);
-    }});
-    Save();
-    EXPECT_EQ(StepsLeft(), 0u);
+    // Saves the page as a bitmap at the width typed in the size dialog.
+    const auto saveAtWidth = [&](const QString& width) {
+        dialogs.QueueSave(ui::SaveChoice{target, 2});
+        OnEachShowing({[width](QDialog& w) {
+            TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), width);
+            Key(w, Qt::Key_Return);
+        }});
+        Save();
+        EXPECT_EQ(StepsLeft(), 0u);
+    };
+    saveAtWidth(QStringLiteral("200"));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error"));
     EXPECT_EQ(messages.Shown()[0].Text,
@@ -423,13 +427,7 @@ TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFul
 
     // A page that fits replaces the earlier file, and nothing is said.
     messages.Clear();
-    dialogs.QueueSave(ui::SaveChoice{target, 2});
-    OnEachShowing({[](QDialog& w) {
-        TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("40"));
-        Key(w, Qt::Key_Return);
-    }});
-    Save();
-    EXPECT_EQ(StepsLeft(), 0u);
+    saveAtWidth(QStringLiteral("40"));
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(QImageReader(target).size().width(), 40);
 }
