@@ -26,8 +26,8 @@ QString HelpFile();
 QString HelpPageForContext(int32_t context);
 
 // Shows the contents page / the page of a context number; a number without a page in the map, or
-// whose page file is missing, shows the contents page. False, with nothing shown, when the page to
-// show does not exist.
+// whose page file is missing or would show nothing (no text, no picture), shows the contents page.
+// False, with nothing shown, when the page to show does not exist or would show nothing.
 bool ShowHelpContents();
 bool ShowHelpContext(int32_t context);
 

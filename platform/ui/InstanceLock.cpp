@@ -2,7 +2,9 @@
 
 #include "platform/ui/InstanceLock.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/common/WholeFile.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace ui {
@@ -32,11 +35,36 @@ bool HolderRuns(const QLockFile& lock) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// Why the folder cannot take a new file, in the system's words.
-QString FolderProblem(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (::access(path.constData(), W_OK | X_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno));
-    return QStringLiteral("the lock file can not be made there");
+// Why the folder cannot take a new file: the system's words, or, for a disk with no room left,
+// the file writer's ("the disk is full"). QLockFile keeps the error of its own attempt to itself,
+// so a file like the lock file is made and written here to learn it.
+void FindFolderProblem(InstanceLockResult& result) {
+    const QByteArray path = QFile::encodeName(result.Folder);
+    if (::access(path.constData(), W_OK | X_OK) != 0) {
+        result.Reason = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    QByteArray probe = path + "/.lock-probe.XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        // As much as a lock file holds: the process id, the program's name and the host's.
+        const QByteArray bytes(256, 'x');
+        if (const int e = common::WriteAll(fd, bytes.constData(), size_t(bytes.size())))
+            err = e;
+        else if (::fsync(fd) != 0)
+            err = errno;
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    if (common::IsNoRoom(err)) {
+        result.NoRoom = true;
+        result.Reason = common::WriteFailureReason(err);
+    } else if (err != 0) {
+        result.Reason = QString::fromLocal8Bit(std::strerror(err));
+    } else {
+        result.Reason = QStringLiteral("the lock file can not be made there");
+    }
 }
 
 }  // namespace
@@ -62,7 +90,7 @@ InstanceLockResult TakeInstanceLock(const QString& lockName) {
         return result;
     }
     result.State = InstanceLockState::FolderRefused;
-    result.Reason = FolderProblem(result.Folder);
+    FindFolderProblem(result);
     return result;
 }
 
@@ -75,10 +103,13 @@ void ReleaseInstanceLock(const QString& lockName) { Held().erase(lockName); }
 void ReleaseAllInstanceLocks() { Held().clear(); }
 
 QString FolderRefusedText(const InstanceLockResult& result) {
+    // A folder on a full disk can be written to: asking for one that can would send the user the
+    // wrong way.
     return QStringLiteral("The program folder ") + QDir::toNativeSeparators(result.Folder) +
            QStringLiteral(" can not hold the program's lock file: ") + result.Reason + QStringLiteral(".") +
-           QStringLiteral("\r\n") + QStringLiteral("The program needs a folder it can write to.") +
-           QStringLiteral(" The program can not be started.");
+           QStringLiteral("\r\n") +
+           (result.NoRoom ? QString() : QStringLiteral("The program needs a folder it can write to. ")) +
+           QStringLiteral("The program can not be started.");
 }
 
 }  // namespace ui

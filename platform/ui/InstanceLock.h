@@ -3,7 +3,8 @@
 // for the life of the process. The lock names the holding process, so a lock left behind by a
 // process that died (killed, crashed) is taken over by the next start instead of blocking it.
 // A folder that cannot hold the lock file at all (read-only, not there, not the user's to write)
-// is told apart from a lock that a running process holds.
+// is told apart from a lock that a running process holds, and so is a folder on a disk with no
+// room left.
 
 #include <QString>
 
@@ -17,8 +18,9 @@ enum class InstanceLockState {
 
 struct InstanceLockResult {
     InstanceLockState State = InstanceLockState::Held;
-    QString Folder;  // the folder of the lock file
-    QString Reason;  // why the folder refused it, in the system's words; empty otherwise
+    QString Folder;       // the folder of the lock file
+    QString Reason;       // why the folder refused it, in the system's words; empty otherwise
+    bool NoRoom = false;  // the folder's disk has no room left for it (full, or over a limit)
 };
 
 // Takes the lock file of that name in the program folder and keeps it until the process ends or

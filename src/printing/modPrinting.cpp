@@ -2,7 +2,10 @@
 
 #include "src/printing/modPrinting.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 #include "platform/common/ProgramError.h"
@@ -58,10 +61,58 @@ void EnsureCurrent() {
 
 bool Cancelled() { return controls::OperationCancelled; }
 
-// A run of more files is named by its first and last file.
+// A run of more files is named by its first and last file, where those two name it exactly.
 constexpr qsizetype MaxPdfFilesNamed = 10;
 
-QString PdfFilesText(const QStringList& files) {
+// A file name made of a stem and a page number: "TYPage 12.pdf" is "TYPage " and 12. False for a
+// name with anything after the number ("TYPage 5 (2).pdf") or with a leading zero.
+bool StemAndNumber(const QString& name, QString& stem, qint64& number) {
+    static const QRegularExpression plain(QStringLiteral("^(.*\\D)([1-9][0-9]{0,17})\\.pdf$"));
+    const QRegularExpressionMatch m = plain.match(name);
+    if (!m.hasMatch()) return false;
+    stem = m.captured(1);
+    number = m.captured(2).toLongLong();
+    return true;
+}
+
+// Whether "from <first> to <last>" names exactly the files saved: each the plain name of the next
+// page's file ("TYPage 4.pdf", "TYPage 5.pdf", ...), and no other file of the folder that goes by
+// a page of the range, as "TYPage 5.pdf" of the user's or "TYPage 5 (2).pdf" of an earlier run
+// would: the reader of the range would take that file for one saved, or miss one that was.
+bool RangeNamesExactly(const QStringList& files) {
+    const QString folder = QFileInfo(files.front()).absolutePath();
+    QString stem;
+    qint64 first = 0;
+    qint64 last = 0;
+    QSet<QString> saved;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        QString s;
+        qint64 n = 0;
+        if (info.absolutePath() != folder || !StemAndNumber(info.fileName(), s, n)) return false;
+        if (saved.isEmpty()) {
+            stem = s;
+            first = n;
+        } else if (s != stem || n != last + 1) {
+            return false;
+        }
+        last = n;
+        saved.insert(info.fileName());
+    }
+    for (const QString& other : QDir(folder).entryList(QDir::Files | QDir::System)) {
+        if (saved.contains(other) || !other.startsWith(stem)) continue;
+        qsizetype end = stem.size();
+        while (end < other.size() && other[end].isDigit() && end - stem.size() < 18) ++end;
+        bool ok = false;
+        const qint64 n = other.mid(stem.size(), end - stem.size()).toLongLong(&ok);
+        if (ok && n >= first && n <= last) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString SavedPdfFilesText(const QStringList& files) {
     const QString crlf = QStringLiteral("\r\n");
     const QString folder = QFileInfo(files.front()).absolutePath();
     QString text;
@@ -70,9 +121,9 @@ QString PdfFilesText(const QStringList& files) {
     else
         text = QStringLiteral("The ") + QString::number(files.size()) +
                QStringLiteral(" pages were saved as PDF files in the folder") + crlf + folder + crlf + crlf;
-    // Each file by its name; a long run by its first and last file.
+    // Each file by its name; a long run by its first and last file when those name it exactly.
     const auto name = [](const QString& file) { return QFileInfo(file).fileName(); };
-    if (files.size() <= MaxPdfFilesNamed) {
+    if (files.size() <= MaxPdfFilesNamed || !RangeNamesExactly(files)) {
         QStringList names;
         for (const QString& file : files) names << name(file);
         text += names.join(crlf);
@@ -82,6 +133,8 @@ QString PdfFilesText(const QStringList& files) {
     }
     return text;
 }
+
+namespace {
 
 // Where the user's Cancel, or a page whose file could not be saved, stopped a run on the PDF
 // printer: the first page of the range it did not save, and the range's last page.
@@ -118,7 +171,7 @@ QString FailedText(const CancelledAt& at, const QString& reason) {
 void TellWherePdfFilesWent(const QStringList& files, const CancelledAt& cancelled, const CancelledAt& failed,
                            const QString& failure) {
     QStringList parts;
-    if (!files.isEmpty()) parts << PdfFilesText(files);
+    if (!files.isEmpty()) parts << SavedPdfFilesText(files);
     if (cancelled.page > 0) parts << CancelledText(cancelled);
     if (failed.page > 0) parts << FailedText(failed, failure);
     if (parts.isEmpty()) return;

@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -48,11 +49,16 @@ bool SelectNextPrinter();
 
 // Prints pages first to last of the current album, copies times, collated, under the progress
 // window. A page that cannot be printed stops the run with a warning. When the run has ended, one
-// notice names the folder and the files the PDF printer saved, each a whole page (a run of more
-// than ten files by its first and last file), and, when Cancel stopped a run on the PDF printer,
+// notice names the folder and the files the PDF printer saved, each a whole page (see
+// SavedPdfFilesText), and, when Cancel stopped a run on the PDF printer,
 // the page it stopped at, of which nothing was saved; when a page's file could not be written
 // whole (a full disk), the page the run stopped at and why.
 void DoPrint(int32_t firstPage, int32_t lastPage, int32_t copies);
+// The part of that notice that names the files saved (their full paths, in the order saved): the
+// folder, then each file by its name; a run of more than ten files by its first and last file
+// when that range names exactly the files saved, the plain names of consecutive pages with no
+// other file of the folder going by a page of the range.
+QString SavedPdfFilesText(const QStringList& files);
 // Prints one page of the current album as a print job of its own (DoPrint's step).
 void PrintPage(int32_t ordinal);
 // The page line and the status line, each followed by CR LF, into the progress window.

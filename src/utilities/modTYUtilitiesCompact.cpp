@@ -117,18 +117,25 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
         main.reset();
         remembered = QStringLiteral("No object at this point");
 
-        // From here on the main database is opened again on every way out.
+        // From here on the main database is opened again on every way out. Only the way out past
+        // the rename opens a compacted file; every other one opens the main file as it was, and
+        // the note says so.
         struct Reopen {
             ToolWindow& Window;
             QString Path;
+            bool Compacted = false;
             ~Reopen() {
                 auto& db = UtilDatabases::MainDatabase();
                 if (UtilDatabases::DBIsOpen(db)) return;
                 try {
                     db = UtilDatabases::OpenAlbumDatabase(Path, false);
-                    Window.PlainNoteA(
-                        QStringLiteral("Successfully initailized the compacted/repaired database ") + Path +
-                        QStringLiteral("."));
+                    if (Compacted)
+                        Window.PlainNoteA(
+                            QStringLiteral("Successfully initailized the compacted/repaired database ") +
+                            Path + QStringLiteral("."));
+                    else
+                        Window.PlainNoteA(QStringLiteral("The database ") + Path +
+                                          QStringLiteral(" was opened again as it was."));
                 } catch (...) {
                     db.reset();
                     Window.BadNoteA(QStringLiteral(
@@ -202,6 +209,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             return;
         }
         SyncPath(folder);
+        reopen.Compacted = true;
         noteAndLog(QStringLiteral("Compacted: ") + tempPath + QStringLiteral(" to ") + mainPath);
     }
 }

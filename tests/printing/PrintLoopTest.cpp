@@ -109,15 +109,76 @@ TEST_F(PrintLoopTest, ABlankPageIsExplainedAndTheRunGoesOn) {
     EXPECT_FALSE(controls::OperationCancelled);
 }
 
-TEST_F(PrintLoopTest, ALongRunOnThePdfPrinterIsNamedByItsFirstAndLastFile) {
+TEST_F(PrintLoopTest, ALongRunOfCopiesOnThePdfPrinterNamesEachFile) {
+    // Copies 2 to 4 are saved as "TYPage 1 (2).pdf" and so on: no range of names holds just the
+    // files saved.
     modPrinting::DoPrint(1, 3, 4);
     ASSERT_EQ(PdfsIn(session->PdfFolder()).size(), 12);
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
+    QStringList names;  // in the order saved: the copies collated
+    for (int copy = 1; copy <= 4; ++copy)
+        for (int page = 1; page <= 3; ++page)
+            names << (copy == 1 ? QStringLiteral("TYPage %1.pdf").arg(page)
+                                : QStringLiteral("TYPage %1 (%2).pdf").arg(page).arg(copy));
     EXPECT_EQ(messages.Shown()[0].Text,
               QStringLiteral("The 12 pages were saved as PDF files in the folder\r\n") +
-                  session->PdfFolder() + QStringLiteral("\r\n\r\nfrom TYPage 1.pdf\r\nto TYPage 3 (4).pdf"));
+                  session->PdfFolder() + QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n")));
     ExpectBoxClosed();
+}
+
+// The files a long run saved, among other files of the folder: the notice names them by their
+// first and last file only when that range holds just the files saved.
+TEST(SavedPdfFilesText, ALongRunIsARangeOnlyWhenTheRangeNamesExactlyTheFilesSaved) {
+    const auto page = [](int n) { return QStringLiteral("TYPage %1.pdf").arg(n); };
+    const auto pages = [&](int first, int last) {
+        QStringList names;
+        for (int n = first; n <= last; ++n) names << page(n);
+        return names;
+    };
+    const auto with = [](QStringList names, int at, const char* name) {
+        names[at] = QLatin1String(name);
+        return names;
+    };
+    const struct {
+        const char* why;
+        QStringList others;  // the folder's files before the run
+        QStringList saved;   // the run's, in the order saved
+        QString range;       // "from ... to ..." as the notice says it; empty: each file named
+    } cases[] = {
+        {"all plain", {}, pages(1, 12), QStringLiteral("from TYPage 1.pdf\r\nto TYPage 12.pdf")},
+        {"all plain, from page 4", {}, pages(4, 15), QStringLiteral("from TYPage 4.pdf\r\nto TYPage 15.pdf")},
+        {"files outside a long range, and others",
+         {page(3), page(16), QStringLiteral("TYPage 150.pdf"), QStringLiteral("TYPage.pdf"),
+          QStringLiteral("Notes.pdf")},
+         pages(4, 15),
+         QStringLiteral("from TYPage 4.pdf\r\nto TYPage 15.pdf")},
+        {"the user's file in the middle", {page(5)}, with(pages(1, 12), 4, "TYPage 5 (2).pdf"), QString()},
+        {"the user's file first", {page(1)}, with(pages(1, 12), 0, "TYPage 1 (2).pdf"), QString()},
+        {"the user's file last", {page(12)}, with(pages(1, 12), 11, "TYPage 12 (2).pdf"), QString()},
+        {"an earlier run's copy inside the range",
+         {QStringLiteral("TYPage 5 (2).pdf")},
+         pages(1, 12),
+         QString()},
+        {"a page left out", {}, pages(1, 6) + pages(8, 13), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList saved;
+        for (const QString& name : c.others + c.saved) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4\n");
+        }
+        for (const QString& name : c.saved) saved << dir.filePath(name);
+        const QString head =
+            QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n").arg(saved.size()) +
+            dir.path() + QStringLiteral("\r\n\r\n");
+        EXPECT_EQ(modPrinting::SavedPdfFilesText(saved),
+                  head + (c.range.isEmpty() ? c.saved.join(QStringLiteral("\r\n")) : c.range));
+    }
 }
 
 TEST_F(PrintLoopTest, AJobThatCannotBeWrittenStopsTheWholeRunWithOneWarning) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "ToolsNeeded.h"
+
 namespace {
 
 class Instance {
@@ -170,6 +172,30 @@ TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
     // Nothing was left in the folder by the refused start.
     if (c.Setup == Before::Nothing && !c.Missing)
         EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST(SingleInstance, AFolderOnAFullDiskIsToldAsAFullDiskNotAsAFolderThatCannotBeWritten) {
+    const QString smallDisk = QStringLiteral(TY_SOURCE_DIR "/tests/support/with-small-disk");
+    if (QProcess::execute(smallDisk, {QStringLiteral("--possible")}) != 0) {
+        testsupport::CannotRun("no small file system can be mounted here (needs mount rights)", __FILE__,
+                               __LINE__);
+        return;
+    }
+    QTemporaryDir folder, after;
+    ASSERT_TRUE(folder.isValid() && after.isValid());
+    // The start finds its folder on a disk of one page, which a file of the user's fills.
+    Instance start(folder.path(),
+                   {smallDisk, folder.path(), QStringLiteral("4096"), after.path(), QStringLiteral("sh"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("head -c 4096 /dev/zero >\"$0/full\" && exec \"$1\""), folder.path()});
+    EXPECT_EQ(start.Finish(), 1) << start.Output().toStdString();
+    EXPECT_EQ(start.Output(),
+              QStringLiteral("Tessaly Error Message\nThe program folder ") + folder.path() +
+                  QStringLiteral(" can not hold the program's lock file: the disk is full.\r\n"
+                                 "The program can not be started.\n"));
+    // Nothing but the user's file was left on the disk.
+    EXPECT_EQ(QDir(after.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("full")});
 }
 
 INSTANTIATE_TEST_SUITE_P(

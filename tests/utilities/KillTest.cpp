@@ -281,10 +281,13 @@ TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
                 told = told || (n.startsWith(QStringLiteral("badA:Compact and repair failed")) &&
                                 n.contains(QStringLiteral("Not enough space on disk.")));
             if (!told) return 13;
-            if (!window.Has(
-                    QStringLiteral("plainA:Successfully initailized the compacted/repaired database ") +
-                    mainPath + QStringLiteral(".")))
+            // The main file is opened again as it was: no note calls the failure a success.
+            if (window.Notes.isEmpty() ||
+                window.Notes.back() != QStringLiteral("plainA:The database ") + mainPath +
+                                           QStringLiteral(" was opened again as it was."))
                 return 14;
+            for (const QString& n : window.Notes)
+                if (n.contains(QStringLiteral("Successfully"))) return 18;
             if (!UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase())) return 15;
             if (Counts(*UtilDatabases::MainDatabase()) != expected) return 16;
             if (QFileInfo::exists(mountPoint.path() + QStringLiteral("/VIDavivEzoro.mdb"))) return 17;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "NoRoom.h"
 #include "ToolsNeeded.h"
 #include "printing/PrivateCups.h"
 #include "src/core/Traced.h"
@@ -213,6 +214,37 @@ TEST_F(UtilShellTest, ASecondInstanceEndsBeforeTouchingAnyDatabase) {
               QStringList{QStringLiteral(
                   "A previous instance of this software is running. The program can not be started.")});
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb")));
+}
+
+TEST_F(UtilShellTest, AProgramFolderOnAFullDiskIsToldAsAFullDisk) {
+    // The folder can be written to: it is its disk that has no room left for the lock file.
+    const testsupport::NoRoomRun run =
+        testsupport::RunWithoutRoom(testsupport::NoRoom::FullDisk, Folder(), 0, [&] {
+            QStringList faults;
+            // A file of the user's takes the last of the room.
+            QFile full(Folder() + QStringLiteral("/full"));
+            if (!full.open(QIODevice::WriteOnly)) return QStringList{QStringLiteral("no room for a file")};
+            const QByteArray page(4096, 'x');
+            while (full.write(page) == page.size() && full.flush()) {
+            }
+            full.close();
+            if (!Ends([] { CheckPrevInstance(); })) faults << QStringLiteral("the start went on");
+            const QString told = QStringLiteral("The program folder ") + Folder() +
+                                 QStringLiteral(" can not hold the program's lock file: the disk is full.") +
+                                 CRLF + QStringLiteral("The program can not be started.");
+            if (Texts() != QStringList{told})
+                faults << QStringLiteral("told: ") + Texts().join(QLatin1Char('|'));
+            if (messages.Shown().empty() ||
+                messages.Shown()[0].Title != QStringLiteral("Tessaly Error Message"))
+                faults << QStringLiteral("not told as an error");
+            return faults;
+        });
+    if (!run.Ran) {
+        testsupport::CannotRun("no small file system can be mounted here (needs mount rights)", __FILE__,
+                               __LINE__);
+        return;
+    }
+    EXPECT_TRUE(run.Faults.isEmpty()) << run.Faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(UtilShellTest, PickFileGoesThroughTheCommonDialogAndCancelGivesNothing) {

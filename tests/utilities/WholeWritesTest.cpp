@@ -221,9 +221,16 @@ TEST_F(WholeWritesTest, EveryKindOfFileIsWholeOrAbsentAndTheUserIsToldWhy) {
              messages.QueueAnswer(ui::vbOK);
              RecordingWindow window;
              MyCompactDatabase(window);
-             if (!window.Has(
+             // From the close on: the failure, and the main file opened again as it was (never
+             // the success step's note).
+             const qsizetype closed = window.Notes.indexOf(QStringLiteral("goodA:Closing: ") + MainPath());
+             const QStringList afterClose = closed < 0 ? window.Notes : window.Notes.mid(closed + 1);
+             if (afterClose !=
+                 QStringList{
                      QStringLiteral("badA:Compact and repair failed, your database was not changed: ") +
-                     Said(how)))
+                         Said(how),
+                     QStringLiteral("plainA:The database ") + MainPath() +
+                         QStringLiteral(" was opened again as it was.")})
                  faults << QStringLiteral("notes: ") + window.Notes.join(QStringLiteral(" / "));
              if (!DBIsOpen(UtilDatabases::MainDatabase()))
                  faults << QStringLiteral("the main file is not open");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,8 +155,19 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // Pages among the help's that cannot be shown: "empty.html", with nothing in it, and
-    // "leak.html", a link to a page of `outside`'s ("secret.html").
+    // Pages among the help's that would show nothing in the window, by the name and what they hold.
+    static const std::vector<std::pair<const char*, QByteArray>>& BlankPages() {
+        static const std::vector<std::pair<const char*, QByteArray>> pages = {
+            {"empty.html", QByteArray()},
+            {"lineend.html", "\n"},
+            {"blanks.html", "  \t  \r\n  "},
+            {"nobody.html", "<html><body></body></html>"},
+            {"blankpara.html", "<html><body>  <p> </p></body></html>"},
+        };
+        return pages;
+    }
+    // Pages among the help's that cannot be shown: the blank pages, and "leak.html", a link to a
+    // page of `outside`'s ("secret.html").
     static void PlantPagesThatCannotBeShown(const QTemporaryDir& outside) {
         ASSERT_TRUE(outside.isValid());
         const QString secret = outside.filePath(QStringLiteral("secret.html"));
@@ -164,7 +176,7 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("<html><head><title>Secret</title></head><body>Not a help page</body></html>");
         }
-        Write(QStringLiteral("empty.html"), QByteArray());
+        for (const auto& [name, bytes] : BlankPages()) Write(QLatin1String(name), bytes);
         ASSERT_TRUE(QFile::link(secret, ui::HelpFolder() + QStringLiteral("/leak.html")));
     }
 };
@@ -189,9 +201,18 @@ TEST_F(HelpTest, ATopicWithoutItsPageOpensTheContents) {
     ASSERT_TRUE(QFile::link(outside.path(), ui::HelpFolder() + QStringLiteral("/linked")));
     ASSERT_TRUE(QFile::link(ui::HelpFolder() + QStringLiteral("/tutorial.html"),
                             ui::HelpFolder() + QStringLiteral("/alias.html")));
+    // A page that holds only a picture shows the picture.
+    {
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        ASSERT_TRUE(dot.save(ui::HelpFolder() + QStringLiteral("/dot.png")));
+    }
+    Write(QStringLiteral("picture.html"), "<html><body><p><img src=\"dot.png\"></p></body></html>");
     Write(QStringLiteral("TYHelpV1.chm"),
           "1004\ttutorial.html\n1005\t../outside.html\n1006\tgone.html\n1007\t\n1008\t/etc/passwd\n"
-          "1009\tempty.html\n1010\tleak.html\n1011\tlinked/secret.html\n1012\talias.html\n");
+          "1009\tempty.html\n1010\tleak.html\n1011\tlinked/secret.html\n1012\talias.html\n"
+          "1013\tlineend.html\n1014\tblanks.html\n1015\tnobody.html\n1016\tblankpara.html\n"
+          "1017\tpicture.html\n");
     const QString contents = ui::HelpContentsPage();
     const struct {
         int32_t context;
@@ -208,6 +229,11 @@ TEST_F(HelpTest, ATopicWithoutItsPageOpensTheContents) {
         {1011, "its page lies in a linked folder outside the help folder", contents},
         {1012, "its page is a link to a page in the help folder",
          ui::HelpFolder() + QStringLiteral("/alias.html")},
+        {1013, "its page holds only a line end", contents},
+        {1014, "its page holds only blanks", contents},
+        {1015, "its page is an HTML body with nothing in it", contents},
+        {1016, "its page is an HTML body with only blanks in a paragraph", contents},
+        {1017, "its page holds only a picture", ui::HelpFolder() + QStringLiteral("/picture.html")},
         {0, "no topic set", contents},
     };
     for (const auto& c : cases) {
@@ -244,6 +270,7 @@ TEST_F(HelpTest, WithoutAContentsPageToShowAMissingTopicShowsNothing) {
     } cases[] = {
         {"removed", [] { ASSERT_TRUE(QFile::remove(ui::HelpContentsPage())); }},
         {"emptied", [] { Write(QStringLiteral("index.html"), QByteArray()); }},
+        {"blank", [] { Write(QStringLiteral("index.html"), "<html><body>  <p> </p></body></html>"); }},
         {"a link out of the help folder",
          [&] {
              ASSERT_TRUE(QFile::rename(ui::HelpContentsPage(), elsewhere));
@@ -301,14 +328,56 @@ TEST_F(HelpTest, LinksBetweenPagesFollowTheSameRulesAsTheProgramsPages) {
     PlantPagesThatCannotBeShown(outside);
     ASSERT_TRUE(ui::ShowHelpContext(1004));
     QTextBrowser* browser = ui::CurrentHelpWindow()->Browser();
-    for (const char* page : {"leak.html", "empty.html"}) {
-        SCOPED_TRACE(page);
-        browser->setSource(QUrl::fromLocalFile(ui::HelpFolder() + QLatin1Char('/') + QLatin1String(page)));
+    std::vector<QString> pages{QStringLiteral("leak.html")};
+    for (const auto& blank : BlankPages()) pages.push_back(QLatin1String(blank.first));
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        browser->setSource(QUrl::fromLocalFile(ui::HelpFolder() + QLatin1Char('/') + page));
         EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Make your first page")));
         EXPECT_EQ(ui::CurrentHelpWindow()->windowTitle(), QStringLiteral("First page"));
     }
     browser->setSource(QUrl::fromLocalFile(ui::HelpContentsPage()));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("All topics")));
+}
+
+TEST_F(HelpTest, BackAndForwardAndContentsPassOverAPageThatTurnedBlank) {
+    // Pages seen earlier in the window that have since lost what they showed.
+    ASSERT_TRUE(ui::ShowHelpContext(1004));
+    ui::HelpWindow* window = ui::CurrentHelpWindow();
+    QTextBrowser* browser = window->Browser();
+    browser->setSource(QUrl::fromLocalFile(ui::HelpContentsPage()));
+    ASSERT_TRUE(browser->isBackwardAvailable());
+    Write(QStringLiteral("tutorial.html"),
+          "<html><head><title>First page</title></head><body> </body></html>");
+    const auto click = [&](const char* label) {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String(label))
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  b->mapTo(window, b->rect().center()));
+    };
+    click("Back");
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("All topics")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Contents"));
+    // The browser's own key for Back passes it over too.
+    window->activateWindow();
+    browser->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("All topics")));
+    // Forward, once there is a step to take, to a page that turned blank.
+    Write(QStringLiteral("tutorial.html"),
+          "<html><head><title>First page</title></head><body>Make your first page</body></html>");
+    click("Back");
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("First page"));
+    Write(QStringLiteral("index.html"), "\n");
+    click("Forward");
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Make your first page")));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("First page"));
+    // Nor does Contents open a contents page that turned blank.
+    Write(QStringLiteral("index.html"), "<html><body>\n</body></html>");
+    click("Contents");
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Make your first page")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("First page"));
 }
 
 TEST_F(HelpTest, EscClosesTheHelpWindowFromAnyOfItsControls) {
