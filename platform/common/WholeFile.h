@@ -153,6 +153,12 @@ public:
         if (isOpen()) QIODevice::close();
     }
 
+    // Gives the file `from` the name `to` only while no file has that name, on any disk (see
+    // TakeFreeName): 0, or the errno of why not (EEXIST when the name is taken).
+    static int TakeName(const QString& from, const QString& to) {
+        return TakeFreeName(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+    }
+
     QString FileName() const { return finalPath_; }
     bool Failed() const { return failed_; }
     int Errno() const { return err_; }

@@ -904,7 +904,9 @@ TEST_F(CDBundleTest, ABundleMadeOnAFuseFatDiskIsWholeAndImportsBack) {
             if (!pictures[i].Exists) continue;
             const QString folder = rows[qsizetype(i)].section(QLatin1Char('|'), 0, 0);
             const QString file = rows[qsizetype(i)].section(QLatin1Char('|'), 1);
-            EXPECT_EQ(folder, bundle) << rows[qsizetype(i)].toStdString();
+            // A bundle inside the program folder is stored relative to it.
+            EXPECT_EQ(QFileInfo(modUtilities::PictureFullPath(folder, file)).absolutePath(), bundle)
+                << rows[qsizetype(i)].toStdString();
             EXPECT_EQ(ReadFile(modUtilities::PictureFullPath(folder, file)),
                       PictureBytes(pictures[i].Folder, pictures[i].File))
                 << rows[qsizetype(i)].toStdString();
