@@ -38,6 +38,8 @@ inline QString WriteFailureReason(int err) {
             return QStringLiteral("permission was denied");
         case EIO:
             return QStringLiteral("the disk reported an input/output error");
+        case EEXIST:
+            return QStringLiteral("a file of that name is already there");
         case 0:
             return QStringLiteral("the file was not written whole");
         default:
@@ -74,6 +76,17 @@ inline int ProveWritten(int fd, off_t written) {
     if (st.st_size != written) return EIO;
     return 0;
 }
+
+// The calls through which a file that must not replace another takes its name. Tests put stand-ins
+// here to be a disk that lacks a kind of rename or link; the programs never change them.
+struct NameCalls {
+    int (*renameNoReplace)(const char* from, const char* to) = [](const char* from, const char* to) {
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    };
+    int (*link)(const char* from, const char* to) = ::link;
+    int (*rename)(const char* from, const char* to) = ::rename;
+};
+inline NameCalls nameCalls;
 
 // A file written under a temporary name in its own folder and put in place by Commit() only once
 // it is proved whole. Writes are gathered and checked one by one; after the first failure nothing
@@ -119,15 +132,9 @@ public:
         const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
         if (!failed_) {
             if (replace) {
-                if (::rename(from.constData(), to.constData()) != 0) Fail(errno);
-            } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) !=
-                       0) {
-                // A file system without that kind of rename takes the name through a hard link,
-                // which never replaces either.
-                if ((errno != EINVAL && errno != ENOSYS) || ::link(from.constData(), to.constData()) != 0)
-                    Fail(errno);
-                else
-                    ::unlink(from.constData());
+                if (nameCalls.rename(from.constData(), to.constData()) != 0) Fail(errno);
+            } else if (const int e = TakeFreeName(from.constData(), to.constData())) {
+                Fail(e);
             }
         }
         if (failed_) ::unlink(from.constData());
@@ -144,6 +151,12 @@ public:
         if (!tempPath_.isEmpty()) ::unlink(QFile::encodeName(tempPath_).constData());
         tempPath_.clear();
         if (isOpen()) QIODevice::close();
+    }
+
+    // Gives the file `from` the name `to` only while no file has that name, on any disk (see
+    // TakeFreeName): 0, or the errno of why not (EEXIST when the name is taken).
+    static int TakeName(const QString& from, const QString& to) {
+        return TakeFreeName(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
     }
 
     QString FileName() const { return finalPath_; }
@@ -177,6 +190,30 @@ protected:
 
 private:
     static constexpr qsizetype kGather = 256 * 1024;
+
+    // Gives the file at `from` the name `to` when no file has that name: 0, or the errno of why
+    // not (EEXIST when the name is taken; what is there stays as it was). A disk that lacks a
+    // rename that never replaces is asked for a hard link; one that lacks both (FAT and exFAT
+    // through FUSE answer EINVAL and EPERM, while a plain rename works) has the name reserved
+    // with an exclusive create, and the file renamed over that reservation of ours.
+    static int TakeFreeName(const char* from, const char* to) {
+        if (nameCalls.renameNoReplace(from, to) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        if (nameCalls.link(from, to) == 0) {
+            ::unlink(from);
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return errno;
+        const int reserved = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (reserved < 0) return errno;
+        ::close(reserved);
+        if (nameCalls.rename(from, to) != 0) {
+            const int e = errno;
+            ::unlink(to);
+            return e;
+        }
+        return 0;
+    }
 
     void FlushGathered() {
         if (gathered_.isEmpty()) return;

@@ -16,7 +16,8 @@
 // it wrote it; the first failure of a gathered write is reported by the call that wrote it out. Such a file
 // is removed whole when its export fails.
 //
-// Every other file (journals, logs, temporary files) is the system's own, untouched.
+// A truncation to the size the file already has is not handed to the system (some disks refuse
+// it). Every other file (journals, logs, temporary files) is the system's own, untouched.
 
 #include <sys/stat.h>
 
@@ -192,6 +193,11 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     const int flushed = Flush(f);
     DropWindow(f);
     if (flushed != SQLITE_OK) return flushed;
+    // A file that already has that size is left as it is: FAT mounted through FUSE (fusefat)
+    // refuses every truncation that does not shorten the file, and the engine asks for one at
+    // each checkpoint of its log.
+    sqlite3_int64 now = -1;
+    if (RealMethods(f)->xFileSize(f->Real, &now) == SQLITE_OK && now == size) return SQLITE_OK;
     return RealMethods(f)->xTruncate(f->Real, size);
 }
 

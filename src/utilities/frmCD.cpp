@@ -349,9 +349,7 @@ void frmCD::Bundle() {
 
     // The bundle database takes its name only now: a bundle under that name is whole.
     SyncPath(working, O_RDONLY);
-    if (::renameat2(AT_FDCWD, QFile::encodeName(working).constData(), AT_FDCWD,
-                    QFile::encodeName(bundleDB).constData(), RENAME_NOREPLACE) != 0)
-        FileFailed(QStringLiteral("Name"), bundleDB);
+    if (common::WholeFile::TakeName(working, bundleDB) != 0) FileFailed(QStringLiteral("Name"), bundleDB);
     SyncPath(folder, O_RDONLY | O_DIRECTORY);
     m_partialFolder.clear();
 

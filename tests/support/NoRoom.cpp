@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "ToolsNeeded.h"
 
 namespace testsupport {
 
@@ -34,6 +39,88 @@ bool CopyTree(const QString& from, const QString& to) {
             return false;
     }
     return true;
+}
+
+// Where a tool is installed: on the PATH, or in the folders of the superuser's tools.
+QString ToolPath(const QString& tool) {
+    const QString found = QStandardPaths::findExecutable(tool);
+    return found.isEmpty()
+               ? QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+               : found;
+}
+
+// Waits up to `ms` milliseconds for a child of ours to end, and reaps it: true when it ended.
+bool ChildEnded(pid_t child, int ms, int* status = nullptr) {
+    for (int waited = 0;; waited += 20) {
+        int st = 0;
+        const pid_t done = ::waitpid(child, &st, WNOHANG);
+        if (done == child || (done < 0 && errno == ECHILD)) {
+            if (status) *status = done == child ? st : -1;
+            return true;
+        }
+        if (waited >= ms) return false;
+        ::usleep(20 * 1000);
+    }
+}
+
+// Starts a tool as a child of this process with its output (both streams) into the file `log`;
+// the child is killed when the calling thread ends. 0 when it cannot be started.
+pid_t StartTool(const QString& exe, const QStringList& args, const QString& log) {
+    const QByteArray path = QFile::encodeName(exe);
+    std::vector<QByteArray> argBytes{path};
+    for (const QString& a : args) argBytes.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int out =
+        ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out < 0 || in < 0) {
+        if (out >= 0) ::close(out);
+        if (in >= 0) ::close(in);
+        return 0;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe between fork and exec from here on.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execv(path.constData(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(in);
+    return child > 0 ? child : 0;
+}
+
+// The end of a tool's output, for a message.
+QString LogTail(const QString& log) {
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLocal8Bit(f.readAll().right(400)).trimmed();
+}
+
+// A folder as /proc/PID/mounts writes it: blanks, tabs, line ends and backslashes as octal escapes.
+QByteArray MountsName(const QString& folder) {
+    QByteArray out;
+    for (const char c : QFile::encodeName(folder)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\')
+            out += '\\' + QByteArray::number(int(c), 8).rightJustified(3, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Whether this process's mounts list a FUSE file system on the folder.
+bool FuseMountedHere(const QString& folder) {
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly)) return false;
+    return mounts.readAll().contains(" " + MountsName(folder) + " fuse");
 }
 
 }  // namespace
@@ -142,6 +229,90 @@ bool SmallDisk::Resize(qint64 bytes) {
     const QByteArray options = "size=" + QByteArray::number(bytes);
     return ::mount(nullptr, QFile::encodeName(path_).constData(), nullptr,
                    MS_REMOUNT | (readOnly_ ? MS_RDONLY : 0), options.constData()) == 0;
+}
+
+FatDisk::FatDisk(qint64 bytes) : own_(std::in_place) {
+    path_ = own_->path();
+    Mount(bytes);
+}
+
+FatDisk::FatDisk(const QString& folder, qint64 bytes) : path_(folder) { Mount(bytes); }
+
+FatDisk::~FatDisk() {
+    if (mounted_) {
+        const QByteArray point = QFile::encodeName(path_);
+        if (::umount2(point.constData(), 0) != 0) ::umount2(point.constData(), MNT_DETACH);
+    }
+    // Unmounted, the file system ends by itself; one that does not is killed.
+    if (fs_ > 0 && !ChildEnded(fs_, 10000)) {
+        ::kill(fs_, SIGKILL);
+        ChildEnded(fs_, 10000);
+    }
+}
+
+void FatDisk::Mount(qint64 bytes) {
+    problem_ = EnterOwnMountNamespace();
+    if (!problem_.isEmpty()) return;
+    if (const QString missing = MissingTool({QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat")});
+        !missing.isEmpty()) {
+        problem_ = missing + QStringLiteral(" is not installed (scripts/setup installs it)");
+        return;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+        problem_ = QStringLiteral("there is no /dev/fuse: no FUSE file system can be mounted here");
+        return;
+    }
+    const QString image = image_.filePath(QStringLiteral("fat.img"));
+    const QString log = image_.filePath(QStringLiteral("fusefat.log"));
+    {
+        QFile img(image);
+        if (!image_.isValid() || !img.open(QIODevice::WriteOnly) || !img.resize(bytes)) {
+            problem_ = QStringLiteral("cannot make the disk image");
+            return;
+        }
+    }
+    if (!QDir().mkpath(path_)) {
+        problem_ = QStringLiteral("cannot make the folder ") + path_;
+        return;
+    }
+    const pid_t mkfs = StartTool(ToolPath(QStringLiteral("mkfs.vfat")), {image}, log);
+    int status = -1;
+    if (mkfs <= 0) {
+        problem_ = QStringLiteral("mkfs.vfat did not start");
+        return;
+    }
+    if (!ChildEnded(mkfs, 30000, &status)) {
+        ::kill(mkfs, SIGKILL);
+        ChildEnded(mkfs, 10000);
+        problem_ = QStringLiteral("mkfs.vfat did not end within 30 seconds");
+        return;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        problem_ = QStringLiteral("mkfs.vfat failed: ") + LogTail(log);
+        return;
+    }
+    // In the foreground, one thread: the file system stays this process's child until it is
+    // unmounted. nonempty: the folder may hold files of its own, which the disk covers.
+    fs_ = StartTool(ToolPath(QStringLiteral("fusefat")),
+                    {QStringLiteral("-f"), QStringLiteral("-s"), QStringLiteral("-o"),
+                     QStringLiteral("rw+,nonempty"), image, path_},
+                    log);
+    if (fs_ <= 0) {
+        fs_ = 0;
+        problem_ = QStringLiteral("fusefat did not start");
+        return;
+    }
+    for (int waited = 0; waited < 20000 && !mounted_; waited += 20) {
+        mounted_ = FuseMountedHere(path_);
+        if (mounted_) break;
+        if (ChildEnded(fs_, 0)) {
+            fs_ = 0;
+            problem_ = QStringLiteral("fusefat ended without mounting the disk: ") + LogTail(log);
+            return;
+        }
+        ::usleep(20 * 1000);
+    }
+    if (!mounted_) problem_ = QStringLiteral("fusefat did not mount the disk within 20 seconds");
 }
 
 NoRoomRun RunWithoutRoom(NoRoom how, const QString& folder, qint64 room,

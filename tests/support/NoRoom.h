@@ -6,6 +6,9 @@
 //   private propagation, so that the mount goes with the process however it ends: nothing is ever
 //   left mounted on the machine. Only root can make one;
 // - the room files take on a tmpfs, to size a disk that holds some files and not others;
+// - a FAT disk mounted through FUSE (FatDisk), as a USB stick or a memory card is on a user's
+//   machine: case-blind, with plain rename() but no hard links and no rename that refuses to
+//   replace, in the same mount namespace;
 // - a forked child that runs a test's work and checks under either (RunWithoutRoom).
 
 #include <sys/resource.h>
@@ -89,6 +92,45 @@ private:
     QString problem_;
     bool mounted_ = false;
     bool readOnly_ = false;
+};
+
+// A FAT file system in an image file of its own (mkfs.vfat), mounted through FUSE in user space
+// (fusefat -o rw+) on a folder, in the process's own mount namespace, while the object lives. It
+// is case-blind as a USB stick or a memory card is; plain rename() works on it, a rename that
+// must not replace (renameat2 RENAME_NOREPLACE) answers EINVAL and link() EPERM. The disk starts
+// empty; the folder's own files are left as they were, under the disk.
+// The file system runs as a child of this process, killed when the thread that made the disk ends
+// (so also when the process is killed), and its mount lives only in this process's namespace:
+// however a test ends, no fusefat is left running and nothing is left mounted on the machine. Make
+// the disk from the thread that lasts as long as it (a test's own thread). Only root can make one.
+class FatDisk {
+public:
+    static constexpr qint64 kDefaultBytes = qint64(32) << 20;
+
+    // A disk on a new empty folder of its own.
+    explicit FatDisk(qint64 bytes = kDefaultBytes);
+    // A disk on the folder, which is made when it is missing.
+    explicit FatDisk(const QString& folder, qint64 bytes = kDefaultBytes);
+    ~FatDisk();
+    FatDisk(const FatDisk&) = delete;
+    FatDisk& operator=(const FatDisk&) = delete;
+
+    // Whether the disk is on its folder; Problem says why not.
+    bool Mounted() const { return mounted_; }
+    QString Problem() const { return problem_; }
+    QString Path() const { return path_; }
+    // The process of the file system while it runs; 0 when none was started.
+    pid_t FileSystemProcess() const { return fs_; }
+
+private:
+    void Mount(qint64 bytes);
+
+    QTemporaryDir image_;  // the image file and the file system's output
+    std::optional<QTemporaryDir> own_;
+    QString path_;
+    QString problem_;
+    pid_t fs_ = 0;
+    bool mounted_ = false;
 };
 
 // How a child finds no room: a file-size limit, or a full disk.

@@ -2,9 +2,15 @@
 // its size, starts with what its folder held and leaves the folder as it was, takes no writes
 // when read-only, and is never mounted where the machine would keep it; the file-size limit
 // fails a write with EFBIG and goes with its scope; the forked child runs under either and sends
-// back what its checks found.
+// back what its checks found. The FAT disk through FUSE is case-blind, renames only plainly, has
+// no hard links, and goes with its object or with a test killed while it holds it: no file
+// system left running, nothing left mounted.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,6 +25,7 @@
 
 namespace {
 
+using testsupport::FatDisk;
 using testsupport::LimitedFileSize;
 using testsupport::NoRoom;
 using testsupport::SmallDisk;
@@ -154,6 +161,117 @@ TEST(SmallDiskTest, AReadOnlyDiskKeepsWhatTheFolderHeldAndRefusesEvenRoot) {
     EXPECT_EQ(WriteFile(folder + QStringLiteral("/a.txt"), 10), EROFS);
     ASSERT_TRUE(disk.Resize(128 * 1024));
     EXPECT_EQ(WriteFile(folder + QStringLiteral("/new"), 10), EROFS) << "a new size made it writable";
+}
+
+// Whether a process of that id is there and has not ended.
+bool Running(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state < text.size() && text[state] != 'Z' && text[state] != 'X';
+}
+
+TEST(FatDiskTest, IsACaseBlindDiskWithPlainRenameOnlyAndGoesWithItsObject) {
+    QString path;
+    pid_t fs = 0;
+    {
+        const FatDisk disk(8 << 20);
+        if (!disk.Problem().isEmpty()) {
+            testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+            return;
+        }
+        path = disk.Path();
+        fs = disk.FileSystemProcess();
+        ASSERT_GT(fs, 0);
+        EXPECT_TRUE(Running(fs));
+        EXPECT_TRUE(MountedHere(path));
+        EXPECT_FALSE(MountedOnTheMachine(path)) << "the disk is on the machine's mounts";
+        // Letter case folded: another case of a name is the same file.
+        ASSERT_TRUE(WriteText(path + QStringLiteral("/Probe.JPG"), "probe"));
+        EXPECT_EQ(ReadFile(path + QStringLiteral("/pROBE.jpg")), QByteArray("probe"));
+        // A plain rename works; a rename that must not replace, and a hard link, do not.
+        const QByteArray from = QFile::encodeName(path + QStringLiteral("/Probe.JPG"));
+        const QByteArray to = QFile::encodeName(path + QStringLiteral("/moved.jpg"));
+        const QByteArray other = QFile::encodeName(path + QStringLiteral("/other.jpg"));
+        EXPECT_EQ(::rename(from.constData(), to.constData()), 0) << std::strerror(errno);
+        EXPECT_EQ(ReadFile(path + QStringLiteral("/moved.jpg")), QByteArray("probe"));
+        errno = 0;
+        EXPECT_NE(::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, other.constData(), RENAME_NOREPLACE), 0);
+        EXPECT_EQ(errno, EINVAL) << std::strerror(errno);
+        errno = 0;
+        EXPECT_NE(::link(to.constData(), other.constData()), 0);
+        EXPECT_EQ(errno, EPERM) << std::strerror(errno);
+        EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("moved.jpg")});
+    }
+    EXPECT_FALSE(MountedHere(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(Running(fs)) << "fusefat " << fs << " is still running";
+}
+
+TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNothingMounted) {
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/stick");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteText(folder + QStringLiteral("/under.txt"), "under the disk"));
+    // The file system, orphaned when the child is killed, comes to this process to be reaped.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct NoSubreaper {
+        ~NoSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } noSubreaper;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child holds the disk and writes on it until it is killed.
+        ::close(pipeFds[0]);
+        const FatDisk disk(folder, 8 << 20);
+        const QByteArray said = disk.Problem().isEmpty()
+                                    ? "pid " + QByteArray::number(disk.FileSystemProcess())
+                                    : disk.Problem().toLocal8Bit();
+        if (::write(pipeFds[1], said.constData(), size_t(said.size())) != said.size()) ::_exit(1);
+        ::close(pipeFds[1]);
+        for (int i = 0;; ++i) {
+            WriteText(folder + QStringLiteral("/file"), QByteArray::number(i));
+            ::usleep(10 * 1000);
+        }
+    }
+    ::close(pipeFds[1]);
+    struct pollfd ready {
+        pipeFds[0], POLLIN, 0
+    };
+    QByteArray said;
+    if (::poll(&ready, 1, 60000) == 1) {
+        char buffer[512];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0) said = QByteArray(buffer, n);
+    }
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_FALSE(said.isEmpty()) << "the child did not say within a minute whether it holds the disk";
+    if (!said.startsWith("pid ")) {
+        testsupport::CannotRun(said.toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const pid_t fs = pid_t(said.mid(4).toInt());
+    ASSERT_GT(fs, 0);
+    bool ended = false;
+    for (int waited = 0; waited < 10000 && !ended; waited += 20) {
+        ended = ::waitpid(fs, nullptr, WNOHANG) == fs;
+        if (!ended) ::usleep(20 * 1000);
+    }
+    if (!ended) {
+        ::kill(fs, SIGKILL);
+        ::waitpid(fs, nullptr, 0);
+    }
+    EXPECT_TRUE(ended) << "fusefat " << fs << " outlived the killed test by 10 seconds";
+    EXPECT_FALSE(MountedHere(folder));
+    EXPECT_FALSE(MountedOnTheMachine(folder));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("under.txt")});
 }
 
 TEST(LimitedFileSizeTest, AWritePastTheLimitFailsWithEfbigAndTheLimitGoesWithTheScope) {

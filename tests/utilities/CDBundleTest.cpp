@@ -15,12 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <functional>
 #include <random>
 #include <set>
@@ -91,69 +88,6 @@ int Runs(int fallback) {
     const int n = qEnvironmentVariableIntValue("TY_KILL_RUNS");
     return n > 0 ? n : fallback;
 }
-
-// A FAT file system, case-blind as a USB stick or a memory card is, in an image file of the
-// folder given and mounted through FUSE in user space (fusefat) while the object lives.
-class FatDisk {
-public:
-    explicit FatDisk(const QString& folder)
-        : image_(folder + QStringLiteral("/fat.img")), mount_(folder + QStringLiteral("/fat")) {
-        QDir().mkpath(mount_);
-        QFile img(image_);
-        if (!img.open(QIODevice::WriteOnly) || !img.resize(qint64(8) << 20)) {
-            problem_ = QStringLiteral("cannot make the disk image");
-            return;
-        }
-        img.close();
-        QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"));
-        if (mkfs.isEmpty())
-            mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"),
-                                                  {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        if (QProcess::execute(mkfs, {image_}) != 0) {
-            problem_ = QStringLiteral("mkfs.vfat failed");
-            return;
-        }
-        // In the foreground: the file system is this process's child until it is unmounted.
-        fs_.setProcessChannelMode(QProcess::MergedChannels);
-        fs_.start(QStringLiteral("fusefat"),
-                  {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"), image_, mount_});
-        if (!fs_.waitForStarted(5000)) {
-            problem_ = QStringLiteral("fusefat did not start");
-            return;
-        }
-        for (int i = 0; i < 100 && !mounted_ && fs_.state() == QProcess::Running; ++i) {
-            mounted_ = Mounted();
-            if (!mounted_) QThread::msleep(50);
-        }
-        if (!mounted_) problem_ = QString::fromLocal8Bit(fs_.readAll());
-    }
-    ~FatDisk() {
-        // The superuser unmounts it; anyone else asks FUSE's own helper.
-        if (mounted_ && ::umount2(QFile::encodeName(mount_).constData(), MNT_DETACH) != 0)
-            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mount_});
-        if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(5000)) {
-            fs_.kill();
-            fs_.waitForFinished(5000);
-        }
-    }
-    FatDisk(const FatDisk&) = delete;
-    FatDisk& operator=(const FatDisk&) = delete;
-
-    bool Mounted() const {
-        QFile mounts(QStringLiteral("/proc/self/mounts"));
-        if (!mounts.open(QIODevice::ReadOnly)) return false;
-        const QByteArray point = " " + QFile::encodeName(mount_) + " ";
-        return mounts.readAll().contains(point);
-    }
-    QString Folder() const { return mount_; }
-    // Why the disk is not mounted.
-    QString Problem() const { return problem_; }
-
-private:
-    QString image_, mount_, problem_;
-    QProcess fs_;
-    bool mounted_ = false;
-};
 
 }  // namespace
 
@@ -858,18 +792,19 @@ TEST_F(CDBundleTest, ABundlesPicturesAreItsRegularFilesAndAnythingElseInItIsImpo
 }
 
 TEST_F(CDBundleTest, NamesThatDifferOnlyInCaseGetFilesOfTheirOwnOnACaseBlindDisk) {
-    TY_NEEDS_TOOLS(QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat"));
-    FatDisk fat(outside.path());
-    if (!fat.Mounted())
-        GTEST_SKIP() << "no FUSE file system can be mounted here: " << fat.Problem().toStdString();
+    const testsupport::FatDisk fat(outside.path() + QStringLiteral("/fat"), 8 << 20);
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
     // The disk folds letter case: a second name in another case is the same file.
-    WriteFile(fat.Folder() + QStringLiteral("/Probe.JPG"), "probe");
-    ASSERT_EQ(ReadFile(fat.Folder() + QStringLiteral("/pROBE.jpg")), QByteArray("probe"));
-    QFile::remove(fat.Folder() + QStringLiteral("/Probe.JPG"));
+    WriteFile(fat.Path() + QStringLiteral("/Probe.JPG"), "probe");
+    ASSERT_EQ(ReadFile(fat.Path() + QStringLiteral("/pROBE.jpg")), QByteArray("probe"));
+    QFile::remove(fat.Path() + QStringLiteral("/Probe.JPG"));
 
     // Each picture in a folder of its own; the names clash only without regard to case, also
     // with the names the bundle gives the first ones.
-    const QString bundle = fat.Folder() + QStringLiteral("/bundle");
+    const QString bundle = fat.Path() + QStringLiteral("/bundle");
     ASSERT_TRUE(QDir().mkpath(bundle));
     WriteFile(bundle + QStringLiteral("/TYPA_CD.MDB"), "the bundle database");
     struct Picture {
@@ -904,6 +839,83 @@ TEST_F(CDBundleTest, NamesThatDifferOnlyInCaseGetFilesOfTheirOwnOnACaseBlindDisk
     }
     EXPECT_EQ(ReadFile(bundle + QStringLiteral("/TYPA_CD.MDB")), QByteArray("the bundle database"));
     EXPECT_EQ(Entries(bundle).size(), qsizetype(pictures.size() + 1));
+}
+
+// The bundles' folder on a FAT disk mounted through FUSE, as a USB stick is: the disk renames
+// only plainly (no rename that refuses to replace, no hard link), yet the bundle is made whole,
+// with nothing of the run left beside it, and imports back with every picture.
+TEST_F(CDBundleTest, ABundleMadeOnAFuseFatDiskIsWholeAndImportsBack) {
+    MakeProgramFolder();
+    const testsupport::FatDisk fat(Folder() + QStringLiteral("/CDBundle"));
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cd));
+    // A copy that fails ends the program, with the error in its log.
+    ASSERT_FALSE(Ends([&] { Click(cd, Control<QPushButton>(cd, "cmdBundle")); })) << "the program ended";
+    const QString out = Out(cd);
+    EXPECT_TRUE(out.contains(QStringLiteral("Final Stats"))) << out.toStdString();
+    EXPECT_FALSE(cd.Busy());
+
+    // The bundle's folder holds its database and one copy of each picture found, nothing else.
+    const QString bundle = BundleFolder();
+    EXPECT_EQ(Entries(fat.Path()), QStringList{kBundleName});
+    EXPECT_EQ(Entries(bundle),
+              (QStringList{QStringLiteral("0001-a.jpg"), QStringLiteral("0001-p.jpg"),
+                           QStringLiteral("A.jpg"), kBundleName + QStringLiteral(".mdb"),
+                           QStringLiteral("p.jpg"), QStringLiteral("r.jpg"), QStringLiteral("s.jpg")}))
+        << out.toStdString();
+    const QStringList copies = {QStringLiteral("A.jpg"),      QStringLiteral("0001-a.jpg"),
+                                QStringLiteral("s.jpg"),      QStringLiteral("p.jpg"),
+                                QStringLiteral("0001-p.jpg"), QString(),
+                                QStringLiteral("r.jpg")};
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].Exists) {
+            EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + copies[qsizetype(i)]),
+                      PictureBytes(pictures[i].Folder, pictures[i].File))
+                << copies[qsizetype(i)].toStdString();
+        }
+    }
+    {
+        auto b = Open(BundleDatabase(bundle));
+        EXPECT_TRUE(IntegrityOk(*b));
+        EXPECT_EQ(AlbumPictures(*b, GetLastAlbumID(*b)).size(), 7);
+    }
+
+    // The importer takes it back into the main database: every picture found in the bundle.
+    DeleteToolWindows();
+    ShellReset();
+    Reset();
+    frmCDIn& in = OpenImporter(BundleDatabase(bundle));
+    ASSERT_EQ(Control<QComboBox>(in, "cboSourceAlbum").currentText(), QStringLiteral("Trip"));
+    EXPECT_FALSE(Ends([&] { in.cmdBundle_Click(); })) << Log().toStdString();
+    EXPECT_TRUE(Out(in).endsWith(QStringLiteral("Changed current Album to Import Trip\nDone")))
+        << Out(in).toStdString();
+    EXPECT_FALSE(DBIsOpen(in.BundleDatabase()));
+    {
+        auto& main = *UtilDatabases::MainDatabase();
+        const int32_t imported = AlbumID(main, QStringLiteral("Import Trip"));
+        ASSERT_GT(imported, 0);
+        const QStringList rows = AlbumPictures(main, imported);
+        ASSERT_EQ(rows.size(), qsizetype(pictures.size())) << rows.join(QLatin1Char('\n')).toStdString();
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            if (!pictures[i].Exists) continue;
+            const QString folder = rows[qsizetype(i)].section(QLatin1Char('|'), 0, 0);
+            const QString file = rows[qsizetype(i)].section(QLatin1Char('|'), 1);
+            // A bundle inside the program folder is stored relative to it.
+            EXPECT_EQ(QFileInfo(modUtilities::PictureFullPath(folder, file)).absolutePath(), bundle)
+                << rows[qsizetype(i)].toStdString();
+            EXPECT_EQ(ReadFile(modUtilities::PictureFullPath(folder, file)),
+                      PictureBytes(pictures[i].Folder, pictures[i].File))
+                << rows[qsizetype(i)].toStdString();
+        }
+    }
+    // Nothing holds a file on the disk as it goes.
+    DeleteToolWindows();
+    ShellReset();
+    Reset();
 }
 
 TEST_F(CDBundleTest, NamesThatAnyCaseBlindDiskTakesForOneGetFilesOfTheirOwn) {
