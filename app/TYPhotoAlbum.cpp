@@ -87,6 +87,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails as a full disk does, also the font thread's before
+    // the application object exists (CatchEndSignals below ignores the signal for every program).
+    ui::IgnoreFileSizeSignal();
     // The pages the start-up touches (the libraries' code, the growing heap) are mapped in ahead
     // of it, in bulk, until the windows are up.
     tuning::StartUpPrefault prefault(size_t(32) << 20);

@@ -122,7 +122,15 @@ ProcessEndFunction ThrowingProcessEnd() {
     return [](int exitCode) { throw ProcessEnded{exitCode}; };
 }
 
+void IgnoreFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void CatchEndSignals() {
+    IgnoreFileSizeSignal();
     EndSignalState& s = Signals();
     if (s.Notifier || !QCoreApplication::instance()) return;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -3,7 +3,8 @@
 // throws ProcessEnded, so report texts, logs and flags can be checked in-process.
 // The desktop's end signals (SIGTERM at a logout, SIGHUP, SIGINT) are turned into the program's
 // own orderly end, run by the event loop; a second signal, or the loss of the display, ends the
-// process at once.
+// process at once. A write past the file-size limit (`ulimit -f`) fails as a full disk does
+// instead of ending the process.
 
 #include <functional>
 
@@ -26,12 +27,23 @@ void SetProcessEndFunction(ProcessEndFunction fn);
 // A stand-in that throws ProcessEnded, for tests.
 ProcessEndFunction ThrowingProcessEnd();
 
-// Catches SIGTERM, SIGHUP and SIGINT from here on. The first of them is only noted, and handed
-// to the event loop of the application object (which must exist); the event loop then runs the
-// orderly end once one is set. Any further end signal ends the process at once, as the signal's
-// own default would. The loss of the display (the X server gone) ends the process at once, with
-// exit code 1, instead of running the static destructors of windows whose display is gone.
-// Calling it again does nothing.
+// Ignores SIGXFSZ from here on, so that a write past the process's file-size limit fails with
+// EFBIG, which the file writers and the data layer take for a full disk (the cut file is removed
+// and the user told), instead of the signal ending the process in the middle of the write. Every
+// program takes it through CatchEndSignals; a program that may write a file before its
+// application object exists (the album program's font thread can write fontconfig's caches)
+// calls it first as well. A program started from here inherits the ignore through exec; the
+// programs start none of their own (help, printing and the dialogs run inside the process or in
+// services outside it), only the session bus library may start its launcher where no bus runs,
+// and a write past the limit fails there as it does here.
+void IgnoreFileSizeSignal();
+
+// Ignores SIGXFSZ (IgnoreFileSizeSignal), and catches SIGTERM, SIGHUP and SIGINT from here on.
+// The first end signal is only noted, and handed to the event loop of the application object
+// (which must exist); the event loop then runs the orderly end once one is set. Any further end
+// signal ends the process at once, as the signal's own default would. The loss of the display
+// (the X server gone) ends the process at once, with exit code 1, instead of running the static
+// destructors of windows whose display is gone. Calling it again does nothing more.
 void CatchEndSignals();
 // The orderly end that a caught signal runs (the program's close). A signal caught before it is
 // set runs it as soon as the event loop runs after this call.

@@ -1,7 +1,10 @@
 // The end of the process: the tests' throwing stand-in, and the real end run in a child.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,9 +12,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/ProcessEnd.h"
 
@@ -158,6 +163,48 @@ TEST_F(ProcessEndDeath, AnEndSignalCaughtBeforeTheOrderlyEndIsSetRunsItOnceItIs)
             },
             ::testing::ExitedWithCode(kOrderlyEnd), "");
     }
+}
+
+// A write past the file-size limit, after the routine every program runs at its start: it fails
+// with EFBIG, which the writers take for a full disk, instead of SIGXFSZ ending the process. Each
+// case runs in a child that starts with the signal's default, as a program started from a shell
+// does; the write is made straight to the file, so nothing of the test's own catches it.
+struct FileSizeCase {
+    const char* name;
+    void (*start)();
+};
+
+const FileSizeCase kFileSizeStarts[] = {
+    {"IgnoreFileSizeSignal, before the application object", ui::IgnoreFileSizeSignal},
+    {"CatchEndSignals, the start of both programs", ui::CatchEndSignals},
+};
+
+// The child's exit codes: the write past the limit failed with EFBIG; it failed otherwise; the
+// limit could not be set or the write within it failed.
+constexpr int kEfbig = 0, kOtherFailure = 30, kNoLimit = 31;
+
+TEST_F(ProcessEndDeath, AWritePastTheFileSizeLimitFailsWithEfbigInsteadOfEndingTheProcess) {
+    std::optional<QTemporaryDir> dir;
+    const QByteArray path = QFile::encodeName(SharedFile("TY_LIMITED_FILE", "limited.bin", dir));
+    for (const FileSizeCase& c : kFileSizeStarts) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ::signal(SIGXFSZ, SIG_DFL);
+                c.start();
+                rlimit limit{};
+                limit.rlim_cur = limit.rlim_max = 4096;
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(kNoLimit);
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                const std::vector<char> bytes(limit.rlim_cur, 'x');
+                if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+                    std::_Exit(kNoLimit);
+                const ssize_t past = ::write(fd, bytes.data(), 1);
+                std::_Exit(past < 0 && errno == EFBIG ? kEfbig : kOtherFailure);
+            },
+            ::testing::ExitedWithCode(kEfbig), "");
+    }
+    qunsetenv("TY_LIMITED_FILE");
 }
 
 }  // namespace
