@@ -44,8 +44,14 @@ void FindFolderProblem(InstanceLockResult& result) {
         result.Reason = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    QByteArray probe = path + "/.lock-probe.XXXXXX";
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    // A file without a name where the disk has them, so that nothing is left behind however the
+    // process ends; otherwise a hidden one, removed at once.
+    QByteArray probe;
+    int fd = ::open(path.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        probe = path + "/.lock-probe.XXXXXX";
+        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    }
     int err = fd < 0 ? errno : 0;
     if (fd >= 0) {
         // As much as a lock file holds: the process id, the program's name and the host's.
@@ -55,7 +61,7 @@ void FindFolderProblem(InstanceLockResult& result) {
         else if (::fsync(fd) != 0)
             err = errno;
         ::close(fd);
-        ::unlink(probe.constData());
+        if (!probe.isEmpty()) ::unlink(probe.constData());
     }
     if (common::IsNoRoom(err)) {
         result.NoRoom = true;
