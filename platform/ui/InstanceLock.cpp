@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QLockFile>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 
+#include "platform/common/WholeFile.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace ui {
@@ -32,10 +32,10 @@ bool HolderRuns(const QLockFile& lock) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// Why the folder cannot take a new file, in the system's words.
+// Why the folder cannot take a new file.
 QString FolderProblem(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
-    if (::access(path.constData(), W_OK | X_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (::access(path.constData(), W_OK | X_OK) != 0) return common::WriteFailureReason(errno);
     return QStringLiteral("the lock file can not be made there");
 }
 
