@@ -151,17 +151,17 @@ inline bool IsTemporaryName(std::string_view name, std::string_view* stem = null
 }
 
 // Removes from a folder the temporary files the one writer left there when it was killed before
-// its rename: the regular files with a temporary name whose stem `keep` accepts. Never a folder,
+// its rename: the regular files with a temporary name whose stem `wanted` accepts. Never a folder,
 // a link or a file of another name. The number removed.
-template <typename Keep>
-int RemoveTemporaryFiles(const QString& folder, Keep keep) {
+template <typename Wanted>
+int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) return 0;
     const int dirFd = ::dirfd(dir);
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view stem;
-        if (IsTemporaryName(entry->d_name, &stem) && keep(stem)) found.emplace_back(entry->d_name);
+        if (IsTemporaryName(entry->d_name, &stem) && wanted(stem)) found.emplace_back(entry->d_name);
     }
     int removed = 0;
     for (const std::string& name : found) {
