@@ -7,6 +7,7 @@
 // take its name; a file that could not be written whole is removed, and whatever had its name
 // before stays as it was.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -17,13 +18,21 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/common/WholeCharacters.h"
 
 namespace common {
 
-// Why a write failed, in words for the user ("the disk is full").
+// Why a write failed, in words for the user ("the disk is full"), to stand in the middle of a
+// sentence. A write goes into a folder that was there when it was chosen: a name missing on the
+// way there is the folder that went.
 inline QString WriteFailureReason(int err) {
     switch (err) {
         case ENOSPC:
@@ -40,11 +49,41 @@ inline QString WriteFailureReason(int err) {
             return QStringLiteral("the disk reported an input/output error");
         case EEXIST:
             return QStringLiteral("a file of that name is already there");
+        case EISDIR:
+            return QStringLiteral("a folder of that name is already there");
+        case ENOENT:
+            return QStringLiteral("the folder is gone");
+        case ENOTDIR:
+            return QStringLiteral("a part of the folder's path is not a folder");
+        case ENAMETOOLONG:
+            return QStringLiteral("the name is too long for the disk");
+        case EINVAL:
+            return QStringLiteral("the disk does not take this name or this way of saving a file");
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return QStringLiteral("the disk does not support this way of saving a file");
+        case EXDEV:
+            return QStringLiteral("a file cannot be moved from one disk to another");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("too many files are open");
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("the file is in use");
         case 0:
             return QStringLiteral("the file was not written whole");
         default:
-            return QString::fromLocal8Bit(std::strerror(err));
+            break;
     }
+    // The system's own words, begun in lower case unless they begin with a name in capitals
+    // ("RPC struct is bad", "I/O ...").
+    QString text = QString::fromLocal8Bit(std::strerror(err));
+    const qsizetype wordEnd = text.indexOf(QLatin1Char(' '));
+    const QString first = text.left(wordEnd < 0 ? text.size() : wordEnd);
+    const bool capitals =
+        first.size() > 1 && std::any_of(first.begin() + 1, first.end(), [](QChar c) { return c.isUpper(); });
+    if (!text.isEmpty() && !capitals) text[0] = text[0].toLower();
+    return text;
 }
 
 // Whether a failure means there is no room left for the file.
@@ -77,6 +116,75 @@ inline int ProveWritten(int fd, off_t written) {
     return 0;
 }
 
+// The longest file name the disk of a folder takes, in bytes (255 where it does not say).
+inline long NameMax(const QString& folder) {
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : 255;
+}
+
+// The stem of the temporary name of a file: the file's name, cut by whole characters where it is
+// too long for ".<stem>.XXXXXX" to stay within the disk's longest name (`nameMax` bytes), so
+// that every name the disk takes can be saved.
+inline QString TemporaryStem(const QString& finalName, long nameMax) {
+    const long room = nameMax - 8;
+    if (QFile::encodeName(finalName).size() <= room) return finalName;
+    QString stem;
+    for (const qsizetype end : CharacterEnds(finalName)) {
+        const QString longer = finalName.left(end);
+        if (QFile::encodeName(longer).size() > room) break;
+        stem = longer;
+    }
+    return stem;
+}
+
+// Whether a file name is a temporary name of the one writer: hidden, its stem, a dot and the six
+// letters or digits mkstemp puts in. The stem is given back.
+inline bool IsTemporaryName(std::string_view name, std::string_view* stem = nullptr) {
+    constexpr size_t kTail = 7;  // ".XXXXXX"
+    if (name.size() < kTail + 2 || name.front() != '.' || name[name.size() - kTail] != '.') return false;
+    for (size_t i = name.size() - kTail + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    if (stem) *stem = name.substr(1, name.size() - kTail - 1);
+    return true;
+}
+
+// Removes from a folder the temporary files the one writer left there when it was killed before
+// its rename: the regular files with a temporary name whose stem `wanted` accepts. Never a folder,
+// a link or a file of another name. The number removed.
+template <typename Wanted>
+int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return 0;
+    const int dirFd = ::dirfd(dir);
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view stem;
+        if (IsTemporaryName(entry->d_name, &stem) && wanted(stem)) found.emplace_back(entry->d_name);
+    }
+    int removed = 0;
+    for (const std::string& name : found) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+// Removes the leftovers of killed writers from a folder the programs own (whatever file they
+// were writing; `stemEnd`, when given, keeps to files whose names end so, for a folder the
+// programs write only such files into). A user's hidden file of another form stays. The number
+// removed.
+inline int RemoveLeftovers(const QString& folder, const QString& stemEnd = QString()) {
+    const QByteArray end = QFile::encodeName(stemEnd);
+    const std::string_view endView(end.constData(), size_t(end.size()));
+    return RemoveTemporaryFiles(folder, [&](std::string_view stem) {
+        return stem.size() >= endView.size() && stem.substr(stem.size() - endView.size()) == endView;
+    });
+}
+
 // The calls through which a file that must not replace another takes its name. Tests put stand-ins
 // here to be a disk that lacks a kind of rename or link; the programs never change them.
 struct NameCalls {
@@ -102,7 +210,15 @@ public:
     // Makes the temporary file; false (with Errno() and Reason()) when it cannot be made.
     bool open(OpenMode mode) override {
         if (fd_ >= 0 || !(mode & WriteOnly) || (mode & ReadOnly)) return false;
-        tempPath_ = TemporaryName(finalPath_);
+        // What an earlier writer of this name left when it was killed before its rename.
+        const QFileInfo info(finalPath_);
+        const QString folder = info.absolutePath();
+        const QString stem = TemporaryStem(info.fileName(), NameMax(folder));
+        const QByteArray stemBytes = QFile::encodeName(stem);
+        RemoveTemporaryFiles(folder, [&](std::string_view found) {
+            return found == std::string_view(stemBytes.constData(), size_t(stemBytes.size()));
+        });
+        tempPath_ = folder + QStringLiteral("/.") + stem + QStringLiteral(".XXXXXX");
         QByteArray temp = QFile::encodeName(tempPath_);
         fd_ = ::mkstemp(temp.data());
         if (fd_ < 0) return Fail(errno);
@@ -166,17 +282,24 @@ public:
     qint64 Written() const { return written_ + gathered_.size(); }
 
     // The temporary name a file is written under before it takes its own: hidden, in the same
-    // folder (so that the rename stays on one disk), with six characters mkstemp fills in.
+    // folder (so that the rename stays on one disk), with six characters mkstemp fills in, and
+    // within the longest name the folder's disk takes.
     static QString TemporaryName(const QString& finalPath) {
         const QFileInfo info(finalPath);
-        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX");
+        const QString folder = info.absolutePath();
+        return folder + QStringLiteral("/.") + TemporaryStem(info.fileName(), NameMax(folder)) +
+               QStringLiteral(".XXXXXX");
     }
 
-    // Whether a file name is one a WholeFile for that final name was written under: what a
-    // writer killed before its rename leaves beside the file.
-    static bool IsTemporaryNameOf(const QString& name, const QString& finalName) {
-        const QString stem = QStringLiteral(".") + finalName + QStringLiteral(".");
-        return name.size() == stem.size() + 6 && name.startsWith(stem);
+    // Whether a file name is one a WholeFile for that final name was written under, in a folder
+    // whose disk takes names of up to `nameMax` bytes: what a writer killed before its rename
+    // leaves beside the file.
+    static bool IsTemporaryNameOf(const QString& name, const QString& finalName, long nameMax = 255) {
+        const QByteArray bytes = QFile::encodeName(name);
+        std::string_view stem;
+        if (!IsTemporaryName(std::string_view(bytes.constData(), size_t(bytes.size())), &stem)) return false;
+        const QByteArray expected = QFile::encodeName(TemporaryStem(finalName, nameMax));
+        return stem == std::string_view(expected.constData(), size_t(expected.size()));
     }
 
 protected:

@@ -17,7 +17,6 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
@@ -55,7 +54,11 @@ public:
     std::unique_ptr<common::WholeFile> jobFile;
     // The spool file's own name, held (an empty file) from the job's start to its end, when it
     // goes with whatever took the name.
-    std::unique_ptr<QTemporaryFile> spoolName;
+    struct SpoolName {
+        QString path;
+        ~SpoolName() { ::unlink(QFile::encodeName(path).constData()); }
+    };
+    std::unique_ptr<SpoolName> spoolName;
     // A file the job was told to write to is replaced; the PDF printer's own file takes a name
     // that was free and replaces nothing the folder holds.
     bool replaceTarget = false;
@@ -158,15 +161,16 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
     if (target.isEmpty()) {
         // A queue's job is written to a spool file of ours and handed to CUPS at its end, so
         // that a queue that refuses it is known.
-        spoolName =
-            std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TYPrintJob-XXXXXX.pdf"));
-        if (!spoolName->open()) {
-            S().lastJobError = spoolName->errorString();
-            spoolName.reset();
+        QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/TYPrintJob-XXXXXX.pdf"));
+        const int fd = ::mkstemps(name.data(), 4);
+        if (fd < 0) {
+            S().lastJobError = common::WriteFailureReason(errno);
             return nullptr;
         }
-        spoolName->close();
-        target = spoolName->fileName();
+        ::close(fd);
+        spoolName = std::make_unique<SpoolName>();
+        spoolName->path = QFile::decodeName(name);
+        target = spoolName->path;
         replaceTarget = true;
     }
     jobFile = std::make_unique<common::WholeFile>(target);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLockFile>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -41,7 +40,7 @@ bool HolderRuns(const QLockFile& lock) {
 void FindFolderProblem(InstanceLockResult& result) {
     const QByteArray path = QFile::encodeName(result.Folder);
     if (::access(path.constData(), W_OK | X_OK) != 0) {
-        result.Reason = QString::fromLocal8Bit(std::strerror(errno));
+        result.Reason = common::WriteFailureReason(errno);
         return;
     }
     // A file without a name where the disk has them, so that nothing is left behind however the
@@ -67,7 +66,7 @@ void FindFolderProblem(InstanceLockResult& result) {
         result.NoRoom = true;
         result.Reason = common::WriteFailureReason(err);
     } else if (err != 0) {
-        result.Reason = QString::fromLocal8Bit(std::strerror(err));
+        result.Reason = common::WriteFailureReason(err);
     } else {
         result.Reason = QStringLiteral("the lock file can not be made there");
     }

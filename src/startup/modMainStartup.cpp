@@ -5,6 +5,7 @@
 #include <QDir>
 #include <memory>
 
+#include "platform/common/WholeFile.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/InstanceLock.h"
@@ -205,6 +206,8 @@ void Initialize() {
 
         frmLoading::SetProgressMsg(QStringLiteral("Database"));
         InitializeDatabase();
+        // A print to PDF killed before its file took its name left it under a temporary name.
+        common::RemoveLeftovers(typrint::PdfOutputFolder(), QStringLiteral(".pdf"));
 
         frmLoading::SetProgressMsg(QStringLiteral("System Data"));
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();

@@ -173,7 +173,8 @@ void frmCD::RemoveUnfinishedBundles(const QString& cdFolder) {
         const QStringList entries =
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const bool onlyTheWorkingCopysTemporary =
-            entries.size() == 1 && common::WholeFile::IsTemporaryNameOf(entries.front(), working);
+            entries.size() == 1 &&
+            common::WholeFile::IsTemporaryNameOf(entries.front(), working, common::NameMax(folder));
         if (!QFileInfo::exists(WorkingName(database)) && !onlyTheWorkingCopysTemporary) continue;
         PlainNoteA(QStringLiteral("Removing unfinished bundle ") + folder);
         QDir(folder).removeRecursively();

@@ -232,6 +232,10 @@ void U_Main() {
         V().LatestPath = modMain::LatestBackupPath();
         V().MasterPath = modMain::MasterDatabasePath();
         V().Drive = DriveOfPath(ui::ProgramFolder());
+        // The copies this program writes into its backup folders, left under their temporary
+        // names by a run killed before their rename.
+        common::RemoveLeftovers(QFileInfo(V().LatestPath).absolutePath());
+        common::RemoveLeftovers(ui::ProgramFolder() + QStringLiteral("/SavedDB"));
 
         DatabaseRef& main = UtilDatabases::MainDatabase();
         if (modCommon::FileExists(V().MasterPath)) {

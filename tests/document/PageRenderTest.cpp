@@ -492,8 +492,10 @@ TEST_F(PageRenderTest, AFileThatCannotBeWrittenIsExplainedOnceAndAnEarlierFileSt
         QString reason;  // the line the system's reason adds, if it gave one
     };
     // A folder that is a file, and a type the engine does not write.
-    for (const Case& c : {Case{blocked, 2, QStringLiteral("\r\nThe reason given was: Not a directory.")},
-                          Case{file, 0, QString()}}) {
+    for (const Case& c :
+         {Case{blocked, 2,
+               QStringLiteral("\r\nThe reason given was: a part of the folder's path is not a folder.")},
+          Case{file, 0, QString()}}) {
         messages.Clear();
         Page(1).RenderToFile(c.path, 300, c.type, 0, 11520, 15120);
         ASSERT_EQ(messages.Shown().size(), 1u) << c.path.toStdString();

@@ -125,7 +125,7 @@ TEST_F(ExportCutShortTest, TheReasonIsKeptWhetherTheWriteOrTheCloseFails) {
     ImgX page;
     MakeRich(page);
     EXPECT_THROW(page.Export().ToFile(Path(QStringLiteral("no/such/folder/p.png")), ixtPNG), ProgramError);
-    EXPECT_EQ(page.Export().WriteFailureReason(), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(page.Export().WriteFailureReason(), QStringLiteral("the folder is gone"));
     page.LetAttrib(ixaProgressEvents, true);
     page.Progress = [](int32_t&, bool& cancel) { cancel = true; };
     EXPECT_THROW(page.Export().ToFile(Path(QStringLiteral("p.png")), ixtPNG), ProgramError);

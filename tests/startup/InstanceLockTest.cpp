@@ -200,14 +200,15 @@ TEST(SingleInstance, AFolderOnAFullDiskIsToldAsAFullDiskNotAsAFolderThatCannotBe
 
 INSTANTIATE_TEST_SUITE_P(
     SingleInstance, LockFolder,
-    ::testing::Values(
-        FolderCase{"ReadOnlyFolder", Before::Nothing, false, View::ReadOnlyMount, "Read-only file system"},
-        FolderCase{"ReadOnlyFolderWithAStaleLock", Before::StaleLock, false, View::ReadOnlyMount,
-                   "Read-only file system"},
-        FolderCase{"ReadOnlyViewOfAFolderARunningInstanceHolds", Before::RunningInstance, false,
-                   View::ReadOnlyMount, nullptr},
-        FolderCase{"MissingFolder", Before::Nothing, true, View::AsItIs, "No such file or directory"},
-        FolderCase{"FolderNotOpenToTheUser", Before::Nothing, false, View::AsNobody, "Permission denied"}),
+    ::testing::Values(FolderCase{"ReadOnlyFolder", Before::Nothing, false, View::ReadOnlyMount,
+                                 "the disk is read-only"},
+                      FolderCase{"ReadOnlyFolderWithAStaleLock", Before::StaleLock, false,
+                                 View::ReadOnlyMount, "the disk is read-only"},
+                      FolderCase{"ReadOnlyViewOfAFolderARunningInstanceHolds", Before::RunningInstance, false,
+                                 View::ReadOnlyMount, nullptr},
+                      FolderCase{"MissingFolder", Before::Nothing, true, View::AsItIs, "the folder is gone"},
+                      FolderCase{"FolderNotOpenToTheUser", Before::Nothing, false, View::AsNobody,
+                                 "permission was denied"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -432,6 +434,29 @@ TEST_F(StartSequence, MainBringsTheProgramUpWithItsStepsInOrder) {
     EXPECT_EQ(modCallStack::Depth(), 0);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_FALSE(QFile::exists(LogPath()));
+}
+
+// A print to PDF killed before its file took its name left it under a temporary name in the PDF
+// folder; the next start removes it, and nothing else of the folder, which is the user's.
+TEST_F(StartSequence, TheStartRemovesWhatAKilledPrintToPdfLeft) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    QTemporaryDir pdfs;
+    typrint::SetPdfOutputFolder(pdfs.path());
+    struct Back {
+        ~Back() { typrint::SetPdfOutputFolder(QString()); }
+    } back;
+    const QString leftover = QStringLiteral(".My Album.pdf.a1B2c3");
+    const QStringList users{QStringLiteral(".notes.txt"), QStringLiteral(".My Album.pdf.bak"),
+                            QStringLiteral(".letter.odt.x9Y8z7"), QStringLiteral("My Album.pdf")};
+    for (const QString& name : users + QStringList{leftover}) {
+        QFile file(pdfs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    modMain::Main();
+    EXPECT_FALSE(QFileInfo::exists(pdfs.filePath(leftover)));
+    for (const QString& name : users)
+        EXPECT_TRUE(QFileInfo::exists(pdfs.filePath(name))) << name.toStdString();
 }
 
 TEST_F(StartSequence, NothingToOpenEndsTheStartUpAfterTheDatabaseStep) {

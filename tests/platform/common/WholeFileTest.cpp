@@ -3,11 +3,19 @@
 // replace it; nothing of a failed write is left in the folder.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "NoRoom.h"
 #include "platform/common/WholeFile.h"
@@ -210,3 +218,208 @@ TEST_F(WholeFileTest, AWriteThatFailsLeavesWhatHadTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file names in a folder, as bytes (a name the disk holds need not be text).
+std::vector<std::string> RawNames(const QString& folder) {
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        names.push_back(QFile::encodeName(name).toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs a writer of `path` in a child that ends after its write, before its commit, as a writer
+// killed there does: its temporary file stays. False when the child did not end so in time.
+bool KilledBeforeItsRename(const QString& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        common::WholeFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kPage) != kPage.size()) ::_exit(2);
+        // The gathered bytes go to the temporary file before the child ends without a commit.
+        file.write(QByteArray(512 * 1024, 'k'));
+        ::_exit(0);
+    }
+    for (int waited = 0; waited < 1000; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::usleep(10 * 1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+
+QString Repeated(const QString& piece, int times) { return piece.repeated(times); }
+
+}  // namespace
+
+// Every name the disk takes can be saved, however long: the temporary name stays within the
+// disk's longest name by a shorter stem, cut between whole characters; what a killed writer of
+// that name left is known for its own and removed by the next write of the name.
+TEST_F(WholeFileTest, EveryNameTheDiskTakesIsSavedAndItsLeftoversAreKnown) {
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");   // 8 bytes, one character
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");  // with its skin tone
+    const QString accented = QString::fromUtf8("e\xCC\x81");                      // e and a combining accent
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"254 bytes", Repeated(QStringLiteral("a"), 250) + QStringLiteral(".pdf")},
+        {"255 bytes", Repeated(QStringLiteral("b"), 251) + QStringLiteral(".pdf")},
+        {"247 bytes, the longest whose temporary name needs no cut",
+         Repeated(QStringLiteral("c"), 243) + QStringLiteral(".pdf")},
+        {"two-byte letters to 254 bytes",
+         Repeated(QString::fromUtf8("\xC3\xA9"), 125) + QStringLiteral(".pdf")},
+        {"a flag across the cut", Repeated(QStringLiteral("d"), 243) + flag + QStringLiteral(".jpg")},
+        {"a thumb with its skin tone across the cut",
+         Repeated(QStringLiteral("f"), 242) + thumb + QStringLiteral(".png")},
+        {"a letter with its accent across the cut",
+         Repeated(QStringLiteral("g"), 246) + accented + QStringLiteral(".pdf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = QFile::encodeName(c.name);
+        ASSERT_LE(bytes.size(), 255);
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        Put(QStringLiteral(".notes.txt"), "a user's hidden file");
+
+        ASSERT_TRUE(KilledBeforeItsRename(Path(c.name)));
+        std::vector<std::string> names = RawNames(dir_.path());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string leftover = names.front() == ".notes.txt" ? names.back() : names.front();
+        EXPECT_LE(leftover.size(), 255u);
+        const QString leftName = QString::fromUtf8(leftover.data(), qsizetype(leftover.size()));
+        // Text whole: no character cut in half, no accent torn from its letter.
+        EXPECT_EQ(QFile::encodeName(leftName).toStdString(), leftover);
+        const QString stem = leftName.mid(1, leftName.size() - 8);
+        EXPECT_TRUE(c.name.startsWith(stem)) << leftover;
+        const std::vector<qsizetype> ends = common::CharacterEnds(c.name);
+        EXPECT_TRUE(stem.size() == 0 || std::find(ends.begin(), ends.end(), stem.size()) != ends.end())
+            << leftover;
+        EXPECT_TRUE(common::WholeFile::IsTemporaryNameOf(leftName, c.name)) << leftover;
+        EXPECT_FALSE(common::WholeFile::IsTemporaryNameOf(leftName, QStringLiteral("x") + c.name))
+            << leftover;
+
+        for (const bool replace : {false, true}) {
+            common::WholeFile file(Path(c.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.Reason().toStdString();
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            EXPECT_TRUE(file.Commit(replace)) << file.Reason().toStdString();
+            EXPECT_EQ(Read(c.name), kPage);
+            EXPECT_EQ(RawNames(dir_.path()), (std::vector<std::string>{".notes.txt", bytes.toStdString()}));
+        }
+    }
+}
+
+TEST_F(WholeFileTest, ANameTheDiskDoesNotTakeIsToldAndLeavesNothing) {
+    const QString name = Repeated(QStringLiteral("n"), 252) + QStringLiteral(".pdf");  // 256 bytes
+    for (const bool replace : {false, true}) {
+        common::WholeFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(kPage), kPage.size());
+        EXPECT_FALSE(file.Commit(replace));
+        EXPECT_EQ(file.Errno(), ENAMETOOLONG);
+        EXPECT_EQ(file.Reason(), QStringLiteral("the name is too long for the disk"));
+        EXPECT_EQ(Names(), QStringList());
+    }
+}
+
+// The leftovers of killed writers go; a user's file of a like name never does: a hidden file of
+// another form, one of five or seven letters after the dot, a folder or a link named like a
+// leftover, a visible file of that form.
+TEST_F(WholeFileTest, OnlyTheLeftoversOfKilledWritersAreRemoved) {
+    const QStringList users{
+        QStringLiteral(".notes.txt"),
+        QStringLiteral(".TYPage 1.pdf.bak"),
+        QStringLiteral(".TYPage 1.pdf.ABCDE"),
+        QStringLiteral(".TYPage 1.pdf.ABCDEFG"),
+        QStringLiteral(".TYPage 1.pdf.AB-DEF"),
+        QStringLiteral("TYPage 1.pdf.a1B2c3"),
+        QStringLiteral("..a1B2c3"),
+    };
+    const QString userFolder = QStringLiteral(".TYPage 1.pdf.Zz9Zz9");
+    const QString userLink = QStringLiteral(".TYPage 1.pdf.L1nk00");
+    const QString otherName = QStringLiteral(".TYPage 2.pdf.q1w2e3");
+    const QString otherKind = QStringLiteral(".LatestTYPhotoAlbum.mdb.copying.x9Y8z7");
+    const QString ownName = QStringLiteral(".TYPage 1.pdf.a1B2c3");
+
+    const auto plant = [&] {
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        for (const QString& name : users + QStringList{otherName, otherKind, ownName}) Put(name, "x");
+        QDir(dir_.path()).mkdir(userFolder);
+        QFile::link(Path(QStringLiteral(".notes.txt")), Path(userLink));
+    };
+    QStringList kept = users + QStringList{userFolder, userLink};
+
+    struct Case {
+        const char* what;
+        std::function<void()> clear;
+        QStringList gone;
+    };
+    const Case cases[] = {
+        {"the next write of a name removes what an earlier writer of that name left",
+         [&] {
+             common::WholeFile file(Path(QStringLiteral("TYPage 1.pdf")));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.Discard();
+         },
+         {ownName}},
+        {"a folder's clean-up removes every writer's leftovers",
+         [&] { EXPECT_EQ(common::RemoveLeftovers(dir_.path()), 3); },
+         {ownName, otherName, otherKind}},
+        {"a clean-up of one kind of file removes only that kind's leftovers",
+         [&] { EXPECT_EQ(common::RemoveLeftovers(dir_.path(), QStringLiteral(".pdf")), 2); },
+         {ownName, otherName}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plant();
+        QStringList expected = Names();
+        c.clear();
+        for (const QString& name : c.gone) expected.removeAll(name);
+        EXPECT_EQ(Names(), expected);
+        for (const QString& name : kept)
+            EXPECT_TRUE(QFileInfo(Path(name)).isSymLink() || QFileInfo::exists(Path(name)))
+                << name.toStdString();
+        EXPECT_EQ(Read(QStringLiteral(".notes.txt")), "x");
+    }
+}
+
+// Why a write failed, in words that stand in the middle of a sentence.
+TEST(WriteFailureReasonTest, AFailureIsToldInWordsOfOurs) {
+    const struct {
+        int err;
+        const char* words;
+    } cases[] = {
+        {ENOSPC, "the disk is full"},
+        {EDQUOT, "the disk is full"},
+        {EFBIG, "the file is larger than this system lets a file be"},
+        {EROFS, "the disk is read-only"},
+        {EACCES, "permission was denied"},
+        {EPERM, "permission was denied"},
+        {EIO, "the disk reported an input/output error"},
+        {EEXIST, "a file of that name is already there"},
+        {EISDIR, "a folder of that name is already there"},
+        {ENOENT, "the folder is gone"},
+        {ENOTDIR, "a part of the folder's path is not a folder"},
+        {ENAMETOOLONG, "the name is too long for the disk"},
+        {EINVAL, "the disk does not take this name or this way of saving a file"},
+        {ENOSYS, "the disk does not support this way of saving a file"},
+        {EOPNOTSUPP, "the disk does not support this way of saving a file"},
+        {EXDEV, "a file cannot be moved from one disk to another"},
+        {EMFILE, "too many files are open"},
+        {EBUSY, "the file is in use"},
+        {0, "the file was not written whole"},
+        // The system's own words for the rest, begun in lower case unless with a name in capitals.
+        {ELOOP, "too many levels of symbolic links"},
+        {EDOTDOT, "RFS specific error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::WriteFailureReason(c.err), QString::fromUtf8(c.words)) << c.err;
+}
