@@ -62,14 +62,9 @@ void FindFolderProblem(InstanceLockResult& result) {
         ::close(fd);
         if (!probe.isEmpty()) ::unlink(probe.constData());
     }
-    if (common::IsNoRoom(err)) {
-        result.NoRoom = true;
-        result.Reason = common::WriteFailureReason(err);
-    } else if (err != 0) {
-        result.Reason = common::WriteFailureReason(err);
-    } else {
-        result.Reason = QStringLiteral("the lock file can not be made there");
-    }
+    result.NoRoom = common::IsNoRoom(err);
+    result.Reason =
+        err != 0 ? common::WriteFailureReason(err) : QStringLiteral("the lock file can not be made there");
 }
 
 }  // namespace
