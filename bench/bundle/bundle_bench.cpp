@@ -1,8 +1,9 @@
-// Making a CD bundle next to the plainest way of copying the same files, in one run: the Create
-// CD Bundle tool run on an album of 500 pictures (validation, album copy, picture copies, final
-// database), next to cp of the same 500 files into a new folder. Each side runs several times in
-// turn; the medians are compared. Every measurement is one row of the table below; the run ends
-// with "worst ratio R".
+// Making a CD bundle next to the plainest way of copying the same files to the disk, in one run:
+// the Create CD Bundle tool run on an album of 500 pictures (validation, album copy, picture
+// copies, each one synced and its size proved, final database), next to cp of the same 500 files
+// into a new folder followed by sync of the copies and the folder, so that both sides end with
+// the pictures on the disk. Each side runs several times in turn; the medians are compared. Every
+// measurement is one row of the table below; the run ends with "worst ratio R".
 //   bundle_bench PICTURE-FOLDER [runs]
 
 #include <QApplication>
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     for (const QString& p : pictures) sources << pictureFolder + QLatin1Char('/') + p;
 
     std::vector<Measurement> measurements{
-        {"bundle of 500 pictures (1 GB)", "cp",
+        {"bundle of 500 pictures (1 GB)", "cp+sync",
          [&] {
              bundle->cmdBundle_Click();
              if (!out->toPlainText().contains(QStringLiteral("Files=500       Good Files=500       "
@@ -153,6 +154,12 @@ int main(int argc, char** argv) {
              QDir().mkpath(cpFolder);
              if (QProcess::execute(QStringLiteral("cp"), sources + QStringList{cpFolder}) != 0)
                  Fail(QStringLiteral("cp failed"));
+             // The copies' data and the folder's entries reach the disk (fsync of each), and
+             // nothing else of the disk's: other writers' data are not waited for.
+             QStringList copies;
+             for (const QString& p : pictures) copies << cpFolder + QLatin1Char('/') + p;
+             if (QProcess::execute(QStringLiteral("sync"), copies + QStringList{cpFolder}) != 0)
+                 Fail(QStringLiteral("sync failed"));
          },
          [&] {
              QDir(cdFolder).removeRecursively();

@@ -593,9 +593,12 @@ int main(int argc, char** argv) {
     static QTemporaryDir folder;
     if (!folder.isValid()) return 2;
     r.folder = folder.path() + QStringLiteral("/program");
-    // The program folder as the build lays it out, with the fixture album as the album database.
-    CopyFolder(QStringLiteral(TY_PROGRAM_FOLDER), r.folder);
-    QFile::remove(r.folder + QStringLiteral("/TYPhotoAlbum.mdb"));
+    // What the build lays out in its program folder besides the programs (the skin pictures, the
+    // master database and the help), and the fixture album as the album database. Nothing else
+    // is taken from it: a run of the built program leaves its database, log and backups there.
+    for (const char* part : {"ProgramGraphics", "MasterDB", "help"})
+        CopyFolder(QStringLiteral(TY_PROGRAM_FOLDER "/") + QLatin1String(part),
+                   r.folder + QLatin1Char('/') + QLatin1String(part));
     const QString fixture = folder.path() + QStringLiteral("/fixture");
     const QString make = QStringLiteral("'%1' --make-fixture '%2' '%3'")
                              .arg(QString::fromLocal8Bit(argv[0]),

@@ -7,7 +7,8 @@
 // into a picture by pdftoppm at 40 dots per inch. To make them again after a deliberate change
 // of the drawing, run the tests with TY_UPDATE_REFERENCES=1 and review every picture:
 //   TY_UPDATE_REFERENCES=1 tests/pagerender/ty_pagerender_tests --gtest_filter='Pages/*'
-// (in the build folder, after `source scripts/env.sh`: the C locale and the offscreen platform).
+// (in the build folder, after `source scripts/env.sh && pin_test_environment`: the tests' locale and
+// zone, and the offscreen platform).
 // The same pictures come from the tool, e.g.
 //   page_render --make-fixture /tmp/f && page_render /tmp/f/PageRenderFixture.mdb 2 1 preview p.png
 
