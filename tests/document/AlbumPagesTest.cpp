@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
+#include "ForkedChild.h"
 #include "PageModelTestSupport.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -154,7 +156,7 @@ TEST_F(AlbumPagesTest, AKillPartWayLeavesTheOrdinalsAsTheyWere) {
         database->Close();
         database.reset();
 
-        const pid_t child = fork();
+        const pid_t child = testsupport::ForkChild();
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto own = dao::Database::Open(path, true, false, dao::DatabaseKey());
@@ -175,9 +177,10 @@ TEST_F(AlbumPagesTest, AKillPartWayLeavesTheOrdinalsAsTheyWere) {
             c.change(album);
             _exit(3);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const std::optional<int> status = testsupport::WaitForChild(
+            child, "the album change killed at its write", testsupport::ChildDeadline());
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << "status " << *status;
 
         database = dao::Database::Open(path, true, false, dao::DatabaseKey());
         OpenCursors(*database);

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 
+#include "ForkedChild.h"
 #include "PageModelTestSupport.h"
 #include "platform/common/ErrorNumbers.h"
 #include "platform/dao/DaoInternal.h"
@@ -321,7 +323,7 @@ TEST_F(PageModelTest, AKillPartWayLeavesThePageAsItWas) {
         database->Close();
         database.reset();
 
-        const pid_t child = fork();
+        const pid_t child = testsupport::ForkChild();
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto own = dao::Database::Open(path, true, false, dao::DatabaseKey());
@@ -345,9 +347,10 @@ TEST_F(PageModelTest, AKillPartWayLeavesThePageAsItWas) {
             c.change(page);
             _exit(3);  // the change finished before the kill: not what the case wants
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const std::optional<int> status = testsupport::WaitForChild(
+            child, "the page change killed at its write", testsupport::ChildDeadline());
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << "status " << *status;
 
         database = dao::Database::Open(path, true, false, dao::DatabaseKey());
         OpenCursors(*database);

@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 
+#include "ForkedChild.h"
 #include "platform/dao/DaoInternal.h"
 #include "settings/SettingsFixture.h"
 #include "src/settings/clsUniqueInfo.h"
@@ -171,18 +173,15 @@ Lines Parse(const QByteArray& text, Reported& r) {
     return lines;
 }
 
-// Reads from the pipe until the deadline, or until EOF when the deadline is negative.
+// Reads from the pipe for that long, or until EOF.
 void Drain(int fd, QByteArray& buffer, int waitMs) {
     char chunk[4096];
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        int timeout = -1;
-        if (waitMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return;
-            timeout = int(left.count());
-        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        const int timeout = int(left.count());
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, timeout);
         if (ready <= 0) return;
@@ -208,7 +207,7 @@ struct Lane {
 void Start(Lane& lane, std::mt19937& random) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::ForkChild();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(fds[0]);
@@ -238,7 +237,12 @@ TEST(SettingsCrashSafety, CommittedChangesSurviveAKillAtAnyMoment) {
     // No child outlives the test, whatever stops it.
     const auto reap = qScopeGuard([&] {
         for (Lane& lane : lanes)
-            if (lane.pid > 0) ::kill(lane.pid, SIGKILL), ::waitpid(lane.pid, nullptr, 0), lane.pid = -1;
+            if (lane.pid > 0) {
+                ::kill(lane.pid, SIGKILL);
+                testsupport::WaitForChild(lane.pid, "a killed child at the test's end",
+                                          testsupport::ChildDeadline());
+                lane.pid = -1;
+            }
     });
     for (int i = 0; i < LaneCount; ++i) {
         lanes[size_t(i)].path = dir.path() + QStringLiteral("/TYPhotoAlbum%1.mdb").arg(i);
@@ -264,7 +268,7 @@ TEST(SettingsCrashSafety, CommittedChangesSurviveAKillAtAnyMoment) {
             int status = 0;
             if (::waitpid(lane.pid, &status, WNOHANG) == lane.pid) {
                 lane.pid = -1;
-                Drain(lane.fd, lane.output, -1);
+                testsupport::ReadToEndBy(lane.fd, lane.output, testsupport::ChildDeadline());
                 FAIL() << "the child ended by itself (status " << status
                        << "): " << lane.output.toStdString();
             }
@@ -272,12 +276,14 @@ TEST(SettingsCrashSafety, CommittedChangesSurviveAKillAtAnyMoment) {
             Drain(lane.fd, lane.output, 2);
         }
         ASSERT_EQ(::kill(lane.pid, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(lane.pid, &status, 0), lane.pid);
+        const std::optional<int> status =
+            testsupport::WaitForChild(lane.pid, "the killed settings editor", testsupport::ChildDeadline());
         lane.pid = -1;
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the child stopped by itself (status " << status << "): " << lane.output.toStdString();
-        Drain(lane.fd, lane.output, -1);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL)
+            << "the child stopped by itself (status " << *status << "): " << lane.output.toStdString();
+        EXPECT_TRUE(testsupport::ReadToEndBy(lane.fd, lane.output, testsupport::ChildDeadline()))
+            << "the killed child's pipe stayed open";
         ::close(lane.fd);
         ++kills;
 

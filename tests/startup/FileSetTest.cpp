@@ -4,13 +4,18 @@
 
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
+#include <optional>
+
 #include "FixedClock.h"
+#include "ForkedChild.h"
 #include "KilledWriter.h"
+#include "NoRoom.h"
 #include "StartupDbFixture.h"
+#include "ToolsNeeded.h"
 #include "platform/dao/AsideClock.h"
 #include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
@@ -31,7 +36,7 @@ protected:
     // Runs f in a child process; f ends it with Die() while its database is still open.
     template <class F>
     static void InKilledChild(F&& f) {
-        const pid_t child = fork();
+        const pid_t child = testsupport::ForkChild();
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
@@ -41,9 +46,10 @@ protected:
             }
             _exit(3);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::optional<int> status =
+            testsupport::WaitForChild(child, "the killed writer", testsupport::ChildDeadline());
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
     }
 
     // A run of another program on `path` that committed a new name for album 1 and was killed:
@@ -301,30 +307,31 @@ TEST_F(FileSet, StaleHeldCopiesAndPartFilesAreRemoved) {
     EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
-// Mounts: a read-only bind mount and a small tmpfs. Root ignores file modes, so only a read-only
-// mount shows what an installed program folder does.
+// Small disks in the test process's own mount namespace: a read-only one and a full one. Root
+// ignores file modes, so only a read-only disk shows what an installed program folder does.
 class Mounted : public FileSet {
 protected:
-    std::vector<QString> mounts_;
-    bool Mount(const char* source, const QString& target, const char* type, unsigned long flags,
-               const char* data) {
-        if (::mount(source, QFile::encodeName(target).constData(), type, flags, data) != 0) return false;
-        if (!(flags & MS_REMOUNT)) mounts_.push_back(target);
-        return true;
+    std::vector<std::unique_ptr<testsupport::SmallDisk>> disks_;
+    // A small disk on the folder, holding what it held; false, with the test skipped (failed
+    // under CI), where none can be made.
+    bool Disk(const QString& folder, qint64 bytes,
+              testsupport::SmallDisk::Access access = testsupport::SmallDisk::Access::ReadWrite) {
+        disks_.push_back(std::make_unique<testsupport::SmallDisk>(folder, bytes, access));
+        const QString problem = disks_.back()->Problem();
+        return problem.isEmpty() || testsupport::CannotRun(problem.toStdString(), __FILE__, __LINE__);
     }
     void TearDown() override {
         CloseEverything();
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-            ::umount2(QFile::encodeName(*it).constData(), MNT_DETACH);
+        disks_.clear();
         FileSet::TearDown();
     }
 };
 
 TEST_F(Mounted, AReadOnlyMasterFolderGivesAWorkingFirstStart) {
     const QString master = Folder() + QStringLiteral("/MasterDB");
-    if (!Mount(QFile::encodeName(master).constData(), master, nullptr, MS_BIND, nullptr) ||
-        !Mount(nullptr, master, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
-        GTEST_SKIP() << "cannot mount the master folder read-only here (needs mount rights)";
+    if (!Disk(master, testsupport::TmpfsRoomOfFolder(master) + 64 * 1024,
+              testsupport::SmallDisk::Access::ReadOnly))
+        return;
     ASSERT_FALSE(QFile(master + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
 
     RunDatabaseStep();
@@ -337,8 +344,7 @@ TEST_F(Mounted, AFullDiskDuringTheBackupCopyIs3026AndLeavesNoHalfBackup) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     const QString backups = Folder() + QStringLiteral("/BackupDB");
     ASSERT_TRUE(QDir().mkpath(backups));
-    if (!Mount("tmpfs", backups, "tmpfs", 0, "size=8k"))
-        GTEST_SKIP() << "cannot mount a small file system here (needs mount rights)";
+    if (!Disk(backups, 8 * 1024)) return;
     ASSERT_GT(QFileInfo(MainPath()).size(), 8 * 1024);
     Globals::OpenDatabasePath = MainPath();
     int32_t error = 0;

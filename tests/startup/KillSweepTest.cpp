@@ -27,7 +27,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <optional>
 
+#include "ForkedChild.h"
 #include "StartupDbFixture.h"
 #include "src/core/Traced.h"
 
@@ -118,7 +120,8 @@ QByteArray StepOf(pid_t pid, const user_regs_struct& r) {
 // call is entered or, with afterCall, once it has returned.
 Outcome RunHelper(int killAt, bool afterCall, const QString& newName) {
     Outcome outcome;
-    const pid_t pid = ::fork();
+    const testsupport::Deadline deadline = testsupport::ChildDeadline();
+    const pid_t pid = testsupport::ForkChild();
     if (pid < 0) return outcome;
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
@@ -143,17 +146,22 @@ Outcome RunHelper(int killAt, bool afterCall, const QString& newName) {
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    // The helper's next stop or its end, within the time limit of the whole run.
+    const auto next = [&](const char* what) {
+        const std::optional<int> got = testsupport::WaitForChild(pid, what, deadline);
+        if (got) status = *got;
+        return got.has_value();
+    };
+    if (!next("the traced helper's start")) return outcome;
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
              PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL);
     const auto killNow = [&] {
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        outcome.Killed = true;
+        outcome.Killed = next("the killed helper's end");
     };
     bool killAtExit = false;
     ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-    while (::waitpid(pid, &status, 0) == pid) {
+    while (next("the traced helper's next file-changing call or its end")) {
         if (WIFEXITED(status)) {
             outcome.ExitStatus = WEXITSTATUS(status);
             break;

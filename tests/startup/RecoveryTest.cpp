@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "FixedClock.h"
+#include "ForkedChild.h"
 #include "StartupDbFixture.h"
 #include "platform/dao/AsideClock.h"
 #include "src/core/Traced.h"
@@ -255,7 +256,8 @@ TEST_F(DatabaseOpen, AFileHeldByAnotherProcessIsInUseNotMissing) {
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
-    const pid_t child = fork();
+    const testsupport::Deadline deadline = testsupport::ChildDeadline();
+    const pid_t child = testsupport::ForkChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The other program: holds the file open until the test lets it go.
@@ -277,8 +279,8 @@ TEST_F(DatabaseOpen, AFileHeldByAnotherProcessIsInUseNotMissing) {
     }
     close(ready[1]);
     close(release[0]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(testsupport::ByteFromChild(child, ready[0], "the other program to open the file", deadline),
+              'R');
     const QByteArray whileHeld = Bytes(MainPath());
 
     EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, ErrNo::FileInUse);
@@ -287,10 +289,10 @@ TEST_F(DatabaseOpen, AFileHeldByAnotherProcessIsInUseNotMissing) {
     const QStringList asideWhileHeld = KeptAside();
 
     close(release[1]);
-    int status = -1;
-    waitpid(child, &status, 0);
+    const std::optional<int> status =
+        testsupport::WaitForChild(child, "the other program to let the file go", deadline);
     close(ready[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 
     // Nothing copied over it, nothing logged, nothing kept aside; only the explanation.
     EXPECT_TRUE(afterAttempt == whileHeld);
@@ -358,7 +360,8 @@ TEST_F(DatabaseOpen, WorkCommittedBeforeACrashCountsAndIsKept) {
 
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
+    const testsupport::Deadline deadline = testsupport::ChildDeadline();
+    const pid_t child = testsupport::ForkChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
@@ -377,12 +380,11 @@ TEST_F(DatabaseOpen, WorkCommittedBeforeACrashCountsAndIsKept) {
         _exit(2);
     }
     close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(testsupport::ByteFromChild(child, ready[0], "the running program's committed row", deadline),
+              'C');
     close(ready[0]);
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(testsupport::WaitForChild(child, "the killed program", deadline));
     ASSERT_TRUE(QFile::exists(MainPath() + QStringLiteral("-wal")));
 
     modMain::RecoverDatabase();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "ForkedChild.h"
 #include "StartupDbFixture.h"
 #include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
@@ -319,7 +320,8 @@ TEST_F(Upgrade, AnUpgradeKilledHalfWayRunsAgainInFullOnTheNextStart) {
     for (const QString& stopAt : {QStringLiteral("ShowNames"), QStringLiteral("commit")}) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
+        const testsupport::Deadline deadline = testsupport::ChildDeadline();
+        const pid_t child = testsupport::ForkChild();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // A start-up that is killed at that point of its upgrade.
@@ -344,13 +346,14 @@ TEST_F(Upgrade, AnUpgradeKilledHalfWayRunsAgainInFullOnTheNextStart) {
             _exit(2);
         }
         close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(read(ready[0], &c, 1), 1) << stopAt.toStdString();
+        ASSERT_EQ(testsupport::ByteFromChild(child, ready[0], "the upgrade to reach " + stopAt.toStdString(),
+                                             deadline),
+                  'K')
+            << stopAt.toStdString();
         close(ready[0]);
         kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const std::optional<int> status = testsupport::WaitForChild(child, "the killed upgrade", deadline);
+        ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 
         // The last kill leaves its log beside the file for the next start to settle.
         if (stopAt == QStringLiteral("commit")) {

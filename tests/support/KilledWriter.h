@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <functional>
+#include <optional>
 
+#include "ForkedChild.h"
 #include "platform/dao/Dao.h"
 
 namespace testsupport {
@@ -19,7 +21,9 @@ namespace testsupport {
 // Runs `write` in a child process, which kills itself where its files are to be left (with its
 // database still open: a close would tidy them); returns what the child left in the file `left`.
 inline QByteArray LeftByKilledChild(const std::function<void()>& write, const QString& left) {
-    const pid_t child = ::fork();
+    const pid_t child = ForkChild();
+    EXPECT_GE(child, 0);
+    if (child < 0) return QByteArray();
     if (child == 0) {
         try {
             write();
@@ -27,9 +31,10 @@ inline QByteArray LeftByKilledChild(const std::function<void()>& write, const QS
         }
         ::_exit(3);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::optional<int> status =
+        WaitForChild(child, "the writer that kills itself beside " + left.toStdString(), ChildDeadline());
+    if (!status) return QByteArray();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
     QFile file(left);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -19,6 +19,8 @@
 
 #include "ToolsNeeded.h"
 
+#include "ForkedChild.h"
+
 namespace testsupport {
 
 namespace {
@@ -319,7 +321,13 @@ NoRoomRun RunWithoutRoom(NoRoom how, const QString& folder, qint64 room,
                          const std::function<QStringList()>& work) {
     int out[2];
     if (::pipe(out) != 0) return {true, {QStringLiteral("no pipe")}};
-    const pid_t child = ::fork();
+    const Deadline deadline = ChildDeadline();
+    const pid_t child = ForkChild();
+    if (child < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return {true, {QStringLiteral("no child")}};
+    }
     if (child == 0) {
         ::close(out[0]);
         const auto tell = [&](const QStringList& faults) {
@@ -359,18 +367,17 @@ NoRoomRun RunWithoutRoom(NoRoom how, const QString& folder, qint64 room,
         ::_exit(0);
     }
     ::close(out[1]);
+    const std::string what = std::string("the child that writes without room (") + NoRoomName(how) + ")";
     QByteArray text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buffer, n);
-    }
+    const bool ended = ReadToEndBy(out[0], text, deadline);
     ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    if (!ended) {
+        ChildTimedOut(child, what);
+        return {true, {QStringLiteral("the child did not end in time")}};
+    }
+    const std::optional<int> waited = WaitForChild(child, what, deadline);
+    if (!waited) return {true, {QStringLiteral("the child did not end in time")}};
+    const int status = *waited;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return {false, {}};
     NoRoomRun run{true, {}};
     if (!text.isEmpty()) run.Faults = QString::fromUtf8(text).split(QLatin1Char('\n'));

@@ -435,7 +435,10 @@ TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFul
 TEST_F(PageExportTest, AReadOnlyFileSystemIsRefusedEvenForRoot) {
     // File modes do not hold root back; a read-only mount does.
     const testsupport::SmallDisk readOnly(Out("ro"), 64 * 1024, testsupport::SmallDisk::Access::ReadOnly);
-    if (!readOnly.Problem().isEmpty()) GTEST_SKIP() << "no read-only mount here (it needs root)";
+    if (!readOnly.Problem().isEmpty()) {
+        testsupport::CannotRun("no read-only mount can be made here (it needs root)", __FILE__, __LINE__);
+        return;
+    }
     dialogs.QueueSave(ui::SaveChoice{Out("ro") + QStringLiteral("/p.jpg"), 1});
     Save();
     ASSERT_EQ(messages.Shown().size(), 1u);

@@ -454,8 +454,12 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
             }
             return 0;
         },
-        -1);
-    if (run.ExitCode == 77) GTEST_SKIP() << "no read-only bind mount here";
+        -1, "the import from the read-only place");
+    if (run.ExitCode == 77) {
+        testsupport::CannotRun("no read-only bind mount can be made here (needs mount rights)", __FILE__,
+                               __LINE__);
+        return;
+    }
     EXPECT_EQ(run.ExitCode, 0);
 }
 
@@ -1052,8 +1056,11 @@ TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingEls
 TEST_F(CDBundleTest, ACopyThatFailsHalfWayLeavesNoBundleTheImporterTakes) {
     // The program folder lies on a small file system of its own: room for the databases, not for
     // the pictures, so the copy meets a full disk after the free space test was passed.
-    if (!ProgramFolderInMemory(QFileInfo(GeneratedMaster()).size() * 6 + 600 * 1024))
-        GTEST_SKIP() << "no mount namespace for a small file system here";
+    if (!ProgramFolderInMemory(QFileInfo(GeneratedMaster()).size() * 6 + 600 * 1024)) {
+        testsupport::CannotRun("no small file system can be mounted here (needs mount rights)", __FILE__,
+                               __LINE__);
+        return;
+    }
     MakeProgramFolder(400 * 1024);
     QDir(Folder() + QStringLiteral("/Local")).removeRecursively();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
@@ -1267,7 +1274,7 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
         cd.cmdBundle_Click();
         return Out(cd).contains(QStringLiteral("Final Stats")) ? 0 : 3;
     };
-    const ChildRun whole = RunChild(bundle, -1);
+    const ChildRun whole = RunChild(bundle, -1, "a whole bundle run");
     ASSERT_EQ(whole.ExitCode, 0);
     std::mt19937 rng(1215);
     std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
@@ -1275,7 +1282,7 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
     const int runs = Runs(5);
     std::set<QString> checked;
     for (int i = 0; killed < runs && i < 10 * runs; ++i) {
-        killed += RunChild(bundle, delay(rng)).Killed ? 1 : 0;
+        killed += RunChild(bundle, delay(rng), "a bundle run killed part-way").Killed ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
         ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
         for (const auto& [id, content] : expected) ASSERT_EQ(AlbumContent(*main, id), content) << "run " << i;
@@ -1297,7 +1304,7 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
     EXPECT_GE(killed, runs);
     // The next run clears what killed runs left unfinished, and its bundle imports.
     const QDir cd(Folder() + QStringLiteral("/CDBundle"));
-    ASSERT_EQ(RunChild(bundle, -1).ExitCode, 0);
+    ASSERT_EQ(RunChild(bundle, -1, "the bundle run after the killed ones").ExitCode, 0);
     QStringList whole2;
     for (const QString& name : cd.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         EXPECT_TRUE(QFileInfo::exists(BundleDatabase(cd.filePath(name)))) << name.toStdString();
@@ -1314,12 +1321,12 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
     // One whole bundle to import, made by a child of its own.
     const ChildRun made = RunChild(
         [&](auto started) -> int {
-            frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+            frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"), false);
             started();
             cd.cmdBundle_Click();
             return Out(cd).contains(QStringLiteral("Final Stats")) ? 0 : 3;
         },
-        -1);
+        -1, "the bundle run that makes the bundle to import");
     ASSERT_EQ(made.ExitCode, 0);
     const auto import = [&](auto started) -> int {
         frmCDIn& in = OpenImporter(BundleDatabase(BundleFolder()), false);
@@ -1327,7 +1334,7 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
         in.cmdBundle_Click();
         return Out(in).endsWith(QStringLiteral("Done")) ? 0 : 3;
     };
-    const ChildRun whole = RunChild(import, -1);
+    const ChildRun whole = RunChild(import, -1, "a whole import");
     ASSERT_EQ(whole.ExitCode, 0);
     QStringList expected;
     {
@@ -1339,7 +1346,7 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
     int killed = 0;
     const int runs = Runs(5);
     for (int i = 0; killed < runs && i < 10 * runs; ++i) {
-        killed += RunChild(import, delay(rng)).Killed ? 1 : 0;
+        killed += RunChild(import, delay(rng), "an import killed part-way").Killed ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
         ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
         const QStringList imports =

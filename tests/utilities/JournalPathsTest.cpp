@@ -12,8 +12,10 @@
 
 #include <QRegularExpression>
 #include <functional>
+#include <optional>
 
 #include "FixedClock.h"
+#include "ForkedChild.h"
 #include "KilledWriter.h"
 #include "UtilFixture.h"
 #include "platform/dao/AsideClock.h"
@@ -280,7 +282,7 @@ TEST_F(JournalPaths, AFileThatIsNoAlbumFileKeepsItsJournalMode) {
 TEST_F(JournalPaths, TheFatalEndLeavesAFileThatIsNoAlbumFileAsItWas) {
     const QString path = NotesFile();
     const QByteArray before = Bytes(path);
-    const pid_t child = ::fork();
+    const pid_t child = testsupport::ForkChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ui::SetProcessEndFunction({});
@@ -292,9 +294,10 @@ TEST_F(JournalPaths, TheFatalEndLeavesAFileThatIsNoAlbumFileAsItWas) {
         }
         ::_exit(3);  // not reached when the error ends the process
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::optional<int> status = testsupport::WaitForChild(
+        child, "the upgrade that ends with the fatal error", testsupport::ChildDeadline());
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Number = "))) << ReadLog().toStdString();
     EXPECT_EQ(Bytes(path), before);
     for (const char* suffix : {"-journal", "-wal", "-shm"})

@@ -5,12 +5,11 @@
 // run takes. TY_KILL_RUNS sets the number of runs (the long form: tests/utilities/kill-sweep).
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <chrono>
 #include <random>
@@ -19,6 +18,8 @@
 #include "UtilFixture.h"
 #include "platform/dao/Statement.h"
 #include "src/utilities/modTYUtilitiesShell.h"
+#include "tests/support/NoRoom.h"
+#include "tests/support/ToolsNeeded.h"
 #include "tests/utilities/ChildRun.h"
 
 using namespace modTYUtilities;
@@ -47,13 +48,13 @@ protected:
     // looks at what run i left.
     template <class Copy, class Check>
     static void KillAtRandom(Copy&& copy, int runs, uint32_t seed, Check&& check) {
-        const ChildRun whole = RunChild(copy, -1);
+        const ChildRun whole = RunChild(copy, -1, "a whole copy");
         ASSERT_EQ(whole.ExitCode, 0);
         std::mt19937 rng(seed);
         int killed = 0;
         std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
         for (int i = 0; killed < runs && i < 3 * runs; ++i) {
-            killed += RunChild(copy, delay(rng)).Killed ? 1 : 0;
+            killed += RunChild(copy, delay(rng), "a copy killed part-way").Killed ? 1 : 0;
             check(i);
             if (::testing::Test::HasFatalFailure()) return;
         }
@@ -213,7 +214,7 @@ TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
         MyCompactDatabase(window);
         return UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase()) ? 0 : 3;
     };
-    const ChildRun whole = RunChild(compact, -1);
+    const ChildRun whole = RunChild(compact, -1, "a whole compaction");
     ASSERT_EQ(whole.ExitCode, 0);
     std::mt19937 rng(1214);
     int killed = 0;
@@ -221,7 +222,7 @@ TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
     std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
     for (int i = 0; killed < runs && i < 3 * runs; ++i) {
         keepCopy = i % 3 == 2;
-        killed += RunChild(compact, delay(rng)).Killed ? 1 : 0;
+        killed += RunChild(compact, delay(rng), "a compaction killed part-way").Killed ? 1 : 0;
         auto db = Open(mainPath);
         ASSERT_TRUE(IntegrityOk(*db)) << "run " << i;
         ASSERT_EQ(Counts(*db), expected) << "run " << i;
@@ -238,64 +239,58 @@ TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
     QTemporaryDir mountPoint;
     ASSERT_TRUE(mountPoint.isValid());
 
-    // The child mounts a small file system of its own, room for the main file and not for its
-    // compacted copy, and checks everything itself.
-    const ChildRun run = RunChild(
-        [&](auto started) -> int {
-            started();
-            if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
-            // The mount must stay in the child's namespace.
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-            const QByteArray options = "size=" + QByteArray::number(qlonglong(size + size / 3));
-            if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0,
-                        options.constData()) != 0)
-                return 77;
-            qputenv("TYPHOTOALBUM_FOLDER", mountPoint.path().toUtf8());
-            ui::ResetProgramFolder();
-            const QString mainPath = UtilDatabases::MainDatabasePath();
-            if (!QFile::copy(built, mainPath)) return 10;
-            std::map<QString, int64_t> expected;
-            {
-                auto db = Open(mainPath);
-                expected = Counts(*db);
-            }
-            UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
+    // The program folder lies on a small disk of the test's own, room for the main file and not
+    // for its compacted copy.
+    const testsupport::SmallDisk disk(mountPoint.path(), size + size / 3);
+    if (!disk.Problem().isEmpty()) {
+        testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const QByteArray folder = qgetenv("TYPHOTOALBUM_FOLDER");
+    const auto putBack = qScopeGuard([&] {
+        Reset();
+        qputenv("TYPHOTOALBUM_FOLDER", folder);
+        ui::ResetProgramFolder();
+    });
+    qputenv("TYPHOTOALBUM_FOLDER", mountPoint.path().toUtf8());
+    ui::ResetProgramFolder();
+    const QString mainPath = UtilDatabases::MainDatabasePath();
+    ASSERT_TRUE(QFile::copy(built, mainPath));
+    std::map<QString, int64_t> expected;
+    {
+        auto db = Open(mainPath);
+        expected = Counts(*db);
+    }
+    UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
 
-            // The free space test refuses first.
-            RecordingWindow refused;
-            MyCompactDatabase(refused);
-            if (!refused.Text.endsWith(QStringLiteral(" does not have enough free space to run Compaction.")))
-                return 11;
-            if (!UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase())) return 12;
+    // The free space test refuses first.
+    RecordingWindow refused;
+    MyCompactDatabase(refused);
+    EXPECT_TRUE(refused.Text.endsWith(QStringLiteral(" does not have enough free space to run Compaction.")))
+        << refused.Text.toStdString();
+    ASSERT_TRUE(UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase()));
 
-            // Past the test, the compact itself meets the full disk.
-            FixedFreeSpace plenty(int64_t(1) << 40);
-            const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), plenty);
-            messages.Clear();
-            messages.QueueAnswer(ui::vbOK);
-            messages.QueueAnswer(ui::vbOK);
-            RecordingWindow window;
-            MyCompactDatabase(window);
-            bool told = false;
-            for (const QString& n : window.Notes)
-                told = told || (n.startsWith(QStringLiteral("badA:Compact and repair failed")) &&
-                                n.contains(QStringLiteral("Not enough space on disk.")));
-            if (!told) return 13;
-            // The main file is opened again as it was: no note calls the failure a success.
-            if (window.Notes.isEmpty() ||
-                window.Notes.back() != QStringLiteral("plainA:The database ") + mainPath +
-                                           QStringLiteral(" was opened again as it was."))
-                return 14;
-            for (const QString& n : window.Notes)
-                if (n.contains(QStringLiteral("Successfully"))) return 18;
-            if (!UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase())) return 15;
-            if (Counts(*UtilDatabases::MainDatabase()) != expected) return 16;
-            if (QFileInfo::exists(mountPoint.path() + QStringLiteral("/VIDavivEzoro.mdb"))) return 17;
-            return 0;
-        },
-        -1);
-    if (run.ExitCode == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
-    EXPECT_EQ(run.ExitCode, 0);
+    // Past the test, the compact itself meets the full disk.
+    FixedFreeSpace plenty(int64_t(1) << 40);
+    const core::ScopedInstall<FreeSpaceGauge> room(FreeSpaceSeat(), plenty);
+    messages.Clear();
+    messages.QueueAnswer(ui::vbOK);
+    messages.QueueAnswer(ui::vbOK);
+    RecordingWindow window;
+    MyCompactDatabase(window);
+    bool told = false;
+    for (const QString& n : window.Notes)
+        told = told || (n.startsWith(QStringLiteral("badA:Compact and repair failed")) &&
+                        n.contains(QStringLiteral("Not enough space on disk.")));
+    EXPECT_TRUE(told) << window.Notes.join(QLatin1Char('\n')).toStdString();
+    // The main file is opened again as it was: no note calls the failure a success.
+    ASSERT_FALSE(window.Notes.isEmpty());
+    EXPECT_EQ(window.Notes.back(),
+              QStringLiteral("plainA:The database ") + mainPath + QStringLiteral(" was opened again as it was."));
+    for (const QString& n : window.Notes) EXPECT_FALSE(n.contains(QStringLiteral("Successfully"))) << n.toStdString();
+    ASSERT_TRUE(UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase()));
+    EXPECT_EQ(Counts(*UtilDatabases::MainDatabase()), expected);
+    EXPECT_FALSE(QFileInfo::exists(mountPoint.path() + QStringLiteral("/VIDavivEzoro.mdb")));
 }
 
 }  // namespace

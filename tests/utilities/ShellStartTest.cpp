@@ -3,14 +3,14 @@
 // of a trapped error.
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 
+#include "ForkedChild.h"
 #include "NoRoom.h"
 #include "ToolsNeeded.h"
 #include "printing/PrivateCups.h"
@@ -139,7 +139,8 @@ TEST_F(UtilShellTest, MainHeldByAnotherProcessIsInUseAndUntouched) {
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::ForkChild();
+    ASSERT_GE(pid, 0);
     if (pid == 0) {
         int code = 0;
         try {
@@ -153,13 +154,15 @@ TEST_F(UtilShellTest, MainHeldByAnotherProcessIsInUseAndUntouched) {
         }
         ::_exit(code);
     }
-    char b = 0;
-    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    const testsupport::Deadline deadline = testsupport::ChildDeadline();
+    const int b = testsupport::ReadByteBy(ready[0], deadline);
+    if (b == -2) testsupport::ChildTimedOut(pid, "the child that holds the main database to open it");
     ASSERT_EQ(b, 'x');
     const bool ended = Ends([] { U_Main(); });
     (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const std::optional<int> status =
+        testsupport::WaitForChild(pid, "the child that holds the main database to let it go", deadline);
+    ASSERT_TRUE(status);
     ASSERT_FALSE(ended);
     ASSERT_EQ(messages.Shown().size(), 2u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
@@ -175,46 +178,30 @@ TEST_F(UtilShellTest, MainHeldByAnotherProcessIsInUseAndUntouched) {
     EXPECT_EQ(messages.Shown()[1].Text,
               QStringLiteral("Can't open main database, some Utilities functions may not work."));
     EXPECT_FALSE(DatabaseToolsEnabled(*ButtonBar()));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(UtilShellTest, ReadOnlyFileOpensReadOnlyOnlyWhenAllowed) {
-    const QString built = CopyOfMaster(QStringLiteral("built.mdb"));
-    QTemporaryDir mountPoint;
-    ASSERT_TRUE(mountPoint.isValid());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-            const QByteArray where = QFile::encodeName(mountPoint.path());
-            if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=8m") != 0) ::_exit(77);
-            const QString path = mountPoint.path() + QStringLiteral("/ReadOnly.mdb");
-            if (!QFile::copy(built, path)) ::_exit(10);
-            if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-                ::_exit(77);
-            ui::ScriptedMessages boxes;
-            DatabaseRef db;
-            if (TYDBOpenReopen(db, path, false) != 0 || db) code |= 1;
-            if (boxes.Shown().size() != 1 ||
-                boxes.Shown()[0].Text != path + CRLF + CRLF + QStringLiteral("Database is read only.") ||
-                boxes.Shown()[0].Title != QStringLiteral("Failed to open the database file"))
-                code |= 2;
-            if (TYDBOpenReopen(db, path, true) != 1 || !DBIsOpen(db)) code |= 4;
-            if (boxes.Shown().size() != 1) code |= 8;
-            db.reset();
-        } catch (...) {
-            code = 100;
-        }
-        ::_exit(code);
+    QTemporaryDir media;
+    ASSERT_TRUE(media.isValid());
+    const QString path = media.path() + QStringLiteral("/ReadOnly.mdb");
+    ASSERT_TRUE(QFile::copy(GeneratedMaster(), path));
+    // Read-only media: a read-only disk takes no writes, even root's.
+    const testsupport::SmallDisk disk(media.path(), 8 << 20, testsupport::SmallDisk::Access::ReadOnly);
+    if (!disk.Problem().isEmpty()) {
+        testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+        return;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount can be made here (needs mount rights)";
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "bits: 1 read-write open, 2 its message, 4 read-only open, 8 extra box";
+    DatabaseRef db;
+    EXPECT_EQ(TYDBOpenReopen(db, path, false), 0);
+    EXPECT_FALSE(db);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Text, path + CRLF + CRLF + QStringLiteral("Database is read only."));
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
+    EXPECT_EQ(TYDBOpenReopen(db, path, true), 1);
+    EXPECT_TRUE(DBIsOpen(db));
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    db.reset();
 }
 
 TEST_F(UtilShellTest, ReopeningAnOpenFileGivesTheOpenObject) {

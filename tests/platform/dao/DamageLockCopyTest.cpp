@@ -2,14 +2,17 @@
 // for a new database, with a full disk, and with walks that meet writes.
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 #include "DaoFixture.h"
+#include "ForkedChild.h"
+#include "NoRoom.h"
+#include "ToolsNeeded.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -124,7 +127,8 @@ TEST_P(OtherProcessTest, EveryOpenerHonoursTheWholeFileLock) {
     int toParent[2], toChild[2];
     ASSERT_EQ(::pipe(toParent), 0);
     ASSERT_EQ(::pipe(toChild), 0);
-    const pid_t child = ::fork();
+    const testsupport::Deadline deadline = testsupport::ChildDeadline();
+    const pid_t child = testsupport::ForkChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
         char ok = 'n';
@@ -139,15 +143,12 @@ TEST_P(OtherProcessTest, EveryOpenerHonoursTheWholeFileLock) {
         }
         ::_exit(0);
     }
-    char held = 0;
-    ASSERT_EQ(::read(toParent[0], &held, 1), 1);
-    ASSERT_EQ(held, 'y');
+    ASSERT_EQ(testsupport::ByteFromChild(child, toParent[0], "the holder to open the file", deadline), 'y');
     const int32_t error =
         ErrorOf([&] { dao::Database::Open(path_, c.OpenerExclusive, c.OpenerReadOnly, kKey)->Close(); });
     const char done = 'x';
     (void)::write(toChild[1], &done, 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(testsupport::WaitForChild(child, "the holder to close the file", deadline));
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
     EXPECT_EQ(error, c.Refused ? ErrNo::FileInUse : 0);
     // Once the holder has gone, the file opens exclusively.
@@ -286,23 +287,28 @@ TEST_F(CopyTest, AStrayJournalOfTheNewNameIsRemovedAndAnotherFilesLogNeverReplay
     EXPECT_FALSE(QFile::exists(b + QStringLiteral("-wal")));
 }
 
-// A small file system that fills up: mounted where the machine allows it (as root), else skipped.
+// A small disk that fills up, or read-only media, in the test process's own mount namespace
+// where the machine allows it (as root); elsewhere the test is skipped (failed under CI).
 class SmallDisk : public DaoTest {
 protected:
     QString mount_;
+    std::optional<testsupport::SmallDisk> disk_;
     void SetUp() override {
         DaoTest::SetUp();
         mount_ = PathIn("small");
         ASSERT_TRUE(QDir().mkpath(mount_));
-        if (::mount("tmpfs", QFile::encodeName(mount_).constData(), "tmpfs", 0, "size=200k") != 0)
-            GTEST_SKIP() << "cannot mount a small file system here";
     }
-    void TearDown() override {
-        if (!mount_.isEmpty()) ::umount2(QFile::encodeName(mount_).constData(), MNT_DETACH);
+    void TearDown() override { disk_.reset(); }
+    // A disk of 200 KB on the folder, holding what the folder holds now; false where none can be made.
+    bool Mount(testsupport::SmallDisk::Access access = testsupport::SmallDisk::Access::ReadWrite) {
+        disk_.emplace(mount_, 200 * 1024, access);
+        return disk_->Problem().isEmpty() ||
+               testsupport::CannotRun(disk_->Problem().toStdString(), __FILE__, __LINE__);
     }
 };
 
 TEST_F(SmallDisk, CompactingOrCopyingOntoAFullDiskIs3026AndLeavesNothing) {
+    if (!Mount()) return;
     {
         auto db = Make();
         FillRows(*db, 400, 800);  // about 400 KB: twice the room
@@ -322,9 +328,7 @@ TEST_F(SmallDisk, ACopyIsMadeFromAFileOnReadOnlyMedia) {
         FillRows(*db, 10, 10);
         db->Close();
     }
-    ASSERT_EQ(
-        ::mount("tmpfs", QFile::encodeName(mount_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=200k"),
-        0);
+    if (!Mount(testsupport::SmallDisk::Access::ReadOnly)) return;
     const QString copy = PathIn("Copy.mdb");
     dao::CopyDatabase(mount_ + QStringLiteral("/Album.mdb"), copy, kKey);
     auto db = dao::Database::Open(copy, true, false, kKey);

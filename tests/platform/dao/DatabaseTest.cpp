@@ -1,16 +1,18 @@
 // Opening, exclusive use, errors of the open, read-only media, create, compact, transactions,
 // the key and the version text.
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <optional>
 
 #include "DaoFixture.h"
+#include "ForkedChild.h"
+#include "NoRoom.h"
+#include "ToolsNeeded.h"
 
 using namespace daotest;
 
@@ -18,7 +20,7 @@ namespace {
 
 // Runs f in a child process and returns its exit code; -1 when the child did not end normally.
 int InChild(const std::function<int()>& f) {
-    const pid_t pid = fork();
+    const pid_t pid = testsupport::ForkChild();
     if (pid == 0) {
         int code = 99;
         try {
@@ -29,9 +31,9 @@ int InChild(const std::function<int()>& f) {
         }
         _exit(code);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::optional<int> status =
+        testsupport::WaitForChild(pid, "the child's work", testsupport::ChildDeadline());
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 constexpr int kCannotDropPrivileges = 77;
@@ -160,7 +162,8 @@ TEST_F(DaoTest, FileHeldByAnotherProcessIsRefused) {
         int toParent[2], toChild[2];
         ASSERT_EQ(pipe(toParent), 0);
         ASSERT_EQ(pipe(toChild), 0);
-        const pid_t pid = fork();
+        const testsupport::Deadline deadline = testsupport::ChildDeadline();
+        const pid_t pid = testsupport::ForkChild();
         if (pid == 0) {
             char c = 'e';
             try {
@@ -175,16 +178,16 @@ TEST_F(DaoTest, FileHeldByAnotherProcessIsRefused) {
                 _exit(1);
             }
         }
-        char state = 0;
-        ASSERT_EQ(read(toParent[0], &state, 1), 1);
-        ASSERT_EQ(state, 'o');
+        ASSERT_EQ(
+            testsupport::ByteFromChild(pid, toParent[0], "the other process to open the file", deadline),
+            'o');
         EXPECT_EQ(ErrorOf([&] { dao::Database::Open(path_, true, false, kKey); }), ErrNo::FileInUse);
         EXPECT_EQ(ErrorOf([&] { dao::Database::Open(path_, true, true, kKey); }), ErrNo::FileInUse);
         char go = 'c';
         ASSERT_EQ(write(toChild[1], &go, 1), 1);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::optional<int> status =
+            testsupport::WaitForChild(pid, "the other process to close the file", deadline);
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
         for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
         // Free again once the other process has closed it.
         EXPECT_EQ(ErrorOf([&] { Reopen()->Close(); }), 0);
@@ -235,31 +238,27 @@ TEST_F(DaoTest, ReadWriteOpenOfReadOnlyFileIsRefused) {
 }
 
 TEST_F(DaoTest, ReadWriteOpenOnReadOnlyMountIsRefused) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting needs superuser rights";
-    const QString mountPoint = PathIn("media");
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    const QString file = mountPoint + QStringLiteral("/Album.mdb");
-    const int code = InChild([&] {
-        const QByteArray point = QFile::encodeName(mountPoint);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", point.constData(), "tmpfs", 0, "size=4m") != 0)
-            return kCannotDropPrivileges;
-        {
-            auto db = Make(file);
-            auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
-            AddRow(*rs, {{"Name", QStringLiteral("on media")}});
-            db->Close();
-        }
-        if (mount(nullptr, point.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 1;
-        if (ErrorOf([&] { dao::Database::Open(file, true, false, kKey); }) != ErrNo::CannotOpen) return 2;
-        auto db = dao::Database::Open(file, true, true, kKey);
+    const QString media = PathIn("media");
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString file = media + QStringLiteral("/Album.mdb");
+    {
+        auto db = Make(file);
         auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
-        if (rs->Field(QStringLiteral("Name")).toString() != QStringLiteral("on media")) return 3;
+        AddRow(*rs, {{"Name", QStringLiteral("on media")}});
         db->Close();
-        return 0;
-    });
-    if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot make a mount here";
-    EXPECT_EQ(code, 0);
+    }
+    // Read-only media holding the file: a read-only disk takes no writes, even the superuser's.
+    const testsupport::SmallDisk disk(media, 4 << 20, testsupport::SmallDisk::Access::ReadOnly);
+    if (!disk.Problem().isEmpty()) {
+        testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    EXPECT_EQ(ErrorOf([&] { dao::Database::Open(file, true, false, kKey); }), ErrNo::CannotOpen);
+    auto db = dao::Database::Open(file, true, true, kKey);
+    auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+    EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QStringLiteral("on media"));
+    rs.reset();
+    db->Close();
 }
 
 TEST_F(DaoTest, SharedOpensCoexistButKeepExclusiveOpenersOut) {

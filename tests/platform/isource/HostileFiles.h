@@ -6,11 +6,15 @@
 // measure the memory the read costs.
 
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/isource/ISource.h"
@@ -336,13 +341,17 @@ inline int64_t StatusKB(const char* field) {
 }
 
 struct Outcome {
-    bool read = false;     // the read gave a picture
-    int32_t error = 0;     // the last error after it
-    int64_t beforeKB = 0;  // resident memory just before the read
-    int64_t peakKB = 0;    // highest resident memory of the process up to the read's end
-    bool limited = false;  // the child's address space was limited as asked
-    bool ran = false;      // the child reported back
+    bool read = false;      // the read gave a picture
+    int32_t error = 0;      // the last error after it
+    int64_t beforeKB = 0;   // resident memory just before the read
+    int64_t peakKB = 0;     // highest resident memory of the process up to the read's end
+    bool limited = false;   // the child's address space was limited as asked
+    bool ran = false;       // the child reported back
+    bool timedOut = false;  // the child did not end within kChildSeconds and was killed
 };
+
+// How long a reading child may take: far longer than any read takes on a loaded machine.
+inline constexpr int kChildSeconds = 120;
 
 // Limits the address space of this process to what it has mapped now plus `roomBytes`. The C
 // library then keeps to its one main heap: a heap of its own for another thread would take 64 MB
@@ -388,9 +397,28 @@ inline Outcome ReadInChild(const std::string& path, Format f, int64_t addressRoo
     }
     ::close(fds[1]);
     if (pid > 0) {
-        if (::read(fds[0], &o, sizeof o) != ssize_t(sizeof o)) o = Outcome{};
+        // The child's report, then its end, within the time limit; past it the child is killed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+        const auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                         std::chrono::steady_clock::now())
+                .count();
+        };
+        pollfd p{fds[0], POLLIN, 0};
+        while (left() > 0 && ::poll(&p, 1, int(std::min<int64_t>(left(), 1000))) == 0) {
+        }
+        if (left() > 0 && ::read(fds[0], &o, sizeof o) != ssize_t(sizeof o)) o = Outcome{};
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (left() <= 0) {
+                o = Outcome{};
+                o.timedOut = true;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ::close(fds[0]);
     return o;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CameraPictures.h"
+#include "ForkedChild.h"
 #include "HostileFiles.h"
 #include "IoTestSupport.h"
 
@@ -35,6 +36,9 @@ TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorAtLittleMemory) {
         ASSERT_TRUE(hostile::WriteFile(path, file.make()));
         const hostile::Outcome o = hostile::ReadInChild(path, file.format);
         std::filesystem::remove(path);
+        ASSERT_FALSE(o.timedOut) << testsupport::RunningTestName()
+                                 << ": the time limit passed while waiting for the child that reads " << path
+                                 << "; the child was killed";
         ASSERT_TRUE(o.ran);
         EXPECT_FALSE(o.read);
         EXPECT_EQ(o.error, file.error);
@@ -53,6 +57,9 @@ TEST(HostileTest, EachHostileFileIsRefusedWithItsFormatsErrorWithinALimitedAddre
         ASSERT_TRUE(hostile::WriteFile(path, file.make()));
         const hostile::Outcome o = hostile::ReadInChild(path, file.format, hostile::kReadRoom);
         std::filesystem::remove(path);
+        ASSERT_FALSE(o.timedOut) << testsupport::RunningTestName()
+                                 << ": the time limit passed while waiting for the child that reads " << path
+                                 << "; the child was killed";
         ASSERT_TRUE(o.ran);
         ASSERT_TRUE(o.limited);
         EXPECT_FALSE(o.read);
