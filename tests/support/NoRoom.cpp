@@ -17,9 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ToolsNeeded.h"
-
 #include "ForkedChild.h"
+#include "ToolsNeeded.h"
 
 namespace testsupport {
 

@@ -285,9 +285,10 @@ TEST_F(KillTest, CompactionOntoAFullDiskIsReportedAndKeepsTheMainFile) {
     EXPECT_TRUE(told) << window.Notes.join(QLatin1Char('\n')).toStdString();
     // The main file is opened again as it was: no note calls the failure a success.
     ASSERT_FALSE(window.Notes.isEmpty());
-    EXPECT_EQ(window.Notes.back(),
-              QStringLiteral("plainA:The database ") + mainPath + QStringLiteral(" was opened again as it was."));
-    for (const QString& n : window.Notes) EXPECT_FALSE(n.contains(QStringLiteral("Successfully"))) << n.toStdString();
+    EXPECT_EQ(window.Notes.back(), QStringLiteral("plainA:The database ") + mainPath +
+                                       QStringLiteral(" was opened again as it was."));
+    for (const QString& n : window.Notes)
+        EXPECT_FALSE(n.contains(QStringLiteral("Successfully"))) << n.toStdString();
     ASSERT_TRUE(UtilDatabases::DBIsOpen(UtilDatabases::MainDatabase()));
     EXPECT_EQ(Counts(*UtilDatabases::MainDatabase()), expected);
     EXPECT_FALSE(QFileInfo::exists(mountPoint.path() + QStringLiteral("/VIDavivEzoro.mdb")));
