@@ -15,19 +15,9 @@
 
 namespace {
 
-QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QString FileName(int32_t page) { return QStringLiteral("TYPage %1.pdf").arg(page); }
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
+using printtest::Entries;
+using printtest::PdfFileName;
+using printtest::PdfText;
 
 class FatDiskPrintTest : public PrintingTest {
 protected:
@@ -46,7 +36,7 @@ TEST_F(FatDiskPrintTest, EveryPageOfTheRangeIsSavedWholeOnAFuseFatDisk) {
     ASSERT_EQ(Entries(wholeRun.path()).size(), 3) << Entries(wholeRun.path()).join(' ').toStdString();
     QStringList wholeText{QString()};
     for (int32_t page = 1; page <= 3; ++page) {
-        wholeText << PdfText(wholeRun.path() + QLatin1Char('/') + FileName(page));
+        wholeText << PdfText(wholeRun.path() + QLatin1Char('/') + PdfFileName(page));
         ASSERT_TRUE(wholeText[page].contains(QStringLiteral("Page %1 of 3").arg(page)))
             << wholeText[page].toStdString();
     }
@@ -57,10 +47,10 @@ TEST_F(FatDiskPrintTest, EveryPageOfTheRangeIsSavedWholeOnAFuseFatDisk) {
         bool fileThere;  // the user's "TYPage 2.pdf" is in the folder before the run
         QStringList saved;
     } cases[] = {
-        {"an empty folder", false, {FileName(1), FileName(2), FileName(3)}},
+        {"an empty folder", false, {PdfFileName(1), PdfFileName(2), PdfFileName(3)}},
         {"the user's TYPage 2.pdf is there",
          true,
-         {FileName(1), QStringLiteral("TYPage 2 (2).pdf"), FileName(3)}},
+         {PdfFileName(1), QStringLiteral("TYPage 2 (2).pdf"), PdfFileName(3)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,7 +61,7 @@ TEST_F(FatDiskPrintTest, EveryPageOfTheRangeIsSavedWholeOnAFuseFatDisk) {
         }
         const QString folder = disk.Path() + QStringLiteral("/Documents");
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QString kept = folder + QLatin1Char('/') + FileName(2);
+        const QString kept = folder + QLatin1Char('/') + PdfFileName(2);
         if (c.fileThere) {
             QFile f(kept);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -89,7 +79,7 @@ TEST_F(FatDiskPrintTest, EveryPageOfTheRangeIsSavedWholeOnAFuseFatDisk) {
         for (const QString& name : c.saved) savedPaths << folder + QLatin1Char('/') + name;
         EXPECT_EQ(typrint::WrittenPdfFiles().mid(writtenBefore), savedPaths);
         QStringList expectedFiles = c.saved;
-        if (c.fileThere) expectedFiles << FileName(2);
+        if (c.fileThere) expectedFiles << PdfFileName(2);
         expectedFiles.sort();
         EXPECT_EQ(Entries(folder).join(QStringLiteral(", ")).toStdString(),
                   expectedFiles.join(QStringLiteral(", ")).toStdString());

@@ -25,19 +25,9 @@ const QString kWarning = QStringLiteral(
 using testsupport::SmallDisk;
 using testsupport::TmpfsRoomOfFile;
 
-QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QString FileName(int32_t page) { return QStringLiteral("TYPage %1.pdf").arg(page); }
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
+using printtest::Entries;
+using printtest::PdfFileName;
+using printtest::PdfText;
 
 // A disk that holds the files of the pages before `page` (and `more` bytes of other files) but
 // only half of page `page`'s file.
@@ -59,7 +49,7 @@ protected:
         modPrinting::DoPrint(1, 3, 1);
         std::vector<qint64> sizes(4);
         for (int32_t page = 1; page <= 3; ++page)
-            sizes[size_t(page)] = QFileInfo(folder + QLatin1Char('/') + FileName(page)).size();
+            sizes[size_t(page)] = QFileInfo(folder + QLatin1Char('/') + PdfFileName(page)).size();
         EXPECT_EQ(Entries(folder).size(), 3) << Entries(folder).join(' ').toStdString();
         return sizes;
     }
@@ -93,7 +83,7 @@ TEST_F(FullDiskPrintTest, ThePdfPrinterStopsAtThePageItCannotSaveWholeAndSaysWhy
         const std::vector<qint64> sizes = WholeRun(wholeRun.path());
         QStringList wholeText;
         for (int32_t page = 0; page <= 3; ++page)
-            wholeText << PdfText(wholeRun.path() + QLatin1Char('/') + FileName(page));
+            wholeText << PdfText(wholeRun.path() + QLatin1Char('/') + PdfFileName(page));
         for (int32_t page = 1; page <= 3 && !offscreen; ++page)
             ASSERT_TRUE(wholeText[page].contains(QStringLiteral("Page %1 of 3").arg(page)))
                 << wholeText[page].toStdString();
@@ -110,7 +100,7 @@ TEST_F(FullDiskPrintTest, ThePdfPrinterStopsAtThePageItCannotSaveWholeAndSaysWhy
             messages.Clear();
             const QString folder = disk.Path();
             typrint::SetPdfOutputFolder(folder);
-            const QString kept = folder + QLatin1Char('/') + FileName(c.failsAt);
+            const QString kept = folder + QLatin1Char('/') + PdfFileName(c.failsAt);
             if (c.fileThere) {
                 QFile f(kept);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -124,17 +114,17 @@ TEST_F(FullDiskPrintTest, ThePdfPrinterStopsAtThePageItCannotSaveWholeAndSaysWhy
             // Only the whole files of the pages before the cut one, and the user's file.
             QStringList saved, savedPaths;
             for (int32_t page = 1; page < c.failsAt; ++page) {
-                saved << FileName(page);
-                savedPaths << folder + QLatin1Char('/') + FileName(page);
+                saved << PdfFileName(page);
+                savedPaths << folder + QLatin1Char('/') + PdfFileName(page);
             }
             QStringList expectedFiles = saved;
-            if (c.fileThere) expectedFiles << FileName(c.failsAt);
+            if (c.fileThere) expectedFiles << PdfFileName(c.failsAt);
             expectedFiles.sort();
             EXPECT_EQ(Entries(folder).join(QStringLiteral(", ")).toStdString(),
                       expectedFiles.join(QStringLiteral(", ")).toStdString());
             EXPECT_EQ(typrint::WrittenPdfFiles().mid(writtenBefore), savedPaths);
             for (int32_t page = 1; page < c.failsAt; ++page) {
-                const QString file = folder + QLatin1Char('/') + FileName(page);
+                const QString file = folder + QLatin1Char('/') + PdfFileName(page);
                 QString title;
                 EXPECT_EQ(pagerender::PdfPageCount(file, &title), 1) << page;
                 EXPECT_EQ(title, QStringLiteral("TYPage %1").arg(page));

@@ -28,14 +28,8 @@ QString PdfPageSize(const QString& pdf) {
     return QString();
 }
 
-QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 using printtest::PdfsIn;
+using printtest::PdfText;
 
 const QString kWarning = QStringLiteral(
     "A problem has been detected while printing.\r\n"

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -85,6 +86,23 @@ inline QString SavedFilesNotice(const QString& folder, const QStringList& saved)
 
 inline const QColor kTileColor(30, 120, 60);
 inline const QColor kTileCorner(20, 30, 110);
+
+// The words of a PDF file, white space folded (pdftotext); empty when it cannot be read.
+inline QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The name the PDF printer gives a page's file.
+inline QString PdfFileName(int32_t page) { return QStringLiteral("TYPage %1.pdf").arg(page); }
+
+// Every entry of a folder, hidden ones too, in name order.
+inline QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 }  // namespace printtest
 

@@ -253,6 +253,21 @@ protected:
         q.Bind(1, name);
         return q.Next() ? int32_t(q.Int(0)) : 0;
     }
+    // Each picture found has its copy in the bundle, holding its bytes; the copies' names are the
+    // fixture's pictures' in order (the missing one has none).
+    void ExpectEachCopyHoldsItsPicture(const QString& bundle) const {
+        const QStringList copies = {QStringLiteral("A.jpg"),      QStringLiteral("0001-a.jpg"),
+                                    QStringLiteral("s.jpg"),      QStringLiteral("p.jpg"),
+                                    QStringLiteral("0001-p.jpg"), QString(),
+                                    QStringLiteral("r.jpg")};
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            if (pictures[i].Exists) {
+                EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + copies[qsizetype(i)]),
+                          PictureBytes(pictures[i].Folder, pictures[i].File))
+                    << copies[qsizetype(i)].toStdString();
+            }
+        }
+    }
     static QStringList WithoutImages(QStringList content) {
         content.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("  image ")); });
         return content;
@@ -384,18 +399,7 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
                                      QStringLiteral("|s.jpg"), QStringLiteral("|p.jpg"),
                                      QStringLiteral("|0001-p.jpg"), One() + QStringLiteral("|gone.jpg"),
                                      QStringLiteral("|r.jpg")}));
-        // Each copy holds its own picture's bytes.
-        const QStringList copies = {QStringLiteral("A.jpg"),      QStringLiteral("0001-a.jpg"),
-                                    QStringLiteral("s.jpg"),      QStringLiteral("p.jpg"),
-                                    QStringLiteral("0001-p.jpg"), QString(),
-                                    QStringLiteral("r.jpg")};
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            if (pictures[i].Exists) {
-                EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + copies[qsizetype(i)]),
-                          PictureBytes(pictures[i].Folder, pictures[i].File))
-                    << copies[qsizetype(i)].toStdString();
-            }
-        }
+        ExpectEachCopyHoldsItsPicture(bundle);
     }
 
     // The bundle, copied to a read-only place, goes into the main database of another program folder.
@@ -871,17 +875,7 @@ TEST_F(CDBundleTest, ABundleMadeOnAFuseFatDiskIsWholeAndImportsBack) {
                            QStringLiteral("A.jpg"), kBundleName + QStringLiteral(".mdb"),
                            QStringLiteral("p.jpg"), QStringLiteral("r.jpg"), QStringLiteral("s.jpg")}))
         << out.toStdString();
-    const QStringList copies = {QStringLiteral("A.jpg"),      QStringLiteral("0001-a.jpg"),
-                                QStringLiteral("s.jpg"),      QStringLiteral("p.jpg"),
-                                QStringLiteral("0001-p.jpg"), QString(),
-                                QStringLiteral("r.jpg")};
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        if (pictures[i].Exists) {
-            EXPECT_EQ(ReadFile(bundle + QLatin1Char('/') + copies[qsizetype(i)]),
-                      PictureBytes(pictures[i].Folder, pictures[i].File))
-                << copies[qsizetype(i)].toStdString();
-        }
-    }
+    ExpectEachCopyHoldsItsPicture(bundle);
     {
         auto b = Open(BundleDatabase(bundle));
         EXPECT_TRUE(IntegrityOk(*b));
