@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ForkedChild.h"
@@ -217,6 +218,24 @@ void SmallDisk::Mount(qint64 bytes, Access access) {
     readOnly_ = access == Access::ReadOnly;
     if (readOnly_ && ::mount(nullptr, point.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         problem_ = QStringLiteral("cannot make the small disk read-only: ") + SystemReason(errno);
+}
+
+ReadOnlyBind::ReadOnlyBind(const QString& folder) : point_(QFile::encodeName(folder)) {
+    problem_ = EnterOwnMountNamespace();
+    if (!problem_.isEmpty()) return;
+    if (::mount(point_.constData(), point_.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        problem_ =
+            QStringLiteral("cannot bind ") + folder + QStringLiteral(" on itself: ") + SystemReason(errno);
+        return;
+    }
+    mounted_ = true;
+    if (::mount(nullptr, point_.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        problem_ =
+            QStringLiteral("cannot make ") + folder + QStringLiteral(" read-only: ") + SystemReason(errno);
+}
+
+void ReadOnlyBind::Release() {
+    if (std::exchange(mounted_, false)) ::umount2(point_.constData(), MNT_DETACH);
 }
 
 qint64 SmallDisk::Used() const {

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,6 +58,29 @@ private:
 // before the first call stay outside: a test calls it from the thread that writes the files.
 // Empty when done, else why not.
 QString EnterOwnMountNamespace();
+
+// A folder made read-only where it lies, for root too (who writes through any file mode): a
+// read-only bind mount of the folder on itself, in the process's own mount namespace, until
+// Release() or the object goes. What the folder holds stays as it is.
+class ReadOnlyBind {
+public:
+    explicit ReadOnlyBind(const QString& folder);
+    ~ReadOnlyBind() { Release(); }
+    ReadOnlyBind(const ReadOnlyBind&) = delete;
+    ReadOnlyBind& operator=(const ReadOnlyBind&) = delete;
+
+    // Why the folder is not read-only; empty when it is.
+    QString Problem() const { return problem_; }
+    // Whether the folder was bound on itself (a read-only remount may still have failed).
+    bool Bound() const { return mounted_; }
+    // Makes the folder writable again (the mount goes).
+    void Release();
+
+private:
+    QByteArray point_;
+    QString problem_;
+    bool mounted_ = false;
+};
 
 // A disk of a given size (a tmpfs) on a folder, in the process's own mount namespace, unmounted
 // when the object goes. It starts with a copy of what the folder held (the folder itself is left

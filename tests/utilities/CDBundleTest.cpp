@@ -6,7 +6,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,13 +414,11 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
     const ChildRun run = RunChild(
         [&](auto started) -> int {
             started();
+            std::optional<testsupport::ReadOnlyBind> readOnly;
             if (root) {
                 // Root writes through any file mode: a read-only bind mount makes the place read-only.
-                if (!testsupport::EnterOwnMountNamespace().isEmpty()) return 77;
-                const QByteArray p = QFile::encodeName(place);
-                if (::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) return 77;
-                if (::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-                    return 77;
+                readOnly.emplace(place);
+                if (!readOnly->Problem().isEmpty()) return 77;
             } else {
                 for (const QString& name : Entries(place))
                     QFile::setPermissions(place + QLatin1Char('/') + name, QFile::ReadOwner);
@@ -1177,22 +1174,15 @@ TEST_F(CDBundleTest, ABundleOnAReadOnlyDiskWithItsOwnUnfinishedChangeIsRefusedWi
 
     // Root writes through any file mode: a read-only bind mount, in a mount namespace of this
     // process, makes the place read-only until the test ends.
-    const QByteArray p = QFile::encodeName(place);
-    if (!testsupport::EnterOwnMountNamespace().isEmpty() ||
-        ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) {
-        testsupport::CannotRun("no read-only bind mount can be made here (needs mount rights)", __FILE__,
-                               __LINE__);
+    testsupport::ReadOnlyBind readOnly(place);
+    if (!readOnly.Problem().isEmpty()) {
+        // Bound but not read-only: mount rights were there, the remount failed.
+        ASSERT_FALSE(readOnly.Bound()) << readOnly.Problem().toStdString();
+        testsupport::CannotRun("no read-only bind mount can be made here (needs mount rights): " +
+                                   readOnly.Problem().toStdString(),
+                               __FILE__, __LINE__);
         return;
     }
-    struct Unmount {
-        QByteArray Point;
-        bool Done = false;
-        void operator()() {
-            if (!std::exchange(Done, true)) ::umount2(Point.constData(), MNT_DETACH);
-        }
-        ~Unmount() { (*this)(); }
-    } unmount{p};
-    ASSERT_EQ(::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
     const auto refused = [&] {
         EXPECT_EQ(Texts().join(QStringLiteral("\n---\n")).toStdString(), refusal.toStdString());
         if (!messages.Shown().empty())
@@ -1232,7 +1222,7 @@ TEST_F(CDBundleTest, ABundleOnAReadOnlyDiskWithItsOwnUnfinishedChangeIsRefusedWi
     DeleteToolWindows();
     ShellReset();
     Reset();
-    unmount();
+    readOnly.Release();
 
     // And where it can be written, the same file opens: its change undone, as it was before.
     EXPECT_EQ(ReadFile(bundle), file);
