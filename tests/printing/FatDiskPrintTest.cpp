@@ -84,11 +84,7 @@ TEST_F(FatDiskPrintTest, EveryPageOfTheRangeIsSavedWholeOnAFuseFatDisk) {
         EXPECT_EQ(Entries(folder).join(QStringLiteral(", ")).toStdString(),
                   expectedFiles.join(QStringLiteral(", ")).toStdString());
         for (int32_t page = 1; page <= 3; ++page) {
-            const QString file = savedPaths[page - 1];
-            QString title;
-            EXPECT_EQ(pagerender::PdfPageCount(file, &title), 1) << page;
-            EXPECT_EQ(title, QStringLiteral("TYPage %1").arg(page));
-            EXPECT_EQ(PdfText(file).toStdString(), wholeText[page].toStdString()) << page;
+            printtest::ExpectWholePagePdf(savedPaths[page - 1], page, wholeText[page]);
         }
         if (c.fileThere) {
             QFile f(kept);

@@ -124,11 +124,8 @@ TEST_F(FullDiskPrintTest, ThePdfPrinterStopsAtThePageItCannotSaveWholeAndSaysWhy
                       expectedFiles.join(QStringLiteral(", ")).toStdString());
             EXPECT_EQ(typrint::WrittenPdfFiles().mid(writtenBefore), savedPaths);
             for (int32_t page = 1; page < c.failsAt; ++page) {
-                const QString file = folder + QLatin1Char('/') + PdfFileName(page);
-                QString title;
-                EXPECT_EQ(pagerender::PdfPageCount(file, &title), 1) << page;
-                EXPECT_EQ(title, QStringLiteral("TYPage %1").arg(page));
-                EXPECT_EQ(PdfText(file).toStdString(), wholeText[page].toStdString()) << page;
+                printtest::ExpectWholePagePdf(folder + QLatin1Char('/') + PdfFileName(page), page,
+                                              wholeText[page]);
             }
             if (c.fileThere) {
                 QFile f(kept);

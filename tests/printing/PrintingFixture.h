@@ -104,6 +104,14 @@ inline QStringList Entries(const QString& folder) {
         QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A page's PDF file is whole: one page, titled as the page, with the words of a whole print of it.
+inline void ExpectWholePagePdf(const QString& file, int32_t page, const QString& wholeText) {
+    QString title;
+    EXPECT_EQ(pagerender::PdfPageCount(file, &title), 1) << page;
+    EXPECT_EQ(title, QStringLiteral("TYPage %1").arg(page));
+    EXPECT_EQ(PdfText(file).toStdString(), wholeText.toStdString()) << page;
+}
+
 }  // namespace printtest
 
 class PrintingTest : public ControlsTest {
