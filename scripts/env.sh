@@ -21,7 +21,11 @@ build_all() {
     local launcher=()
     # A developer's compiler cache, where there is one; CI builds without it.
     if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
+    # Under CI (the variable CI set, and not to false or 0) a compiler warning fails the build.
+    local werror=OFF
+    case "${CI:-}" in "" | false | 0) ;; *) werror=ON ;; esac
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DTY_WERROR="$werror" \
+      "${launcher[@]}" >/dev/null
     cmake --build "$BUILD" --parallel "${TY_BUILD_JOBS:-$(nproc)}"
   )
 }

@@ -225,34 +225,37 @@ void CommonDialog::ShowOpen() {
     FilterIndex = chosen->FilterIndex;
 }
 
+namespace {
+
+// The next answer queued, taken off the queue; none (the user cancelled) when none is left.
+template <typename Choice>
+std::optional<Choice> TakeNext(std::deque<std::optional<Choice>>& queue) {
+    std::optional<Choice> answer;
+    if (!queue.empty()) {
+        answer.swap(queue.front());
+        queue.pop_front();
+    }
+    return answer;
+}
+
+}  // namespace
+
 ScriptedDialogs::ScriptedDialogs() {
     SetOpenDialogFunction([this](const OpenRequest& request) -> std::optional<OpenChoice> {
         openRequests_.push_back(request);
-        if (opens_.empty()) return std::nullopt;
-        auto answer = opens_.front();
-        opens_.pop_front();
-        return answer;
+        return TakeNext(opens_);
     });
     SetSaveDialogFunction([this](const SaveRequest& request) -> std::optional<SaveChoice> {
         saveRequests_.push_back(request);
-        if (saves_.empty()) return std::nullopt;
-        auto answer = saves_.front();
-        saves_.pop_front();
-        return answer;
+        return TakeNext(saves_);
     });
     SetFontDialogFunction([this](const FontChoice& initial, int32_t flags) -> std::optional<FontChoice> {
         fontRequests_.push_back({initial, flags});
-        if (fonts_.empty()) return std::nullopt;
-        auto answer = fonts_.front();
-        fonts_.pop_front();
-        return answer;
+        return TakeNext(fonts_);
     });
     SetColorDialogFunction([this](gdi::COLORREF initial, int32_t flags) -> std::optional<gdi::COLORREF> {
         colorRequests_.push_back({initial, flags});
-        if (colors_.empty()) return std::nullopt;
-        auto answer = colors_.front();
-        colors_.pop_front();
-        return answer;
+        return TakeNext(colors_);
     });
 }
 

@@ -63,7 +63,7 @@ struct Store {
             entries.reserve(size_t(files.size()));
             for (const QFileInfo& file : files) {
                 index.insert(prefix + file.fileName(), entries.size());
-                entries.push_back(Entry{prefix + file.fileName()});
+                entries.push_back(Entry{prefix + file.fileName(), Entry::Waiting, QImage()});
             }
         }
         for (size_t i = 0;; ++i) {

@@ -103,7 +103,9 @@ TEST_F(AlbumNameDialogsTest, ATakenNameIsAnsweredAndAskedAgainWithTheNameAsTyped
         EXPECT_EQ(messages.Shown()[0].Title, kTaken);
         EXPECT_EQ(messages.Shown()[0].Text, TakenMessage(typed));
         EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly | ui::vbSystemModal);
-        if (c.secondConfirms) EXPECT_EQ(dialog.GetName(), free);
+        if (c.secondConfirms) {
+            EXPECT_EQ(dialog.GetName(), free);
+        }
         EXPECT_EQ(StepsLeft(), 0u);
     }
 }
@@ -145,7 +147,9 @@ TEST_F(AlbumNameDialogsTest, EmptyNamesEndWithoutAMessageAndBlanksAndMarkupAreNa
         }});
         EXPECT_EQ(dialog.EnterInfo(QStringLiteral("Test Album")), c.accepted);
         EXPECT_TRUE(messages.Shown().empty());
-        if (c.accepted) EXPECT_EQ(dialog.GetName(), QString::fromLatin1(c.name));
+        if (c.accepted) {
+            EXPECT_EQ(dialog.GetName(), QString::fromLatin1(c.name));
+        }
     }
 }
 

@@ -132,7 +132,9 @@ TEST_P(FatalReasonTest, FitsTwoLinesAboveTheExitButton) {
     for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 276) << line.toStdString();
     EXPECT_TRUE(lines.first().startsWith(c.Reason.left(12))) << lines.first().toStdString();
     EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.Cut) << lines.last().toStdString();
-    if (!c.Cut) EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), c.Reason.simplified());
+    if (!c.Cut) {
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), c.Reason.simplified());
+    }
     // The label shows it all above the button at 206.
     EXPECT_LE(Control<QLabel>(window, "lblPrompt").heightForWidth(276), 194);
 }

@@ -93,7 +93,8 @@ protected:
         frmProgress& box = controls::ProgressWindow();
         ClickThrough(box, Control<ui::ClickLabel>(box, "lblCancelClick").geometry().center());
         QTest::qWait(40);
-        QTest::qWaitFor([&box] { return !box.TimerPbu().Enabled(); }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&box] { return !box.TimerPbu().Enabled(); }, 60000))
+            << "the deferred press of Cancel did not run";
     }
 
     CountingWindow mainWindow, toolWindow;

@@ -169,7 +169,9 @@ TEST_F(ClipTargetTest, AReducedReadOfAPhotoLooksLikeTheWholePictureReduced) {
         // processed differently would differ over whole areas.
         EXPECT_LE(d.MeanChannel(), 1.5) << look.name;
         EXPECT_LE(d.OverFraction(), 0.01) << look.name;
-        if (look.reduction == 1) EXPECT_EQ(d.WorstChannel, 0) << look.name;
+        if (look.reduction == 1) {
+            EXPECT_EQ(d.WorstChannel, 0) << look.name;
+        }
     }
     EXPECT_TRUE(messages.Shown().empty());
 }

@@ -25,7 +25,9 @@ void ExpectStrip(mainwin::frmMain& w, int32_t pageTabs, int32_t firstPage, int32
     for (int32_t i = 0; i < n; ++i) {
         const bool pageTab = i >= 2 && i <= n - 3;
         EXPECT_EQ(s.TabCaption(i), pageTab ? QString::number(firstPage + i - 2) : QString()) << "tab " << i;
-        if (pageTab) EXPECT_TRUE(s.TabPicture(i).isNull()) << "tab " << i;
+        if (pageTab) {
+            EXPECT_TRUE(s.TabPicture(i).isNull()) << "tab " << i;
+        }
     }
     EXPECT_EQ(s.Tab(), current - firstPage + 2);
 }

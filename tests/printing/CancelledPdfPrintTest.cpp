@@ -113,9 +113,10 @@ TEST_F(CancelledPdfPrintTest, TheNoticeListsOnlyWholePagesAndNothingOfTheCancell
             whole[page] = ContentOf(wholeRun.path() + QLatin1Char('/') + FileName(page));
             ASSERT_GT(whole[page].pictures, 0) << page;
             ASSERT_FALSE(whole[page].drawn.isNull()) << page;
-            if (!offscreen)
+            if (!offscreen) {
                 ASSERT_TRUE(whole[page].text.contains(QStringLiteral("Page %1 of 3").arg(page)))
                     << whole[page].text.toStdString();
+            }
         }
 
         for (const Moment& m : moments) {

@@ -170,8 +170,9 @@ TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
         EXPECT_EQ(start.Output(), kToldSecond);
     }
     // Nothing was left in the folder by the refused start.
-    if (c.Setup == Before::Nothing && !c.Missing)
+    if (c.Setup == Before::Nothing && !c.Missing) {
         EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
 }
 
 TEST(SingleInstance, AFolderOnAFullDiskIsToldAsAFullDiskNotAsAFolderThatCannotBeWritten) {

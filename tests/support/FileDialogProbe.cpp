@@ -107,7 +107,8 @@ void OnNextFileDialog(const QString& folder, const std::vector<QStringList>& exp
             dialog->selectNameFilter(out.filters[i]);
             const QStringList want = size_t(i) < expected.size() ? expected[size_t(i)] : QStringList();
             // The list fills in the background; wait for it to settle on what it should show.
-            QTest::qWaitFor([&] { return ListedNames(*dialog) == want; }, 2000);
+            if (!QTest::qWaitFor([&] { return ListedNames(*dialog) == want; }, 30000))
+                ADD_FAILURE() << "the file list of filter " << i << " did not settle on what it should show";
             out.names.push_back(ListedNames(*dialog));
         }
         if (!out.filters.isEmpty()) dialog->selectNameFilter(out.filters.first());

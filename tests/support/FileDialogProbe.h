@@ -27,9 +27,9 @@ struct Listing {
 };
 
 // Arms a watcher for the next file dialog: once it is up it goes to the folder, lists each file
-// type (waiting up to two seconds for the list to become the expected one), goes back to the
-// first type, and then types `typed` into the name box and presses Enter; an empty `typed`
-// cancels the dialog.
+// type (waiting up to thirty seconds for the list to become the expected one, and failing the
+// case when it does not), goes back to the first type, and then types `typed` into the name box
+// and presses Enter; an empty `typed` cancels the dialog.
 void OnNextFileDialog(const QString& folder, const std::vector<QStringList>& expected, const QString& typed,
                       Listing& out);
 

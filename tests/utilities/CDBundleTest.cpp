@@ -1185,8 +1185,9 @@ TEST_F(CDBundleTest, ABundleOnAReadOnlyDiskWithItsOwnUnfinishedChangeIsRefusedWi
     }
     const auto refused = [&] {
         EXPECT_EQ(Texts().join(QStringLiteral("\n---\n")).toStdString(), refusal.toStdString());
-        if (!messages.Shown().empty())
+        if (!messages.Shown().empty()) {
             EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Failed to open the database file"));
+        }
         EXPECT_EQ(ReadFile(bundle), file);
         EXPECT_EQ(ReadFile(bundle + QStringLiteral("-journal")), journal);
     };

@@ -39,7 +39,7 @@ TEST(EdgeBehaviour, BlurAndSharpenTreatTheRightAndBottomEdgesAsTheLeftAndTop) {
     } entries[] = {{"blur", &ISBlurRGB}, {"sharpen", &ISSharpenRGB}};
     for (const auto& e : entries)
         for (int percent : {1, 35, 100})
-            for (const auto [across, down] :
+            for (const auto& [across, down] :
                  {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
                 SCOPED_TRACE(testing::Message() << e.name << " " << percent << "% mirrored "
                                                 << (across ? "across " : "") << (down ? "down" : ""));
