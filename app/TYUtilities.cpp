@@ -26,5 +26,8 @@ int main(int argc, char** argv) {
     // An end signal ends the program as its exit does, also while it starts or waits on a message.
     ui::SetOrderlyEnd(modTYUtilities::EndOnSignal);
     modTYUtilities::U_Main();
+    // A smoke run of an installation: the program came up, now it ends in order, as the bar's
+    // exit does once confirmed.
+    if (qEnvironmentVariableIntValue("TYPHOTOALBUM_END_AFTER_START") == 1) modTYUtilities::EndOnSignal();
     return app.exec();
 }

@@ -58,6 +58,10 @@ bool Showable(const QString& page) {
     return !folder.isEmpty() && real.startsWith(folder + QLatin1Char('/')) && ShowsSomething(real);
 }
 
+// Whether the help window may load the address: a page of the help that can be shown, or an
+// address that is no file (an anchor in the page shown). The one check of every way to a page.
+bool MayLoad(const QUrl& url) { return !url.isLocalFile() || Showable(url.toLocalFile()); }
+
 // The help window's browser: links between the pages and Back and Forward go through the same
 // check as the pages the program asks for; a page that fails it leaves the page shown. Qt's own
 // backward() and forward() load the page of the history without doSetSource, so Back and Forward
@@ -66,31 +70,44 @@ class HelpBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
 
-    // One step back (-1) or forward (1) in the history, to a page that can still be shown.
+    // How many steps back (-1) or forward (1) in the history the nearest page lies that can still
+    // be shown; 0 when none does.
+    int NearestShowable(int direction) const {
+        const int count = direction < 0 ? backwardHistoryCount() : forwardHistoryCount();
+        for (int steps = 1; steps <= count; ++steps)
+            if (MayLoad(historyUrl(direction * steps))) return steps;
+        return 0;
+    }
+
+    // Goes back (-1) or forward (1) to the nearest page of the history that can still be shown,
+    // passing over pages that can no longer be (a page seen earlier that has since turned blank);
+    // with none, the page shown stays. The pages passed over are not read.
     void Step(int direction) {
-        const QUrl target = historyUrl(direction);
-        if (target.isEmpty() || (target.isLocalFile() && !Showable(target.toLocalFile()))) return;
-        if (direction < 0)
-            backward();
-        else
-            forward();
+        const int steps = NearestShowable(direction);
+        if (steps == 0) return;
+        for (int i = 1; i <= steps; ++i) {
+            passing_ = i < steps;
+            if (direction < 0)
+                backward();
+            else
+                forward();
+        }
+        passing_ = false;
     }
 
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override {
-        if (name.isLocalFile() && !Showable(name.toLocalFile())) return;
+        if (!MayLoad(name)) return;
         QTextBrowser::doSetSource(name, type);
     }
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool alt = event->modifiers() & Qt::AltModifier;
-        // Alt+Left and Alt+Right are the browser's own keys for backward() and forward().
-        if (alt && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-            Step(event->key() == Qt::Key_Left ? -1 : 1);
-            event->accept();
-            return;
-        }
-        QTextBrowser::keyPressEvent(event);
+    QVariant loadResource(int type, const QUrl& name) override {
+        // A page passed over on the way through the history stands there only for a moment.
+        if (passing_) return QStringLiteral("<html></html>");
+        return QTextBrowser::loadResource(type, name);
     }
+
+private:
+    bool passing_ = false;
 };
 
 bool Show(const QString& page) {
@@ -163,10 +180,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(contents, &QPushButton::clicked, this, [this] {
         if (Showable(HelpContentsPage())) ShowPage(HelpContentsPage());
     });
-    connect(back_, &QPushButton::clicked, browser, [browser] { browser->Step(-1); });
-    connect(forward_, &QPushButton::clicked, browser, [browser] { browser->Step(1); });
-    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
+    connect(back_, &QPushButton::clicked, this, [this] { Step(-1); });
+    connect(forward_, &QPushButton::clicked, this, [this] { Step(1); });
+    // Back and Forward are enabled while a page that can be shown lies that way in the history.
+    connect(browser_, &QTextBrowser::historyChanged, this, [this] { UpdateSteps(); });
     connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = browser_->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
@@ -178,12 +195,37 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        close();
-        return true;
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        // Alt+Left and Alt+Right, a browser's keys for Back and Forward, from any of its controls.
+        if ((key->modifiers() & Qt::AltModifier) &&
+            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            Step(key->key() == Qt::Key_Left ? -1 : 1);
+            return true;
+        }
     }
+    // A page of the history may have turned blank, or come back, since the buttons were set: they
+    // are set again as the window gets the keyboard and before a click reaches them.
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+        UpdateSteps();
     return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::Step(int direction) {
+    static_cast<HelpBrowser*>(browser_)->Step(direction);
+    // Where no step was taken, a page on the way has turned blank since: the button follows.
+    UpdateSteps();
+}
+
+void HelpWindow::UpdateSteps() {
+    const auto* browser = static_cast<const HelpBrowser*>(browser_);
+    back_->setEnabled(browser->NearestShowable(-1) > 0);
+    forward_->setEnabled(browser->NearestShowable(1) > 0);
 }
 
 void HelpWindow::ShowPage(const QString& pagePath) {

@@ -47,6 +47,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Back (-1) or Forward (1): to the nearest page of the history that can be shown, passing
+    // over pages that can no longer be; none, and nothing happens and the button is disabled.
+    void Step(int direction);
+    // Enables Back and Forward by whether a page that can be shown lies that way in the history.
+    void UpdateSteps();
+
     QTextBrowser* browser_;
     QPushButton* back_;
     QPushButton* forward_;

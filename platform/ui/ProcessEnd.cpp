@@ -104,7 +104,7 @@ bool IsDisplayLoss(QtMsgType type, const QString& message) {
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The message is written as always first, so the log says why the program ended.
     if (g_nextMessageHandler) g_nextMessageHandler(type, context, message);
-    if (IsDisplayLoss(type, message)) EndProcess(1);
+    if (IsDisplayLoss(type, message)) EndProcess(kErrorExitCode);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 
 namespace ui {
 
+// The exit status of a process ended by an error: after the fatal error's report, or at the loss
+// of the display. A script or the desktop that started the program can tell it from an orderly end
+// (status 0).
+constexpr int kErrorExitCode = 1;
+
 // Thrown by the test stand-in of the process end. Traced procedures let it through untouched.
 struct ProcessEnded {
     int ExitCode = 0;

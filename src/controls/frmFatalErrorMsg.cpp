@@ -133,7 +133,21 @@ void frmFatalErrorMsg::closeEvent(QCloseEvent* e) {
     }
 }
 
-void frmFatalErrorMsg::keyPressEvent(QKeyEvent* e) { e->accept(); }
+void frmFatalErrorMsg::keyPressEvent(QKeyEvent* e) {
+    e->accept();
+    // Return and Escape take the window's one way out, as a click on Exit does; a key held down
+    // since an earlier window (its repeats) does not end the program before the user has read why.
+    if (e->isAutoRepeat()) return;
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            pbutOK_Click();
+            break;
+        default:
+            break;
+    }
+}
 
 void ShowFatalErrorWindow() {
     std::unique_ptr<frmFatalErrorMsg> window;

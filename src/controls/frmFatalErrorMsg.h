@@ -1,9 +1,9 @@
 #pragma once
 // The fatal-error window: a borderless modal window, without a taskbar entry, centred on the
 // screen, that tells the user the program must shut down and where the error log is, with one
-// Exit button. The error reporter makes it, shows it modally and destroys it when Exit closes it.
-// The reason of the error (its number and description) stands in the text, so the user learns
-// why without opening the log.
+// Exit button, which Return and Escape take too. The error reporter makes it, shows it modally and destroys
+// it when Exit closes it. The reason of the error (its number and description) stands in the text, so the
+// user learns why without opening the log.
 
 #include <QDialog>
 #include <memory>
@@ -34,7 +34,8 @@ public:
     void pbutOK_Click();
 
 public:
-    // No key and no window control closes it: only Exit does.
+    // Only its one way out closes it: Exit, or Return or Escape, which take Exit. A window
+    // control's close does nothing.
     void reject() override {}
 
 private:

@@ -256,7 +256,7 @@ namespace {
 [[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
     if (g_reportInProgress) {
         Quietly([&] { WriteErrorLog(text); });
-        ui::EndProcess(0);
+        ui::EndProcess(ui::kErrorExitCode);
     }
     g_reportInProgress = true;
     g_reason = reason;
@@ -281,7 +281,7 @@ namespace {
 void ReportError(int32_t number, const QString& description, const QString& source) {
     if (ReporterSeat().Installed()) {
         ReporterSeat()->ReportError(number, description, source);
-        ui::EndProcess(0);
+        ui::EndProcess(ui::kErrorExitCode);
     }
     const QString report = BuildReport(number, description, source);
     if (!g_reportInProgress) {

@@ -44,7 +44,8 @@ void EndProgram() {
     } catch (...) {
         // A failing step ends the process silently, without the remaining steps.
     }
-    ui::EndProcess(0);
+    // An end after an error report tells the one who started the program.
+    ui::EndProcess(Globals::FatalError ? ui::kErrorExitCode : 0);
 }
 
 void UnloadForms() {

@@ -99,6 +99,7 @@ QString MainDatabasePath() { return ui::ProgramFolder() + QLatin1Char('/') + kMa
 QString MasterDatabasePath() {
     return ui::ProgramFilesFolder() + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb");
 }
+bool MasterInProgramFolder() { return ui::ProgramFilesFolder() == ui::ProgramFolder(); }
 QString LatestBackupPath() { return ui::ProgramFolder() + QStringLiteral("/BackupDB/Latest") + kMainName; }
 QString PreviousBackupPath() {
     return ui::ProgramFolder() + QStringLiteral("/BackupDB/Previous") + kMainName;

@@ -16,6 +16,11 @@ QString MainDatabasePath();    // TYPhotoAlbum.mdb
 QString MasterDatabasePath();  // MasterDB/TYPhotoAlbumMaster.mdb, shipped, never written
 QString LatestBackupPath();    // BackupDB/LatestTYPhotoAlbum.mdb
 QString PreviousBackupPath();  // BackupDB/PreviousTYPhotoAlbum.mdb
+// Whether the master lies in the program folder, where the utilities' start brings it up to the
+// schema in place. An installation's master lies with its program files, apart from the program
+// folder in the user's data folder: it is read-only, made at the current schema with the
+// programs, and both programs only read it.
+bool MasterInProgramFolder();
 
 // Replaces a missing, damaged or empty main database before it is opened. A file counts as
 // damaged only when a full open and the page check refuse it; one that is held by another

@@ -88,6 +88,8 @@ Values& V() {
 }
 
 bool g_shutDown = false;
+bool g_fatalError = false;  // a fatal error is being reported: the end says so by its status
+int EndCode() { return g_fatalError ? ui::kErrorExitCode : 0; }
 frmButtonBar*& Bar() {
     static frmButtonBar* bar = nullptr;
     return bar;
@@ -180,6 +182,7 @@ void InitGlobals() {
 void ResetGlobals() {
     V() = Values{};
     g_shutDown = false;
+    g_fatalError = false;
 }
 
 void CheckPrevInstance() {
@@ -238,7 +241,8 @@ void U_Main() {
         common::RemoveLeftovers(ui::ProgramFolder() + QStringLiteral("/SavedDB"));
 
         DatabaseRef& main = UtilDatabases::MainDatabase();
-        if (modCommon::FileExists(V().MasterPath)) {
+        // An installation's master is read-only and already at the current schema.
+        if (modMain::MasterInProgramFolder() && modCommon::FileExists(V().MasterPath)) {
             if (TYDBOpenReopen(main, V().MasterPath, false) == -1) {
                 modCommonDB::InitDatabaseDB(*main);
                 LetEventsRun();
@@ -413,9 +417,11 @@ void ReturnToButtonBar() {
 
 bool ShutDownStarted() { return g_shutDown; }
 
+void NoteFatalError() { g_fatalError = true; }
+
 void ShutDown() {
     try {
-        if (g_shutDown) ui::EndProcess(0);
+        if (g_shutDown) ui::EndProcess(EndCode());
         g_shutDown = true;
         // Each window runs its own unload handling; the flag keeps the bar from asking again.
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -426,7 +432,7 @@ void ShutDown() {
         throw;
     } catch (...) {
     }
-    ui::EndProcess(0);
+    ui::EndProcess(EndCode());
 }
 
 void EndOnSignal() {

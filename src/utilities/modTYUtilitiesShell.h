@@ -98,7 +98,11 @@ void PlaceOverButtonBar(QWidget& window);
 // Hides the explanation window and shows the bar again.
 void ReturnToButtonBar();
 // The ordered end: unloads every window once and ends the program; a second call ends at once.
+// It ends with status 0, or with ui::kErrorExitCode once a fatal error has been reported.
 [[noreturn]] void ShutDown();
+// Notes that a fatal error is being reported: the program's end, whichever way it comes now (the
+// report's own, an end signal while its message is open), tells it by its status.
+void NoteFatalError();
 bool ShutDownStarted();
 // The end a desktop's end signal (SIGTERM, SIGHUP, SIGINT) gives the program: the bar's exit
 // without its question (the main database closed, then ShutDown); nothing when the program is

@@ -76,6 +76,7 @@ void ReportError(int32_t number, const QString& description, const QString& sour
 }
 
 void FatalError(const QString& report) {
+    modTYUtilities::NoteFatalError();
     // The log and the message must not keep the program from ending.
     try {
         modError::WriteErrorLog(report);
@@ -92,7 +93,7 @@ void FatalError(const QString& report) {
         }
     }
     modTYUtilities::ShutDown();
-    ui::EndProcess(0);
+    ui::EndProcess(ui::kErrorExitCode);
 }
 
 QString ReadErrorLogTail(int32_t linesWanted, int32_t& length) {

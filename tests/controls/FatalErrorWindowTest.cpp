@@ -1,5 +1,6 @@
 // The fatal-error window: its text with the error's reason, colours and places, that it stays
-// open until Exit is pressed, and the end of the program after it.
+// open until Exit (or Return or Escape, which take Exit) is pressed, and the end of the program
+// after it, with the status of an end after an error.
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -65,14 +66,15 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
         const QImage shown = w->grab().toImage();
         EXPECT_TRUE(fixture::Near(shown.pixel(150, 215), fixture::kReadyColor, 0));
 
-        // Keys and closing do nothing: only Exit ends it.
-        QTest::keyClick(w, Qt::Key_Escape);
+        // Other keys and closing do nothing: only its way out ends it.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        QWindow* handle = w->windowHandle();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_A, Qt::Key_Tab, Qt::Key_F4})
+            QTest::keyClick(handle, key);
         w->close();
         QTest::qWait(50);
         stillOpenAfterWait = w->isVisible() && !Globals::FatalError;
         // Press Exit through the window, as a user's mouse would.
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        QWindow* handle = w->windowHandle();
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(150, 215));
         // The window's own 10 ms tick performs the press: wait for it, however busy the machine.
         EXPECT_TRUE(QTest::qWaitFor([w] { return !w->TimerPbu().Enabled(); }, 10000));
@@ -81,10 +83,12 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
     });
     poll.start(10);
 
-    EXPECT_TRUE(Ends([] {
-        modError::ReportError(-1, QStringLiteral("Record with ID = 42 not found."),
-                              QStringLiteral("clsAlbum"));
-    }));
+    // The program ends telling by its status that an error ended it.
+    EXPECT_EQ(EndCode([] {
+                  modError::ReportError(-1, QStringLiteral("Record with ID = 42 not found."),
+                                        QStringLiteral("clsAlbum"));
+              }),
+              1);
     EXPECT_TRUE(inspected);
     EXPECT_TRUE(stillOpenAfterWait);
     EXPECT_TRUE(Globals::FatalError);
@@ -95,12 +99,55 @@ TEST_F(FatalErrorWindowTest, ShowsItsTextColoursAndPlacesAndEndsOnlyAfterExit) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Return (and the keypad's Enter) and Escape, sent through the window as a keyboard does, take its
+// one way out: the window closes by its Exit, and the program ends with the status of an end after
+// an error.
+struct WayOutKey {
+    const char* Name;
+    Qt::Key Key;
+};
+
+class FatalErrorWindowKeys : public FatalErrorWindowTest, public ::testing::WithParamInterface<WayOutKey> {};
+
+TEST_P(FatalErrorWindowKeys, CloseTheWindowByItsExit) {
+    bool rotated = false;
+    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
+    bool sent = false;
+    bool closedByTheKey = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = dynamic_cast<controls::frmFatalErrorMsg*>(QApplication::activeModalWidget());
+        if (!w || sent || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
+        sent = true;
+        poll.stop();
+        QTest::keyClick(w->windowHandle(), GetParam().Key);
+        closedByTheKey = !w->isVisible();
+        // A key that did not close it: Exit ends the case instead of a wait without end.
+        if (!closedByTheKey) w->pbutOK_Click();
+    });
+    poll.start(10);
+    const std::optional<int> code =
+        EndCode([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); });
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(closedByTheKey);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(Globals::FatalError);
+    EXPECT_FALSE(rotated);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FatalErrorWindow, FatalErrorWindowKeys,
+                         ::testing::Values(WayOutKey{"Return", Qt::Key_Return},
+                                           WayOutKey{"Enter", Qt::Key_Enter},
+                                           WayOutKey{"Escape", Qt::Key_Escape}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotatingTheBackups) {
     bool rotated = false;
     const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
     QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg"));
-    EXPECT_TRUE(
-        Ends([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }));
+    EXPECT_EQ(
+        EndCode([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }), 1);
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/Dialog300x240.jpg")));
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Broken.")));  // logged first

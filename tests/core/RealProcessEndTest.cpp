@@ -39,11 +39,13 @@ ChildRun RunHelper(const QString& mode) {
     return r;
 }
 
+// A process ended by a fatal error tells by its status (1) that an error ended it; an orderly end
+// is status 0.
 TEST(RealProcessEnd, FatalErrorWritesTheLogShowsTheMessageAndEnds) {
     const ChildRun r = RunHelper(QStringLiteral("fatal"));
     ASSERT_TRUE(r.Finished) << r.Output.toStdString();
     EXPECT_EQ(r.Status, QProcess::NormalExit);
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(
         r.Output.contains(QStringLiteral("box: Fatal Error\nSorry about this, but a programming error")))
         << r.Output.toStdString();
@@ -65,7 +67,7 @@ TEST(RealProcessEnd, SecondErrorWhileTheMessageIsOpenIsLoggedAndEndsTheProcess) 
     const ChildRun r = RunHelper(QStringLiteral("reentry"));
     ASSERT_TRUE(r.Finished) << r.Output.toStdString();
     EXPECT_EQ(r.Status, QProcess::NormalExit);
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Output.count(QStringLiteral("box: ")), 1) << r.Output.toStdString();
     EXPECT_FALSE(r.Output.contains(QStringLiteral("after the second error")));
     EXPECT_FALSE(r.Output.contains(QStringLiteral("event loop left")));
@@ -113,7 +115,7 @@ TEST_P(FullDisk, TheReportStillReachesTheLogAndTheMessageTellsTheReason) {
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    ASSERT_EQ(p.exitCode(), 1) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("no room kept"))) << output.toStdString();
 
     // The report is in the log whole, after what was there before.

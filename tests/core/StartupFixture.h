@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <optional>
+#include <utility>
 
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -51,11 +53,16 @@ protected:
     // Runs `f`, which must end the process; returns whether it did.
     template <class F>
     static bool Ends(F&& f) {
+        return EndCode(std::forward<F>(f)).has_value();
+    }
+    // Runs `f`, which must end the process; the exit status it ended with, none when it did not.
+    template <class F>
+    static std::optional<int> EndCode(F&& f) {
         try {
             f();
-        } catch (const ui::ProcessEnded&) {
-            return true;
+        } catch (const ui::ProcessEnded& e) {
+            return e.ExitCode;
         }
-        return false;
+        return std::nullopt;
     }
 };

@@ -53,13 +53,16 @@ protected:
                QStringLiteral("App.EXEName = ty_core_tests\r\n");
     }
 
+    // Reports an error; the program ends with the status of an end after an error, also where the
+    // shut-down after the report fails.
     void Report() {
         Globals::ProgramVersion = QStringLiteral("Version 1.2c");
         modCallStack::PushCallStack(QStringLiteral("frmMain.Form_Load"));
-        EXPECT_TRUE(Ends([] {
-            modError::ReportError(ErrNo::NoCurrentRecord, QStringLiteral("No current record."),
-                                  QStringLiteral("DAO.Recordset"));
-        }));
+        EXPECT_EQ(EndCode([] {
+                      modError::ReportError(ErrNo::NoCurrentRecord, QStringLiteral("No current record."),
+                                            QStringLiteral("DAO.Recordset"));
+                  }),
+                  1);
     }
 };
 

@@ -53,7 +53,8 @@ TEST_P(EndProgramFlags, RunsTheStepsInOrderThatItsFlagsAllow) {
     } catch (const ui::ProcessEnded& e) {
         exitCode = e.ExitCode;
     }
-    EXPECT_EQ(exitCode, 0);
+    // An end after an error report says so by its status.
+    EXPECT_EQ(exitCode, c.FatalError ? 1 : 0);
     EXPECT_EQ(steps, c.Steps);
     EXPECT_TRUE(Globals::ShutDown);
     EXPECT_FALSE(Globals::WindowsLoaded);

@@ -297,7 +297,7 @@ TEST_F(JournalPaths, TheFatalEndLeavesAFileThatIsNoAlbumFileAsItWas) {
     const std::optional<int> status = testsupport::WaitForChild(
         child, "the upgrade that ends with the fatal error", testsupport::ChildDeadline());
     ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Number = "))) << ReadLog().toStdString();
     EXPECT_EQ(Bytes(path), before);
     for (const char* suffix : {"-journal", "-wal", "-shm"})

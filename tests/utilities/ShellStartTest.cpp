@@ -328,7 +328,7 @@ TEST_F(UtilShellTest, ATrappedErrorIsLoggedWithItsCallStackAndEndsTheProgram) {
     ASSERT_FALSE(Ends([] { U_Main(); }));
     messages.Clear();
     ui::SetCommandLine(QStringLiteral("  "));
-    const bool ended = Ends([] {
+    const std::optional<int> ended = EndCode([] {
         Traced(QStringLiteral("frmOne.Outer"), [] {
             Traced(QStringLiteral("frmOne.Middle"), [] {
                 Traced(QStringLiteral("modTwo.Inner"), [] {
@@ -337,7 +337,8 @@ TEST_F(UtilShellTest, ATrappedErrorIsLoggedWithItsCallStackAndEndsTheProgram) {
             });
         });
     });
-    EXPECT_TRUE(ended);
+    // The end tells by its status that an error ended the program.
+    EXPECT_EQ(ended, 1);
     const QString log = Log();
     EXPECT_TRUE(
         log.contains(QStringLiteral("Err.Number = 5\r\nErr.Description = Invalid procedure call\r\n"
@@ -361,6 +362,56 @@ TEST_F(UtilShellTest, ATrappedErrorIsLoggedWithItsCallStackAndEndsTheProgram) {
         log.section(QStringLiteral("Err.Number = 5\r\n"), 1).trimmed() + CRLF));
     EXPECT_TRUE(ShutDownStarted());
     EXPECT_EQ(ButtonBar(), nullptr);
+}
+
+// However the program ends once an error is being reported, its status says so: by the report's
+// own end, or by an end signal while the report's message is open; in a real process as in the
+// tests' stand-in.
+TEST_F(UtilShellTest, AnEndAfterAnErrorReportEndsWithAnErrorStatus) {
+    modUtilError::Install();
+    const auto fail = [] {
+        Traced(QStringLiteral("modTwo.Inner"), [] {
+            throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("Inner"));
+        });
+    };
+    const struct {
+        const char* way;
+        ui::MessageBoxFunction message;
+    } cases[] = {
+        {"the report's own end", [](const QString&, int, const QString&) { return int(ui::vbOK); }},
+        {"an end signal while the message is open",
+         [](const QString&, int, const QString&) -> int {
+             EndOnSignal();
+             return ui::vbOK;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        ResetGlobals();
+        const ui::MessageBoxFunction previous = ui::SetMessageBoxFunction(c.message);
+        const std::optional<int> code = EndCode(fail);
+        ui::SetMessageBoxFunction(previous);
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(ShutDownStarted());
+    }
+
+    // A real process: the child ends as the program does.
+    ResetGlobals();
+    const pid_t child = testsupport::ForkChild();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ui::SetProcessEndFunction({});
+        try {
+            fail();
+        } catch (...) {
+        }
+        ::_exit(3);  // not reached when the error ends the process
+    }
+    const std::optional<int> status = testsupport::WaitForChild(
+        child, "the utilities' end after a trapped error", testsupport::ChildDeadline());
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
 }
 
 TEST_F(UtilShellTest, ACommandLineEndsTheReport) {

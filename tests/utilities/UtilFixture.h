@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "FixedClock.h"
@@ -263,12 +265,17 @@ protected:
 
     template <class F>
     static bool Ends(F&& f) {
+        return EndCode(std::forward<F>(f)).has_value();
+    }
+    // Runs `f`; the exit status the process ended with, none when it did not end.
+    template <class F>
+    static std::optional<int> EndCode(F&& f) {
         try {
             f();
-        } catch (const ui::ProcessEnded&) {
-            return true;
+        } catch (const ui::ProcessEnded& e) {
+            return e.ExitCode;
         }
-        return false;
+        return std::nullopt;
     }
 
     // The rows of one query as text lines, "|" between the fields.

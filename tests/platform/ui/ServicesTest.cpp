@@ -380,6 +380,88 @@ TEST_F(HelpTest, BackAndForwardAndContentsPassOverAPageThatTurnedBlank) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("First page"));
 }
 
+TEST_F(HelpTest, BackAndForwardPassOverABlankMiddlePageOfThreeOrStayDisabled) {
+    // Three pages seen in turn, the middle one blank since, in each way a page can turn blank.
+    const QByteArray tutorial =
+        "<html><head><title>First page</title></head><body>Make your first page</body></html>";
+    const struct {
+        const char* kind;
+        QByteArray bytes;
+    } blanks[] = {
+        {"a line end", "\n"},
+        {"blanks", "  \t  \r\n  "},
+        {"an empty body", "<html><head><title>Middle</title></head><body></body></html>"},
+        {"a body of an empty paragraph",
+         "<html><head><title>Middle</title></head><body>  <p> </p></body></html>"},
+    };
+    for (const auto& blank : blanks) {
+        SCOPED_TRACE(blank.kind);
+        Write(QStringLiteral("tutorial.html"), tutorial);
+        Write(QStringLiteral("middle.html"),
+              "<html><head><title>Middle page</title></head><body>In between</body></html>");
+        ASSERT_TRUE(ui::ShowHelpContext(1004));
+        ui::HelpWindow* window = ui::CurrentHelpWindow();
+        QTextBrowser* browser = window->Browser();
+        browser->setSource(QUrl::fromLocalFile(ui::HelpFolder() + QStringLiteral("/middle.html")));
+        ASSERT_EQ(window->windowTitle(), QStringLiteral("Middle page"));
+        browser->setSource(QUrl::fromLocalFile(ui::HelpContentsPage()));
+        ASSERT_EQ(window->windowTitle(), QStringLiteral("Contents"));
+        Write(QStringLiteral("middle.html"), blank.bytes);
+
+        QPushButton* back = nullptr;
+        QPushButton* forward = nullptr;
+        QPushButton* contents = nullptr;
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String("Back")) back = b;
+            if (b->text() == QLatin1String("Forward")) forward = b;
+            if (b->text() == QLatin1String("Contents")) contents = b;
+        }
+        ASSERT_TRUE(back && forward && contents);
+        const auto click = [&](QPushButton* b) {
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                              b->mapTo(window, b->rect().center()));
+        };
+        const auto shows = [&](const char* title, const char* text) {
+            EXPECT_EQ(window->windowTitle(), QLatin1String(title));
+            EXPECT_TRUE(browser->toPlainText().contains(QLatin1String(text)))
+                << browser->toPlainText().toStdString();
+        };
+        window->activateWindow();
+        browser->setFocus();
+
+        // Back and Forward, the buttons and the keys, step over the blank page to the one beyond.
+        ASSERT_TRUE(back->isEnabled());
+        click(back);
+        shows("First page", "Make your first page");
+        EXPECT_FALSE(back->isEnabled());
+        EXPECT_TRUE(forward->isEnabled());
+        click(forward);
+        shows("Contents", "All topics");
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_FALSE(forward->isEnabled());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Left, Qt::AltModifier);
+        shows("First page", "Make your first page");
+        contents->setFocus();  // the keys act from any control of the window
+        QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::AltModifier);
+        shows("Contents", "All topics");
+
+        // With the first page blank too, nothing is left to go back to: Back does nothing and is
+        // disabled, whichever way it is asked for.
+        Write(QStringLiteral("tutorial.html"), blank.bytes);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Left, Qt::AltModifier);
+        shows("Contents", "All topics");
+        EXPECT_FALSE(back->isEnabled());
+        click(back);
+        shows("Contents", "All topics");
+        EXPECT_FALSE(forward->isEnabled());
+        // Once the first page has something to show again, Back takes the user there.
+        Write(QStringLiteral("tutorial.html"), tutorial);
+        click(back);
+        shows("First page", "Make your first page");
+        ui::CloseHelpWindow();
+    }
+}
+
 TEST_F(HelpTest, EscClosesTheHelpWindowFromAnyOfItsControls) {
     ASSERT_TRUE(ui::ShowHelpContext(1004));
     ui::HelpWindow* window = ui::CurrentHelpWindow();
