@@ -227,7 +227,7 @@ TEST_F(FileSet, ATrialCopyStoppedByAFileSizeLimitIsToldAsTheLimit) {
     }
     ASSERT_TRUE(held);
     EXPECT_EQ(error.Number, ErrNo::DiskFull);
-    EXPECT_EQ(error.Description, QStringLiteral("The file is larger than this system lets a file be."));
+    EXPECT_EQ(error.Description.toStdString(), "The file is larger than this system lets a file be.");
     EXPECT_EQ(Bytes(MainPath()), file);
     EXPECT_EQ(Bytes(MainPath() + QStringLiteral("-wal")), log);
     EXPECT_FALSE(QFile::exists(dao::TrialPath(MainPath())));

@@ -30,7 +30,8 @@ TEST(NoRoomDescription, NamesAFullDiskOnlyWhereTheDiskIsFullAndTheLimitAloneWher
         {ErrNo::DiskFull, EFBIG, limit},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(common::NoRoomDescription(c.number, c.err), c.said) << c.number << " errno " << c.err;
+        EXPECT_EQ(common::NoRoomDescription(c.number, c.err).toStdString(), c.said.toStdString())
+            << c.number << " errno " << c.err;
 }
 
 // Every way a folder for writing meets its path: what MakeFolders answers, and the folder is there
@@ -82,12 +83,11 @@ TEST(MakeFolders, MakesWhatIsMissingAndGivesTheErrnoOfTheMkdirThatFailed) {
 
 TEST(MakeFolders, AFolderThatCannotBeMadeIsToldWithWhy) {
     EXPECT_EQ(
-        common::CannotMakeFolderText(QStringLiteral("/home/u/Documents/TYPhotoAlbum"), ENOTDIR),
-        QStringLiteral("cannot make the folder /home/u/Documents/TYPhotoAlbum (a part of the folder's path "
-                       "is not a folder)"));
-    EXPECT_EQ(
-        common::CannotMakeFolderText(QStringLiteral("/home/u/Documents"), EEXIST),
-        QStringLiteral("cannot make the folder /home/u/Documents (a file of that name is already there)"));
+        common::CannotMakeFolderText(QStringLiteral("/home/u/Documents/TYPhotoAlbum"), ENOTDIR).toStdString(),
+        "cannot make the folder /home/u/Documents/TYPhotoAlbum (a part of the folder's path is not a "
+        "folder)");
+    EXPECT_EQ(common::CannotMakeFolderText(QStringLiteral("/home/u/Documents"), EEXIST).toStdString(),
+              "cannot make the folder /home/u/Documents (a file of that name is already there)");
 }
 
 }  // namespace

@@ -192,8 +192,9 @@ TEST_F(TYPrintTest, AJobThatCannotWriteItsFileDoesNotStartItsPage) {
         typrint::SetPdfOutputFolder(c.folder);
         EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}),
                   gdi::SP_ERROR);
-        EXPECT_EQ(typrint::LastJobError(), QStringLiteral("cannot make the folder ") + c.folder +
-                                               QStringLiteral(" (") + c.why + QLatin1Char(')'));
+        const QString told = QStringLiteral("cannot make the folder ") + c.folder + QStringLiteral(" (") +
+                             c.why + QLatin1Char(')');
+        EXPECT_EQ(typrint::LastJobError().toStdString(), told.toStdString());
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Documents")});
