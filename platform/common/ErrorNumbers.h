@@ -11,6 +11,7 @@ constexpr int32_t OutOfMemory = 7;             // memory could not be had
 constexpr int32_t SubscriptOutOfRange = 9;     // an index outside its array
 constexpr int32_t DivisionByZero = 11;         // a division by zero
 constexpr int32_t TypeMismatch = 13;           // a value that cannot be read as the type asked for
+constexpr int32_t FileDiskFull = 61;           // "Disk full" (a file's copy found no room)
 constexpr int32_t FileAccess = 75;             // "Path/File access error"
 constexpr int32_t ObjectNotSet = 91;           // an object used before it exists
 constexpr int32_t InvalidUseOfNull = 94;       // a Null where a value is needed

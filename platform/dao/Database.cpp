@@ -197,19 +197,23 @@ std::shared_ptr<Conn> HoldFile(const QString& path, bool exclusive, bool readOnl
 std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
                                Purpose purpose);
 
-// Copies one file; 3026 when the disk is full, 75 for any other failure.
-int32_t CopyFileTo(const QString& from, const QString& to) {
+// Copies one file; 0, or the errno of the failure (EIO where the system gave none).
+int CopyFileTo(const QString& from, const QString& to) {
     QFile in(from);
     QFile out(to);
-    if (!in.open(QIODevice::ReadOnly)) return 75;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 75;
+    const auto failed = [] { return errno != 0 ? errno : EIO; };
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly)) return failed();
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return failed();
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
+        errno = 0;
         const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) return 75;
+        if (n < 0) return failed();
         if (n == 0) break;
         errno = 0;
-        if (out.write(buffer.constData(), n) != n || !out.flush()) return common::IsNoRoom(errno) ? 3026 : 75;
+        if (out.write(buffer.constData(), n) != n || !out.flush()) return failed();
     }
     return 0;
 }
@@ -223,9 +227,14 @@ QByteArray JournalMode(sqlite3* db) {
     return mode ? QByteArray(mode) : QByteArray();
 }
 
-[[noreturn]] void FileFailure(int32_t number, const QString& path) {
-    if (number == Err::DiskFull) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
+[[noreturn]] void AccessFailure(const QString& path) {
     Throw(75, QStringLiteral("Path/File access error '%1'.").arg(path), kSource);
+}
+
+// A file that could not be written, by the errno of the failure: 3026 when it found no room.
+[[noreturn]] void FileFailure(int err, const QString& path) {
+    if (common::IsNoRoom(err)) Throw(Err::DiskFull, DiskFullText(err), kSource);
+    AccessFailure(path);
 }
 
 // The journals beside the file that hold anything.
@@ -255,7 +264,7 @@ void JudgeTrial(const QString& path, const std::vector<QString>& journals, const
                 const std::function<void(Database&)>& inspect) {
     const QString trial = TrialPath(path);
     RemoveDatabaseFiles(trial);
-    int32_t copied = CopyFileTo(path, trial);
+    int copied = CopyFileTo(path, trial);
     for (const QString& suffix : journals)
         if (copied == 0) copied = CopyFileTo(path + suffix, trial + suffix);
     try {
@@ -298,7 +307,7 @@ JournalVerdict Settle(const QString& path, const QByteArray& key,
         const QString f = path + suffix;
         const QFileInfo info(f);
         if (!info.exists() && !info.isSymLink()) continue;
-        if (!QFile::rename(f, aside + suffix)) FileFailure(75, f);
+        if (!QFile::rename(f, aside + suffix)) AccessFailure(f);
         if (std::find(JournalSuffixes().begin(), JournalSuffixes().end(), suffix) != JournalSuffixes().end())
             TellJournalAside(f, aside + suffix);
     }

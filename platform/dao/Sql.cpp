@@ -6,17 +6,12 @@
 #include <cstring>
 
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
 #include "platform/dao/DaoInternal.h"
 
 namespace dao {
 
-QString DiskFullText(int err) {
-    // A file-size limit leaves room on the disk: the user is told which limit it was.
-    if (err == EFBIG)
-        return QStringLiteral("Not enough space on disk: ") + common::WriteFailureReason(err) +
-               QLatin1Char('.');
-    return QStringLiteral("Not enough space on disk.");
-}
+QString DiskFullText(int err) { return common::NoRoomDescription(ErrNo::DiskFull, err); }
 
 }  // namespace dao
 

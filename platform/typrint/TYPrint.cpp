@@ -25,6 +25,7 @@
 
 #include "platform/common/WholeCharacters.h"
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
 
 namespace typrint {
 
@@ -152,8 +153,8 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
     replaceTarget = !target.isEmpty();
     if (isPdf && target.isEmpty()) {
         const QString folder = PdfOutputFolder();
-        if (!QDir().mkpath(folder)) {
-            S().lastJobError = QStringLiteral("cannot make the folder ") + folder;
+        if (const int err = common::MakeFolders(folder)) {
+            S().lastJobError = common::CannotMakeFolderText(folder, err);
             return nullptr;
         }
         target = UniquePdfFile(folder, docName);

@@ -38,6 +38,7 @@ DatabaseProbe Guarded(F&& judge) {
         return judge();
     } catch (const ProgramError& e) {
         refused.ErrNumber = e.Number != 0 ? e.Number : -1;
+        refused.ErrDescription = e.Description;
     } catch (...) {
         refused.ErrNumber = -1;
     }

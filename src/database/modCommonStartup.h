@@ -12,10 +12,12 @@ namespace modCommon {
 // 0 opens and has no page elements (empty); 1 opens and has page elements. ErrNumber: the
 // engine's error when State is -1 (3024 missing, 3045 held by another process, 3051 not
 // writable, 3343 refused by a full open and the page check: wrong key, not a database or
-// damaged; 3026 or 75 when the trial copy could not be made), 0 otherwise.
+// damaged; 3026 or 75 when the trial copy could not be made), 0 otherwise; ErrDescription that
+// error's description, where it raised one.
 struct DatabaseProbe {
     int32_t State = -1;
     int32_t ErrNumber = 0;
+    QString ErrDescription;
 };
 
 // Judges the file without changing the file itself. A file without a journal beside it is opened

@@ -155,7 +155,7 @@ void RecoverDatabase() {
     // the file must not be opened, since the open would replay a journal that may not be its own.
     if (probe.State == -1 && (probe.ErrNumber == ErrNo::DiskFull || probe.ErrNumber == ErrNo::FileAccess))
         throw ProgramError(probe.ErrNumber,
-                           probe.ErrNumber == ErrNo::DiskFull ? QStringLiteral("Not enough space on disk.")
+                           probe.ErrNumber == ErrNo::DiskFull ? probe.ErrDescription
                                                               : QStringLiteral("Path/File access error"),
                            MainDatabasePath());
 

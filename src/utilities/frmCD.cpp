@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
 #include "platform/dao/Statement.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -62,7 +63,10 @@ const frmCDCommon::Layout kLayout{
 }
 
 void MakeFolder(const QString& path) {
-    if (!QDir().mkpath(path)) FileFailed(QStringLiteral("MkDir"), path);
+    if (const int err = common::MakeFolders(path))
+        throw ProgramError(ErrNo::FileAccess,
+                           QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
+                           QStringLiteral("MkDir ") + path);
 }
 
 void SyncPath(const QString& path, int flags) {
@@ -186,9 +190,8 @@ void frmCD::FilesLine(int32_t total, int32_t found, const QString& tail, int64_t
                QString::number(found) + tail + QString::number(kb));
 }
 
-void frmCD::FreeSpaceLine() {
-    PlainNoteA(ProgramDrive() + QStringLiteral(": has this much space available in KB ") +
-               QString::number(TestedFreeSpaceinKB(ProgramDrive())));
+void frmCD::FreeSpaceLine(const QString& drive, int64_t freeKB) {
+    PlainNoteA(drive + QStringLiteral(": has this much space available in KB ") + QString::number(freeKB));
 }
 
 void frmCD::Bundle() {
@@ -244,7 +247,7 @@ void frmCD::Bundle() {
     int32_t KB = 0, found = 0, total = 0;
     CheckDBPaths(*this, *m_db, KB, found, total);
     FilesLine(total, found, QStringLiteral("       Approximate Disk Space Required in KB "), KB);
-    FreeSpaceLine();
+    FreeSpaceLine(ProgramDrive(), TestedFreeSpaceinKB(ProgramDrive()));
     m_db->Close();
     m_db.reset();
     if (modCommon::FileExists(validation)) {
@@ -320,11 +323,12 @@ void frmCD::Bundle() {
     txtDestinationAlbum->setText(albumName);
     CheckDBPaths(*this, *m_db, KB, found, total);
     FilesLine(total, found, QStringLiteral("       Approximate Disk Space Required in KB "), KB);
-    FreeSpaceLine();
-
-    // Nothing is copied onto a disk that cannot hold the pictures.
+    // Nothing is copied onto a disk that cannot hold the pictures; the room shown is the room
+    // checked, that of the disk the bundle goes onto.
     const QString drive = DriveOfPath(folder);
-    if (int64_t(KB) >= TestedFreeSpaceinKB(drive)) {
+    const int64_t freeKB = TestedFreeSpaceinKB(drive);
+    FreeSpaceLine(drive, freeKB);
+    if (int64_t(KB) >= freeKB) {
         BadNoteA(drive + QStringLiteral(" does not have enough free space to make the CD Bundle."));
         m_db->Close();
         m_db.reset();

@@ -36,7 +36,8 @@ private:
     void RemoveUnfinishedBundles(const QString& cdFolder);
     // "Files=" total, "       Good Files=" found, then the tail and the size.
     void FilesLine(int32_t total, int32_t found, const QString& tail, int64_t kb);
-    void FreeSpaceLine();
+    // "<drive>: has this much space available in KB <room>": the room of the disk named.
+    void FreeSpaceLine(const QString& drive, int64_t freeKB);
 
     modTYUtilities::DatabaseRef m_db;
     QString m_partialFolder;

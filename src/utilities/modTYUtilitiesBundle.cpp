@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
 #include "platform/dao/Statement.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/EventPump.h"
@@ -79,10 +80,9 @@ QString CaseBlindKey(const QString& name) {
 
 [[noreturn]] void CopyFailed(int error, const QString& from, const QString& to) {
     const QString source = QStringLiteral("Copying ") + from + QStringLiteral(" to ") + to;
-    // A file-size limit leaves room on the disk: the user is told which limit it was.
-    if (error == EFBIG)
-        throw ProgramError(61, QStringLiteral("Disk full: ") + common::WriteFailureReason(error), source);
-    if (common::IsNoRoom(error)) throw ProgramError(61, QStringLiteral("Disk full"), source);
+    if (common::IsNoRoom(error))
+        throw ProgramError(ErrNo::FileDiskFull, common::NoRoomDescription(ErrNo::FileDiskFull, error),
+                           source);
     throw ProgramError(75, QStringLiteral("Path/File access error: ") + common::WriteFailureReason(error),
                        source);
 }

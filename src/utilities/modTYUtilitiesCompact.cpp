@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "platform/common/WriteFailures.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
@@ -107,8 +108,11 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             return;
         }
         if (!FolderHasFiles(savedFolder)) {
-            if (!QDir().mkpath(savedFolder))
-                throw ProgramError(75, QStringLiteral("Path/File access error"), savedFolder);
+            if (const int err = common::MakeFolders(savedFolder))
+                throw ProgramError(
+                    ErrNo::FileAccess,
+                    QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
+                    savedFolder);
             window.GoodNoteA(QStringLiteral("Made directory ") + savedFolder);
         }
 

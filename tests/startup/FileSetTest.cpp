@@ -206,6 +206,33 @@ TEST_F(FileSet, TheMainFilesOwnLogIsReplayed) {
     EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
 }
 
+// The trial copy that judges a main file with a log beside it meets a file-size limit: the start
+// stops with error 3026, whose description names the limit alone (the disk has room), and the
+// file and its log are left as they were.
+TEST_F(FileSet, ATrialCopyStoppedByAFileSizeLimitIsToldAsTheLimit) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    LeaveLog(MainPath(), QStringLiteral("Committed before the kill"));
+    const QByteArray file = Bytes(MainPath());
+    const QByteArray log = Bytes(MainPath() + QStringLiteral("-wal"));
+    ProgramError error;
+    bool held = false;
+    {
+        testsupport::LimitedFileSize limit(rlim_t(file.size() / 2));
+        held = limit.Held();
+        try {
+            modMain::RecoverDatabase();
+        } catch (const ProgramError& e) {
+            error = e;
+        }
+    }
+    ASSERT_TRUE(held);
+    EXPECT_EQ(error.Number, ErrNo::DiskFull);
+    EXPECT_EQ(error.Description.toStdString(), "The file is larger than this system lets a file be.");
+    EXPECT_EQ(Bytes(MainPath()), file);
+    EXPECT_EQ(Bytes(MainPath() + QStringLiteral("-wal")), log);
+    EXPECT_FALSE(QFile::exists(dao::TrialPath(MainPath())));
+}
+
 enum class Backup { Missing, Good, Garbage, Damaged };
 
 struct BackupCase {

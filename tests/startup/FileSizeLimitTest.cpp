@@ -114,8 +114,8 @@ TEST(FileSizeLimit, TheFirstStartOfEachProgramReportsTheDatabaseCopyAndIsNotEnde
 
             const QByteArray log = FileBytes(logPath);
             EXPECT_TRUE(log.contains(
-                "\r\nErr.Number = 3026\r\nErr.Description = Not enough space on disk: the file is "
-                "larger than this system lets a file be.\r\n"))
+                "\r\nErr.Number = 3026\r\nErr.Description = The file is larger than this system lets "
+                "a file be.\r\n"))
                 << log.toStdString();
             EXPECT_TRUE(log.contains(c.Source)) << log.toStdString();
             // Nothing of the database is left: not the file, not a part or temporary copy of it.

@@ -977,6 +977,55 @@ TEST_F(CDBundleTest, ADiskWithoutRoomForThePicturesIsRefusedBeforeAnythingIsCopi
     EXPECT_TRUE(Control<QComboBox>(cd, "cboSourceAlbum").isEnabled());
 }
 
+// The bundles' folder lies on a disk of its own, too small for the pictures: the room shown right
+// before the refusal is that disk's, named by its folder, not the program folder's disk.
+TEST_F(CDBundleTest, TheRoomShownBeforeARefusalIsThatOfTheDiskTheBundleGoesOnto) {
+    MakeProgramFolder(400 * 1024);
+    QDir(Folder() + QStringLiteral("/Local")).removeRecursively();
+    const QString cdFolder = Folder() + QStringLiteral("/CDBundle");
+    // Room for the bundle's database, not for its pictures.
+    const qint64 room = 3 * QFileInfo(GeneratedMaster()).size() + 256 * 1024;
+    testsupport::SmallDisk disk(cdFolder, room);
+    if (!disk.Problem().isEmpty()) {
+        testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    cd.cmdBundle_Click();
+    const QStringList lines = Out(cd).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2) << Out(cd).toStdString();
+    const QString roomLine = lines[lines.size() - 2];
+    const QString head = cdFolder + QStringLiteral(": has this much space available in KB ");
+    EXPECT_TRUE(roomLine.startsWith(head)) << roomLine.toStdString();
+    bool number = false;
+    const qint64 shownKB = roomLine.mid(head.size()).toLongLong(&number);
+    EXPECT_TRUE(number) << roomLine.toStdString();
+    EXPECT_GT(shownKB, 0);
+    EXPECT_LE(shownKB, room / 1024);
+    EXPECT_EQ(lines.last(),
+              cdFolder + QStringLiteral(" does not have enough free space to make the CD Bundle."));
+    EXPECT_EQ(Entries(cdFolder), QStringList());
+    // Nothing holds a file on the disk when it goes.
+    DeleteToolWindows();
+}
+
+// A folder the bundle needs that cannot be made (a file has its name): the run ends with error 75,
+// whose description says why, and the report names the folder.
+TEST_F(CDBundleTest, AFolderThatCannotBeMadeIsReportedWithWhy) {
+    MakeProgramFolder();
+    const QString saved = Folder() + QStringLiteral("/SavedDB");
+    WriteFile(saved, "a file of the user's");
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    EXPECT_TRUE(Ends([&] { cd.cmdBundle_Click(); }));
+    const QString log = Log();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("\r\nErr.Number = 75\r\nErr.Description = Path/File access error: a "
+                                    "file of that name is already there\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("MkDir ") + saved)) << log.toStdString();
+    EXPECT_EQ(ReadFile(saved), QByteArray("a file of the user's"));
+}
+
 TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName) {
     MakeProgramFolder();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
@@ -1078,16 +1127,16 @@ TEST_F(CDBundleTest, ABundleThatFindsNoRoomIsReportedWithTheReasonAndLeavesNothi
     };
     using testsupport::NoRoom;
     const Case cases[] = {
+        // A file-size limit leaves room on the disk: the limit alone is named, under the number.
         {"database", NoRoom::SizeLimit, 3000, 200, 128 * 1024,
-         QStringLiteral(
-             "3026|Not enough space on disk: the file is larger than this system lets a file be.")},
+         QStringLiteral("3026|The file is larger than this system lets a file be.")},
         {"database", NoRoom::FullDisk, 3000, 200, 128 * 1024,
          QStringLiteral("3026|Not enough space on disk.")},
         // No room even for the empty database a bundle starts from: its file copy finds the disk full.
         {"database file", NoRoom::FullDisk, 3000, 0, 24 * 1024,
          QStringLiteral("3026|Not enough space on disk.")},
         {"pictures", NoRoom::SizeLimit, 400 * 1024, 0, 256 * 1024,
-         QStringLiteral("61|Disk full: the file is larger than this system lets a file be")},
+         QStringLiteral("61|The file is larger than this system lets a file be.")},
         {"pictures", NoRoom::FullDisk, 400 * 1024, 0, 640 * 1024, QStringLiteral("61|Disk full")},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "UtilFixture.h"
 #include "platform/dao/Statement.h"
@@ -236,6 +237,25 @@ TEST_F(HelpersTest, CompactingRefusesWithoutTheMainDatabaseOrOnCancel) {
     RecordingWindow tight;
     MyCompactDatabase(tight);
     EXPECT_TRUE(tight.Text.endsWith(QStringLiteral(" does not have enough free space to run Compaction.")));
+}
+
+// The folder of the dated copies cannot be made (a file has its name): the run ends with error
+// 75, whose description says why, and the main file stays as it was.
+TEST_F(HelpersTest, CompactingWhereTheSavedFolderCannotBeMadeSaysWhy) {
+    const QString mainPath = CopyOfMaster(QStringLiteral("TYPhotoAlbum.mdb"));
+    UtilDatabases::MainDatabase() = UtilDatabases::OpenAlbumDatabase(mainPath, false);
+    Touch(Folder() + QStringLiteral("/SavedDB"));
+    messages.QueueAnswer(ui::vbOK);
+    messages.QueueAnswer(ui::vbOK);
+    RecordingWindow window;
+    EXPECT_TRUE(Ends([&] { MyCompactDatabase(window); }));
+    QFile log(Folder() + QStringLiteral("/TYError.Log"));
+    const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\r\nErr.Number = 75\r\nErr.Description = Path/File access error: "
+                                     "a file of that name is already there ")))
+        << text.toStdString();
+    EXPECT_TRUE(QFileInfo(Folder() + QStringLiteral("/SavedDB")).isFile());
 }
 
 TEST_F(HelpersTest, CompactingReplacesTheMainFileAndKeepsADatedCopy) {

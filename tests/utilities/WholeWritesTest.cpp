@@ -20,12 +20,11 @@ namespace {
 // The room a write finds: far less than the album database takes.
 constexpr qint64 kRoom = 128 * 1024;
 
-// What the user is told about a write that found no room.
+// What the user is told about a write that found no room: a file-size limit leaves room on the
+// disk, and only the limit is named.
 QString Said(NoRoom how) {
-    return how == NoRoom::SizeLimit
-               ? QStringLiteral(
-                     "Not enough space on disk: the file is larger than this system lets a file be.")
-               : QStringLiteral("Not enough space on disk.");
+    return how == NoRoom::SizeLimit ? QStringLiteral("The file is larger than this system lets a file be.")
+                                    : QStringLiteral("Not enough space on disk.");
 }
 
 QByteArray Bytes(const QString& path) {

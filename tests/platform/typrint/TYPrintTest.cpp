@@ -172,14 +172,32 @@ TEST_F(TYPrintTest, JobAndPageCallsOutOfOrderFail) {
     EXPECT_FALSE(gdi::IsPrinterDC(imageDc.get()));
 }
 
+// An output folder whose path is a file, or runs through one: the job does not start, and the
+// library says which folder it could not make and why.
 TEST_F(TYPrintTest, AJobThatCannotWriteItsFileDoesNotStartItsPage) {
     ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
-    QFile blocker(out.path() + QStringLiteral("/file"));
+    QFile blocker(out.path() + QStringLiteral("/Documents"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    typrint::SetPdfOutputFolder(blocker.fileName() + QStringLiteral("/sub"));  // below a file
-    EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}),
-              gdi::SP_ERROR);
+    const struct {
+        QString folder;
+        QString why;
+    } cases[] = {
+        {blocker.fileName(), QStringLiteral("a file of that name is already there")},
+        {blocker.fileName() + QStringLiteral("/sub"),
+         QStringLiteral("a part of the folder's path is not a folder")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        typrint::SetPdfOutputFolder(c.folder);
+        EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}),
+                  gdi::SP_ERROR);
+        const QString told = QStringLiteral("cannot make the folder ") + c.folder + QStringLiteral(" (") +
+                             c.why + QLatin1Char(')');
+        EXPECT_EQ(typrint::LastJobError().toStdString(), told.toStdString());
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Documents")});
 }
 
 TEST_F(TYPrintTest, TheSettingsFileKeepsThePaperFromOneReadyToTheNext) {

@@ -1,0 +1,67 @@
+#pragma once
+// What the programs tell of a write that failed where many callers tell the same thing: a write
+// that found no room, and a folder for writing that could not be made. Built here once, in the
+// one file writer's words (WriteFailureReason), so that every caller says it alike.
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+
+#include "platform/common/ErrorNumbers.h"
+#include "platform/common/WholeFile.h"
+
+namespace common {
+
+// The description of an error raised for a write that found no room (IsNoRoom(err)), by the
+// error's number: ErrNo::FileDiskFull ("Disk full") for a file's copy, ErrNo::DiskFull ("Not
+// enough space on disk.") for a database. A file-size limit (EFBIG) leaves room on the disk: the
+// description then names the limit alone.
+inline QString NoRoomDescription(int32_t number, int err) {
+    if (err == EFBIG) {
+        QString limit = WriteFailureReason(err);
+        if (!limit.isEmpty()) limit[0] = limit[0].toUpper();
+        return limit + QLatin1Char('.');
+    }
+    return number == ErrNo::FileDiskFull ? QStringLiteral("Disk full")
+                                         : QStringLiteral("Not enough space on disk.");
+}
+
+// Makes the folder and every folder missing on the way to it, as `mkdir -p` does: 0 when the
+// folder is there (made now or before, or a link to a folder), else the errno of the mkdir that
+// failed (EEXIST where something other than a folder has the folder's name, ENOTDIR where it has
+// the name of a folder on the way).
+inline int MakeFolders(const QString& path) {
+    if (path.isEmpty()) return ENOENT;
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const auto isFolder = [](const QByteArray& native) {
+        struct stat st {};
+        return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    if (isFolder(QFile::encodeName(clean))) return 0;
+    // Each folder from the top down: one that is there is passed, a missing one is made.
+    qsizetype at = 0;
+    for (;;) {
+        at = clean.indexOf(QLatin1Char('/'), at + 1);
+        const bool last = at < 0;
+        const QByteArray native = QFile::encodeName(last ? clean : clean.left(at));
+        if (::mkdir(native.constData(), 0777) != 0) {
+            const int err = errno;
+            // A name that is taken on the way: the next mkdir below it tells what it is.
+            if (err != EEXIST || (last && !isFolder(native))) return err;
+        }
+        if (last) return 0;
+    }
+}
+
+// "cannot make the folder <path> (<why>)": a folder for writing that MakeFolders could not make,
+// in words that stand in the middle of a sentence.
+inline QString CannotMakeFolderText(const QString& path, int err) {
+    return QStringLiteral("cannot make the folder ") + path + QStringLiteral(" (") + WriteFailureReason(err) +
+           QLatin1Char(')');
+}
+
+}  // namespace common
