@@ -21,6 +21,7 @@ constexpr int32_t InvalidPicture = 481;        // a picture file that does not r
 constexpr int32_t NoCurrentRecord = 3021;      // "No current record."
 constexpr int32_t FileNotFound = 3024;         // database file missing
 constexpr int32_t DiskFull = 3026;             // "Not enough space on disk."
+constexpr int32_t DiskError = 3043;            // "Disk or network error.": the disk answered a read or write with an error
 constexpr int32_t FileInUse = 3045;            // database opened by another user or process
 constexpr int32_t CannotOpen = 3051;           // no permission to open the file as asked (read-only)
 constexpr int32_t ItemNotFound = 3265;         // no field or index of that name

@@ -5,7 +5,8 @@
 // one that is not the file's own is kept aside (SettleJournals): the engine would replay it into
 // the file. An exclusive read-write open holds the file with SQLite's exclusive locking mode
 // (taken at once by an empty exclusive transaction); an album file keeps a write-ahead log from
-// its first write on, and the close checkpoints and returns it to a rollback journal, so that
+// its first write on where its disk keeps one (DiskKeepsLog), and the close checkpoints and
+// returns it to a rollback journal, so that
 // every closed file is one self-contained file that also opens from read-only media, and an
 // open that only reads leaves the file as it was. Besides SQLite's own locks every
 // open takes a whole-file lock of its own, held alone by an exclusive opener and shared by the
@@ -197,7 +198,8 @@ std::shared_ptr<Conn> HoldFile(const QString& path, bool exclusive, bool readOnl
 std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
                                Purpose purpose);
 
-// Copies one file; 3026 when the disk is full, 75 for any other failure.
+// Copies one file; 3026 when the disk is full, 3043 when the file cannot be read, 75 for any
+// other failure.
 int32_t CopyFileTo(const QString& from, const QString& to) {
     QFile in(from);
     QFile out(to);
@@ -206,7 +208,7 @@ int32_t CopyFileTo(const QString& from, const QString& to) {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) return 75;
+        if (n < 0) return Err::DiskError;
         if (n == 0) break;
         errno = 0;
         if (out.write(buffer.constData(), n) != n || !out.flush()) return common::IsNoRoom(errno) ? 3026 : 75;
@@ -225,6 +227,7 @@ QByteArray JournalMode(sqlite3* db) {
 
 [[noreturn]] void FileFailure(int32_t number, const QString& path) {
     if (number == Err::DiskFull) Throw(Err::DiskFull, QStringLiteral("Not enough space on disk."), kSource);
+    if (number == Err::DiskError) Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
     Throw(75, QStringLiteral("Path/File access error '%1'.").arg(path), kSource);
 }
 
@@ -391,6 +394,14 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 if (purpose == Purpose::Normal || purpose == Purpose::Created) {
                     c->LogWanted = purpose == Purpose::Created || DescribesItself(c->Db);
                     c->Wal = c->LogWanted && JournalMode(c->Db) == "wal";
+                    // Left in log mode on a disk that cannot keep the log: back to the rollback
+                    // journal at once (the switch checkpoints what the log holds).
+                    if (c->Wal && !DiskKeepsLog(path)) {
+                        c->LogProbed = true;
+                        c->LogWanted = false;
+                        Exec(c->Db, "PRAGMA main.journal_mode=DELETE", kSource, path);
+                        c->Wal = JournalMode(c->Db) == "wal";
+                    }
                     if (c->Wal) Exec(c->Db, "PRAGMA main.synchronous=NORMAL", kSource, path);
                 }
             }
@@ -484,6 +495,12 @@ void Conn::Close() {
 
 void Conn::StartLog() {
     if (!LogWanted || Wal || !Db || !sqlite3_get_autocommit(Db)) return;
+    // A disk that cannot keep the log keeps the file with its rollback journal.
+    if (!LogProbed) {
+        LogProbed = true;
+        LogWanted = DiskKeepsLog(Path);
+        if (!LogWanted) return;
+    }
     Stmt s;
     try {
         // The album file alone: a file attached to its connection keeps its own journal.

@@ -28,6 +28,9 @@ core::Seat<ShutDownStep>& BackupDatabaseStep() { return StepSeat<struct BackupDa
 core::Seat<ShutDownStep>& ReportImgXCountStep() { return StepSeat<struct ReportImgXCountTag>(); }
 
 void EndProgram() {
+    // A step that failed (the database's close, the backup) ends the run with 1, so that a script
+    // or the desktop can tell; the step has told the user why.
+    int status = 0;
     try {
         // A second call (an error reported while shutting down) ends the process at once.
         if (!Globals::ShutDown) {
@@ -42,9 +45,10 @@ void EndProgram() {
     } catch (const ui::ProcessEnded&) {
         throw;
     } catch (...) {
-        // A failing step ends the process silently, without the remaining steps.
+        // A failing step ends the process without the remaining steps.
+        status = 1;
     }
-    ui::EndProcess(0);
+    ui::EndProcess(status);
 }
 
 void UnloadForms() {
