@@ -235,10 +235,15 @@ void CloseAlbumDatabase() {
             Globals::DatabaseOpen = false;
             const QString text = QStringLiteral("Your album database '") + path +
                                  QStringLiteral("' could not be closed properly:\r\n") + e.Description;
-            modError::WriteErrorLog(text);
             ui::MsgBox(text + QStringLiteral("\r\n\r\nThe program checks it at its next start. No backup was "
                                              "made at this exit."),
-                       ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal, QStringLiteral("Tessaly Warning"));
+                       ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal,
+                       QStringLiteral("Tessaly Warning"));
+            try {
+                modError::WriteErrorLog(text);
+            } catch (const ProgramError&) {
+                // A disk that took no more of the database may take no more of the log either.
+            }
             throw;
         }
         database.reset();

@@ -97,7 +97,8 @@ QString Log(const QString& message, const QStringList& notes, const QString& asi
 
 // Tells the user what the start did about a database its disk could not read.
 void TellUnreadable(const QString& entry) {
-    ui::MsgBox(entry, ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal, QStringLiteral("Tessaly Warning"));
+    ui::MsgBox(entry, ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal,
+               QStringLiteral("Tessaly Warning"));
 }
 
 }  // namespace
@@ -186,14 +187,15 @@ void RecoverDatabase() {
     // that was merely not readable read-only as it lay, holds the user's work. The open then
     // tells what is wrong.
     const bool unreadable = probe.ErrNumber == ErrNo::DiskError;
-    if (probe.ErrNumber != ErrNo::FileNotFound && probe.ErrNumber != ErrNo::NotADatabase && !unreadable) return;
+    if (probe.ErrNumber != ErrNo::FileNotFound && probe.ErrNumber != ErrNo::NotADatabase && !unreadable)
+        return;
     std::vector<Source> sources = backups;
     sources.push_back({MasterDatabasePath(), true});
     const Source* used = MakePartFrom(sources, notes);
     // The disk's error comes first, in the user's words.
-    const QString cause =
-        unreadable ? QStringLiteral("Your database could not be read (the disk reported an error)")
-                   : QStringLiteral("Could not find your database");
+    const QString cause = unreadable
+                              ? QStringLiteral("Your database could not be read (the disk reported an error)")
+                              : QStringLiteral("Could not find your database");
     if (!used) {
         if (!notes.isEmpty() || unreadable) {
             const QString entry = Log(cause + QStringLiteral(", and no backup could be used."), notes, {});
@@ -230,8 +232,12 @@ void RotateBackups() {
         const QString reason = e.Description + (e.Source.isEmpty() || e.Number != ErrNo::FileAccess
                                                     ? QString()
                                                     : QStringLiteral(" '") + e.Source + QLatin1Char('\''));
-        modError::WriteErrorLog(QStringLiteral("The backup '") + latest + QStringLiteral("' could not be made: ") +
-                                reason);
+        try {
+            modError::WriteErrorLog(QStringLiteral("The backup '") + latest +
+                                    QStringLiteral("' could not be made: ") + reason);
+        } catch (const ProgramError&) {
+            // The box below still tells the user.
+        }
         ui::MsgBox(QStringLiteral("The backup of your albums could not be made:\r\n") + reason +
                        QStringLiteral("\r\n\r\nYour albums themselves are saved in '") + mainPath +
                        QStringLiteral("'; no new backup was made at this exit."),

@@ -28,8 +28,8 @@ QString PreviousBackupPath();  // BackupDB/PreviousTYPhotoAlbum.mdb
 // layer's judgement of journals) before anything opens the main file, whose bytes stay as they
 // were. What a killed run left (RemoveLeftovers) goes first. Each action writes its entry to the
 // error log. A main file that its disk cannot read (3043) is replaced as a damaged one is, and
-// the user is told what was done in a message box. Raises a ProgramError when a copy fails (3026 for a full disk); the main file is
-// then as it was.
+// the user is told what was done in a message box. Raises a ProgramError when a copy fails (3026 for a full
+// disk); the main file is then as it was.
 void RecoverDatabase();
 // Starts the read-only judgement of the main file on a worker thread (QuickProbe), for the next
 // RecoverDatabase to take instead of making it itself: the start-up has it made while the splash

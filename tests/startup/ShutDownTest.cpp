@@ -133,7 +133,8 @@ TEST_F(ShutDown, AFailedCopyLeavesThePreviousBackupAndIsTold) {
                     .isEmpty());
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
-    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(QStringLiteral("The backup of your albums could not be made:\r\n")))
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+        QStringLiteral("The backup of your albums could not be made:\r\n")))
         << messages.Shown()[0].Text.toStdString();
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("' could not be made: "))) << ReadLog().toStdString();
 }

@@ -16,7 +16,8 @@ namespace {
 QByteArray JournalMode(dao::Database& db) {
     sqlite3_stmt* s = nullptr;
     QByteArray mode;
-    if (sqlite3_prepare_v2(dao::detail::RawHandle(db), "PRAGMA main.journal_mode", -1, &s, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(dao::detail::RawHandle(db), "PRAGMA main.journal_mode", -1, &s, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(s) == SQLITE_ROW)
         mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     sqlite3_finalize(s);
