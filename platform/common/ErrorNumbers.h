@@ -22,10 +22,12 @@ constexpr int32_t InvalidPicture = 481;        // a picture file that does not r
 constexpr int32_t NoCurrentRecord = 3021;      // "No current record."
 constexpr int32_t FileNotFound = 3024;         // database file missing
 constexpr int32_t DiskFull = 3026;             // "Not enough space on disk."
-constexpr int32_t FileInUse = 3045;            // database opened by another user or process
-constexpr int32_t CannotOpen = 3051;           // no permission to open the file as asked (read-only)
-constexpr int32_t ItemNotFound = 3265;         // no field or index of that name
-constexpr int32_t NotADatabase = 3343;         // wrong key, or the file is not (or no longer) a database
-constexpr int32_t ObjectInvalid = 3420;        // a cursor or database used after it was closed
-constexpr int32_t CancelError = 32755;         // a common dialog was cancelled
+constexpr int32_t DiskError =
+    3043;  // "Disk or network error.": the disk answered a read or write with an error
+constexpr int32_t FileInUse = 3045;      // database opened by another user or process
+constexpr int32_t CannotOpen = 3051;     // no permission to open the file as asked (read-only)
+constexpr int32_t ItemNotFound = 3265;   // no field or index of that name
+constexpr int32_t NotADatabase = 3343;   // wrong key, or the file is not (or no longer) a database
+constexpr int32_t ObjectInvalid = 3420;  // a cursor or database used after it was closed
+constexpr int32_t CancelError = 32755;   // a common dialog was cancelled
 }  // namespace ErrNo

@@ -154,6 +154,7 @@ struct Conn {
     bool Exclusive = false;
     bool Wal = false;
     bool LogWanted = false;    // an album file opened for writing: its log starts at the first write
+    bool LogProbed = false;    // its disk was asked whether it keeps the log (DiskKeepsLog)
     bool SharedIndex = false;  // a reader of a file in log mode, its log index in a file beside it
     int LockFd = -1;           // the whole-file lock that keeps other processes out
     bool Registered = false;   // in the process-wide list of open files
@@ -199,6 +200,14 @@ private:
     std::pair<uint64_t, uint64_t> id_;
     bool active_ = false;
 };
+
+// Whether the disk of the database file at `path` keeps the engine's write-ahead log
+// (LogProbe.cpp): false for a disk in user space (FUSE) or on the network, and for one whose kind
+// cannot be asked.
+bool DiskKeepsLog(const QString& path);
+// Tests: answers DiskKeepsLog in place of the disk (empty: the disk is asked again); returns the
+// one it replaces.
+std::function<bool(const QString&)> SetLogProbe(std::function<bool(const QString&)> probe);
 
 // Secret bytes that are overwritten with zeros when they go.
 struct WipedBytes {

@@ -5,7 +5,8 @@
 // one that is not the file's own is kept aside (SettleJournals): the engine would replay it into
 // the file. An exclusive read-write open holds the file with SQLite's exclusive locking mode
 // (taken at once by an empty exclusive transaction); an album file keeps a write-ahead log from
-// its first write on, and the close checkpoints and returns it to a rollback journal, so that
+// its first write on where its disk keeps one (DiskKeepsLog), and the close checkpoints and
+// returns it to a rollback journal, so that
 // every closed file is one self-contained file that also opens from read-only media, and an
 // open that only reads leaves the file as it was. Besides SQLite's own locks every
 // open takes a whole-file lock of its own, held alone by an exclusive opener and shared by the
@@ -231,9 +232,11 @@ QByteArray JournalMode(sqlite3* db) {
     Throw(75, QStringLiteral("Path/File access error '%1'.").arg(path), kSource);
 }
 
-// A file that could not be written, by the errno of the failure: 3026 when it found no room.
+// A file that could not be copied, by the errno of the failure: 3026 when it found no room, 3043
+// when the disk could not read or write it.
 [[noreturn]] void FileFailure(int err, const QString& path) {
     if (common::IsNoRoom(err)) Throw(Err::DiskFull, DiskFullText(err), kSource);
+    if (err == EIO) Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
     AccessFailure(path);
 }
 
@@ -400,6 +403,14 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 if (purpose == Purpose::Normal || purpose == Purpose::Created) {
                     c->LogWanted = purpose == Purpose::Created || DescribesItself(c->Db);
                     c->Wal = c->LogWanted && JournalMode(c->Db) == "wal";
+                    // Left in log mode on a disk that cannot keep the log: back to the rollback
+                    // journal at once (the switch checkpoints what the log holds).
+                    if (c->Wal && !DiskKeepsLog(path)) {
+                        c->LogProbed = true;
+                        c->LogWanted = false;
+                        Exec(c->Db, "PRAGMA main.journal_mode=DELETE", kSource, path);
+                        c->Wal = JournalMode(c->Db) == "wal";
+                    }
                     if (c->Wal) Exec(c->Db, "PRAGMA main.synchronous=NORMAL", kSource, path);
                 }
             }
@@ -493,6 +504,12 @@ void Conn::Close() {
 
 void Conn::StartLog() {
     if (!LogWanted || Wal || !Db || !sqlite3_get_autocommit(Db)) return;
+    // A disk that cannot keep the log keeps the file with its rollback journal.
+    if (!LogProbed) {
+        LogProbed = true;
+        LogWanted = DiskKeepsLog(Path);
+        if (!LogWanted) return;
+    }
     Stmt s;
     try {
         // The album file alone: a file attached to its connection keeps its own journal.

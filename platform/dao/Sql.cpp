@@ -155,9 +155,12 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
             // Some engine functions (the export of a compact) give a full disk back as a plain error.
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
                 Throw(Err::DiskFull, DiskFullText(ENOSPC), source);
-            if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR)) &&
-                common::IsNoRoom(SystemErrno(db)))
-                Throw(Err::DiskFull, DiskFullText(SystemErrno(db)), source);
+            if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))) {
+                if (common::IsNoRoom(SystemErrno(db)))
+                    Throw(Err::DiskFull, DiskFullText(SystemErrno(db)), source);
+                // The engine hands some failed reads and writes on as a plain error with this text.
+                Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
+            }
             Throw(Err::ReservedError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(engine),
                   source);
         default:

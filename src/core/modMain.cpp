@@ -28,6 +28,9 @@ core::Seat<ShutDownStep>& BackupDatabaseStep() { return StepSeat<struct BackupDa
 core::Seat<ShutDownStep>& ReportImgXCountStep() { return StepSeat<struct ReportImgXCountTag>(); }
 
 void EndProgram() {
+    // A step that failed (the database's close, the backup) ends the run with 1, so that a script
+    // or the desktop can tell; the step has told the user why.
+    int status = 0;
     try {
         // A second call (an error reported while shutting down) ends the process at once.
         if (!Globals::ShutDown) {
@@ -42,10 +45,11 @@ void EndProgram() {
     } catch (const ui::ProcessEnded&) {
         throw;
     } catch (...) {
-        // A failing step ends the process silently, without the remaining steps.
+        // A failing step ends the process without the remaining steps.
+        status = ui::kErrorExitCode;
     }
-    // An end after an error report tells the one who started the program.
-    ui::EndProcess(Globals::FatalError ? ui::kErrorExitCode : 0);
+    // An end after an error report, or one whose step failed, tells the one who started the program.
+    ui::EndProcess(Globals::FatalError ? ui::kErrorExitCode : status);
 }
 
 void UnloadForms() {

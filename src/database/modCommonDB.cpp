@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/Globals.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
+#include "src/core/modError.h"
 #include "src/core/modMain.h"
 #include "src/database/modCommonStartup.h"
 #include "src/database/modMainDatabase.h"
@@ -222,7 +224,28 @@ void CloseAlbumDatabase() {
     tblUniqueInfo::tblUniqueInfoFinit();
     auto& database = TheDatabase();
     if (database) {
-        database->Close();
+        const QString path = database->Path();
+        try {
+            database->Close();
+        } catch (const ProgramError& e) {
+            // The file is closed all the same; what its close could not finish (the log's
+            // checkpoint) stays beside it for the next start, which settles it or restores the
+            // latest backup. The user hears of it before the program ends, and no backup is made.
+            database.reset();
+            Globals::DatabaseOpen = false;
+            const QString text = QStringLiteral("Your album database '") + path +
+                                 QStringLiteral("' could not be closed properly:\r\n") + e.Description;
+            ui::MsgBox(text + QStringLiteral("\r\n\r\nThe program checks it at its next start. No backup was "
+                                             "made at this exit."),
+                       ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal,
+                       QStringLiteral("Tessaly Warning"));
+            try {
+                modError::WriteErrorLog(text);
+            } catch (const ProgramError&) {
+                // A disk that took no more of the database may take no more of the log either.
+            }
+            throw;
+        }
         database.reset();
     }
     Globals::DatabaseOpen = false;

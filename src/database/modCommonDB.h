@@ -48,7 +48,8 @@ bool CheckForTableInDb(const QString& tableName, dao::Database& database);
 bool FieldExistsInTable(dao::Database& database, const QString& tableName, const QString& fieldName);
 
 // Closes every table cursor and the database, then clears the database-open flag. Not traced;
-// an error goes to the caller (the shut-down).
+// an error goes to the caller (the shut-down). A close of the database that fails (its log could
+// not be checkpointed) is written to the error log and told in a message box first.
 void CloseAlbumDatabase();
 
 // Fills the shut-down's database steps: CloseAlbumDatabase and the backup rotation. The program's entry calls

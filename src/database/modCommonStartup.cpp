@@ -27,7 +27,8 @@ namespace {
 // Errors that say something about the machine, not about the file's contents.
 bool EnvironmentError(int32_t number) {
     return number == ErrNo::FileNotFound || number == ErrNo::FileInUse || number == ErrNo::CannotOpen ||
-           number == ErrNo::DiskFull || number == ErrNo::OutOfMemory || number == ErrNo::FileAccess;
+           number == ErrNo::DiskFull || number == ErrNo::OutOfMemory || number == ErrNo::FileAccess ||
+           number == ErrNo::DiskError;
 }
 
 // Runs a judgement; an error it raises makes the file unopenable with that error's number.

@@ -85,12 +85,20 @@ const Source* MakePartFrom(const std::vector<Source>& sources, QStringList& note
     return nullptr;
 }
 
-void Log(const QString& message, const QStringList& notes, const QString& aside) {
+// Writes the entry to the error log and returns it.
+QString Log(const QString& message, const QStringList& notes, const QString& aside) {
     QString text = message;
     for (const QString& note : notes) text += QStringLiteral("\r\n") + note;
     if (!aside.isEmpty())
         text += QStringLiteral("\r\nThe replaced database was kept as '") + aside + QStringLiteral("'.");
     modError::WriteErrorLog(text);
+    return text;
+}
+
+// Tells the user what the start did about a database its disk could not read.
+void TellUnreadable(const QString& entry) {
+    ui::MsgBox(entry, ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal,
+               QStringLiteral("Tessaly Warning"));
 }
 
 }  // namespace
@@ -175,45 +183,66 @@ void RecoverDatabase() {
         return;
     }
     if (probe.State != -1) return;
-    // Only a file that is missing, or that a full open and the page check refuse, is replaced:
-    // a file held by another process, or that cannot be written, or that was merely not
-    // readable read-only as it lay, holds the user's work. The open then tells what is wrong.
-    if (probe.ErrNumber != ErrNo::FileNotFound && probe.ErrNumber != ErrNo::NotADatabase) return;
+    // Only a file that is missing, that a full open and the page check refuse, or that its disk
+    // cannot read is replaced: a file held by another process, or that cannot be written, or
+    // that was merely not readable read-only as it lay, holds the user's work. The open then
+    // tells what is wrong.
+    const bool unreadable = probe.ErrNumber == ErrNo::DiskError;
+    if (probe.ErrNumber != ErrNo::FileNotFound && probe.ErrNumber != ErrNo::NotADatabase && !unreadable)
+        return;
     std::vector<Source> sources = backups;
     sources.push_back({MasterDatabasePath(), true});
     const Source* used = MakePartFrom(sources, notes);
+    // The disk's error comes first, in the user's words.
+    const QString cause = unreadable
+                              ? QStringLiteral("Your database could not be read (the disk reported an error)")
+                              : QStringLiteral("Could not find your database");
     if (!used) {
-        if (!notes.isEmpty())
-            Log(QStringLiteral("Could not find your database, and no backup could be used."), notes, {});
+        if (!notes.isEmpty() || unreadable) {
+            const QString entry = Log(cause + QStringLiteral(", and no backup could be used."), notes, {});
+            if (unreadable) TellUnreadable(entry);
+        }
         return;
     }
-    Log(used->Master ? QStringLiteral("Could not find your database, a new Database is being used.")
-                     : QStringLiteral("Could not find your database, a latest Database is being used."),
-        notes, PutPartInPlace());
+    const QString entry = Log(cause + (used->Master ? QStringLiteral(", a new Database is being used.")
+                                                    : QStringLiteral(", a latest Database is being used.")),
+                              notes, PutPartInPlace());
+    if (unreadable) TellUnreadable(entry);
 }
 
 void RotateBackups() {
     const QString mainPath = MainDatabasePath();
     // A database named on the command line is never rotated.
     if (Globals::OpenDatabasePath != mainPath) return;
-    const QString backupFolder = QFileInfo(LatestBackupPath()).absolutePath();
-    if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder)) FileFailure(backupFolder);
     const QString latest = LatestBackupPath();
-    const QString previous = PreviousBackupPath();
-    if (dao::AnyDatabaseFileExists(previous)) Check(dao::RemoveDatabaseFiles(previous));
-    if (dao::AnyDatabaseFileExists(latest)) Check(dao::MoveDatabaseFiles(latest, previous));
-    // Exported under a temporary name and renamed into place, so that a failed copy leaves no
-    // half file under the backup's name, and with a key salt of its own, so that the log of a
-    // backup never fits the main file. The main file was opened and checked at the start of this
-    // run and closed just now: the export's one read of its pages is the only pass made over it,
-    // and a backup is checked in full when a recovery takes it.
     try {
+        const QString backupFolder = QFileInfo(latest).absolutePath();
+        if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder)) FileFailure(backupFolder);
+        const QString previous = PreviousBackupPath();
+        if (dao::AnyDatabaseFileExists(previous)) Check(dao::RemoveDatabaseFiles(previous));
+        if (dao::AnyDatabaseFileExists(latest)) Check(dao::MoveDatabaseFiles(latest, previous));
+        // Exported under a temporary name and renamed into place, so that a failed copy leaves no
+        // half file under the backup's name, and with a key salt of its own, so that the log of a
+        // backup never fits the main file. The main file was opened and checked at the start of
+        // this run and closed just now: the export's one read of its pages is the only pass made
+        // over it, and a backup is checked in full when a recovery takes it.
         dao::CopyDatabase(mainPath, latest, dao::DatabaseKey(), dao::CopyCheck::Export);
     } catch (const ProgramError& e) {
-        // The end of the run shows no window for it; the log tells the user why no latest
-        // backup was made (room for the log is kept, so a full disk still records it).
-        modError::WriteErrorLog(QStringLiteral("The backup '") + latest +
-                                QStringLiteral("' could not be made: ") + e.Description);
+        // The log keeps why no latest backup was made (room for the log is kept, so a full disk
+        // still records it), and the user is told before the program ends.
+        const QString reason = e.Description + (e.Source.isEmpty() || e.Number != ErrNo::FileAccess
+                                                    ? QString()
+                                                    : QStringLiteral(" '") + e.Source + QLatin1Char('\''));
+        try {
+            modError::WriteErrorLog(QStringLiteral("The backup '") + latest +
+                                    QStringLiteral("' could not be made: ") + reason);
+        } catch (const ProgramError&) {
+            // The box below still tells the user.
+        }
+        ui::MsgBox(QStringLiteral("The backup of your albums could not be made:\r\n") + reason +
+                       QStringLiteral("\r\n\r\nYour albums themselves are saved in '") + mainPath +
+                       QStringLiteral("'; no new backup was made at this exit."),
+                   ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal, QStringLiteral("Tessaly Warning"));
         throw;
     }
 }

@@ -32,8 +32,9 @@ bool MasterInProgramFolder();
 // main file that belongs to another file is moved aside under the dated name (by the data
 // layer's judgement of journals) before anything opens the main file, whose bytes stay as they
 // were. What a killed run left (RemoveLeftovers) goes first. Each action writes its entry to the
-// error log. Raises a ProgramError when a copy fails (3026 for a full disk); the main file is
-// then as it was.
+// error log. A main file that its disk cannot read (3043) is replaced as a damaged one is, and
+// the user is told what was done in a message box. Raises a ProgramError when a copy fails (3026 for a full
+// disk); the main file is then as it was.
 void RecoverDatabase();
 // Starts the read-only judgement of the main file on a worker thread (QuickProbe), for the next
 // RecoverDatabase to take instead of making it itself: the start-up has it made while the splash
@@ -52,8 +53,8 @@ void RemoveLeftovers();
 // the main database (not one named on the command line), the previous backup is dropped, the
 // latest becomes the previous, and an export of the closed main file becomes the latest (one
 // read of the main file's pages, no separate checks).
-// Raises a ProgramError when a step fails (3026 when the disk is full); the shut-down ends the
-// process silently then.
+// Raises a ProgramError when a step fails (3026 when the disk is full), after writing why to the
+// error log and telling the user in a message box.
 void RotateBackups();
 
 // Handles the result of the open: success returns; the database held by another program shows

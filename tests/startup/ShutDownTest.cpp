@@ -112,20 +112,31 @@ TEST_F(ShutDown, TheRotationIsTheShutDownsBackupStepAndFollowsTheClose) {
 }
 
 // When the copy fails after the rename, the previous backup holds the last good copy, no half
-// file takes the latest's name, and the process still ends, silently.
-TEST_F(ShutDown, AFailedCopyLeavesThePreviousBackup) {
+// file takes the latest's name, and the process ends with 1 once the user was told why.
+TEST_F(ShutDown, AFailedCopyLeavesThePreviousBackupAndIsTold) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     Run(QStringLiteral("Run 1"), OrderlyEnd);
     Globals::Reset();
     Globals::OpenDatabasePath = MainPath();
     WriteBytes(MainPath(), QByteArray(4096, 'x'));  // damaged since: the copy refuses it
+    int status = -1;
+    ui::SetProcessEndFunction([&](int code) {
+        status = code;
+        throw ui::ProcessEnded{code};
+    });
     EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("Run 1"));
     EXPECT_FALSE(dao::AnyDatabaseFileExists(LatestPath()));
     EXPECT_TRUE(QDir(Folder() + QStringLiteral("/BackupDB"))
                     .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
-    EXPECT_TRUE(messages.Shown().empty());
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+        QStringLiteral("The backup of your albums could not be made:\r\n")))
+        << messages.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("' could not be made: "))) << ReadLog().toStdString();
 }
 
 TEST_F(ShutDown, ACommandLineDatabaseIsNeverRotated) {

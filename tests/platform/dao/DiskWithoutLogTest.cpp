@@ -1,0 +1,96 @@
+// The write-ahead log only where the disk keeps it: an album file on a FAT disk mounted through
+// FUSE keeps its rollback journal, and its edits, through a close and the next open; on a local
+// disk it takes the log at its first write.
+
+#include <sqlite3.h>
+
+#include "DaoFixture.h"
+#include "NoRoom.h"
+#include "ToolsNeeded.h"
+#include "platform/dao/DaoInternal.h"
+
+using namespace daotest;
+
+namespace {
+
+QByteArray JournalMode(dao::Database& db) {
+    sqlite3_stmt* s = nullptr;
+    QByteArray mode;
+    if (sqlite3_prepare_v2(dao::detail::RawHandle(db), "PRAGMA main.journal_mode", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return mode;
+}
+
+class DiskWithoutLog : public DaoTest {
+protected:
+    // Makes a file in `folder`, adds rows in two opens, and reads them back; returns the journal
+    // mode of the open that wrote them.
+    QByteArray WriteAndReadBack(const QString& folder, int rows) {
+        const QString path = folder + QStringLiteral("/Album.mdb");
+        Make(path)->Close();
+        QByteArray mode;
+        for (int open = 0; open < 2; ++open) {
+            auto db = dao::Database::Open(path, true, false, kKey);
+            auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+            for (int i = 0; i < rows; ++i) AddRow(*rs, {{"Name", QStringLiteral("row %1").arg(i)}});
+            mode = JournalMode(*db);
+            rs->Close();
+            db->Close();
+        }
+        for (const QString& suffix : dao::CompanionSuffixes())
+            EXPECT_FALSE(QFile::exists(path + suffix)) << suffix.toStdString();
+        auto db = dao::Database::Open(path, true, true, kKey);
+        EXPECT_TRUE(db->QuickCheck());
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        EXPECT_EQ(rs->RecordCount(), 2 * rows);
+        return mode;
+    }
+};
+
+TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheRollbackJournalAndEveryRow) {
+    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    EXPECT_FALSE(dao::detail::DiskKeepsLog(fat.Path() + QStringLiteral("/Album.mdb")));
+    EXPECT_EQ(WriteAndReadBack(fat.Path(), 3), QByteArray("delete"));
+}
+
+TEST_F(DiskWithoutLog, ALocalDiskKeepsTheLog) {
+    EXPECT_TRUE(dao::detail::DiskKeepsLog(path_));
+    EXPECT_EQ(WriteAndReadBack(dir_.path(), 3), QByteArray("wal"));
+}
+
+// A file left in log mode that opens on a disk without the log returns to its rollback journal
+// at once, with the work its log held.
+TEST_F(DiskWithoutLog, AFileLeftInLogModeReturnsToTheJournalWhereTheDiskLacksTheLog) {
+    {
+        auto db = Make();
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        AddRow(*rs, {{"Name", QStringLiteral("logged")}});
+        ASSERT_EQ(JournalMode(*db), QByteArray("wal"));
+        rs->Close();
+        // Left in log mode, as a run that ended part-way leaves it.
+        ASSERT_EQ(sqlite3_exec(dao::detail::RawHandle(*db), "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        db->impl()->C->Wal = false;
+        db->Close();
+    }
+    const auto previous = dao::detail::SetLogProbe([](const QString&) { return false; });
+    {
+        auto db = Reopen();
+        EXPECT_EQ(JournalMode(*db), QByteArray("delete"));
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        AddRow(*rs, {{"Name", QStringLiteral("journalled")}});
+        EXPECT_EQ(JournalMode(*db), QByteArray("delete"));
+        EXPECT_EQ(rs->RecordCount(), 2);
+    }
+    dao::detail::SetLogProbe(previous);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The program folder on disks that do not keep the database's write-ahead log as a local disk
+// does: a FAT disk mounted through FUSE, as a USB stick or a memory card is, where the runs
+// start, edit, end and start again with their work and their backups; and a close whose log
+// cannot be written back into the file (its disk filled up), which the user is told of and whose
+// file opens with every edit at the next start.
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+#include "NoRoom.h"
+#include "StartupDbFixture.h"
+#include "ToolsNeeded.h"
+#include "platform/dao/DaoInternal.h"
+#include "src/core/Traced.h"
+#include "src/db/tblAlbum.h"
+
+namespace {
+
+class DiskWithoutLog : public StartupDbTest {
+protected:
+    // One run on the program folder: the database step of the start-up, album 1 renamed, `added`
+    // new albums, then the orderly end; false when the start or the edit did not get through.
+    bool Run(const QString& albumName, int added = 0) {
+        Globals::Reset();
+        const bool ended =
+            Ends([] { Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); }); });
+        if (ended || !Globals::DatabaseOpen) return false;
+        tblAlbum::tblAlbumGoToID(1);
+        tblAlbum::tblAlbumPutName(albumName);
+        for (int i = 0; i < added; ++i) tblAlbum::tblAlbumCreate(QStringLiteral("Added %1").arg(i));
+        return true;
+    }
+    static void End() { modMain::EndProgram(); }
+
+    // The master, as the build lays it out, in the program folder (a disk laid over the folder
+    // starts empty).
+    static void PutMaster() {
+        ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/MasterDB")));
+        QFile::remove(MasterPath());
+        ASSERT_TRUE(QFile::copy(GeneratedMaster(), MasterPath()));
+    }
+    static int Albums(const QString& path) {
+        auto db = dao::Database::Open(path, true, true, dao::DatabaseKey());
+        auto rs = db->OpenRecordset(QStringLiteral("tblAlbum"));
+        return rs->RecordCount();
+    }
+    static QStringList Errors() {
+        QStringList errors;
+        for (const QString& entry : LogEntries())
+            if (!entry.isEmpty()) errors << entry;
+        return errors;
+    }
+    void TearDown() override {
+        CloseEverything();
+        ClearFolder();
+        StartupDbTest::TearDown();
+    }
+};
+
+// Start, edit, end, start again on a FAT disk mounted through FUSE: the edit is there, each end
+// made its backup, and nothing went to the error log. Disabled: fusefat loses a write that grows
+// a file after a write to an earlier part of it (measured with plain writes, see the notes of
+// issue 56), so the album file's first start there still fails with the rollback journal too.
+TEST_F(DiskWithoutLog, DISABLED_AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
+    const testsupport::FatDisk fat(Folder());
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    PutMaster();
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(Run(QStringLiteral("First run"), 3)) << ReadLog().toStdString();
+    // The album file keeps its rollback journal on that disk.
+    {
+        sqlite3* db = dao::detail::RawHandle(modCommonDB::OpenDatabase());
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &s, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_STRNE(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+        sqlite3_finalize(s);
+    }
+    EXPECT_TRUE(Ends(End));
+    for (const auto& m : messages.Shown()) ADD_FAILURE() << m.Text.toStdString();
+    const int albums = Albums(MainPath());
+    ASSERT_TRUE(Run(QStringLiteral("Second run"))) << ReadLog().toStdString();
+    EXPECT_TRUE(Ends(End));
+
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Second run"));
+    EXPECT_EQ(Albums(MainPath()), albums);
+    EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Second run"));
+    EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("First run"));
+    EXPECT_EQ(Albums(PreviousPath()), albums);
+    EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A close whose log cannot be written back into the file, because its disk filled up during the
+// run: the user is told, no backup is made, the run ends with 1, and the next start (with room
+// again) opens the file with every edit of the run.
+TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextStart) {
+    const std::unique_ptr<testsupport::SmallDisk> disk = std::make_unique<testsupport::SmallDisk>(
+        Folder(), testsupport::TmpfsRoomOfFolder(Folder()) + 8 * 1024 * 1024);
+    if (!disk->Problem().isEmpty()) {
+        testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(Run(QStringLiteral("Before"))) << ReadLog().toStdString();
+    ASSERT_TRUE(Ends(End));
+    ASSERT_TRUE(QFile::exists(LatestPath()));
+    const int albums = Albums(MainPath());
+    const QByteArray latest = Bytes(LatestPath());
+
+    // The run's edits go to the log; the file itself would grow at the close.
+    ASSERT_TRUE(Run(QStringLiteral("Edited"), 400)) << ReadLog().toStdString();
+    ASSERT_GT(QFileInfo(MainPath() + QStringLiteral("-wal")).size(), 0);
+    // Room for the error log is kept, as the program's start keeps it.
+    ASSERT_TRUE(modError::ReserveErrorLogSpace());
+    // The disk fills up: a file of another program takes what room is left.
+    const QString filler = Folder() + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        const QByteArray byte(1, 'f');
+        while (f.write(byte) == 1 && f.flush()) {
+        }
+    }
+    int status = -1;
+    ui::SetProcessEndFunction([&](int code) {
+        status = code;
+        throw ui::ProcessEnded{code};
+    });
+    EXPECT_TRUE(Ends(End));
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(messages.Shown().size(), 1u) << ReadLog().toStdString();
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(QStringLiteral("Your album database '") + MainPath() +
+                                                    QStringLiteral("' could not be closed properly:\r\n")))
+        << messages.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("could not be closed properly")))
+        << ReadLog().toStdString();
+    EXPECT_EQ(Bytes(LatestPath()), latest);
+
+    // With room again, the next start opens the file with the run's work.
+    ASSERT_TRUE(QFile::remove(filler));
+    messages.Clear();
+    ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
+    ASSERT_TRUE(Run(QStringLiteral("Next"))) << ReadLog().toStdString();
+    CloseEverything();
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Next"));
+    EXPECT_EQ(Albums(MainPath()), albums + 400);
+    EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+}  // namespace
