@@ -1008,13 +1008,16 @@ TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingEls
     const Case cases[] = {
         {"nothing copied yet", {}, true},
         {"killed while the master was copied in",
-         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3")},
+         {QLatin1Char('.') + working + QStringLiteral(".~TYwrite-a1B2c3")},
          true},
         {"killed while it was filled", {working, QStringLiteral("photo.jpg")}, true},
         {"a whole bundle", {db, QStringLiteral("photo.jpg")}, false},
         {"someone else's hidden file", {QStringLiteral(".notes.txt.a1B2c3")}, false},
+        {"another program's file of a temporary file's shape, without the mark",
+         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3")},
+         false},
         {"the temporary file beside something else",
-         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3"), QStringLiteral("photo.jpg")},
+         {QLatin1Char('.') + working + QStringLiteral(".~TYwrite-a1B2c3"), QStringLiteral("photo.jpg")},
          false},
     };
     MakeProgramFolder();
