@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -88,6 +89,42 @@ inline QString WriteFailureReason(int err) {
 
 // Whether a failure means there is no room left for the file.
 inline bool IsNoRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// The call through which the room left on a folder's disk is read. Tests put a stand-in here to be
+// a disk with or without room; the programs never change it.
+struct RoomCalls {
+    int (*readRoom)(const char* folder, struct statvfs* room) = ::statvfs;
+};
+inline RoomCalls roomCalls;
+
+// Whether the disk of a folder has no room left for a file: none of its blocks free for the
+// user, or less than one block's bytes. False where the disk does not say (its room cannot be
+// read, or it gives no size at all).
+inline bool DiskHasNoRoom(const QString& folder) {
+    struct statvfs room {};
+    if (roomCalls.readRoom(QFile::encodeName(folder).constData(), &room) != 0 || room.f_blocks == 0)
+        return false;
+    const unsigned long long unit = room.f_frsize ? room.f_frsize : room.f_bsize;
+    return room.f_bavail == 0 || room.f_bavail * unit < room.f_bsize;
+}
+
+// What a write into a folder that failed with `err` failed of. Some disks answer a write that
+// finds no room with EPERM or EIO (FAT through FUSE answers EPERM): where the folder's disk has
+// no room left, that is ENOSPC. Read it at the failure, before anything of the write is removed
+// and its room given back.
+inline int WriteFailureIn(int err, const QString& folder) {
+    if ((err == EPERM || err == EIO) && DiskHasNoRoom(folder)) return ENOSPC;
+    return err;
+}
+
+// Why a write into a folder failed, read as WriteFailureIn reads it ("the disk is full" for a full
+// disk's EPERM).
+inline QString WriteFailureReason(int err, const QString& folder) {
+    return WriteFailureReason(WriteFailureIn(err, folder));
+}
+
+// Whether a write into a folder failed for want of room, read as WriteFailureIn reads it.
+inline bool IsNoRoom(int err, const QString& folder) { return IsNoRoom(WriteFailureIn(err, folder)); }
 
 // Writes all of the bytes to the descriptor, however many calls it takes: 0, or the errno of the
 // write that failed.
@@ -297,6 +334,7 @@ public:
 
     QString FileName() const { return finalPath_; }
     bool Failed() const { return failed_; }
+    // Why the file failed: the errno of the first failure (a full disk's EPERM or EIO as ENOSPC).
     int Errno() const { return err_; }
     QString Reason() const { return WriteFailureReason(err_); }
     qint64 Written() const { return written_ + gathered_.size(); }
@@ -373,11 +411,13 @@ private:
         }
         gathered_.clear();
     }
+    // Records the first failure. The room of the folder's disk is read now, while what was written
+    // still takes it: a full disk that answered EPERM or EIO is told as full (WriteFailureIn).
     bool Fail(int err) {
         if (!failed_) {
             failed_ = true;
-            err_ = err;
-            setErrorString(WriteFailureReason(err));
+            err_ = WriteFailureIn(err, QFileInfo(finalPath_).absolutePath());
+            setErrorString(WriteFailureReason(err_));
         }
         return false;
     }

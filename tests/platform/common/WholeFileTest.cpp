@@ -402,3 +402,84 @@ TEST(WriteFailureReasonTest, AFailureIsToldInWordsOfOurs) {
     for (const auto& c : cases)
         EXPECT_EQ(common::WriteFailureReason(c.err), QString::fromUtf8(c.words)) << c.err;
 }
+
+namespace {
+
+// The room a stand-in disk reports, and the folder it was last asked about.
+struct StandInRoom {
+    bool readable = true;
+    fsblkcnt_t blocks = 0, available = 0;
+    unsigned long fragment = 0, block = 0;
+    std::string askedAbout;
+};
+StandInRoom standInRoom;
+
+int ReadStandInRoom(const char* folder, struct statvfs* room) {
+    standInRoom.askedAbout = folder;
+    if (!standInRoom.readable) return Refused(EIO);
+    *room = {};
+    room->f_blocks = standInRoom.blocks;
+    room->f_bavail = standInRoom.available;
+    room->f_frsize = standInRoom.fragment;
+    room->f_bsize = standInRoom.block;
+    return 0;
+}
+
+}  // namespace
+
+// Some disks answer a write that finds no room with EPERM or EIO (FAT through FUSE answers EPERM):
+// where the folder's disk has no room left, the failure is told as a full disk, by the one writer
+// too, which reads the room of its file's folder when the write fails.
+TEST_F(WholeFileTest, AFullDisksPermissionOrInputOutputErrorIsAFullDisk) {
+    const StandInRoom none{true, 1000, 0, 4096, 4096, {}};
+    const StandInRoom lessThanABlock{true, 1000, 3, 1024, 4096, {}};
+    const StandInRoom oneBlock{true, 1000, 4, 1024, 4096, {}};
+    const StandInRoom some{true, 1000, 200, 4096, 4096, {}};
+    const StandInRoom unreadable{false, 0, 0, 0, 0, {}};
+    const StandInRoom sizeless{true, 0, 0, 0, 4096, {}};  // a disk that gives no size at all
+    const struct {
+        const char* what;
+        int err;
+        StandInRoom room;
+        const char* words;
+        bool noRoom;
+    } cases[] = {
+        {"EPERM, no room", EPERM, none, "the disk is full", true},
+        {"EPERM, less than a block", EPERM, lessThanABlock, "the disk is full", true},
+        {"EPERM, a block", EPERM, oneBlock, "permission was denied", false},
+        {"EPERM, some room", EPERM, some, "permission was denied", false},
+        {"EPERM, the room unreadable", EPERM, unreadable, "permission was denied", false},
+        {"EPERM, a disk without a size", EPERM, sizeless, "permission was denied", false},
+        {"EIO, no room", EIO, none, "the disk is full", true},
+        {"EIO, some room", EIO, some, "the disk reported an input/output error", false},
+        {"EACCES, no room", EACCES, none, "permission was denied", false},
+        {"EROFS, no room", EROFS, none, "the disk is read-only", false},
+        {"ENOSPC, some room", ENOSPC, some, "the disk is full", true},
+        {"EFBIG, no room", EFBIG, none, "the file is larger than this system lets a file be", true},
+    };
+    const common::RoomCalls saved = common::roomCalls;
+    common::roomCalls.readRoom = ReadStandInRoom;
+    struct Back {
+        common::RoomCalls saved;
+        ~Back() { common::roomCalls = saved; }
+    } back{saved};
+    const QString folder = dir_.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standInRoom = c.room;
+        EXPECT_EQ(common::WriteFailureReason(c.err, folder), QString::fromUtf8(c.words));
+        EXPECT_EQ(common::IsNoRoom(c.err, folder), c.noRoom);
+        // The one writer, whose file the disk cuts short (EIO): told by the room of its folder.
+        if (c.err != EIO) continue;
+        standInRoom.askedAbout.clear();
+        common::WholeFile file(Path(QStringLiteral("TYPage 1.pdf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(kPage), kPage.size());
+        Put(TemporaryFile(), QByteArray(kPage.size() * 2, 'x'));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Reason(), QString::fromUtf8(c.words));
+        EXPECT_EQ(common::IsNoRoom(file.Errno()), c.noRoom);
+        EXPECT_EQ(standInRoom.askedAbout, QFile::encodeName(folder).toStdString());
+        EXPECT_EQ(Names(), QStringList());
+    }
+}
