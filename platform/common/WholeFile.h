@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -89,6 +90,42 @@ inline QString WriteFailureReason(int err) {
 // Whether a failure means there is no room left for the file.
 inline bool IsNoRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
+// The call through which the room left on a folder's disk is read. Tests put a stand-in here to be
+// a disk with or without room; the programs never change it.
+struct RoomCalls {
+    int (*readRoom)(const char* folder, struct statvfs* room) = ::statvfs;
+};
+inline RoomCalls roomCalls;
+
+// Whether the disk of a folder has no room left for a file: none of its blocks free for the
+// user, or less than one block's bytes. False where the disk does not say (its room cannot be
+// read, or it gives no size at all).
+inline bool DiskHasNoRoom(const QString& folder) {
+    struct statvfs room {};
+    if (roomCalls.readRoom(QFile::encodeName(folder).constData(), &room) != 0 || room.f_blocks == 0)
+        return false;
+    const unsigned long long unit = room.f_frsize ? room.f_frsize : room.f_bsize;
+    return room.f_bavail == 0 || room.f_bavail * unit < room.f_bsize;
+}
+
+// What a write into a folder that failed with `err` failed of. Some disks answer a write that
+// finds no room with EPERM or EIO (FAT through FUSE answers EPERM): where the folder's disk has
+// no room left, that is ENOSPC. Read it at the failure, before anything of the write is removed
+// and its room given back.
+inline int WriteFailureIn(int err, const QString& folder) {
+    if ((err == EPERM || err == EIO) && DiskHasNoRoom(folder)) return ENOSPC;
+    return err;
+}
+
+// Why a write into a folder failed, read as WriteFailureIn reads it ("the disk is full" for a full
+// disk's EPERM).
+inline QString WriteFailureReason(int err, const QString& folder) {
+    return WriteFailureReason(WriteFailureIn(err, folder));
+}
+
+// Whether a write into a folder failed for want of room, read as WriteFailureIn reads it.
+inline bool IsNoRoom(int err, const QString& folder) { return IsNoRoom(WriteFailureIn(err, folder)); }
+
 // Writes all of the bytes to the descriptor, however many calls it takes: 0, or the errno of the
 // write that failed.
 inline int WriteAll(int fd, const char* data, size_t bytes) {
@@ -122,11 +159,21 @@ inline long NameMax(const QString& folder) {
     return max > 0 ? max : 255;
 }
 
+// The mark of the one writer's temporary names, between the file's stem and the six letters or
+// digits mkstemp puts in: ".<stem>.~TYwrite-XXXXXX". A user does not name a file so, nor does
+// another program (theirs are ".<name>.XXXXXX", ".<name>.tmp", ".<name>.backup" and the like):
+// a clean-up that finds the mark knows the file for a leftover of ours, never one of theirs. Every
+// disk the user can write takes it (FAT, exFAT and NTFS too).
+inline constexpr std::string_view kTemporaryMark = ".~TYwrite-";
+inline constexpr size_t kTemporaryRandom = 6;  // what mkstemp fills in
+// The bytes a temporary name has beside its stem: the leading dot, the mark, the six characters.
+inline constexpr long kTemporaryNameExtra = long(1 + kTemporaryMark.size() + kTemporaryRandom);
+
 // The stem of the temporary name of a file: the file's name, cut by whole characters where it is
-// too long for ".<stem>.XXXXXX" to stay within the disk's longest name (`nameMax` bytes), so
-// that every name the disk takes can be saved.
+// too long for ".<stem>.~TYwrite-XXXXXX" to stay within the disk's longest name (`nameMax`
+// bytes), so that every name the disk takes can be saved.
 inline QString TemporaryStem(const QString& finalName, long nameMax) {
-    const long room = nameMax - 8;
+    const long room = nameMax - kTemporaryNameExtra;
     if (QFile::encodeName(finalName).size() <= room) return finalName;
     QString stem;
     for (const qsizetype end : CharacterEnds(finalName)) {
@@ -137,12 +184,13 @@ inline QString TemporaryStem(const QString& finalName, long nameMax) {
     return stem;
 }
 
-// Whether a file name is a temporary name of the one writer: hidden, its stem, a dot and the six
-// letters or digits mkstemp puts in. The stem is given back.
+// Whether a file name is a temporary name of the one writer: hidden, its stem, the mark and the
+// six letters or digits mkstemp puts in. The stem is given back.
 inline bool IsTemporaryName(std::string_view name, std::string_view* stem = nullptr) {
-    constexpr size_t kTail = 7;  // ".XXXXXX"
-    if (name.size() < kTail + 2 || name.front() != '.' || name[name.size() - kTail] != '.') return false;
-    for (size_t i = name.size() - kTail + 1; i < name.size(); ++i) {
+    constexpr size_t kTail = kTemporaryMark.size() + kTemporaryRandom;
+    if (name.size() < kTail + 1 || name.front() != '.') return false;
+    if (name.substr(name.size() - kTail, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (size_t i = name.size() - kTemporaryRandom; i < name.size(); ++i) {
         const char c = name[i];
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
     }
@@ -151,8 +199,8 @@ inline bool IsTemporaryName(std::string_view name, std::string_view* stem = null
 }
 
 // Removes from a folder the temporary files the one writer left there when it was killed before
-// its rename: the regular files with a temporary name whose stem `wanted` accepts. Never a folder,
-// a link or a file of another name. The number removed.
+// its rename: the regular files that bear the writer's mark and whose stem `wanted` accepts. Never
+// a folder, a link or a file without the mark. The number removed.
 template <typename Wanted>
 int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -173,15 +221,20 @@ int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     return removed;
 }
 
-// Removes the leftovers of killed writers from a folder the programs own (whatever file they
-// were writing; `stemEnd`, when given, keeps to files whose names end so, for a folder the
-// programs write only such files into). A user's hidden file of another form stays. The number
-// removed.
-inline int RemoveLeftovers(const QString& folder, const QString& stemEnd = QString()) {
-    const QByteArray end = QFile::encodeName(stemEnd);
-    const std::string_view endView(end.constData(), size_t(end.size()));
+// Removes the leftovers of killed writers from a folder the programs own (BackupDB, SavedDB):
+// every file that bears the writer's mark, whatever file it was to become. The number removed.
+inline int RemoveLeftovers(const QString& folder) {
+    return RemoveTemporaryFiles(folder, [](std::string_view) { return true; });
+}
+
+// Removes the leftovers of killed writers from a folder of the user's, where the programs write
+// only some names (the PDF printer's pages): the files that bear the writer's mark and were to
+// become a file whose name `ours` accepts. A marked file of any other name stays, as does every
+// file without the mark. The number removed.
+template <typename Ours>
+int RemoveLeftoversOf(const QString& folder, Ours ours) {
     return RemoveTemporaryFiles(folder, [&](std::string_view stem) {
-        return stem.size() >= endView.size() && stem.substr(stem.size() - endView.size()) == endView;
+        return ours(QFile::decodeName(QByteArray(stem.data(), qsizetype(stem.size()))));
     });
 }
 
@@ -218,10 +271,14 @@ public:
         RemoveTemporaryFiles(folder, [&](std::string_view found) {
             return found == std::string_view(stemBytes.constData(), size_t(stemBytes.size()));
         });
-        tempPath_ = folder + QStringLiteral("/.") + stem + QStringLiteral(".XXXXXX");
+        tempPath_ = folder + QStringLiteral("/.") + stem + TemporaryTail();
         QByteArray temp = QFile::encodeName(tempPath_);
         fd_ = ::mkstemp(temp.data());
-        if (fd_ < 0) return Fail(errno);
+        if (fd_ < 0) {
+            const int e = errno;
+            tempPath_.clear();
+            return Fail(e);
+        }
         tempPath_ = QFile::decodeName(temp);
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -277,18 +334,19 @@ public:
 
     QString FileName() const { return finalPath_; }
     bool Failed() const { return failed_; }
+    // Why the file failed: the errno of the first failure (a full disk's EPERM or EIO as ENOSPC).
     int Errno() const { return err_; }
     QString Reason() const { return WriteFailureReason(err_); }
     qint64 Written() const { return written_ + gathered_.size(); }
 
     // The temporary name a file is written under before it takes its own: hidden, in the same
-    // folder (so that the rename stays on one disk), with six characters mkstemp fills in, and
-    // within the longest name the folder's disk takes.
+    // folder (so that the rename stays on one disk), with the writer's mark and six characters
+    // mkstemp fills in, and within the longest name the folder's disk takes.
     static QString TemporaryName(const QString& finalPath) {
         const QFileInfo info(finalPath);
         const QString folder = info.absolutePath();
         return folder + QStringLiteral("/.") + TemporaryStem(info.fileName(), NameMax(folder)) +
-               QStringLiteral(".XXXXXX");
+               TemporaryTail();
     }
 
     // Whether a file name is one a WholeFile for that final name was written under, in a folder
@@ -313,6 +371,12 @@ protected:
 
 private:
     static constexpr qsizetype kGather = 256 * 1024;
+
+    // What follows the stem in a temporary name: the mark and mkstemp's six characters.
+    static QString TemporaryTail() {
+        return QString::fromLatin1(kTemporaryMark.data(), qsizetype(kTemporaryMark.size())) +
+               QString(qsizetype(kTemporaryRandom), QLatin1Char('X'));
+    }
 
     // Gives the file at `from` the name `to` when no file has that name: 0, or the errno of why
     // not (EEXIST when the name is taken; what is there stays as it was). A disk that lacks a
@@ -347,11 +411,13 @@ private:
         }
         gathered_.clear();
     }
+    // Records the first failure. The room of the folder's disk is read now, while what was written
+    // still takes it: a full disk that answered EPERM or EIO is told as full (WriteFailureIn).
     bool Fail(int err) {
         if (!failed_) {
             failed_ = true;
-            err_ = err;
-            setErrorString(WriteFailureReason(err));
+            err_ = WriteFailureIn(err, QFileInfo(finalPath_).absolutePath());
+            setErrorString(WriteFailureReason(err_));
         }
         return false;
     }

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -446,6 +447,16 @@ PrinterEntry DefaultPrinter() {
     for (const PrinterEntry& p : Printers())
         if (p.DeviceName == name) return p;
     return {name, QString(), true};
+}
+
+bool IsPdfFileNameOf(const QString& fileName, const std::function<bool(const QString& base)>& isJobBase) {
+    if (!fileName.endsWith(QLatin1String(".pdf"))) return false;
+    const QString base = fileName.chopped(4);
+    if (isJobBase(base)) return true;
+    // A copy's number, as UniquePdfFile counts them: 2, 3, ... without a leading zero.
+    static const QRegularExpression copy(QStringLiteral("^(.*) \\(([2-9]|[1-9][0-9]+)\\)$"));
+    const QRegularExpressionMatch m = copy.match(base);
+    return m.hasMatch() && isJobBase(m.captured(1));
 }
 
 void SetPdfOutputFolder(const QString& folder) { S().pdfFolder = folder; }

@@ -67,6 +67,9 @@ PrinterEntry DefaultPrinter();
 // folder, the home folder when there is none).
 void SetPdfOutputFolder(const QString& folder);
 QString PdfOutputFolder();
+// Whether the PDF printer gives a file that name for a job whose cleaned name `isJobBase`
+// accepts: "<base>.pdf", or "<base> (2).pdf", "<base> (3).pdf" ... where the name was taken.
+bool IsPdfFileNameOf(const QString& fileName, const std::function<bool(const QString& base)>& isJobBase);
 // The file the last PDF job wrote (or is writing); "" before any.
 QString LastPdfFile();
 // The files the PDF printer completed since the program started, oldest first.

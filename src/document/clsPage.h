@@ -148,6 +148,10 @@ public:
     bool RenderToPrinter();
     bool RenderToPrinterNormal();
     bool RenderToPrinterVirtual();
+    // The name of a page's print job ("TYPage 3"), which the PDF printer makes its file name of;
+    // whether a text is such a name, exactly as the page of that ordinal gives it.
+    static QString PrintJobTitle(int32_t ordinal);
+    static bool IsPrintJobTitle(const QString& text);
     // Saves the page as a picture file lngPixWide pixels wide showing dblTwipsWide x
     // dblTwipsHigh printer twips; ImgXSaveType is the imaging engine's type code (1 JPG ... 9
     // PSD), lngJPGQuality is used for JPEG only. A file that cannot be written is explained to

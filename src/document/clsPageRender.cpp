@@ -46,8 +46,6 @@ bool Cancelled() { return document::Progress().Cancelled(); }
 
 void SetPrintStatus(const QString& text) { document::Print().SetPrintStatus(text); }
 
-QString JobTitle(int32_t ordinal) { return QStringLiteral("TYPage ") + QString::number(ordinal); }
-
 QString ElementStatus(int32_t i, int32_t n) {
     return QStringLiteral("Rendering Page Element ") + QString::number(i) + QStringLiteral(" of ") +
            QString::number(n);
@@ -238,6 +236,18 @@ void clsPage::RenderToPreview() {
 
 // ---- The printer ----
 
+QString clsPage::PrintJobTitle(int32_t ordinal) {
+    return QStringLiteral("TYPage ") + QString::number(ordinal);
+}
+
+bool clsPage::IsPrintJobTitle(const QString& text) {
+    const QString prefix = PrintJobTitle(0).chopped(1);
+    if (!text.startsWith(prefix)) return false;
+    bool ok = false;
+    const int32_t ordinal = text.mid(prefix.size()).toInt(&ok);
+    return ok && PrintJobTitle(ordinal) == text;
+}
+
 bool clsPage::RenderToPrinter() {
     return Settings::UniqueInfo && Settings::UniqueInfo->VirtualPrintRender() ? RenderToPrinterVirtual()
                                                                               : RenderToPrinterNormal();
@@ -269,7 +279,7 @@ bool clsPage::RenderToPrinterNormal() {
         if (!ReadyToPrint(*this)) return true;
         SetBgColor();
         clsTYPrinter& printer = Printer::TYPrinter();
-        if (!printer.AStartDoc(IsPortrait(), JobTitle(Ordinal()))) return false;
+        if (!printer.AStartDoc(IsPortrait(), PrintJobTitle(Ordinal()))) return false;
         // An error part-way still ends the job, as an unfinished page, before it is reported.
         bool cancelled = false;
         try {
@@ -344,7 +354,7 @@ bool clsPage::RenderToPrinterVirtual() {
         if (watch.Changed() || Cancelled()) return true;
 
         clsTYPrinter& printer = Printer::TYPrinter();
-        if (!printer.AStartDoc(portrait, JobTitle(Ordinal()))) return false;
+        if (!printer.AStartDoc(portrait, PrintJobTitle(Ordinal()))) return false;
         gdi::StretchBlt(printer.DC(), 0, 0, info.PrintWidthPix(portrait), info.PrintHeightPix(portrait),
                         offscreen.DC(), 0, 0, w, h, gdi::SRCCOPY);
         return printer.AEndDoc();

@@ -32,6 +32,7 @@
 #include "src/database/modCommonStartup.h"
 #include "src/database/modMainDatabase.h"
 #include "src/document/PageHost.h"
+#include "src/document/clsPage.h"
 #include "src/document/clsUnit.h"
 #include "src/imaging/ImgX.h"
 #include "src/imaging/ImgX_Support.h"
@@ -206,8 +207,12 @@ void Initialize() {
 
         frmLoading::SetProgressMsg(QStringLiteral("Database"));
         InitializeDatabase();
-        // A print to PDF killed before its file took its name left it under a temporary name.
-        common::RemoveLeftovers(typrint::PdfOutputFolder(), QStringLiteral(".pdf"));
+        // A print to PDF killed before its file took its name left it under a marked temporary
+        // name. The folder is the user's (the documents folder, or the home folder): only the
+        // leftovers of the page files the PDF printer writes there go.
+        common::RemoveLeftoversOf(typrint::PdfOutputFolder(), [](const QString& name) {
+            return typrint::IsPdfFileNameOf(name, &clsPage::IsPrintJobTitle);
+        });
 
         frmLoading::SetProgressMsg(QStringLiteral("System Data"));
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();

@@ -164,7 +164,7 @@ int Reserve(PictureCopy& copy, int folderFd, const QString& folder) {
         const int e = errno;
         ::close(std::exchange(copy.In, -1));
         if (e == EEXIST || e == ENAMETOOLONG) return e;
-        CopyFailed(e, copy.Source, to);
+        CopyFailed(common::WriteFailureIn(e, folder), copy.Source, to);
     }
     return 0;
 }
@@ -248,6 +248,8 @@ private:
             if (!error) error = common::ProveWritten(copy->Out, copy->Size);
             if (::close(copy->Out) != 0 && !error) error = errno;
             ::close(copy->In);
+            // Read while the cut copy still takes its room: a full disk's EPERM is a full disk.
+            error = common::WriteFailureIn(error, folder_);
             {
                 std::lock_guard<std::mutex> guard(lock_);
                 copy->In = copy->Out = -1;

@@ -2,7 +2,8 @@
 // card is: a rename that must not replace and a hard link are both refused there, and only a plain
 // rename works. Every page of the range is still saved whole under a name of its own, the notice
 // names them all, and nothing else is left in the folder; a file of the user's that had a page's
-// name keeps its bytes, and the page takes the next free name.
+// name keeps its bytes, and the page takes the next free name. A full disk there answers a write
+// with EPERM, and is still told as a full disk.
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,31 @@ TEST_F(FatDiskPrintTest, EveryPageOfTheRangeIsSavedWholeOnAFuseFatDisk) {
         EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Explanation"));
         EXPECT_EQ(messages.Shown()[0].Text.toStdString(), expected.toStdString());
     }
+}
+
+// A FAT disk through FUSE that a file of the user's filled answers the page file's write with EPERM;
+// the run stops at the page and says that the disk is full, and nothing of the page is left.
+TEST_F(FatDiskPrintTest, APageOnAFullFuseFatDiskIsToldAsAFullDisk) {
+    const testsupport::FatDisk disk(qint64(4) << 20);
+    if (!disk.Problem().isEmpty()) {
+        testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const QString folder = disk.Path();
+    const QString usersOwn = QStringLiteral("users-own.bin");
+    // The disk's own answer to a write that finds no room.
+    ASSERT_EQ(testsupport::FillDisk(folder + QLatin1Char('/') + usersOwn), EPERM);
+
+    messages.Clear();
+    typrint::SetPdfOutputFolder(folder);
+    modPrinting::DoPrint(1, 1, 1);
+    EXPECT_EQ(typrint::LastJobError(), QStringLiteral("the disk is full"));
+    QStringList shown;
+    for (const auto& m : messages.Shown()) shown << m.Title + QStringLiteral(": ") + m.Text;
+    EXPECT_TRUE(
+        shown.join(QLatin1Char('\n')).contains(QStringLiteral("could not be written (the disk is full)")))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Entries(folder), QStringList{usersOwn});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "LeftoverNames.h"
 #include "StartupDbFixture.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/HelpService.h"
@@ -436,8 +437,10 @@ TEST_F(StartSequence, MainBringsTheProgramUpWithItsStepsInOrder) {
     EXPECT_FALSE(QFile::exists(LogPath()));
 }
 
-// A print to PDF killed before its file took its name left it under a temporary name in the PDF
-// folder; the next start removes it, and nothing else of the folder, which is the user's.
+// A print to PDF killed before its file took its name left it under a marked temporary name in the
+// PDF printer's folder; the next start removes it. The folder is the user's: every other name of
+// tests/support/leftover-names stays, the marked leftovers of names other than the printer's pages
+// too.
 TEST_F(StartSequence, TheStartRemovesWhatAKilledPrintToPdfLeft) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     QTemporaryDir pdfs;
@@ -445,18 +448,10 @@ TEST_F(StartSequence, TheStartRemovesWhatAKilledPrintToPdfLeft) {
     struct Back {
         ~Back() { typrint::SetPdfOutputFolder(QString()); }
     } back;
-    const QString leftover = QStringLiteral(".My Album.pdf.a1B2c3");
-    const QStringList users{QStringLiteral(".notes.txt"), QStringLiteral(".My Album.pdf.bak"),
-                            QStringLiteral(".letter.odt.x9Y8z7"), QStringLiteral("My Album.pdf")};
-    for (const QString& name : users + QStringList{leftover}) {
-        QFile file(pdfs.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-    }
+    const testsupport::PlantedLeftoverNames planted(pdfs.path());
+    ASSERT_EQ(planted.Problems(), QStringList());
     modMain::Main();
-    EXPECT_FALSE(QFileInfo::exists(pdfs.filePath(leftover)));
-    for (const QString& name : users)
-        EXPECT_TRUE(QFileInfo::exists(pdfs.filePath(name))) << name.toStdString();
+    EXPECT_EQ(planted.Faults({QStringLiteral("start")}).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(StartSequence, NothingToOpenEndsTheStartUpAfterTheDatabaseStep) {

@@ -11,13 +11,17 @@
 //   replace, in the same mount namespace;
 // - a forked child that runs a test's work and checks under either (RunWithoutRoom).
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -156,6 +160,24 @@ private:
     pid_t fs_ = 0;
     bool mounted_ = false;
 };
+
+// Fills the disk of `file` with that file (made, or grown at its end) until the disk refuses a
+// write: the errno of the refusal (ENOSPC on most disks, EPERM on FAT through FUSE), or 0 when
+// the file could not be made or `most` bytes went in first.
+inline int FillDisk(const QString& file, qint64 most = qint64(1) << 30) {
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    const QByteArray chunk(64 * 1024, 'f');
+    int refused = 0;
+    for (qint64 written = 0; written < most && refused == 0;) {
+        const ssize_t n = ::write(fd, chunk.constData(), size_t(chunk.size()));
+        if (n > 0) written += n;
+        if (n < 0 && errno != EINTR) refused = errno;
+    }
+    ::close(fd);
+    return refused;
+}
 
 // How a child finds no room: a file-size limit, or a full disk.
 enum class NoRoom { SizeLimit, FullDisk };

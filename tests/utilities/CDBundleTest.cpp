@@ -846,6 +846,30 @@ TEST_F(CDBundleTest, NamesThatDifferOnlyInCaseGetFilesOfTheirOwnOnACaseBlindDisk
     EXPECT_EQ(Entries(bundle).size(), qsizetype(pictures.size() + 1));
 }
 
+// A full FAT disk through FUSE answers a picture copy's write with EPERM: the copy fails as a full
+// disk, not as a refused permission, and nothing of it is left in the bundle's folder.
+TEST_F(CDBundleTest, ACopyOntoAFullFuseFatDiskFailsAsAFullDisk) {
+    const testsupport::FatDisk fat(outside.path() + QStringLiteral("/fat"), qint64(4) << 20);
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const QString bundle = fat.Path() + QStringLiteral("/bundle");
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    ASSERT_EQ(testsupport::FillDisk(fat.Path() + QStringLiteral("/users-own.bin")), EPERM);
+    const QString source = outside.path() + QStringLiteral("/src");
+    auto db = Open(CopyOfMaster(QStringLiteral("work.mdb")));
+    Filler(*db).Image(source, QStringLiteral("p.jpg"));
+    WriteFile(source + QStringLiteral("/p.jpg"), PictureBytes(source, QStringLiteral("p.jpg"), 64 * 1024));
+    RecordingWindow window;
+    int32_t KB = -1, found = -1, total = -1;
+    EXPECT_TRUE(Ends([&] { AdjustDBPaths(window, *db, bundle, KB, found, total); }))
+        << "the copy onto the full disk did not fail: " << window.Text.toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("Err.Number = 61\r\nErr.Description = Disk full\r\n")))
+        << Log().toStdString();
+    EXPECT_EQ(Entries(bundle), QStringList());
+}
+
 // The bundles' folder on a FAT disk mounted through FUSE, as a USB stick is: the disk renames
 // only plainly (no rename that refuses to replace, no hard link), yet the bundle is made whole,
 // with nothing of the run left beside it, and imports back with every picture.
@@ -1057,13 +1081,16 @@ TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingEls
     const Case cases[] = {
         {"nothing copied yet", {}, true},
         {"killed while the master was copied in",
-         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3")},
+         {QLatin1Char('.') + working + QStringLiteral(".~TYwrite-a1B2c3")},
          true},
         {"killed while it was filled", {working, QStringLiteral("photo.jpg")}, true},
         {"a whole bundle", {db, QStringLiteral("photo.jpg")}, false},
         {"someone else's hidden file", {QStringLiteral(".notes.txt.a1B2c3")}, false},
+        {"another program's file of a temporary file's shape, without the mark",
+         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3")},
+         false},
         {"the temporary file beside something else",
-         {QLatin1Char('.') + working + QStringLiteral(".a1B2c3"), QStringLiteral("photo.jpg")},
+         {QLatin1Char('.') + working + QStringLiteral(".~TYwrite-a1B2c3"), QStringLiteral("photo.jpg")},
          false},
     };
     MakeProgramFolder();

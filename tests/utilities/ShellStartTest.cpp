@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ForkedChild.h"
+#include "LeftoverNames.h"
 #include "NoRoom.h"
 #include "ToolsNeeded.h"
 #include "printing/PrivateCups.h"
@@ -63,26 +64,18 @@ TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
 }
 
-// A copy killed before its rename left its temporary file in a backup folder; the next start
-// removes it, and nothing of the user's beside it.
+// A copy killed before its rename left its marked temporary file in a backup folder; the next
+// start removes it, and every other marked leftover of those folders, which are the programs' own.
+// Nothing without the mark goes (the names of tests/support/leftover-names), nor a folder or a link
+// with it.
 TEST_F(UtilShellTest, TheStartRemovesTheLeftoversOfKilledCopiesInTheBackupFolders) {
     PutMaster();
-    const QStringList leftovers{QStringLiteral("BackupDB/.LatestTYPhotoAlbum.mdb.copying.a1B2c3"),
-                                QStringLiteral("SavedDB/.CDValidationAndTest.mdb.Zq09xY")};
-    const QStringList users{
-        QStringLiteral("BackupDB/.notes.txt"), QStringLiteral("SavedDB/.CDValidationAndTest.mdb.bak"),
-        QStringLiteral("SavedDB/.SBR1.mdb.ABCDE"), QStringLiteral(".TYPhotoAlbum.mdb.k3J9s0")};
-    for (const QString& name : leftovers + users) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(Folder() + QLatin1Char('/') + name).absolutePath()));
-        QFile file(Folder() + QLatin1Char('/') + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-    }
+    const testsupport::PlantedLeftoverNames backup(Folder() + QStringLiteral("/BackupDB"));
+    const testsupport::PlantedLeftoverNames saved(Folder() + QStringLiteral("/SavedDB"));
+    ASSERT_EQ(backup.Problems() + saved.Problems(), QStringList());
     ASSERT_FALSE(Ends([] { U_Main(); }));
-    for (const QString& name : leftovers)
-        EXPECT_FALSE(QFileInfo::exists(Folder() + QLatin1Char('/') + name)) << name.toStdString();
-    for (const QString& name : users)
-        EXPECT_TRUE(QFileInfo::exists(Folder() + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_EQ(backup.Faults({QStringLiteral("own")}).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(saved.Faults({QStringLiteral("own")}).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(UtilShellTest, MissingMainWithoutBackupIsANewCopyOfTheMaster) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "LeftoverNames.h"
 #include "NoRoom.h"
 #include "platform/common/WholeFile.h"
 
@@ -270,15 +271,15 @@ TEST_F(WholeFileTest, EveryNameTheDiskTakesIsSavedAndItsLeftoversAreKnown) {
     const Case cases[] = {
         {"254 bytes", Repeated(QStringLiteral("a"), 250) + QStringLiteral(".pdf")},
         {"255 bytes", Repeated(QStringLiteral("b"), 251) + QStringLiteral(".pdf")},
-        {"247 bytes, the longest whose temporary name needs no cut",
-         Repeated(QStringLiteral("c"), 243) + QStringLiteral(".pdf")},
+        {"238 bytes, the longest whose temporary name needs no cut",
+         Repeated(QStringLiteral("c"), 234) + QStringLiteral(".pdf")},
         {"two-byte letters to 254 bytes",
          Repeated(QString::fromUtf8("\xC3\xA9"), 125) + QStringLiteral(".pdf")},
-        {"a flag across the cut", Repeated(QStringLiteral("d"), 243) + flag + QStringLiteral(".jpg")},
+        {"a flag across the cut", Repeated(QStringLiteral("d"), 234) + flag + QStringLiteral(".jpg")},
         {"a thumb with its skin tone across the cut",
-         Repeated(QStringLiteral("f"), 242) + thumb + QStringLiteral(".png")},
+         Repeated(QStringLiteral("f"), 233) + thumb + QStringLiteral(".png")},
         {"a letter with its accent across the cut",
-         Repeated(QStringLiteral("g"), 246) + accented + QStringLiteral(".pdf")},
+         Repeated(QStringLiteral("g"), 237) + accented + QStringLiteral(".pdf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,7 +297,9 @@ TEST_F(WholeFileTest, EveryNameTheDiskTakesIsSavedAndItsLeftoversAreKnown) {
         const QString leftName = QString::fromUtf8(leftover.data(), qsizetype(leftover.size()));
         // Text whole: no character cut in half, no accent torn from its letter.
         EXPECT_EQ(QFile::encodeName(leftName).toStdString(), leftover);
-        const QString stem = leftName.mid(1, leftName.size() - 8);
+        // Hidden, the stem, the writer's mark and six characters.
+        ASSERT_EQ(leftName.mid(leftName.size() - 16, 10), QStringLiteral(".~TYwrite-")) << leftover;
+        const QString stem = leftName.mid(1, leftName.size() - 17);
         EXPECT_TRUE(c.name.startsWith(stem)) << leftover;
         const std::vector<qsizetype> ends = common::CharacterEnds(c.name);
         EXPECT_TRUE(stem.size() == 0 || std::find(ends.begin(), ends.end(), stem.size()) != ends.end())
@@ -329,65 +332,41 @@ TEST_F(WholeFileTest, ANameTheDiskDoesNotTakeIsToldAndLeavesNothing) {
     }
 }
 
-// The leftovers of killed writers go; a user's file of a like name never does: a hidden file of
-// another form, one of five or seven letters after the dot, a folder or a link named like a
-// leftover, a visible file of that form.
-TEST_F(WholeFileTest, OnlyTheLeftoversOfKilledWritersAreRemoved) {
-    const QStringList users{
-        QStringLiteral(".notes.txt"),
-        QStringLiteral(".TYPage 1.pdf.bak"),
-        QStringLiteral(".TYPage 1.pdf.ABCDE"),
-        QStringLiteral(".TYPage 1.pdf.ABCDEFG"),
-        QStringLiteral(".TYPage 1.pdf.AB-DEF"),
-        QStringLiteral("TYPage 1.pdf.a1B2c3"),
-        QStringLiteral("..a1B2c3"),
-    };
-    const QString userFolder = QStringLiteral(".TYPage 1.pdf.Zz9Zz9");
-    const QString userLink = QStringLiteral(".TYPage 1.pdf.L1nk00");
-    const QString otherName = QStringLiteral(".TYPage 2.pdf.q1w2e3");
-    const QString otherKind = QStringLiteral(".LatestTYPhotoAlbum.mdb.copying.x9Y8z7");
-    const QString ownName = QStringLiteral(".TYPage 1.pdf.a1B2c3");
-
-    const auto plant = [&] {
-        QDir(dir_.path()).removeRecursively();
-        QDir().mkpath(dir_.path());
-        for (const QString& name : users + QStringList{otherName, otherKind, ownName}) Put(name, "x");
-        QDir(dir_.path()).mkdir(userFolder);
-        QFile::link(Path(QStringLiteral(".notes.txt")), Path(userLink));
-    };
-    QStringList kept = users + QStringList{userFolder, userLink};
-
+// The leftovers of killed writers go; a user's file or another program's never does, whatever its
+// shape (the names of tests/support/leftover-names): the next write of a name removes the marked
+// leftovers of that very name, a clean-up of a folder the programs own every marked leftover;
+// neither removes a folder or a link that bears the mark, nor a file another program holds open.
+TEST_F(WholeFileTest, OnlyTheMarkedLeftoversOfKilledWritersAreRemoved) {
+    const QStringList written = testsupport::LeftoverNamesWritten();
+    ASSERT_FALSE(written.isEmpty());
+    QStringList byWrites;
+    for (const QString& name : written) byWrites << QStringLiteral("write:") + name;
     struct Case {
         const char* what;
         std::function<void()> clear;
-        QStringList gone;
+        QStringList by;
     };
     const Case cases[] = {
-        {"the next write of a name removes what an earlier writer of that name left",
+        {"the next write of a name",
          [&] {
-             common::WholeFile file(Path(QStringLiteral("TYPage 1.pdf")));
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.Discard();
+             for (const QString& name : written) {
+                 common::WholeFile file(Path(name));
+                 ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+                 file.Discard();
+             }
          },
-         {ownName}},
-        {"a folder's clean-up removes every writer's leftovers",
-         [&] { EXPECT_EQ(common::RemoveLeftovers(dir_.path()), 3); },
-         {ownName, otherName, otherKind}},
-        {"a clean-up of one kind of file removes only that kind's leftovers",
-         [&] { EXPECT_EQ(common::RemoveLeftovers(dir_.path(), QStringLiteral(".pdf")), 2); },
-         {ownName, otherName}},
+         byWrites},
+        {"a clean-up of a folder the programs own",
+         [&] { common::RemoveLeftovers(dir_.path()); },
+         {QStringLiteral("own")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        plant();
-        QStringList expected = Names();
+        QDir(dir_.path()).removeRecursively();
+        const testsupport::PlantedLeftoverNames planted(dir_.path());
+        ASSERT_EQ(planted.Problems(), QStringList());
         c.clear();
-        for (const QString& name : c.gone) expected.removeAll(name);
-        EXPECT_EQ(Names(), expected);
-        for (const QString& name : kept)
-            EXPECT_TRUE(QFileInfo(Path(name)).isSymLink() || QFileInfo::exists(Path(name)))
-                << name.toStdString();
-        EXPECT_EQ(Read(QStringLiteral(".notes.txt")), "x");
+        EXPECT_EQ(planted.Faults(c.by).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 
@@ -422,4 +401,85 @@ TEST(WriteFailureReasonTest, AFailureIsToldInWordsOfOurs) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(common::WriteFailureReason(c.err), QString::fromUtf8(c.words)) << c.err;
+}
+
+namespace {
+
+// The room a stand-in disk reports, and the folder it was last asked about.
+struct StandInRoom {
+    bool readable = true;
+    fsblkcnt_t blocks = 0, available = 0;
+    unsigned long fragment = 0, block = 0;
+    std::string askedAbout;
+};
+StandInRoom standInRoom;
+
+int ReadStandInRoom(const char* folder, struct statvfs* room) {
+    standInRoom.askedAbout = folder;
+    if (!standInRoom.readable) return Refused(EIO);
+    *room = {};
+    room->f_blocks = standInRoom.blocks;
+    room->f_bavail = standInRoom.available;
+    room->f_frsize = standInRoom.fragment;
+    room->f_bsize = standInRoom.block;
+    return 0;
+}
+
+}  // namespace
+
+// Some disks answer a write that finds no room with EPERM or EIO (FAT through FUSE answers EPERM):
+// where the folder's disk has no room left, the failure is told as a full disk, by the one writer
+// too, which reads the room of its file's folder when the write fails.
+TEST_F(WholeFileTest, AFullDisksPermissionOrInputOutputErrorIsAFullDisk) {
+    const StandInRoom none{true, 1000, 0, 4096, 4096, {}};
+    const StandInRoom lessThanABlock{true, 1000, 3, 1024, 4096, {}};
+    const StandInRoom oneBlock{true, 1000, 4, 1024, 4096, {}};
+    const StandInRoom some{true, 1000, 200, 4096, 4096, {}};
+    const StandInRoom unreadable{false, 0, 0, 0, 0, {}};
+    const StandInRoom sizeless{true, 0, 0, 0, 4096, {}};  // a disk that gives no size at all
+    const struct {
+        const char* what;
+        int err;
+        StandInRoom room;
+        const char* words;
+        bool noRoom;
+    } cases[] = {
+        {"EPERM, no room", EPERM, none, "the disk is full", true},
+        {"EPERM, less than a block", EPERM, lessThanABlock, "the disk is full", true},
+        {"EPERM, a block", EPERM, oneBlock, "permission was denied", false},
+        {"EPERM, some room", EPERM, some, "permission was denied", false},
+        {"EPERM, the room unreadable", EPERM, unreadable, "permission was denied", false},
+        {"EPERM, a disk without a size", EPERM, sizeless, "permission was denied", false},
+        {"EIO, no room", EIO, none, "the disk is full", true},
+        {"EIO, some room", EIO, some, "the disk reported an input/output error", false},
+        {"EACCES, no room", EACCES, none, "permission was denied", false},
+        {"EROFS, no room", EROFS, none, "the disk is read-only", false},
+        {"ENOSPC, some room", ENOSPC, some, "the disk is full", true},
+        {"EFBIG, no room", EFBIG, none, "the file is larger than this system lets a file be", true},
+    };
+    const common::RoomCalls saved = common::roomCalls;
+    common::roomCalls.readRoom = ReadStandInRoom;
+    struct Back {
+        common::RoomCalls saved;
+        ~Back() { common::roomCalls = saved; }
+    } back{saved};
+    const QString folder = dir_.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standInRoom = c.room;
+        EXPECT_EQ(common::WriteFailureReason(c.err, folder), QString::fromUtf8(c.words));
+        EXPECT_EQ(common::IsNoRoom(c.err, folder), c.noRoom);
+        // The one writer, whose file the disk cuts short (EIO): told by the room of its folder.
+        if (c.err != EIO) continue;
+        standInRoom.askedAbout.clear();
+        common::WholeFile file(Path(QStringLiteral("TYPage 1.pdf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(kPage), kPage.size());
+        Put(TemporaryFile(), QByteArray(kPage.size() * 2, 'x'));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Reason(), QString::fromUtf8(c.words));
+        EXPECT_EQ(common::IsNoRoom(file.Errno()), c.noRoom);
+        EXPECT_EQ(standInRoom.askedAbout, QFile::encodeName(folder).toStdString());
+        EXPECT_EQ(Names(), QStringList());
+    }
 }
