@@ -144,7 +144,11 @@ class LockFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
     const FolderCase& c = GetParam();
-    if (c.Seen == View::AsNobody && ::geteuid() != 0) GTEST_SKIP() << "runs as root, as CI does";
+    if (c.Seen == View::AsNobody && ::geteuid() != 0) {
+        testsupport::CannotRun("only root can start the program as another user (CI runs the tests as root)",
+                               __FILE__, __LINE__);
+        return;
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = c.Missing ? dir.filePath(QStringLiteral("missing")) : dir.path();
@@ -170,8 +174,9 @@ TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
         EXPECT_EQ(start.Output(), kToldSecond);
     }
     // Nothing was left in the folder by the refused start.
-    if (c.Setup == Before::Nothing && !c.Missing)
+    if (c.Setup == Before::Nothing && !c.Missing) {
         EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
 }
 
 TEST(SingleInstance, AFolderOnAFullDiskIsToldAsAFullDiskNotAsAFolderThatCannotBeWritten) {
