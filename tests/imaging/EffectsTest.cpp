@@ -25,30 +25,6 @@ protected:
     }
 };
 
-// The undo ring, where the image object has one: its most recent text after one effect.
-template <class I>
-bool EnableUndo(I& img) {
-    if constexpr (requires(I & i) {
-                      i.LetUndoCount(5);
-                      i.UndoText(0);
-                  }) {
-        img.LetUndoCount(5);
-        return true;
-    }
-    return false;
-}
-template <class I>
-QString LatestUndoText(I& img) {
-    if constexpr (requires(I & i) { i.UndoText(0); }) return img.UndoText(0);
-    return {};
-}
-
-template <class I>
-int32_t UndoLevels(I& img) {
-    if constexpr (requires(I & i) { i.UndoCount(); }) return img.UndoCount();
-    return -1;
-}
-
 }  // namespace
 
 TEST_F(EffectsTest, EffectsObjectIsTheSameOnEveryCall) {
@@ -128,13 +104,11 @@ TEST_F(EffectsTest, StrengthAboveAHundredCountsAsAHundred) {
     ImgX a, b;
     MakeRich(a);
     MakeRich(b);
-    const bool ring = EnableUndo(a);
+    a.LetUndoCount(5);
     a.Effects().Blur(250);
     b.Effects().Blur(100);
     EXPECT_EQ(All(a), All(b));
-    if (ring) {
-        EXPECT_EQ(LatestUndoText(a), "Blur 100%");
-    }
+    EXPECT_EQ(a.UndoText(0), "Blur 100%");
 }
 
 TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
@@ -153,15 +127,13 @@ TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
     for (const auto& c : cases) {
         ImgX img;
         Make(img, 2, 1, [&](int x, int) { return x == 0 ? Rgb{c.in, c.in, c.in} : Rgb{0, 0, 0}; });
-        const bool ring = EnableUndo(img);
+        img.LetUndoCount(5);
         if (c.contrastMember)
             img.Effects().Contrast(c.first, c.second);
         else
             img.Effects().Brightness(c.first, c.second);
         EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{c.out, c.out, c.out})) << c.undo;
-        if (ring) {
-            EXPECT_EQ(LatestUndoText(img), c.undo);
-        }
+        EXPECT_EQ(img.UndoText(0), c.undo);
     }
     ImgX img;
     MakeRich(img);
@@ -177,17 +149,13 @@ TEST_F(EffectsTest, BrightnessAndContrastKnownValuesAndRanges) {
 TEST_F(EffectsTest, FlipsMirrorAndGiveTwentyFourBits) {
     ImgX img;
     MakeSix(img);
-    const bool ring = EnableUndo(img);
+    img.LetUndoCount(5);
     img.Effects().Flip(0);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(3), R(2), R(1), R(6), R(5), R(4)}));
-    if (ring) {
-        EXPECT_EQ(LatestUndoText(img), "Flip Horizontal");
-    }
+    EXPECT_EQ(img.UndoText(0), "Flip Horizontal");
     img.Effects().Flip(1);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(6), R(5), R(4), R(3), R(2), R(1)}));
-    if (ring) {
-        EXPECT_EQ(LatestUndoText(img), "Flip Vertical");
-    }
+    EXPECT_EQ(img.UndoText(0), "Flip Vertical");
     EXPECT_PROGRAM_ERROR(img.Effects().Flip(2), 5, "ImgX.Effects.Flip", "Invalid Direction Parameter");
 
     ImgX eight;
@@ -204,14 +172,12 @@ TEST_F(EffectsTest, FlipsMirrorAndGiveTwentyFourBits) {
 TEST_F(EffectsTest, GrayScaleStaysTwentyFourBits) {
     ImgX img;
     Make(img, 2, 1, [](int x, int) { return x == 0 ? Rgb{255, 0, 0} : Rgb{10, 200, 30}; });
-    const bool ring = EnableUndo(img);
+    img.LetUndoCount(5);
     img.Effects().GrayScale();
     EXPECT_EQ(Depth(img), 24);
     EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{76, 76, 76}));
     EXPECT_EQ(PixelAt(img, 1, 0), (Rgb{124, 124, 124}));  // 0.299 x 10 + 0.587 x 200 + 0.114 x 30
-    if (ring) {
-        EXPECT_EQ(LatestUndoText(img), "Gray Scale");
-    }
+    EXPECT_EQ(img.UndoText(0), "Gray Scale");
 }
 
 TEST_F(EffectsTest, ResizeSizeArithmetic) {
@@ -232,13 +198,11 @@ TEST_F(EffectsTest, ResizeSizeArithmetic) {
     for (const auto& c : cases) {
         ImgX img;
         Make(img, c.w, c.h, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 9}; });
-        const bool ring = EnableUndo(img);
+        img.LetUndoCount(5);
         img.Effects().Resize(c.newWidth, c.newHeight);
         EXPECT_EQ(img.Width(), c.expectW) << c.w << "x" << c.h << " -> " << c.newWidth << "," << c.newHeight;
         EXPECT_EQ(img.Height(), c.expectH) << c.w << "x" << c.h << " -> " << c.newWidth << "," << c.newHeight;
-        if (ring) {
-            EXPECT_EQ(LatestUndoText(img), QStringLiteral("Resize %1 X %2").arg(c.expectW).arg(c.expectH));
-        }
+        EXPECT_EQ(img.UndoText(0), QStringLiteral("Resize %1 X %2").arg(c.expectW).arg(c.expectH));
     }
     ImgX img;
     MakeRich(img);
@@ -279,15 +243,13 @@ TEST_F(EffectsTest, ResizeChoosesItsScaler) {
 TEST_F(EffectsTest, RotateQuarterTurnsAreClockwiseAndAddUp) {
     ImgX img;
     MakeSix(img);
-    const bool ring = EnableUndo(img);
+    img.LetUndoCount(5);
     img.Effects().Rotate(90);
     // A B C / D E F turned clockwise: D A / E B / F C.
     EXPECT_EQ(img.Width(), 2);
     EXPECT_EQ(img.Height(), 3);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(4), R(1), R(5), R(2), R(6), R(3)}));
-    if (ring) {
-        EXPECT_EQ(LatestUndoText(img), "Rotate 90.0 Degrees");
-    }
+    EXPECT_EQ(img.UndoText(0), "Rotate 90.0 Degrees");
     img.Effects().Rotate(270);
     EXPECT_EQ(All(img), (std::vector<Rgb>{R(1), R(2), R(3), R(4), R(5), R(6)}));
     img.Effects().Rotate(90);
@@ -300,16 +262,14 @@ TEST_F(EffectsTest, RotateQuarterTurnsAreClockwiseAndAddUp) {
 
     ImgX minus;
     MakeSix(minus);
-    const bool minusRing = EnableUndo(minus);
+    minus.LetUndoCount(5);
     minus.Effects().Rotate(-90);
     ImgX plus;
     MakeSix(plus);
     plus.Effects().Rotate(270);
     EXPECT_EQ(All(minus), All(plus));
     EXPECT_EQ(minus.Width(), 2);
-    if (minusRing) {
-        EXPECT_EQ(LatestUndoText(minus), "Rotate 270.0 Degrees");
-    }
+    EXPECT_EQ(minus.UndoText(0), "Rotate 270.0 Degrees");
 
     ImgX big;
     Make(big, 64, 48, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 0}; });
@@ -323,12 +283,10 @@ TEST_F(EffectsTest, RotateFreeAnglesGrowThePictureWithTheBackColour) {
         ImgX img;
         MakeRich(img);
         const auto before = All(img);
-        const bool ring = EnableUndo(img);
+        img.LetUndoCount(5);
         img.Effects().Rotate(zero);
         EXPECT_EQ(All(img), before) << zero;
-        if (ring) {
-            EXPECT_EQ(LatestUndoText(img), "Rotate 0.0 Degrees");
-        }
+        EXPECT_EQ(img.UndoText(0), "Rotate 0.0 Degrees");
     }
     ImgX img;
     Make(img, 60, 40, [](int, int) { return Rgb{10, 200, 30}; });
@@ -353,9 +311,9 @@ TEST_F(EffectsTest, RotateRoundsToTenthsOfADegree) {
     for (const auto& c : cases) {
         ImgX img;
         MakeRich(img, 9, 5);
-        if (!EnableUndo(img)) GTEST_SKIP() << "the image object has no undo ring yet";
+        img.LetUndoCount(5);
         img.Effects().Rotate(c.degrees);
-        EXPECT_EQ(LatestUndoText(img), c.undo);
+        EXPECT_EQ(img.UndoText(0), c.undo);
     }
 }
 
@@ -379,12 +337,12 @@ TEST_F(EffectsTest, EveryEffectGivesTwentyFourBits) {
 TEST_F(EffectsTest, NoUndoInAnyCaseParksNothing) {
     ImgX img;
     MakeRich(img);
-    if (!EnableUndo(img)) GTEST_SKIP() << "the image object has no undo ring yet";
+    img.LetUndoCount(5);
     img.Effects().GrayScale(QStringLiteral("nO uNDo"));
-    EXPECT_EQ(UndoLevels(img), 0);
+    EXPECT_EQ(img.UndoCount(), 0);
     img.Effects().GrayScale(QStringLiteral("Mine"));
-    EXPECT_EQ(UndoLevels(img), 1);
-    EXPECT_EQ(LatestUndoText(img), "Mine");
+    EXPECT_EQ(img.UndoCount(), 1);
+    EXPECT_EQ(img.UndoText(0), "Mine");
 }
 
 TEST_F(EffectsTest, ProgressEventsAndCancel) {

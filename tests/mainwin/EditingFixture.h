@@ -18,6 +18,7 @@
 #include "src/document/PageHost.h"
 #include "src/document/clsPageElement.h"
 #include "support/FindControl.h"
+#include "support/ShortFolder.h"
 
 using testsupport::Control;
 
@@ -129,7 +130,8 @@ protected:
         return texts;
     }
 
-    QTemporaryDir pictures;
+    // Short enough for the program's limit on picture folders, however long TMPDIR is.
+    QTemporaryDir pictures{testsupport::PictureFolderTemplate(QStringLiteral("pictures"))};
     ui::ScriptedDialogs dialogs;
     int beeps = 0;
 };

@@ -61,8 +61,11 @@ protected:
         if (!queues.isEmpty()) {
             TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat"));
             cups = std::make_unique<printtest::PrivateCups>();
-            if (!cups->Running())
-                GTEST_SKIP() << "no private print system: " << cups->Problem().toStdString();
+            if (!cups->Running()) {
+                testsupport::CannotRun("no private print system: " + cups->Problem().toStdString(), __FILE__,
+                                       __LINE__);
+                return;
+            }
             for (const QString& name : queues) ASSERT_TRUE(cups->AddPdfQueue(name)) << name.toStdString();
         }
         printing::InstallPrintingPanel();
@@ -105,6 +108,27 @@ protected:
     }
 
     static ctlPrintTool* Panel() { return printing::PrintingPanel(); }
+
+    // The line of the PDF printer's folder tells where the files go, within the line's width: the
+    // whole folder where it fits, else its start and its end around an ellipsis; the tooltip holds
+    // it whole. Whether a folder fits depends on the machine (TMPDIR may be long).
+    static void ExpectTheLineShows(const QLabel& line, const QString& folder) {
+        const QString prompt = QStringLiteral("PDF files are saved in ");
+        const QString text = line.text();
+        ASSERT_TRUE(text.startsWith(prompt)) << text.toStdString();
+        EXPECT_LE(line.fontMetrics().horizontalAdvance(text), line.width()) << text.toStdString();
+        EXPECT_EQ(line.toolTip(), folder.toHtmlEscaped());
+        const QString shown = text.mid(prompt.size());
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        if (line.fontMetrics().horizontalAdvance(prompt + folder) <= line.width()) {
+            EXPECT_EQ(shown, folder);
+            return;
+        }
+        ASSERT_GT(cut, 0) << "a folder too long for the line is not shortened: " << text.toStdString();
+        EXPECT_TRUE(folder.startsWith(shown.left(cut))) << text.toStdString();
+        EXPECT_TRUE(folder.endsWith(shown.mid(cut + 1))) << text.toStdString();
+        EXPECT_LT(cut + 1, shown.size()) << "the folder's end is not shown: " << text.toStdString();
+    }
 
     QString Range() const { return Panel()->FromPageText() + QLatin1Char('-') + Panel()->ToPageText(); }
 
@@ -504,13 +528,20 @@ TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
     QLabel* line = &Control<QLabel>(Panel(), "lblPdfFolder");
     ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
     EXPECT_TRUE(line->isVisible());
-    EXPECT_EQ(line->text(), QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
+    ExpectTheLineShows(*line, typrint::PdfOutputFolder());
     // Between the printer choice and the options below it.
     EXPECT_GT(line->y(), Control<ctlPushButton>(Panel(), "cpbuPrinterSettings").geometry().bottom());
     EXPECT_LT(line->geometry().bottom(), Control<ctlPushButtonColor>(Panel(), "cpbucSelectColor").y());
 
-    // A folder too long for the panel keeps its start and its end; the tooltip holds it whole.
+    // A short folder is shown whole.
     const QString before = typrint::PdfOutputFolder();
+    typrint::SetPdfOutputFolder(QStringLiteral("/home/ann/Documents"));
+    Reload();
+    line = &Control<QLabel>(Panel(), "lblPdfFolder");
+    EXPECT_EQ(line->text(), QStringLiteral("PDF files are saved in /home/ann/Documents"));
+    EXPECT_EQ(line->toolTip(), QStringLiteral("/home/ann/Documents"));
+
+    // A folder too long for the panel keeps its start and its end; the tooltip holds it whole.
     const QString deep =
         before + QStringLiteral("/") + QString(120, QLatin1Char('d')) + QStringLiteral("/end");
     typrint::SetPdfOutputFolder(deep);
@@ -522,6 +553,7 @@ TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {
     EXPECT_TRUE(line->text().contains(QChar(0x2026)));
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
     EXPECT_EQ(line->toolTip(), deep);
+    ExpectTheLineShows(*line, deep);
     typrint::SetPdfOutputFolder(before);
 }
 
@@ -685,8 +717,7 @@ TEST_F(PrinterChoiceTest, TheLineOfThePdfFolderShowsOnlyWhileThePdfPrinterIsChos
     ChoosePrinter(kPdf);
     ASSERT_EQ(modPrinting::CurrentDeviceName(), kPdf);
     EXPECT_TRUE(Control<QLabel>(Panel(), "lblPdfFolder").isVisible());
-    EXPECT_EQ(Control<QLabel>(Panel(), "lblPdfFolder").text(),
-              QStringLiteral("PDF files are saved in ") + typrint::PdfOutputFolder());
+    ExpectTheLineShows(Control<QLabel>(Panel(), "lblPdfFolder"), typrint::PdfOutputFolder());
     // A start-up on a queue builds the panel without the line.
     Settings::UniqueInfo->LetPrinterName(QStringLiteral("Charlie"));
     modPrinting::ResetPrinting();

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/ShortFolder.h"
+
 class QProcess;
 
 namespace printtest {
@@ -53,7 +55,9 @@ private:
     bool Start();
     void Stop();
 
-    QTemporaryDir dir_;
+    // Holds the socket: its path must fit a socket address, however long TMPDIR is.
+    QTemporaryDir dir_{
+        testsupport::SocketFolderTemplate(QStringLiteral("cups"), QStringLiteral("cups.sock"))};
     std::unique_ptr<QProcess> cupsd_;
     QString problem_;
     QByteArray previousServer_;

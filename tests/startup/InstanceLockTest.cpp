@@ -144,7 +144,11 @@ class LockFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
     const FolderCase& c = GetParam();
-    if (c.Seen == View::AsNobody && ::geteuid() != 0) GTEST_SKIP() << "runs as root, as CI does";
+    if (c.Seen == View::AsNobody && ::geteuid() != 0) {
+        testsupport::CannotRun("only root can start the program as another user (CI runs the tests as root)",
+                               __FILE__, __LINE__);
+        return;
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = c.Missing ? dir.filePath(QStringLiteral("missing")) : dir.path();

@@ -159,19 +159,24 @@ LimitedFileSize::~LimitedFileSize() {
     ::sigaction(SIGXFSZ, &oldAction_, nullptr);
 }
 
-QString EnterOwnMountNamespace() {
+QString EnterOwnMountNamespace(const QString& what) {
     // Kept by process: a forked child inherits its parent's namespace and these two with it, and
     // must make one of its own, or its mounts would land in the parent's.
     static pid_t enteredBy = 0;
-    static QString problem;
-    if (enteredBy == ::getpid()) return problem;
-    enteredBy = ::getpid();
-    problem.clear();
-    if (::geteuid() != 0)
-        problem = QStringLiteral("only root can mount the small disk this test fills");
-    else if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        problem = QStringLiteral("no mount namespace of the test's own: ") + SystemReason(errno);
-    return problem;
+    static int refused = 0;  // 0: entered; -1: not root; else the error of unshare or mount
+    if (enteredBy != ::getpid()) {
+        enteredBy = ::getpid();
+        refused = 0;
+        if (::geteuid() != 0)
+            refused = -1;
+        else if (::unshare(CLONE_NEWNS) != 0 ||
+                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            refused = errno;
+    }
+    if (refused == 0) return QString();
+    if (refused < 0) return QStringLiteral("only root can mount ") + what;
+    return QStringLiteral("no mount namespace of the test's own for ") + what + QStringLiteral(": ") +
+           SystemReason(refused);
 }
 
 SmallDisk::SmallDisk(qint64 bytes, Access access) : own_(std::in_place) {
@@ -188,7 +193,9 @@ SmallDisk::~SmallDisk() {
 }
 
 void SmallDisk::Mount(qint64 bytes, Access access) {
-    problem_ = EnterOwnMountNamespace();
+    problem_ = EnterOwnMountNamespace(access == Access::ReadOnly
+                                          ? QStringLiteral("the read-only disk this test reads from")
+                                          : QStringLiteral("the small disk this test fills"));
     if (!problem_.isEmpty()) return;
     if (!QDir().mkpath(path_)) {
         problem_ = QStringLiteral("cannot make the folder ") + path_;
@@ -221,7 +228,8 @@ void SmallDisk::Mount(qint64 bytes, Access access) {
 }
 
 ReadOnlyBind::ReadOnlyBind(const QString& folder) : point_(QFile::encodeName(folder)) {
-    problem_ = EnterOwnMountNamespace();
+    problem_ =
+        EnterOwnMountNamespace(QStringLiteral("the folder this test makes read-only (a read-only bind)"));
     if (!problem_.isEmpty()) return;
     if (::mount(point_.constData(), point_.constData(), nullptr, MS_BIND, nullptr) != 0) {
         problem_ =
@@ -271,7 +279,7 @@ FatDisk::~FatDisk() {
 }
 
 void FatDisk::Mount(qint64 bytes) {
-    problem_ = EnterOwnMountNamespace();
+    problem_ = EnterOwnMountNamespace(QStringLiteral("the FAT disk this test writes to"));
     if (!problem_.isEmpty()) return;
     if (const QString missing = MissingTool({QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat")});
         !missing.isEmpty()) {

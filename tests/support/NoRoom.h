@@ -60,8 +60,9 @@ private:
 // namespace of this process's own with private propagation: the first call of a process makes
 // it, later ones find it (a forked child makes its own, apart from its parent's). Threads started
 // before the first call stay outside: a test calls it from the thread that writes the files.
-// Empty when done, else why not.
-QString EnterOwnMountNamespace();
+// Empty when done, else why not, naming `what` the caller wanted to mount ("the FAT disk this
+// test writes to").
+QString EnterOwnMountNamespace(const QString& what);
 
 // A folder made read-only where it lies, for root too (who writes through any file mode): a
 // read-only bind mount of the folder on itself, in the process's own mount namespace, until

@@ -215,6 +215,8 @@ TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNoth
     const QString folder = root.path() + QStringLiteral("/stick");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/under.txt"), "under the disk"));
+    const QString childTemp = root.path() + QStringLiteral("/temp");
+    ASSERT_TRUE(QDir().mkpath(childTemp));
     // The file system, orphaned when the child is killed, comes to this process to be reaped.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct NoSubreaper {
@@ -225,8 +227,11 @@ TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNoth
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The child holds the disk and writes on it until it is killed.
+        // The child holds the disk and writes on it until it is killed. The disk's image and the
+        // file system's log go into this test's folder, which the parent removes: the killed
+        // child cannot.
         ::close(pipeFds[0]);
+        qputenv("TMPDIR", QFile::encodeName(childTemp));
         const FatDisk disk(folder, 8 << 20);
         const QByteArray said = disk.Problem().isEmpty()
                                     ? "pid " + QByteArray::number(disk.FileSystemProcess())

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/ui/MessageService.h"
@@ -17,7 +20,13 @@ int main(int argc, char** argv) {
     // CTest gives every test the tests' font configuration; a test program started by hand gets
     // it here, before anything reads fonts.
     if (qgetenv("FONTCONFIG_FILE").isEmpty()) qputenv("FONTCONFIG_FILE", TY_TEST_FONTCONFIG_FILE);
-    QTemporaryDir folder;
+    // A death test runs its statement in a fresh copy of this program, which ends without removing
+    // what it made: its program folder lies inside this one, which goes when this program ends.
+    const QString outer = qEnvironmentVariable("TY_TEST_MAIN_FOLDER");
+    QTemporaryDir folder(!outer.isEmpty() && QFileInfo(outer).isDir()
+                             ? outer + QStringLiteral("/inner-XXXXXX")
+                             : QDir::tempPath() + QStringLiteral("/ty-test-XXXXXX"));
+    qputenv("TY_TEST_MAIN_FOLDER", QFile::encodeName(folder.path()));
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());
     ui::ResetProgramFolder();
     ui::SetProcessEndFunction(ui::ThrowingProcessEnd());

@@ -1337,13 +1337,12 @@ TEST_F(CDBundleKillTest, BundleKilledAtRandomMomentsLeavesNoBundleOrAWholeOne) {
     };
     const ChildRun whole = RunChild(bundle, -1, "a whole bundle run");
     ASSERT_EQ(whole.ExitCode, 0);
-    std::mt19937 rng(1215);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
+    KillMoments moments(whole.Micros, 90, 1215);
     int killed = 0;
     const int runs = Runs(5);
     std::set<QString> checked;
-    for (int i = 0; killed < runs && i < 10 * runs; ++i) {
-        killed += RunChild(bundle, delay(rng), "a bundle run killed part-way").Killed ? 1 : 0;
+    for (int i = 0; killed < runs && i < KillMoments::MostRuns(runs); ++i) {
+        killed += moments.Killed(RunChild(bundle, moments.Next(), "a bundle run killed part-way")) ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
         ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
         for (const auto& [id, content] : expected) ASSERT_EQ(AlbumContent(*main, id), content) << "run " << i;
@@ -1402,12 +1401,11 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
         auto main = Open(UtilDatabases::MainDatabasePath());
         expected = AlbumContent(*main, AlbumID(*main, QStringLiteral("Import Trip")));
     }
-    std::mt19937 rng(1216);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 9 / 10);
+    KillMoments moments(whole.Micros, 90, 1216);
     int killed = 0;
     const int runs = Runs(5);
-    for (int i = 0; killed < runs && i < 10 * runs; ++i) {
-        killed += RunChild(import, delay(rng), "an import killed part-way").Killed ? 1 : 0;
+    for (int i = 0; killed < runs && i < KillMoments::MostRuns(runs); ++i) {
+        killed += moments.Killed(RunChild(import, moments.Next(), "an import killed part-way")) ? 1 : 0;
         auto main = Open(UtilDatabases::MainDatabasePath());
         ASSERT_TRUE(IntegrityOk(*main)) << "run " << i;
         const QStringList imports =

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -72,3 +74,33 @@ ChildRun RunChild(Work&& work, int64_t killAfterMicros, const std::string& what 
     }
     return run;
 }
+
+// The moments at which a kill trial kills its runs: random, within a span of a whole run's time,
+// scaled by percent. A run that ended before its kill shows that a whole run takes less time now
+// than the span assumed (a busy machine made the measured run slow): the span shrinks to that
+// run's time, so that later kills land inside the work again. A trial thus counts kills that
+// landed part-way, whatever the machine's load did to the first measurement.
+class KillMoments {
+public:
+    KillMoments(int64_t wholeMicros, int percent, uint32_t seed)
+        : percent_(percent), span_(std::max<int64_t>(1, wholeMicros * percent / 100)), rng_(seed) {}
+
+    // The delay of the next kill, in microseconds after the child's work began.
+    int64_t Next() { return std::uniform_int_distribution<int64_t>(0, span_)(rng_); }
+
+    // Takes what a run gave: true when it was killed part-way.
+    bool Killed(const ChildRun& run) {
+        if (!run.Killed && run.ExitCode >= 0)
+            span_ = std::max<int64_t>(1, std::min(span_, run.Micros * percent_ / 100));
+        return run.Killed;
+    }
+
+    // How many runs a trial may make to land `kills` kills: generous, a bound against a run that
+    // never gets killed, not a measure of the machine.
+    static int MostRuns(int kills) { return 20 * kills; }
+
+private:
+    int percent_;
+    int64_t span_;
+    std::mt19937 rng_;
+};

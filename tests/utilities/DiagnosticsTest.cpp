@@ -2,6 +2,10 @@
 // of a mount list, with symbolic links and another mount inside it, and a program folder with an
 // error log.
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -11,6 +15,8 @@
 #include <QTest>
 
 #include "CharacterSamples.h"
+#include "ForkedChild.h"
+#include "ToolsNeeded.h"
 #include "platform/ui/InputBox.h"
 #include "src/utilities/frmDiagnostics.h"
 #include "src/utilities/modFindTY.h"
@@ -210,16 +216,61 @@ TEST_F(DiagnosticsTest, NoDiskAndNoLogGiveTheTwoLineBreaksAndAnEmptyCopyBeeps) {
 }
 
 TEST_F(DiagnosticsTest, UnreadableFoldersAreSkipped) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold back the superuser";
     Write(disk + "/closed/TYPhotoHidden.mdb", "");
     Write(disk + "/open/TYPhotoSeen.mdb", "");
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    for (const QString& folder : {disk, disk + "/open"}) QFile::setPermissions(folder, open);
     QFile::setPermissions(disk + "/closed", QFileDevice::Permissions());
-    Mounts({"/dev/sda1 " + disk + " ext4 rw 0 0"});
+    // Permission bits do not hold back the superuser: the search runs in a child that has become
+    // "nobody". It reaches the disk and the mount list through descriptors opened here, so the
+    // folders above them (the temporary folder may be closed to other users) do not matter; the
+    // disk's mount point ends in "/." since a mount point that is a link is not searched.
+    const int diskFd = ::open(QFile::encodeName(disk).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(diskFd, 0);
+    const QString reached = QStringLiteral("/proc/self/fd/%1/.").arg(diskFd);
+    Mounts({"/dev/sda1 " + reached + " ext4 rw 0 0"});
+    const int mountsFd = ::open(QFile::encodeName(modFindTY::MountsFile()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(mountsFd, 0);
+    modFindTY::SetMountsFile(QStringLiteral("/proc/self/fd/%1").arg(mountsFd));
     frmDiagnostics& w = Show();
-    Click(w, Control<QPushButton>(w, "cmdRun"));
-    QFile::setPermissions(disk + "/closed",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtData").toPlainText().contains(disk + "/open/ contains "));
-    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtData").toPlainText().contains("TYPhotoHidden"));
-    EXPECT_EQ(Note(w), QStringLiteral("Finished"));
+    constexpr int kCannotDropPrivileges = 77;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const testsupport::Deadline deadline = testsupport::ChildDeadline();
+    const pid_t child = testsupport::ForkChild();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0))
+            ::_exit(kCannotDropPrivileges);
+        Click(w, Control<QPushButton>(w, "cmdRun"));
+        const QByteArray said =
+            (Control<QPlainTextEdit>(w, "txtData").toPlainText() + QChar(0) + Note(w)).toUtf8();
+        const bool sent = ::write(pipeFds[1], said.constData(), size_t(said.size())) == said.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    QByteArray said;
+    const bool read = child > 0 && testsupport::ReadToEndBy(pipeFds[0], said, deadline);
+    for (const int fd : {pipeFds[0], diskFd, mountsFd}) ::close(fd);
+    QFile::setPermissions(disk + "/closed", open);
+    ASSERT_GT(child, 0);
+    if (!read) {
+        testsupport::ChildTimedOut(child, "the search as another user");
+        return;
+    }
+    const std::optional<int> status =
+        testsupport::WaitForChild(child, "the search as another user", deadline);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "status " << status.value_or(-1);
+    if (WEXITSTATUS(*status) == kCannotDropPrivileges) {
+        testsupport::CannotRun("the superuser cannot become another user here", __FILE__, __LINE__);
+        return;
+    }
+    ASSERT_EQ(WEXITSTATUS(*status), 0);
+    const QString data = QString::fromUtf8(said).section(QChar(0), 0, 0);
+    EXPECT_TRUE(data.contains(reached + "/open/ contains ")) << data.toStdString();
+    EXPECT_TRUE(data.contains("TYPhotoSeen.mdb")) << data.toStdString();
+    EXPECT_FALSE(data.contains("TYPhotoHidden")) << data.toStdString();
+    EXPECT_EQ(QString::fromUtf8(said).section(QChar(0), 1), QStringLiteral("Finished"));
 }

@@ -43,18 +43,17 @@ protected:
         return counts;
     }
 
-    // Runs copy once whole, then kills runs of it at random moments within that span until
-    // `runs` were killed part-way (a run that ends first is checked all the same); check(i)
-    // looks at what run i left.
+    // Runs copy once whole, then kills runs of it at random moments within that span (narrowed
+    // by runs that end first: KillMoments) until `runs` were killed part-way (a run that ends
+    // first is checked all the same); check(i) looks at what run i left.
     template <class Copy, class Check>
     static void KillAtRandom(Copy&& copy, int runs, uint32_t seed, Check&& check) {
         const ChildRun whole = RunChild(copy, -1, "a whole copy");
         ASSERT_EQ(whole.ExitCode, 0);
-        std::mt19937 rng(seed);
+        KillMoments moments(whole.Micros, 80, seed);
         int killed = 0;
-        std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
-        for (int i = 0; killed < runs && i < 3 * runs; ++i) {
-            killed += RunChild(copy, delay(rng), "a copy killed part-way").Killed ? 1 : 0;
+        for (int i = 0; killed < runs && i < KillMoments::MostRuns(runs); ++i) {
+            killed += moments.Killed(RunChild(copy, moments.Next(), "a copy killed part-way")) ? 1 : 0;
             check(i);
             if (::testing::Test::HasFatalFailure()) return;
         }
@@ -216,13 +215,12 @@ TEST_F(KillTest, CompactionKilledAtRandomMomentsLeavesAMainFileWithEveryRow) {
     };
     const ChildRun whole = RunChild(compact, -1, "a whole compaction");
     ASSERT_EQ(whole.ExitCode, 0);
-    std::mt19937 rng(1214);
+    KillMoments moments(whole.Micros, 80, 1214);
     int killed = 0;
     const int runs = Runs(30);
-    std::uniform_int_distribution<int64_t> delay(0, whole.Micros * 4 / 5);
-    for (int i = 0; killed < runs && i < 3 * runs; ++i) {
+    for (int i = 0; killed < runs && i < KillMoments::MostRuns(runs); ++i) {
         keepCopy = i % 3 == 2;
-        killed += RunChild(compact, delay(rng), "a compaction killed part-way").Killed ? 1 : 0;
+        killed += moments.Killed(RunChild(compact, moments.Next(), "a compaction killed part-way")) ? 1 : 0;
         auto db = Open(mainPath);
         ASSERT_TRUE(IntegrityOk(*db)) << "run " << i;
         ASSERT_EQ(Counts(*db), expected) << "run " << i;

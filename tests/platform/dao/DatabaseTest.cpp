@@ -217,7 +217,10 @@ TEST_F(DaoTest, ClosedFileOpensReadOnlyFromReadOnlyFolder) {
         return 0;
     });
     chmod(folder.constData(), 0700);
-    if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot run without superuser rights here";
+    if (code == kCannotDropPrivileges) {
+        testsupport::CannotRun("the superuser cannot become another user here", __FILE__, __LINE__);
+        return;
+    }
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Entries(dir_.path()), QStringList{QStringLiteral("Album.mdb")});
 }
@@ -233,7 +236,10 @@ TEST_F(DaoTest, ReadWriteOpenOfReadOnlyFileIsRefused) {
         return 0;
     });
     chmod(folder.constData(), 0700);
-    if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot run without superuser rights here";
+    if (code == kCannotDropPrivileges) {
+        testsupport::CannotRun("the superuser cannot become another user here", __FILE__, __LINE__);
+        return;
+    }
     EXPECT_EQ(code, 0);
 }
 

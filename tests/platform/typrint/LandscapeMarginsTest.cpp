@@ -17,6 +17,7 @@
 
 #include "platform/gdi/GdiPrinter.h"
 #include "platform/typrint/TYPrint.h"
+#include "support/ShortFolder.h"
 #include "support/ToolsNeeded.h"
 
 namespace {
@@ -135,7 +136,9 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    // Holds the socket: its path must fit a socket address, however long TMPDIR is.
+    QTemporaryDir dir_{
+        testsupport::SocketFolderTemplate(QStringLiteral("cups"), QStringLiteral("cups.sock"))};
     QString socket_;
     QProcess server_;
 };
@@ -160,7 +163,10 @@ TEST(LandscapeMargins, ThePrintersOffsetsAndPrintableSizeTradePlacesWhenThePaper
     TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"));
     PrivatePrintServer server;
     const QString why = server.Start();
-    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    if (!why.isEmpty()) {
+        testsupport::CannotRun("no private print system: " + why.toStdString(), __FILE__, __LINE__);
+        return;
+    }
     ASSERT_NE(typrint::TYReadyPrinter(nullptr, QStringLiteral("Uneven"), QStringLiteral("Uneven Margins"),
                                       QString()),
               0);

@@ -1,0 +1,34 @@
+#pragma once
+// Temporary folders whose paths must stay short, however long the temporary folder's own path
+// (TMPDIR) is: a Unix socket's address takes at most 107 bytes of path, and the album program
+// takes pictures only from folders of at most 128 characters.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace testsupport {
+
+// The template of a QTemporaryDir ("<folder>/<prefix>-XXXXXX") whose path, with `tail` added,
+// takes at most `mostBytes` bytes: in the temporary folder where its path is short enough, else in
+// the user's runtime folder (XDG_RUNTIME_DIR), else in /tmp. The folder is the test's to remove as
+// any other.
+inline QString ShortTemporaryTemplate(const QString& prefix, const QString& tail, qsizetype mostBytes) {
+    const QString name = QLatin1Char('/') + prefix + QStringLiteral("-XXXXXX");
+    for (const QString& folder : {QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+        if (!folder.startsWith(QLatin1Char('/')) || !QDir(folder).exists()) continue;
+        if (QFile::encodeName(folder + name + tail).size() <= mostBytes) return folder + name;
+    }
+    return QStringLiteral("/tmp") + name;
+}
+
+// For a folder that holds a socket of that name (a few bytes of the address are kept spare).
+inline QString SocketFolderTemplate(const QString& prefix, const QString& socketName) {
+    return ShortTemporaryTemplate(prefix, QLatin1Char('/') + socketName, 100);
+}
+
+// For a folder of pictures the album program takes, with room for sub-folders of the test's.
+inline QString PictureFolderTemplate(const QString& prefix) { return ShortTemporaryTemplate(prefix, {}, 64); }
+
+}  // namespace testsupport
