@@ -13,7 +13,7 @@
 
 class clsPageElement;
 namespace jpeg_prefetch {
-struct Held;
+class Held;
 }
 
 class clsPage {

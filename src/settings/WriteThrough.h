@@ -52,8 +52,12 @@ void LetWriteThrough(const QString& trace, T& member, const T& value, GoToMe goT
 template <class T>
 auto KeepFormatValue(bool isFontSize, double maxFontSize) {
     return [isFontSize, maxFontSize](const T& value) -> T {
-        if constexpr (std::is_same_v<T, double>)
+        if constexpr (std::is_same_v<T, double>) {
             if (isFontSize) return std::min(value, maxFontSize);
+        } else {
+            (void)isFontSize;
+            (void)maxFontSize;
+        }
         return value;
     };
 }

@@ -75,10 +75,10 @@ public:
     void SetupUnits() override;
     void NotifySizeChange() override;
     void ExternalSetWidth(double dblNewWidthInTwips);
-    void SynWidest();
-    void SynShortest();
-    void SynTallest();
-    void SynThinnest();
+    void SynWidest() override;
+    void SynShortest() override;
+    void SynTallest() override;
+    void SynThinnest() override;
 
     // ---- Shapes ----
     void ShapePickComplete() override;
