@@ -18,14 +18,28 @@
 //
 // A truncation to the size the file already has is not handed to the system (some disks refuse
 // it). Every other file (journals, logs, temporary files) is the system's own, untouched.
+//
+// A database file on a disk in user space (FUSE) is read and written through a descriptor of its
+// own for each access. FAT mounted through FUSE (fusefat) keeps a position for each open
+// descriptor and moves it wrongly: a read or write that goes back within the same cluster, or a
+// write that starts exactly at the end of the file, lands in the wrong place or is refused, and
+// the file loses rows or its growth. A fresh descriptor starts at the beginning and only goes
+// forwards, and a write that grows the file starts with the last byte the file already has (read
+// through another descriptor), so it never starts at the end. Closing a descriptor gives up the
+// locks this process holds on the file, so the engine's locks are taken again at once.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/dao/DaoInternal.h"
@@ -71,6 +85,13 @@ struct File {
     std::vector<unsigned char> Pending;
     sqlite3_int64 PendingAt = 0;
     std::vector<std::pair<sqlite3_int64, sqlite3_int64>> Runs;
+
+    // Each access through a descriptor of its own (a disk in user space), and the descriptor that
+    // takes the engine's locks again after each.
+    bool EachAccess = false;
+    std::string Path;
+    int OpenMode = O_RDWR;
+    int LockFd = -1;
 };
 
 File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
@@ -79,13 +100,109 @@ const sqlite3_io_methods* RealMethods(File* f) { return f->Real->pMethods; }
 
 void DropWindow(File* f) { f->WindowLen = 0; }
 
+// The engine's lock bytes on the system's files.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
+
+// Takes again the locks the engine holds on the file, which the close of another descriptor of
+// it gave up.
+int Relock(File* f) {
+    if (f->Lock == SQLITE_LOCK_NONE) return SQLITE_OK;
+    auto set = [f](short type, off_t start, off_t length) {
+        struct flock l {};
+        l.l_type = type;
+        l.l_whence = SEEK_SET;
+        l.l_start = start;
+        l.l_len = length;
+        return ::fcntl(f->LockFd, F_SETLK, &l) == 0;
+    };
+    bool ok = f->Lock >= SQLITE_LOCK_EXCLUSIVE ? set(F_WRLCK, kSharedFirst, kSharedSize)
+                                               : set(F_RDLCK, kSharedFirst, kSharedSize);
+    if (ok && f->Lock >= SQLITE_LOCK_RESERVED) ok = set(F_WRLCK, kReservedByte, 1);
+    if (ok && f->Lock >= SQLITE_LOCK_PENDING) ok = set(F_WRLCK, kPendingByte, 1);
+    return ok ? SQLITE_OK : SQLITE_IOERR_LOCK;
+}
+
+// Reads through a descriptor of its own; the bytes past the end of the file read as zeros.
+int ReadEach(File* f, void* out, int amount, sqlite3_int64 at, int* got) {
+    *got = 0;
+    const int fd = ::open(f->Path.c_str(), f->OpenMode | O_CLOEXEC);
+    if (fd < 0) return SQLITE_IOERR_READ;
+    int rc = SQLITE_OK;
+    while (*got < amount) {
+        const ssize_t n =
+            ::pread(fd, static_cast<char*>(out) + *got, size_t(amount - *got), off_t(at + *got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) rc = SQLITE_IOERR_READ;
+        if (n <= 0) break;
+        *got += int(n);
+    }
+    ::close(fd);
+    const int locked = Relock(f);
+    return rc != SQLITE_OK ? rc : locked;
+}
+
+// Writes through a descriptor of its own; a write that grows the file starts with the file's
+// last byte, and a gap before it is written as zeros.
+int WriteEach(File* f, const void* data, int amount, sqlite3_int64 at) {
+    struct stat st {};
+    if (::stat(f->Path.c_str(), &st) != 0) return SQLITE_IOERR_WRITE;
+    const sqlite3_int64 size = st.st_size;
+    std::vector<char> grown;
+    const char* bytes = static_cast<const char*>(data);
+    size_t length = size_t(amount);
+    if (size > 0 && at >= size) {
+        grown.assign(size_t(at - size + 1), 0);
+        int got = 0;
+        const int rc = ReadEach(f, grown.data(), 1, size - 1, &got);
+        if (rc != SQLITE_OK) return rc;
+        if (got != 1) return SQLITE_IOERR_WRITE;
+        grown.insert(grown.end(), bytes, bytes + amount);
+        bytes = grown.data();
+        length = grown.size();
+        at = size - 1;
+    }
+    const int fd = ::open(f->Path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return SQLITE_IOERR_WRITE;
+    int rc = SQLITE_OK;
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, bytes + done, length - done, off_t(at + sqlite3_int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            rc = n < 0 && (errno == ENOSPC || errno == EDQUOT) ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0 && rc == SQLITE_OK) rc = SQLITE_IOERR_WRITE;
+    const int locked = Relock(f);
+    return rc != SQLITE_OK ? rc : locked;
+}
+
+int RawRead(File* f, void* out, int amount, sqlite3_int64 at) {
+    if (!f->EachAccess) return RealMethods(f)->xRead(f->Real, out, amount, at);
+    int got = 0;
+    const int rc = ReadEach(f, out, amount, at, &got);
+    if (rc != SQLITE_OK) return rc;
+    if (got == amount) return SQLITE_OK;
+    std::memset(static_cast<char*>(out) + got, 0, size_t(amount - got));
+    return SQLITE_IOERR_SHORT_READ;
+}
+
+int RawWrite(File* f, const void* data, int amount, sqlite3_int64 at) {
+    return f->EachAccess ? WriteEach(f, data, amount, at) : RealMethods(f)->xWrite(f->Real, data, amount, at);
+}
+
 // Writes out what was gathered; the first failure is returned and the gathered bytes are dropped
 // with it (the file is a failed copy from then on, and its export fails).
 int Flush(File* f) {
     int rc = SQLITE_OK;
     for (const auto& [from, to] : f->Runs) {
         if (rc != SQLITE_OK) break;
-        rc = RealMethods(f)->xWrite(f->Real, f->Pending.data() + (from - f->PendingAt), int(to - from), from);
+        rc = RawWrite(f, f->Pending.data() + (from - f->PendingAt), int(to - from), from);
     }
     f->Runs.clear();
     return rc;
@@ -111,6 +228,7 @@ int Close(sqlite3_file* file) {
     File* f = Of(file);
     const int flushed = Flush(f);
     const int rc = RealMethods(f)->xClose(f->Real);
+    if (f->LockFd >= 0) ::close(f->LockFd);
     f->~File();
     return flushed != SQLITE_OK ? flushed : rc;
 }
@@ -124,7 +242,7 @@ bool Fill(File* f, sqlite3_int64 from, sqlite3_int64 at, int amount) {
     const sqlite3_int64 length = std::min(f->NextWindow, size - from);
     if (at + amount > from + length) return false;
     if (f->Window.empty()) f->Window.resize(size_t(kWindow));
-    if (RealMethods(f)->xRead(f->Real, f->Window.data(), int(length), from) != SQLITE_OK) {
+    if (RawRead(f, f->Window.data(), int(length), from) != SQLITE_OK) {
         DropWindow(f);
         return false;
     }
@@ -166,13 +284,13 @@ int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 at) {
     const bool served = ReadAhead(f, out, amount, at);
     f->LastAt = at;
     f->LastEnd = at + amount;
-    return served ? SQLITE_OK : RealMethods(f)->xRead(f->Real, out, amount, at);
+    return served ? SQLITE_OK : RawRead(f, out, amount, at);
 }
 
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 at) {
     File* f = Of(file);
     if (f->WindowLen > 0 && at < f->WindowAt + f->WindowLen && at + amount > f->WindowAt) DropWindow(f);
-    if (!f->Batching) return RealMethods(f)->xWrite(f->Real, data, amount, at);
+    if (!f->Batching) return RawWrite(f, data, amount, at);
     if (!f->Runs.empty() && (at < f->PendingAt || at + amount > f->PendingAt + kBatch)) {
         const int rc = Flush(f);
         if (rc != SQLITE_OK) return rc;
@@ -180,7 +298,7 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 at) {
     if (f->Runs.empty()) {
         // Pages come mostly in rising order, now and then one just before the ones written.
         f->PendingAt = std::max<sqlite3_int64>(0, at - kBatch / 16);
-        if (at + amount > f->PendingAt + kBatch) return RealMethods(f)->xWrite(f->Real, data, amount, at);
+        if (at + amount > f->PendingAt + kBatch) return RawWrite(f, data, amount, at);
         if (f->Pending.empty()) f->Pending.resize(size_t(kBatch));
     }
     std::memcpy(f->Pending.data() + (at - f->PendingAt), data, size_t(amount));
@@ -339,6 +457,15 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     if (name && ::stat(name, &st) == 0) {
         std::lock_guard<std::mutex> lock(gBatchMutex);
         f->Batching = gBatchFiles.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0;
+    }
+    struct statfs disk {};
+    constexpr unsigned long kFuse = 0x65735546UL;
+    if (name && ::statfs(name, &disk) == 0 &&
+        (static_cast<unsigned long>(disk.f_type) & 0xffffffffUL) == kFuse) {
+        f->OpenMode = (flags & SQLITE_OPEN_READWRITE) ? O_RDWR : O_RDONLY;
+        f->LockFd = ::open(name, f->OpenMode | O_CLOEXEC);
+        f->EachAccess = f->LockFd >= 0;
+        if (f->EachAccess) f->Path = name;
     }
     return SQLITE_OK;
 }

@@ -59,10 +59,8 @@ protected:
 };
 
 // Start, edit, end, start again on a FAT disk mounted through FUSE: the edit is there, each end
-// made its backup, and nothing went to the error log. Disabled: fusefat loses a write that grows
-// a file after a write to an earlier part of it (measured with plain writes, see the notes of
-// issue 56), so the album file's first start there still fails with the rollback journal too.
-TEST_F(DiskWithoutLog, DISABLED_AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
+// made its backup, and nothing went to the error log.
+TEST_F(DiskWithoutLog, AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
     const testsupport::FatDisk fat(Folder());
     if (!fat.Problem().isEmpty()) {
         testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);

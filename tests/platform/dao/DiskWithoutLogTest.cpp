@@ -2,9 +2,15 @@
 // FUSE keeps its rollback journal, and its edits, through a close and the next open; on a local
 // disk it takes the log at its first write.
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFileInfo>
 
 #include "DaoFixture.h"
+#include "ForkedChild.h"
 #include "NoRoom.h"
 #include "ToolsNeeded.h"
 #include "platform/dao/DaoInternal.h"
@@ -58,6 +64,68 @@ TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheRollbackJournalAndEveryRow) {
     }
     EXPECT_FALSE(dao::detail::DiskKeepsLog(fat.Path() + QStringLiteral("/Album.mdb")));
     EXPECT_EQ(WriteAndReadBack(fat.Path(), 3), QByteArray("delete"));
+}
+
+// Many rows in several opens: the file grows by many pages, pages are read back and rewritten
+// between the writes that grow it, and every row is there after each reopen. FAT mounted through
+// FUSE misplaces a write that goes back within a cluster or starts at the end of the file.
+TEST_F(DiskWithoutLog, AFuseFatDiskKeepsHundredsOfRowsThroughGrowthAndReopens) {
+    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const QString path = fat.Path() + QStringLiteral("/Album.mdb");
+    Make(path)->Close();
+    const QString notes(300, QLatin1Char('n'));
+    int rows = 0;
+    for (int open = 0; open < 3; ++open) {
+        auto db = dao::Database::Open(path, true, false, kKey);
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        for (int i = 0; i < 150; ++i, ++rows)
+            AddRow(*rs, {{"Name", QStringLiteral("row %1").arg(rows)}, {"Ordinal", rows}, {"Notes", notes}});
+        rs->Close();
+        db->Close();
+        auto check = dao::Database::Open(path, true, true, kKey);
+        ASSERT_TRUE(check->QuickCheck()) << "after open " << open;
+        auto all = check->OpenRecordset(QStringLiteral("tblThing"));
+        ASSERT_EQ(all->RecordCount(), rows) << "after open " << open;
+    }
+    EXPECT_GT(QFileInfo(path).size(), qint64(100) * 1024);
+}
+
+// There each access has a descriptor of its own, and its close gives up every lock the process
+// holds on the file: after writes, another process still finds the engine's lock on the file.
+TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheEnginesLockThroughItsAccesses) {
+    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const QString path = fat.Path() + QStringLiteral("/Album.mdb");
+    Make(path)->Close();
+    auto db = dao::Database::Open(path, true, false, kKey);
+    auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+    for (int i = 0; i < 20; ++i) AddRow(*rs, {{"Name", QStringLiteral("row %1").arg(i)}});
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = testsupport::ForkChild();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The engine's shared bytes, asked for writing: any lock on them is in the way.
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = 0x40000002;
+        l.l_len = 510;
+        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK ? 0 : 1);
+    }
+    const auto status =
+        testsupport::WaitForChild(child, "the check of the lock", testsupport::ChildDeadline());
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    rs->Close();
+    db->Close();
 }
 
 TEST_F(DiskWithoutLog, ALocalDiskKeepsTheLog) {
