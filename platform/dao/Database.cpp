@@ -211,7 +211,9 @@ int CopyFileTo(const QString& from, const QString& to) {
     for (;;) {
         errno = 0;
         const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) return failed();
+        // A file that opened but cannot be read: its disk failed it, whatever errno that disk
+        // gives (FAT through FUSE says EPERM).
+        if (n < 0) return EIO;
         if (n == 0) break;
         errno = 0;
         if (out.write(buffer.constData(), n) != n || !out.flush()) return failed();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 #include "NoRoom.h"
@@ -92,6 +93,43 @@ TEST_F(DiskWithoutLog, AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
     EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A main file that its disk can no longer read (a worn memory card, its chain of clusters broken):
+// the start tells the user so, keeps the file aside and goes on with the latest backup, as it does
+// for a damaged file.
+TEST_F(DiskWithoutLog, AMainFileItsDiskCannotReadIsKeptAsideAndTheLatestBackupIsUsed) {
+    testsupport::FatDisk fat(Folder());
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    PutMaster();
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(Run(QStringLiteral("Backed up"), 3)) << ReadLog().toStdString();
+    ASSERT_TRUE(Ends(End));
+    ASSERT_EQ(AlbumName(LatestPath()), QStringLiteral("Backed up"));
+    const int albums = Albums(LatestPath());
+    messages.Clear();
+    ASSERT_TRUE(fat.BreakChainOf(MainPath())) << fat.Problem().toStdString();
+    {
+        QFile broken(MainPath());
+        ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
+        ASSERT_LT(broken.read(1 << 20).size(), QFileInfo(MainPath()).size())
+            << "the disk still reads the file";
+    }
+
+    ASSERT_TRUE(Run(QStringLiteral("Recovered"))) << ReadLog().toStdString();
+    EXPECT_TRUE(Ends(End));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+        QStringLiteral("Your database could not be read (the disk reported an error), a latest Database is "
+                       "being used.")))
+        << messages.Shown()[0].Text.toStdString();
+    EXPECT_EQ(KeptAside().size(), 1) << KeptAside().join(' ').toStdString();
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Recovered"));
+    EXPECT_EQ(Albums(MainPath()), albums);
 }
 
 // A close whose log cannot be written back into the file, because its disk filled up during the

@@ -110,7 +110,8 @@ TEST(FileSizeLimit, TheFirstStartOfEachProgramReportsTheDatabaseCopyAndIsNotEnde
             EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
                 << "ended by signal " << program.exitCode() << "\n"
                 << output.toStdString();
-            EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+            // Ended by its error report, the program tells whoever started it so.
+            EXPECT_EQ(program.exitCode(), 1) << output.toStdString();
 
             const QByteArray log = FileBytes(logPath);
             EXPECT_TRUE(log.contains(

@@ -319,6 +319,12 @@ void FatDisk::Mount(qint64 bytes) {
         problem_ = QStringLiteral("mkfs.vfat failed: ") + LogTail(log);
         return;
     }
+    StartFileSystem();
+}
+
+bool FatDisk::StartFileSystem() {
+    const QString image = image_.filePath(QStringLiteral("fat.img"));
+    const QString log = image_.filePath(QStringLiteral("fusefat.log"));
     // In the foreground, one thread: the file system stays this process's child until it is
     // unmounted. nonempty: the folder may hold files of its own, which the disk covers.
     fs_ = StartTool(ToolPath(QStringLiteral("fusefat")),
@@ -328,7 +334,7 @@ void FatDisk::Mount(qint64 bytes) {
     if (fs_ <= 0) {
         fs_ = 0;
         problem_ = QStringLiteral("fusefat did not start");
-        return;
+        return false;
     }
     for (int waited = 0; waited < 20000 && !mounted_; waited += 20) {
         mounted_ = FuseMountedHere(path_);
@@ -336,11 +342,70 @@ void FatDisk::Mount(qint64 bytes) {
         if (ChildEnded(fs_, 0)) {
             fs_ = 0;
             problem_ = QStringLiteral("fusefat ended without mounting the disk: ") + LogTail(log);
-            return;
+            return false;
         }
         ::usleep(20 * 1000);
     }
     if (!mounted_) problem_ = QStringLiteral("fusefat did not mount the disk within 20 seconds");
+    return mounted_;
+}
+
+bool FatDisk::BreakChainOf(const QString& file) {
+    QByteArray first;
+    {
+        QFile f(file);
+        if (!mounted_ || !f.open(QIODevice::ReadOnly)) {
+            problem_ = QStringLiteral("cannot read ") + file;
+            return false;
+        }
+        first = f.read(512);
+    }
+    if (first.size() < 512) {
+        problem_ = QStringLiteral("the file is shorter than a sector: ") + file;
+        return false;
+    }
+    // Off its folder the file system ends by itself, with everything written to the image.
+    const QByteArray point = QFile::encodeName(path_);
+    if (::umount2(point.constData(), 0) != 0 || !ChildEnded(fs_, 30000)) {
+        problem_ = QStringLiteral("the disk could not be taken off its folder");
+        return false;
+    }
+    mounted_ = false;
+    fs_ = 0;
+    QFile image(image_.filePath(QStringLiteral("fat.img")));
+    if (!image.open(QIODevice::ReadWrite)) {
+        problem_ = QStringLiteral("cannot open the disk image");
+        return false;
+    }
+    QByteArray bytes = image.readAll();
+    const auto word = [&](qsizetype at) { return quint16(uchar(bytes[at]) | (uchar(bytes[at + 1]) << 8)); };
+    // The boot sector of a FAT16 disk, as mkfs.vfat makes one of this size.
+    const qsizetype sectorBytes = word(11), clusterSectors = uchar(bytes[13]), reserved = word(14);
+    const qsizetype fats = uchar(bytes[16]), rootEntries = word(17), fatSectors = word(22);
+    if (bytes.mid(54, 5) != "FAT16" || sectorBytes == 0 || clusterSectors == 0) {
+        problem_ = QStringLiteral("the disk image is not FAT16");
+        return false;
+    }
+    const qsizetype data = (reserved + fats * fatSectors) * sectorBytes + rootEntries * 32;
+    const qsizetype clusterBytes = sectorBytes * clusterSectors;
+    qsizetype at = bytes.indexOf(first, data);
+    while (at >= 0 && (at - data) % clusterBytes != 0) at = bytes.indexOf(first, at + 1);
+    if (at < 0) {
+        problem_ = QStringLiteral("the file's first cluster was not found in the image");
+        return false;
+    }
+    const qsizetype cluster = (at - data) / clusterBytes + 2;
+    for (qsizetype f = 0; f < fats; ++f) {
+        const qsizetype entry = (reserved + f * fatSectors) * sectorBytes + 2 * cluster;
+        bytes[entry] = char(0xF7);  // 0xFFF7: a bad cluster
+        bytes[entry + 1] = char(0xFF);
+    }
+    if (!image.seek(0) || image.write(bytes) != bytes.size() || !image.flush()) {
+        problem_ = QStringLiteral("cannot write the disk image");
+        return false;
+    }
+    image.close();
+    return StartFileSystem();
 }
 
 NoRoomRun RunWithoutRoom(NoRoom how, const QString& folder, qint64 room,

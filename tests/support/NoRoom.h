@@ -151,8 +151,16 @@ public:
     // The process of the file system while it runs; 0 when none was started.
     pid_t FileSystemProcess() const { return fs_; }
 
+    // Breaks the chain of clusters of a file on the disk after its first cluster, as a worn
+    // memory card does: the disk is taken off its folder, the table of the image marks the
+    // cluster that begins with the file's first bytes as bad, and the disk is put back. From then
+    // on the disk refuses every read of the file past that cluster. False, with Problem() saying
+    // why, when that could not be done.
+    bool BreakChainOf(const QString& file);
+
 private:
     void Mount(qint64 bytes);
+    bool StartFileSystem();
 
     QTemporaryDir image_;  // the image file and the file system's output
     std::optional<QTemporaryDir> own_;

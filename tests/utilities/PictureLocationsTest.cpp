@@ -9,13 +9,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "FileDialogProbe.h"
 #include "platform/ui/InputBox.h"
+#include "platform/ui/ProgramFolder.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/frmPictureLocations.h"
+#include "tests/support/ShortFolder.h"
 #include "tests/utilities/ShellFixture.h"
 #include "tests/utilities/ToolWindowFixture.h"
 
@@ -42,6 +45,10 @@ TEST(PictureLocationsRules, PathPartsAndCounts) {
 
 class PictureLocationsTest : public UtilShellTest {
 protected:
+    // The stored folders hold the program folder's full path, and a stored folder takes at most
+    // 128 characters: the program folder of these cases is short however long TMPDIR is.
+    QTemporaryDir shortFolder{testsupport::PictureFolderTemplate(QStringLiteral("ty-locations"))};
+    QByteArray outerFolder = qgetenv("TYPHOTOALBUM_FOLDER");
     QString tree;
     std::map<QString, int32_t> ids;  // "folder|file" as stored
     int beeps = 0;
@@ -50,6 +57,9 @@ protected:
     frmPictureLocations* window = nullptr;
 
     void SetUp() override {
+        ASSERT_TRUE(shortFolder.isValid()) << shortFolder.errorString().toStdString();
+        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(shortFolder.path()));
+        ui::ResetProgramFolder();
         UtilShellTest::SetUp();
         ui::SetBeepFunction([this] { ++beeps; });
         AnswerOpenDialogs([this](const ui::OpenRequest&) {
@@ -93,6 +103,8 @@ protected:
         delete window;
         ui::SetBeepFunction({});
         UtilShellTest::TearDown();
+        qputenv("TYPHOTOALBUM_FOLDER", outerFolder);
+        ui::ResetProgramFolder();
     }
 
     frmPictureLocations& Show() { return ShowToolWindow(window); }

@@ -161,4 +161,40 @@ TEST_F(DiskWithoutLog, AFileLeftInLogModeReturnsToTheJournalWhereTheDiskLacksThe
     dao::detail::SetLogProbe(previous);
 }
 
+// A file left in log mode with work in its log, brought onto a FAT disk mounted through FUSE (a
+// user copied the album folder onto a memory card, say): its first open there plays the log into
+// the file, sets the file's size again (which that disk refuses when the size does not change),
+// and returns it to the rollback journal with every row.
+TEST_F(DiskWithoutLog, AFileWithWorkInItsLogOpensOnAFuseFatDiskWithEveryRow) {
+    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    const QString copy = fat.Path() + QStringLiteral("/Album.mdb");
+    {
+        auto db = Make();
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        for (int i = 0; i < 20; ++i) AddRow(*rs, {{"Name", QStringLiteral("logged %1").arg(i)}});
+        ASSERT_EQ(JournalMode(*db), QByteArray("wal"));
+        ASSERT_GT(QFileInfo(path_ + QStringLiteral("-wal")).size(), 0);
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+            ASSERT_TRUE(QFile::copy(path_ + suffix, copy + suffix)) << suffix.toStdString();
+        rs->Close();
+    }
+    {
+        auto db = dao::Database::Open(copy, true, false, kKey);
+        EXPECT_EQ(JournalMode(*db), QByteArray("delete"));
+        auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+        EXPECT_EQ(rs->RecordCount(), 20);
+        AddRow(*rs, {{"Name", QStringLiteral("journalled")}});
+        rs->Close();
+        db->Close();
+    }
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-wal")));
+    auto db = dao::Database::Open(copy, true, true, kKey);
+    EXPECT_TRUE(db->QuickCheck());
+    EXPECT_EQ(db->OpenRecordset(QStringLiteral("tblThing"))->RecordCount(), 21);
+}
+
 }  // namespace
