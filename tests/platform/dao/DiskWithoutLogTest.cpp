@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <optional>
 
 #include "DaoFixture.h"
 #include "ForkedChild.h"
@@ -32,6 +33,16 @@ QByteArray JournalMode(dao::Database& db) {
 
 class DiskWithoutLog : public DaoTest {
 protected:
+    // Mounts the case's FAT disk on the folder "fat"; false, told as a case that cannot run here,
+    // where the disk cannot be made.
+    bool MountFat() {
+        fat_.emplace(dir_.filePath(QStringLiteral("fat")));
+        if (fat_->Problem().isEmpty()) return true;
+        testsupport::CannotRun(fat_->Problem().toStdString(), __FILE__, __LINE__);
+        return false;
+    }
+    std::optional<testsupport::FatDisk> fat_;
+
     // Makes a file in `folder`, adds rows in two opens, and reads them back; returns the journal
     // mode of the open that wrote them.
     QByteArray WriteAndReadBack(const QString& folder, int rows) {
@@ -57,11 +68,8 @@ protected:
 };
 
 TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheRollbackJournalAndEveryRow) {
-    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!MountFat()) return;
+    const testsupport::FatDisk& fat = *fat_;
     EXPECT_FALSE(dao::detail::DiskKeepsLog(fat.Path() + QStringLiteral("/Album.mdb")));
     EXPECT_EQ(WriteAndReadBack(fat.Path(), 3), QByteArray("delete"));
 }
@@ -70,11 +78,8 @@ TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheRollbackJournalAndEveryRow) {
 // between the writes that grow it, and every row is there after each reopen. FAT mounted through
 // FUSE misplaces a write that goes back within a cluster or starts at the end of the file.
 TEST_F(DiskWithoutLog, AFuseFatDiskKeepsHundredsOfRowsThroughGrowthAndReopens) {
-    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!MountFat()) return;
+    const testsupport::FatDisk& fat = *fat_;
     const QString path = fat.Path() + QStringLiteral("/Album.mdb");
     Make(path)->Close();
     const QString notes(300, QLatin1Char('n'));
@@ -97,11 +102,8 @@ TEST_F(DiskWithoutLog, AFuseFatDiskKeepsHundredsOfRowsThroughGrowthAndReopens) {
 // There each access has a descriptor of its own, and its close gives up every lock the process
 // holds on the file: after writes, another process still finds the engine's lock on the file.
 TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheEnginesLockThroughItsAccesses) {
-    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!MountFat()) return;
+    const testsupport::FatDisk& fat = *fat_;
     const QString path = fat.Path() + QStringLiteral("/Album.mdb");
     Make(path)->Close();
     auto db = dao::Database::Open(path, true, false, kKey);
@@ -166,11 +168,8 @@ TEST_F(DiskWithoutLog, AFileLeftInLogModeReturnsToTheJournalWhereTheDiskLacksThe
 // the file, sets the file's size again (which that disk refuses when the size does not change),
 // and returns it to the rollback journal with every row.
 TEST_F(DiskWithoutLog, AFileWithWorkInItsLogOpensOnAFuseFatDiskWithEveryRow) {
-    const testsupport::FatDisk fat(dir_.filePath(QStringLiteral("fat")));
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!MountFat()) return;
+    const testsupport::FatDisk& fat = *fat_;
     const QString copy = fat.Path() + QStringLiteral("/Album.mdb");
     {
         auto db = Make();
