@@ -36,6 +36,7 @@
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
 #include "support/FindControl.h"
+#include "support/ShortFolder.h"
 
 using testsupport::Control;
 
@@ -60,9 +61,11 @@ inline void WriteWindowPictures() {
     popup_fixture::WriteMenuPictures();
 }
 
-// The fixture database, made once per test program from the master database.
+// The fixture database, made once per test program from the master database. It names its
+// pictures by their full paths, and the program takes pictures only from folders of at most 128
+// characters: its folder is short however long TMPDIR is.
 inline const pagerender::FixtureDatabase& Fixture() {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder{testsupport::PictureFolderTemplate(QStringLiteral("ty-fixture"))};
     static const pagerender::FixtureDatabase db =
         pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
     return db;

@@ -16,7 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/program-windows"
 setup_fixture() {
   local built=$1 render=$2 dbtool=$3
   folder=$(mktemp -d)
-  pictures=$(mktemp -d)
+  source "$(dirname "${BASH_SOURCE[0]}")/../support/short-temp-folder"
+  pictures=$(short_temp_folder ty-pictures)
   trap 'rm -rf "$folder" "$pictures"' EXIT
   source "$(dirname "$0")/../support/program-folder"
   program_folder "$built" "$folder"

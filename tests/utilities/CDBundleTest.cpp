@@ -31,6 +31,7 @@
 #include "src/utilities/modTYUtilitiesBundle.h"
 #include "support/ToolsNeeded.h"
 #include "tests/support/NoRoom.h"
+#include "tests/support/ShortFolder.h"
 #include "tests/utilities/ChildRun.h"
 #include "tests/utilities/ShellFixture.h"
 
@@ -99,7 +100,10 @@ protected:
         bool Exists = true;
     };
 
-    QTemporaryDir outside;  // pictures and bundles outside the program folder
+    // Pictures and bundles outside the program folder. An album copied out of a bundle stores the
+    // bundle's folder, and a stored folder takes at most 128 characters: this folder is short however
+    // long TMPDIR is.
+    QTemporaryDir outside{testsupport::PictureFolderTemplate(QStringLiteral("ty-outside"))};
     std::vector<Picture> pictures;
 
     void SetUp() override {
