@@ -3,8 +3,11 @@
 // the test in known colours: the fatal-error window's background and the faces of its button.
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 
 #include "core/StartupFixture.h"
 #include "src/controls/frmProgress.h"
@@ -40,6 +43,16 @@ inline bool Near(QRgb a, const QColor& b, int tolerance = 6) {
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+// Qt drops a mouse move to the point where the pointer already is, so a test's first move to a
+// point where an earlier test of the same process left the pointer would reach no window, in
+// whichever order the tests run. Each test starts with the pointer far off every window.
+inline void PointerAway() {
+    QWindow away;
+    away.setGeometry(30000, 30000, 4, 4);
+    QTest::mouseMove(&away, QPoint(1, 1));
+    QCoreApplication::processEvents();
+}
+
 }  // namespace fixture
 
 // The program starts with no operation cancelled; a test that cancels one (or runs the work of an
@@ -51,6 +64,7 @@ protected:
         StartupTest::SetUp();
         controls::OperationCancelled = false;
         fixture::WriteProgramPictures(ui::ProgramFolder());
+        fixture::PointerAway();
     }
     void TearDown() override {
         QDir(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics")).removeRecursively();
