@@ -1422,22 +1422,27 @@ TEST_F(CDBundleKillTest, ImportKilledAtRandomMomentsLeavesEveryAlbumWhole) {
     EXPECT_GE(killed, runs);
 }
 
-// Pictures of the two windows after a run, for people to look at: written only when
-// TY_SCREENSHOT_DIR names a folder (docs/screenshots/utilities-cd-bundle.png and
-// utilities-cd-importer.png were made so).
+// Pictures of the two windows after a run, for people to look at: each window is drawn after its
+// run, and the pictures are written when TY_SCREENSHOT_DIR names a folder
+// (docs/screenshots/utilities-cd-bundle.png and utilities-cd-importer.png were made so).
 TEST_F(CDBundleTest, ScreenshotsOfBothWindows) {
     const QString shots = qEnvironmentVariable("TY_SCREENSHOT_DIR");
-    if (shots.isEmpty()) GTEST_SKIP() << "TY_SCREENSHOT_DIR is not set";
+    const auto shoot = [&](QWidget& window, const QString& name) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << name.toStdString();
+        const QImage shot = window.grab().toImage();
+        ASSERT_FALSE(shot.isNull()) << name.toStdString();
+        if (!shots.isEmpty()) {
+            EXPECT_TRUE(shot.save(shots + QLatin1Char('/') + name)) << name.toStdString();
+        }
+    };
     MakeProgramFolder();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
     cd.cmdBundle_Click();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cd));
-    EXPECT_TRUE(cd.grab().save(shots + QStringLiteral("/utilities-cd-bundle.png")));
+    shoot(cd, QStringLiteral("utilities-cd-bundle.png"));
     DeleteToolWindows();
     ShellReset();
     Reset();
     frmCDIn& in = OpenImporter(BundleDatabase(BundleFolder()));
     in.cmdBundle_Click();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&in));
-    EXPECT_TRUE(in.grab().save(shots + QStringLiteral("/utilities-cd-importer.png")));
+    shoot(in, QStringLiteral("utilities-cd-importer.png"));
 }
