@@ -117,15 +117,6 @@ inline int WriteFailureIn(int err, const QString& folder) {
     return err;
 }
 
-// Why a write into a folder failed, read as WriteFailureIn reads it ("the disk is full" for a full
-// disk's EPERM).
-inline QString WriteFailureReason(int err, const QString& folder) {
-    return WriteFailureReason(WriteFailureIn(err, folder));
-}
-
-// Whether a write into a folder failed for want of room, read as WriteFailureIn reads it.
-inline bool IsNoRoom(int err, const QString& folder) { return IsNoRoom(WriteFailureIn(err, folder)); }
-
 // Writes all of the bytes to the descriptor, however many calls it takes: 0, or the errno of the
 // write that failed.
 inline int WriteAll(int fd, const char* data, size_t bytes) {
@@ -271,7 +262,7 @@ public:
         RemoveTemporaryFiles(folder, [&](std::string_view found) {
             return found == std::string_view(stemBytes.constData(), size_t(stemBytes.size()));
         });
-        tempPath_ = folder + QStringLiteral("/.") + stem + TemporaryTail();
+        tempPath_ = TemporaryPath(folder, stem);
         QByteArray temp = QFile::encodeName(tempPath_);
         fd_ = ::mkstemp(temp.data());
         if (fd_ < 0) {
@@ -345,8 +336,7 @@ public:
     static QString TemporaryName(const QString& finalPath) {
         const QFileInfo info(finalPath);
         const QString folder = info.absolutePath();
-        return folder + QStringLiteral("/.") + TemporaryStem(info.fileName(), NameMax(folder)) +
-               TemporaryTail();
+        return TemporaryPath(folder, TemporaryStem(info.fileName(), NameMax(folder)));
     }
 
     // Whether a file name is one a WholeFile for that final name was written under, in a folder
@@ -372,9 +362,11 @@ protected:
 private:
     static constexpr qsizetype kGather = 256 * 1024;
 
-    // What follows the stem in a temporary name: the mark and mkstemp's six characters.
-    static QString TemporaryTail() {
-        return QString::fromLatin1(kTemporaryMark.data(), qsizetype(kTemporaryMark.size())) +
+    // The template of a temporary path in the folder: hidden, the stem, the mark and the six
+    // characters mkstemp fills in.
+    static QString TemporaryPath(const QString& folder, const QString& stem) {
+        return folder + QStringLiteral("/.") + stem +
+               QString::fromLatin1(kTemporaryMark.data(), qsizetype(kTemporaryMark.size())) +
                QString(qsizetype(kTemporaryRandom), QLatin1Char('X'));
     }
 

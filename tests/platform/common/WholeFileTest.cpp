@@ -467,8 +467,9 @@ TEST_F(WholeFileTest, AFullDisksPermissionOrInputOutputErrorIsAFullDisk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         standInRoom = c.room;
-        EXPECT_EQ(common::WriteFailureReason(c.err, folder), QString::fromUtf8(c.words));
-        EXPECT_EQ(common::IsNoRoom(c.err, folder), c.noRoom);
+        const int failure = common::WriteFailureIn(c.err, folder);
+        EXPECT_EQ(common::WriteFailureReason(failure), QString::fromUtf8(c.words));
+        EXPECT_EQ(common::IsNoRoom(failure), c.noRoom);
         // The one writer, whose file the disk cuts short (EIO): told by the room of its folder.
         if (c.err != EIO) continue;
         standInRoom.askedAbout.clear();
