@@ -8,6 +8,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -201,6 +202,10 @@ private:
     bool active_ = false;
 };
 
+// The kind of the disk a path lies on (statfs f_type, LogProbe.cpp); none where the system cannot
+// be asked. A disk in user space (FUSE) is of the kind kDiskInUserSpace.
+std::optional<unsigned long> DiskKind(const char* path);
+inline constexpr unsigned long kDiskInUserSpace = 0x65735546UL;
 // Whether the disk of the database file at `path` keeps the engine's write-ahead log
 // (LogProbe.cpp): false for a disk in user space (FUSE) or on the network, and for one whose kind
 // cannot be asked.

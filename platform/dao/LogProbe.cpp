@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/dao/DaoInternal.h"
@@ -25,18 +26,18 @@ std::function<bool(const QString&)> gProbe;
 
 // The kinds of disk (statfs f_type) that do not keep the log: disks in user space and disks
 // reached over the network.
-bool WithoutLog(long kind) {
-    switch (static_cast<unsigned long>(kind) & 0xffffffffUL) {
-        case 0x65735546UL:  // FUSE
-        case 0x6969UL:      // NFS
-        case 0x517bUL:      // SMB
-        case 0xff534d42UL:  // CIFS
-        case 0xfe534d42UL:  // SMB2
-        case 0x01021997UL:  // 9P
-        case 0x00c36400UL:  // Ceph
-        case 0x5346414fUL:  // AFS
-        case 0x73757245UL:  // Coda
-        case 0x564cUL:      // NCP
+bool WithoutLog(unsigned long kind) {
+    switch (kind) {
+        case kDiskInUserSpace:  // FUSE
+        case 0x6969UL:          // NFS
+        case 0x517bUL:          // SMB
+        case 0xff534d42UL:      // CIFS
+        case 0xfe534d42UL:      // SMB2
+        case 0x01021997UL:      // 9P
+        case 0x00c36400UL:      // Ceph
+        case 0x5346414fUL:      // AFS
+        case 0x73757245UL:      // Coda
+        case 0x564cUL:          // NCP
             return true;
         default:
             return false;
@@ -45,16 +46,21 @@ bool WithoutLog(long kind) {
 
 }  // namespace
 
+std::optional<unsigned long> DiskKind(const char* path) {
+    struct statfs disk {};
+    if (::statfs(path, &disk) != 0) return std::nullopt;
+    return static_cast<unsigned long>(disk.f_type) & 0xffffffffUL;
+}
+
 bool DiskKeepsLog(const QString& path) {
     {
         std::lock_guard<std::mutex> lock(gProbeMutex);
         if (gProbe) return gProbe(path);
     }
-    struct statfs disk {};
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const std::optional<unsigned long> kind =
+        DiskKind(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
     // A disk that cannot be asked is not trusted with the log.
-    if (::statfs(folder.constData(), &disk) != 0) return false;
-    return !WithoutLog(long(disk.f_type));
+    return kind && !WithoutLog(*kind);
 }
 
 std::function<bool(const QString&)> SetLogProbe(std::function<bool(const QString&)> probe) {

@@ -30,7 +30,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -458,10 +457,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
         std::lock_guard<std::mutex> lock(gBatchMutex);
         f->Batching = gBatchFiles.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0;
     }
-    struct statfs disk {};
-    constexpr unsigned long kFuse = 0x65735546UL;
-    if (name && ::statfs(name, &disk) == 0 &&
-        (static_cast<unsigned long>(disk.f_type) & 0xffffffffUL) == kFuse) {
+    if (name && DiskKind(name) == kDiskInUserSpace) {
         f->OpenMode = (flags & SQLITE_OPEN_READWRITE) ? O_RDWR : O_RDONLY;
         f->LockFd = ::open(name, f->OpenMode | O_CLOEXEC);
         f->EachAccess = f->LockFd >= 0;
