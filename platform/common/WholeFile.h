@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -189,9 +190,45 @@ inline bool IsTemporaryName(std::string_view name, std::string_view* stem = null
     return true;
 }
 
+// A writer holds its temporary file with an exclusive flock() on its descriptor from the moment the
+// file is made until it has taken its name or is removed: a clean-up, in this process or in another
+// copy of the programs on another program folder that writes into the same folder, leaves a marked
+// file it cannot lock at once. flock, not fcntl: the database engine takes POSIX record locks on the
+// files it writes, and flock's locks stand apart from those (on every local disk and through FUSE,
+// which keeps them in the kernel).
+
+// Makes a temporary file from `pathTemplate` (its last six characters "XXXXXX", as mkstemp wants),
+// held by the caller: the descriptor (the lock is on it and on every duplicate of it), and the path
+// made; -1 with `err` when no file could be made. A clean-up may have taken a file between its
+// creation and its lock: then the name no longer leads to it, and another is made.
+inline int MakeHeldTemporary(const QString& pathTemplate, QString& made, int& err) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray path = QFile::encodeName(pathTemplate);
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) {
+            err = errno;
+            return -1;
+        }
+        // A disk that keeps no locks at all still takes the file: nothing can hold it there.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat mine {
+        }, named{};
+        if (::fstat(fd, &mine) == 0 && ::stat(path.constData(), &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino) {
+            made = QFile::decodeName(path);
+            return fd;
+        }
+        ::close(fd);
+    }
+    err = EEXIST;
+    return -1;
+}
+
 // Removes from a folder the temporary files the one writer left there when it was killed before
-// its rename: the regular files that bear the writer's mark and whose stem `wanted` accepts. Never
-// a folder, a link or a file without the mark. The number removed.
+// its rename: the regular files that bear the writer's mark, whose stem `wanted` accepts and that no
+// live writer holds (see MakeHeldTemporary). Never a folder, a link, a file without the mark, or a
+// marked file it cannot open and lock at once. The number removed.
 template <typename Wanted>
 int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -204,9 +241,19 @@ int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     }
     int removed = 0;
     for (const std::string& name : found) {
-        struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
+        // Opened without following a link and without waiting on a FIFO; the lock is taken on what
+        // was opened, and the name must still lead to it when it goes.
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {
+        }, named{};
+        const bool dead = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                          ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+        if (dead && ::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
+        ::close(fd);
     }
     ::closedir(dir);
     return removed;
@@ -262,15 +309,14 @@ public:
         RemoveTemporaryFiles(folder, [&](std::string_view found) {
             return found == std::string_view(stemBytes.constData(), size_t(stemBytes.size()));
         });
-        tempPath_ = TemporaryPath(folder, stem);
-        QByteArray temp = QFile::encodeName(tempPath_);
-        fd_ = ::mkstemp(temp.data());
+        QString made;
+        int e = 0;
+        fd_ = MakeHeldTemporary(TemporaryPath(folder, stem), made, e);
         if (fd_ < 0) {
-            const int e = errno;
             tempPath_.clear();
             return Fail(e);
         }
-        tempPath_ = QFile::decodeName(temp);
+        tempPath_ = made;
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd_, 0666 & ~mask);
@@ -290,6 +336,10 @@ public:
         if (!failed_) {
             if (const int e = ProveWritten(fd_, written_)) Fail(e);
         }
+        // The lock stays on a duplicate until the file has its name or is gone: the close that
+        // reports a failed write-back must come before the rename, and would otherwise let a
+        // clean-up take the file in between.
+        const int held = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         if (::close(fd_) != 0 && !failed_) Fail(errno);
         fd_ = -1;
         QIODevice::close();
@@ -302,18 +352,19 @@ public:
             }
         }
         if (failed_) ::unlink(from.constData());
+        if (held >= 0) ::close(held);
         tempPath_.clear();
         return !failed_;
     }
 
     // Gives the file up: the temporary file goes, the name keeps what it had.
     void Discard() {
+        if (!tempPath_.isEmpty()) ::unlink(QFile::encodeName(tempPath_).constData());
+        tempPath_.clear();
         if (fd_ >= 0) {
             ::close(fd_);
             fd_ = -1;
         }
-        if (!tempPath_.isEmpty()) ::unlink(QFile::encodeName(tempPath_).constData());
-        tempPath_.clear();
         if (isOpen()) QIODevice::close();
     }
 
