@@ -1,11 +1,12 @@
 #pragma once
 // Pieces shared by the benchmarks that time whole pictures: the photo-like test picture and its
-// JPEG, the wall time of a child process, the time since a moment, the median of the runs, and an
-// album database to work in.
+// JPEG, the wall time of a child process and of a file's sync, the time since a moment, the median
+// of the runs, and an album database to work in.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QString>
@@ -56,6 +57,18 @@ inline double SpawnSeconds(const std::vector<std::string>& argv) {
     waitpid(pid, &status, 0);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+// Seconds an fsync of the file at path takes: what a reference tool's output needs to be on the
+// disk, as the programs' one writer proves each file it saves (cp or cjpeg then sync of that
+// file). Negative when the file cannot be opened or synced.
+inline double SyncSeconds(const std::string& path) {
+    const auto t0 = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced ? Seconds(t0) : -1;
 }
 
 // Smooth gradients with sensor-like noise, as a camera photo (24-bit RGB rows). The same variant
