@@ -390,6 +390,13 @@ public:
         return TemporaryPath(folder, TemporaryStem(info.fileName(), NameMax(folder)));
     }
 
+    // Gives the file these permissions before it takes its name (a database file its owner's
+    // access only); false, and the write fails, when the disk refuses.
+    bool SetPermissions(mode_t mode) {
+        if (fd_ < 0 || failed_) return false;
+        return ::fchmod(fd_, mode) == 0 || Fail(errno);
+    }
+
     // Whether a file name is one a WholeFile for that final name was written under, in a folder
     // whose disk takes names of up to `nameMax` bytes: what a writer killed before its rename
     // leaves beside the file.
