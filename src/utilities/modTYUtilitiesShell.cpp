@@ -137,7 +137,7 @@ void CopyFileWhole(const QString& from, const QString& to, bool replace, std::op
     } closeIn{in};
     common::WholeFile out(to);
     if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
-    if (mode && !out.SetPermissions(*mode)) failed(out.Errno());
+    if (mode) out.SetPermissions(*mode);
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
