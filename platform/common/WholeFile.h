@@ -390,6 +390,10 @@ public:
         return TemporaryPath(folder, TemporaryStem(info.fileName(), NameMax(folder)));
     }
 
+    // Gives the file these permissions before it takes its name (a database file its owner's
+    // access only); false where the disk keeps none (FAT), which fails nothing.
+    bool SetPermissions(mode_t mode) { return fd_ >= 0 && ::fchmod(fd_, mode) == 0; }
+
     // Whether a file name is one a WholeFile for that final name was written under, in a folder
     // whose disk takes names of up to `nameMax` bytes: what a writer killed before its rename
     // leaves beside the file.

@@ -3,8 +3,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace dao {
+
+namespace detail {
+class HeldTemporary;
+}
 
 // How much CopyDatabase checks besides the export.
 //   Full: the source's quick check first, then the row counts of source, copy and reopened copy
@@ -17,5 +22,28 @@ namespace dao {
 // file left at dst on failure, 3204 for an existing dst, 3026 for a full disk.
 enum class CopyCheck { Full, Export };
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check);
+
+// A copy of the database at src made as CopyDatabase makes it, beside dst under the one writer's
+// mark, and held there by this process: whole, checked and on the disk when the constructor
+// returns (it throws as CopyDatabase does), but under no name that a reader or a recovery looks
+// for. Name() gives it a name; a copy that was never named goes when the object goes. A caller
+// can so make the new file whole before it moves any older one.
+class HeldCopy {
+public:
+    HeldCopy(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check);
+    ~HeldCopy();
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+
+    // Where the copy lies until it is named (empty once it is).
+    QString Path() const;
+    // Gives the copy the name `to` in the same folder: replace, over a file of that name in one
+    // step; otherwise only while the name is free (3204 when it is taken). Stray companions of
+    // `to` are removed first. 3026 for a full disk, 3051 for any other failure, naming `to`.
+    void Name(const QString& to, bool replace);
+
+private:
+    std::unique_ptr<detail::HeldTemporary> file_;
+};
 
 }  // namespace dao

@@ -255,8 +255,9 @@ bool AnyDatabaseFileExists(const QString& path);
 // Removes the file and its companions. Returns the first file that could not be removed, or
 // the empty text when none is left.
 QString RemoveDatabaseFiles(const QString& path);
-// Renames the file and its companions to the names of `to` (whatever of `to` exists is removed
-// first). Returns the first file that could not be moved, or the empty text.
+// Renames the file and its companions to the names of `to`: the companions of `to` are removed
+// first, and its file is replaced by the rename in one step (removed first only when there is no
+// file to move). Returns the first file that could not be moved, or the empty text.
 QString MoveDatabaseFiles(const QString& from, const QString& to);
 
 // Where a file's companions, or the file itself when it is replaced, are kept aside:
@@ -268,10 +269,15 @@ QString KeptAsidePath(const QString& path);
 // Told of each journal or log that an open kept aside: its name, and the name it has now.
 // Empty: nobody is told.
 void SetJournalAsideNotice(std::function<void(const QString& journal, const QString& keptAs)> notice);
-// The trial copy on which SettleJournals judges a file, beside it.
-QString TrialPath(const QString& path);
-// The temporary file CopyDatabase exports into before it renames it to dst, beside dst.
-QString CopyTempPath(const QString& dst);
+// The trial copy on which SettleJournals judges a file, and the file CopyDatabase exports into
+// before it takes its name, lie beside the file under the one writer's mark
+// (".<name>.~TYwrite-XXXXXX", common::WholeFile::TemporaryName), held by their process while it
+// uses them. These remove what killed runs left of them, with the companions the engine made
+// beside them: of the file at `path` (its stem only), or of every file in a folder the programs
+// own. A file that a live writer holds stays, with its companions; so does every file and folder
+// without the mark.
+void RemoveLeftoverCopiesOf(const QString& path);
+void RemoveLeftoverCopiesIn(const QString& folder);
 
 // The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
 QByteArray DatabaseKey();

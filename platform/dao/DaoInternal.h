@@ -245,6 +245,32 @@ void RefuseRawKey(const QByteArray& salt, const QByteArray& passphrase);
 void SetAfterExport(std::function<void(const QString&)> look);
 // Drops every derived key (tests).
 void ForgetDerivedKeys();
+// A database file this process makes beside `beside` under the one writer's mark
+// (".<name>.~TYwrite-XXXXXX") and holds from its creation (common::MakeHeldTemporary) until it
+// has taken a name or is gone: a trial copy, or a copy being made. What killed runs left of such
+// files for `beside` goes first (RemoveLeftoverCopiesOf). Unless it was named, it goes with its
+// companions when the object goes; the hold ends only then, after every connection to it closed.
+class HeldTemporary {
+public:
+    explicit HeldTemporary(const QString& beside);
+    ~HeldTemporary();
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+
+    bool Made() const { return fd_ >= 0; }
+    int Errno() const { return err_; }  // why it could not be made
+    int Fd() const { return fd_; }
+    const QString& Path() const { return path_; }
+    // Gives the file the name `to`: replace, over a file of that name; otherwise only while the
+    // name is free (common::WholeFile::TakeName). 0, or the errno of why not.
+    int Name(const QString& to, bool replace);
+
+private:
+    QString path_;
+    int fd_ = -1;
+    int err_ = 0;
+};
+
 // Tells the journal notice that a journal was kept aside.
 void TellJournalAside(const QString& journal, const QString& keptAs);
 // The thread behind dao::DeriveKeyAhead.

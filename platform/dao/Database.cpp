@@ -127,7 +127,13 @@ enum class Purpose {
     CompactSource,  // read by Compact: locked, never written
     CopySource,     // read by CopyDatabase: shared, never written, may lie on read-only media
     Trial,          // the trial copy of a file whose journals are judged
+    OwnCopy,        // a copy this process is making, read back before it takes its name
 };
+
+// A trial and a copy being made lie under a temporary name that this process holds with a
+// whole-file lock of its own from their creation (common::MakeHeldTemporary): their opener takes
+// no second lock, which that hold would refuse.
+bool HeldByThisProcess(Purpose purpose) { return purpose == Purpose::Trial || purpose == Purpose::OwnCopy; }
 
 QString CipherVersion(sqlite3* db) {
     Stmt s(db, "PRAGMA cipher_version", kSource);
@@ -186,7 +192,8 @@ std::shared_ptr<Conn> HoldFile(const QString& path, bool exclusive, bool readOnl
         c->LockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
         if (c->LockFd < 0)
             Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path), kSource);
-        if (::flock(c->LockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        if (!HeldByThisProcess(purpose) &&
+            ::flock(c->LockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             InUse(path);
     } catch (...) {
         ReleaseAfterClose(*c);
@@ -198,15 +205,13 @@ std::shared_ptr<Conn> HoldFile(const QString& path, bool exclusive, bool readOnl
 std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnly, const QByteArray& key,
                                Purpose purpose);
 
-// Copies one file; 0, or the errno of the failure (EIO where the system gave none).
-int CopyFileTo(const QString& from, const QString& to) {
+// Copies one file into the file open at `out`; 0, or the errno of the failure (EIO where the
+// system gave none).
+int CopyFileInto(const QString& from, QFile& out) {
     QFile in(from);
-    QFile out(to);
     const auto failed = [] { return errno != 0 ? errno : EIO; };
     errno = 0;
     if (!in.open(QIODevice::ReadOnly)) return failed();
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return failed();
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         errno = 0;
@@ -219,6 +224,22 @@ int CopyFileTo(const QString& from, const QString& to) {
         if (out.write(buffer.constData(), n) != n || !out.flush()) return failed();
     }
     return 0;
+}
+
+// Copies one file to a new name; 0, or the errno of the failure.
+int CopyFileTo(const QString& from, const QString& to) {
+    QFile out(to);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return errno != 0 ? errno : EIO;
+    return CopyFileInto(from, out);
+}
+
+// Copies one file into the held file at fd; 0, or the errno of the failure.
+int CopyFileToHeld(const QString& from, int fd) {
+    QFile out;
+    errno = 0;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return errno != 0 ? errno : EIO;
+    return CopyFileInto(from, out);
 }
 
 // The journal mode the file is in, as the engine names it.
@@ -267,27 +288,22 @@ namespace {
 // whatever the outcome. 3343 when the trial is refused for what it holds.
 void JudgeTrial(const QString& path, const std::vector<QString>& journals, const QByteArray& key,
                 const std::function<void(Database&)>& inspect) {
-    const QString trial = TrialPath(path);
-    RemoveDatabaseFiles(trial);
-    int copied = CopyFileTo(path, trial);
+    // Held from its creation to its removal, so that a clean-up of another run leaves it; it and
+    // its journals go when `trial` goes, after the connection closed.
+    const HeldTemporary trial(path);
+    if (!trial.Made()) FileFailure(trial.Errno(), common::WholeFile::TemporaryName(path));
+    int copied = CopyFileToHeld(path, trial.Fd());
     for (const QString& suffix : journals)
-        if (copied == 0) copied = CopyFileTo(path + suffix, trial + suffix);
-    try {
-        if (copied != 0) FileFailure(copied, trial);
-        auto impl = std::make_unique<Database::Impl>();
-        impl->C = OpenConn(trial, true, false, key, Purpose::Trial);
-        const std::unique_ptr<Database> database = DatabaseAccess::Make(std::move(impl));
-        if (!database->QuickCheck())
-            Throw(ErrNo::NotADatabase,
-                  QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(path),
-                  kSource);
-        if (inspect) inspect(*database);
-        database->Close();
-    } catch (...) {
-        RemoveDatabaseFiles(trial);
-        throw;
-    }
-    RemoveDatabaseFiles(trial);
+        if (copied == 0) copied = CopyFileTo(path + suffix, trial.Path() + suffix);
+    if (copied != 0) FileFailure(copied, trial.Path());
+    auto impl = std::make_unique<Database::Impl>();
+    impl->C = OpenConn(trial.Path(), true, false, key, Purpose::Trial);
+    const std::unique_ptr<Database> database = DatabaseAccess::Make(std::move(impl));
+    if (!database->QuickCheck())
+        Throw(ErrNo::NotADatabase,
+              QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(path), kSource);
+    if (inspect) inspect(*database);
+    database->Close();
 }
 
 // The judgement of SettleJournals on a file this process holds.
@@ -351,7 +367,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
         // A journal beside the file is judged before the engine can replay it. A file on media
         // that cannot be written is left to the engine: nothing can be written into it.
         const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        if (purpose != Purpose::Created && purpose != Purpose::Trial &&
+        if (purpose != Purpose::Created && !HeldByThisProcess(purpose) &&
             ::access(folder.constData(), W_OK | X_OK) == 0)
             Settle(path, key, {});
 
@@ -616,10 +632,15 @@ struct CopyKey {
 // is ever overwritten), checks that the copy opens with the key and (with a full check) holds
 // every row and every page whole, and closes the source. The new file gets a key salt of its
 // own. On failure no file is left at dst.
+// A copy into a held temporary file of ours (heldFd, see HeldTemporary) is read back without a
+// whole-file lock of its own, and its file stays for its holder to remove on failure; the
+// descriptor stays open until every connection to the file closed (closing a descriptor of a
+// file drops every lock the process holds on it).
 void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString& dst, const QByteArray& key,
-                const CopyKey& copyKey, CopyCheck check = CopyCheck::Full) {
+                const CopyKey& copyKey, CopyCheck check = CopyCheck::Full, int heldFd = -1) {
     const QByteArray native = QFile::encodeName(dst);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool held = heldFd >= 0;
+    const int fd = held ? heldFd : ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
         source->Close();
@@ -628,10 +649,10 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
+    std::optional<BatchWritesOf> batch(std::in_place, fd);
     // Closed before the engine opens the file: closing a descriptor of a file drops every lock
     // the process holds on it.
-    std::optional<BatchWritesOf> batch(std::in_place, fd);
-    ::close(fd);
+    if (!held) ::close(fd);
     // A journal left under that name by an earlier file must never meet the new one.
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(dst + suffix);
 
@@ -653,6 +674,9 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             Running r(attach.get());
             r.step(kSource);
         }
+        // A copy that fails is thrown away whole: it needs no journal, and none is left beside it
+        // under a name of the engine's.
+        Exec(source->Db, "PRAGMA dao_compact.journal_mode=OFF", kSource, dst);
         Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
         Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
         batch.reset();
@@ -663,7 +687,8 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         // fails here) and, with a full check, every page read back whole under the key and every
         // row there. The export builds each index anew from its table, so the engine's slower
         // check of indexes against tables would only repeat the export's own work.
-        std::shared_ptr<Conn> reopen = OpenConn(dst, true, true, key, Purpose::Normal);
+        std::shared_ptr<Conn> reopen =
+            OpenConn(dst, true, true, key, held ? Purpose::OwnCopy : Purpose::Normal);
         const bool whole = !full || QuickCheckOf(reopen->Db);
         const std::map<QString, int64_t> reopened = full ? RowCounts(reopen->Db, "main") : expected;
         reopen->Close();
@@ -678,7 +703,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         }
         // Nothing else made under that name later may have its writes gathered.
         batch.reset();
-        RemoveDatabaseFiles(dst);
+        if (!held) RemoveDatabaseFiles(dst);
         throw;
     }
 }
@@ -702,12 +727,18 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
 }
 
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check) {
-    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
     const QFileInfo target(dst);
-    if (target.absoluteFilePath() == QFileInfo(src).absoluteFilePath())
-        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
-    if (target.exists() || target.isSymLink())
+    if (!key.isEmpty() && target.absoluteFilePath() != QFileInfo(src).absoluteFilePath() &&
+        (target.exists() || target.isSymLink()))
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+    HeldCopy copy(src, dst, key, check);
+    copy.Name(target.absoluteFilePath(), false);
+}
+
+HeldCopy::HeldCopy(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    if (QFileInfo(dst).absoluteFilePath() == QFileInfo(src).absoluteFilePath())
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
     const CopyKey copyKey(key);
     if (check == CopyCheck::Full) {
         // The source is checked on a read-only open first: a damaged file, or one that needs a
@@ -725,37 +756,35 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key,
                   kSource);
     }
     std::shared_ptr<Conn> source = OpenConn(src, false, false, key, Purpose::CopySource);
-
-    const QString temp = CopyTempPath(dst);
-    try {
-        RemoveDatabaseFiles(temp);
-    } catch (...) {
-    }
-    ExportInto(std::move(source), src, temp, key, copyKey, check);
-
-    // A journal of an earlier file of that name must never meet the new one.
-    for (const QString& suffix : CompanionSuffixes()) QFile::remove(target.absoluteFilePath() + suffix);
-    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target.absoluteFilePath());
-    // A hard link takes the name only while it is free; media without links get a plain rename.
-    int rc = ::link(from.constData(), to.constData());
-    int e = rc == 0 ? 0 : errno;
-    if (rc == 0) {
-        ::unlink(from.constData());
-    } else if (e != EEXIST) {
-        if (QFileInfo::exists(target.absoluteFilePath())) {
-            e = EEXIST;
-        } else {
-            rc = ::rename(from.constData(), to.constData());
-            e = rc == 0 ? 0 : errno;
-        }
-    }
-    if (rc != 0) {
-        RemoveDatabaseFiles(temp);
-        if (e == EEXIST)
-            Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+    file_ = std::make_unique<HeldTemporary>(QFileInfo(dst).absoluteFilePath());
+    if (!file_->Made()) {
+        const int e = file_->Errno();
+        source->Close();
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
+    ExportInto(std::move(source), src, file_->Path(), key, copyKey, check, file_->Fd());
+    // On the disk before it can take a name, whatever the engine synced.
+    if (::fsync(file_->Fd()) != 0 && errno != EINVAL && errno != EROFS) {
+        const int e = common::WriteFailureIn(errno, QFileInfo(dst).absolutePath());
+        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
+        Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
+    }
+}
+
+HeldCopy::~HeldCopy() = default;
+
+QString HeldCopy::Path() const { return file_->Path(); }
+
+void HeldCopy::Name(const QString& to, bool replace) {
+    // A journal of an earlier file of that name must never meet the new one.
+    for (const QString& suffix : CompanionSuffixes()) QFile::remove(to + suffix);
+    const int e = file_->Name(to, replace);
+    if (e == 0) return;
+    if (e == EEXIST)
+        Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(to), kSource);
+    if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
+    Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(to), kSource);
 }
 
 bool Database::QuickCheck() {

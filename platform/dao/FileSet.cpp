@@ -1,11 +1,17 @@
 // A database file with its companions: the one place that knows which files belong together.
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
 #include <utility>
 
+#include "platform/common/WholeFile.h"
 #include "platform/dao/AsideClock.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -49,10 +55,18 @@ QString RemoveDatabaseFiles(const QString& path) {
 }
 
 QString MoveDatabaseFiles(const QString& from, const QString& to) {
-    if (const QString failed = RemoveDatabaseFiles(to); !failed.isEmpty()) return failed;
+    // A file of that name is replaced by the rename in one step, so that a kill on the way never
+    // leaves neither; without a file to take its place it goes, since companions of `from` must
+    // not meet it.
+    if (!Exists(from)) {
+        if (const QString failed = RemoveDatabaseFiles(to); !failed.isEmpty()) return failed;
+    }
+    for (const QString& suffix : CompanionSuffixes())
+        if (Exists(to + suffix) && !QFile::remove(to + suffix)) return to + suffix;
     const auto move = [&](const QString& suffix) {
         const QString f = from + suffix;
-        return !Exists(f) || QFile::rename(f, to + suffix);
+        return !Exists(f) ||
+               ::rename(QFile::encodeName(f).constData(), QFile::encodeName(to + suffix).constData()) == 0;
     };
     if (!move(QString())) return from;
     for (const QString& suffix : CompanionSuffixes())
@@ -104,12 +118,94 @@ void SetJournalAsideNotice(std::function<void(const QString&, const QString&)> n
     AsideNotice() = std::move(notice);
 }
 
-QString TrialPath(const QString& path) { return path + QStringLiteral(".trial"); }
+namespace {
 
-QString CopyTempPath(const QString& dst) {
-    const QFileInfo target(dst);
-    return target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".copy"));
+// Removes from a folder what killed runs left of the database files made under the one writer's
+// mark whose stem `wanted` accepts: the marked files that no live writer holds, and then the
+// companions the engine made beside a marked name that is gone (".<stem>.~TYwrite-XXXXXX-journal").
+// A companion of a marked file that is still there belongs to a live writer, which removes it
+// before the file itself.
+template <typename Wanted>
+void RemoveLeftoverCopies(const QString& folder, Wanted wanted) {
+    common::RemoveTemporaryFiles(folder, wanted);
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    std::vector<std::string> orphans;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        for (const QString& suffix : CompanionSuffixes()) {
+            const QByteArray tail = suffix.toLatin1();
+            if (name.size() <= size_t(tail.size()) || !name.ends_with(tail.constData())) continue;
+            const std::string base(name.substr(0, name.size() - size_t(tail.size())));
+            std::string_view stem;
+            struct stat st {};
+            if (common::IsTemporaryName(base, &stem) && wanted(stem) &&
+                ::fstatat(dirFd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+                orphans.emplace_back(name);
+        }
+    }
+    for (const std::string& name : orphans) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    ::closedir(dir);
 }
+
+}  // namespace
+
+void RemoveLeftoverCopiesOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray stem =
+        QFile::encodeName(common::TemporaryStem(info.fileName(), common::NameMax(folder)));
+    const std::string_view wanted(stem.constData(), size_t(stem.size()));
+    RemoveLeftoverCopies(folder, [&](std::string_view found) { return found == wanted; });
+}
+
+void RemoveLeftoverCopiesIn(const QString& folder) {
+    RemoveLeftoverCopies(folder, [](std::string_view) { return true; });
+}
+
+namespace detail {
+
+HeldTemporary::HeldTemporary(const QString& beside) {
+    RemoveLeftoverCopiesOf(beside);
+    fd_ = common::MakeHeldTemporary(common::WholeFile::TemporaryName(beside), path_, err_);
+    if (fd_ < 0) return;
+    // As any file made for the user: what the user's umask lets every file have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    // The name is new and held: a companion under it is a stale one of a killed run's file that
+    // had the same six characters, and must never meet this one.
+    for (const QString& suffix : CompanionSuffixes()) QFile::remove(path_ + suffix);
+}
+
+HeldTemporary::~HeldTemporary() {
+    if (fd_ < 0) return;
+    // The companions go before the file: while it is there and held, a clean-up leaves them.
+    if (!path_.isEmpty()) {
+        for (const QString& suffix : CompanionSuffixes()) QFile::remove(path_ + suffix);
+        ::unlink(QFile::encodeName(path_).constData());
+    }
+    ::close(fd_);
+}
+
+int HeldTemporary::Name(const QString& to, bool replace) {
+    const QByteArray from = QFile::encodeName(path_);
+    int e = 0;
+    if (replace) {
+        if (common::nameCalls.rename(from.constData(), QFile::encodeName(to).constData()) != 0) e = errno;
+    } else {
+        e = common::WholeFile::TakeName(path_, to);
+    }
+    if (e == 0) path_.clear();
+    return e;
+}
+
+}  // namespace detail
 
 namespace detail {
 

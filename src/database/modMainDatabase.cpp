@@ -36,25 +36,22 @@ void Check(const QString& failed) {
     if (!failed.isEmpty()) FileFailure(failed);
 }
 
-// The part-made replacement of the main file, beside it.
-QString PartPath() { return MainDatabasePath() + QStringLiteral(".part"); }
-
 // Where a replaced main file goes: "TYPhotoAlbum.mdb.<yyyyMMdd-HHmmss>.bad" beside it (a number
 // is added to the stamp when that name is taken), stamped by the data layer's clock (tests fix it
 // with dao::ScopedAsideClock).
 QString NewAsidePath() { return dao::KeptAsidePath(MainDatabasePath()); }
 
-// Puts the part-made file in the place of the main file; the old main file goes aside with its
-// companions as they were found. Returns the aside name, or the empty text when there was no
-// main file.
-QString PutPartInPlace() {
+// Puts the replacement, made and held beside the main file, in its place; the old main file goes
+// aside with its companions as they were found. Returns the aside name, or the empty text when
+// there was no main file.
+QString PutPartInPlace(dao::HeldCopy& part) {
     const QString main = MainDatabasePath();
     QString aside;
     if (dao::AnyDatabaseFileExists(main)) {
         aside = NewAsidePath();
         Check(dao::MoveDatabaseFiles(main, aside));
     }
-    Check(dao::MoveDatabaseFiles(PartPath(), main));
+    part.Name(main, false);
     return aside;
 }
 
@@ -64,17 +61,18 @@ struct Source {
     bool Master = false;
 };
 
-// Makes the part file from the first source that passes the check of a backup (a full open and
-// the page check); a source that is missing or refused is noted and the next one tried. Returns
-// the source used, or nullptr when none passed. Any other failure (a full disk) is raised.
-const Source* MakePartFrom(const std::vector<Source>& sources, QStringList& notes) {
+// Makes the replacement of the main file, beside it under the writer's mark, from the first source
+// that passes the check of a backup (a full open and the page check); a source that is missing or
+// refused is noted and the next one tried. Returns the source used, or nullptr when none passed.
+// Any other failure (a full disk) is raised.
+const Source* MakePartFrom(const std::vector<Source>& sources, QStringList& notes,
+                           std::optional<dao::HeldCopy>& part) {
     for (const Source& source : sources) {
         if (!modCommon::FileExists(source.Path)) continue;
-        Check(dao::RemoveDatabaseFiles(PartPath()));
         try {
             // Exported, not copied byte for byte: the new main file gets a key salt of its own,
             // so that no journal of a backup can ever be replayed into it.
-            dao::CopyDatabase(source.Path, PartPath(), dao::DatabaseKey());
+            part.emplace(source.Path, MainDatabasePath(), dao::DatabaseKey(), dao::CopyCheck::Full);
             return &source;
         } catch (const ProgramError& e) {
             if (e.Number != ErrNo::NotADatabase && e.Number != ErrNo::FileNotFound) throw;
@@ -116,20 +114,22 @@ QString PreviousBackupPath() {
 QString CompactionTempPath() { return ui::ProgramFolder() + QStringLiteral("/VIDavivEzoro.mdb"); }
 
 void RemoveLeftovers() {
-    const QString main = MainDatabasePath();
-    Check(dao::RemoveDatabaseFiles(PartPath()));
-    Check(dao::RemoveDatabaseFiles(dao::TrialPath(main)));
-    for (const QString& suffix : dao::CompanionSuffixes()) {
-        const QString held = main + suffix + QStringLiteral(".held");
-        if (QFileInfo::exists(held) && !QFile::remove(held)) FileFailure(held);
-    }
-    // The latest backup as the rotation exports it before renaming it into place: a run killed
-    // before the rename leaves the earlier backups in place, and the main file holds everything
-    // this copy held.
-    Check(dao::RemoveDatabaseFiles(dao::CopyTempPath(LatestBackupPath())));
+    // What killed runs left under the writer's mark beside the main file (a replacement or a trial
+    // copy being made) and beside the backups (the rotation's copy, a trial copy): none of it is
+    // ever the newest data, and a file a live writer holds stays.
+    dao::RemoveLeftoverCopiesOf(MainDatabasePath());
+    dao::RemoveLeftoverCopiesOf(LatestBackupPath());
+    dao::RemoveLeftoverCopiesOf(PreviousBackupPath());
     // The compacted copy of the main file before its rename over the main file: until then the
-    // main file is the one that was compacted, whole and holding the same rows.
-    Check(dao::RemoveDatabaseFiles(CompactionTempPath()));
+    // main file is the one that was compacted, whole and holding the same rows. Its name is fixed:
+    // only a regular file of that name is the utilities', never a folder or a link, and one that
+    // cannot go stops nothing (the next compaction removes it or says so).
+    const QString compacted = CompactionTempPath();
+    for (const QString& suffix : QStringList{QString()} + QStringList(dao::CompanionSuffixes().begin(),
+                                                                      dao::CompanionSuffixes().end())) {
+        const QFileInfo file(compacted + suffix);
+        if (file.isFile() && !file.isSymLink()) QFile::remove(file.filePath());
+    }
 }
 
 namespace {
@@ -174,9 +174,10 @@ void RecoverDatabase() {
         // An empty main file is replaced only by a backup that passes the check, never by the
         // master.
         if (!latestExists) return;
-        if (MakePartFrom(backups, notes)) {
+        std::optional<dao::HeldCopy> part;
+        if (MakePartFrom(backups, notes, part)) {
             Log(QStringLiteral("Your database was empty, a latest Database is being used."), notes,
-                PutPartInPlace());
+                PutPartInPlace(*part));
         } else {
             Log(QStringLiteral("Your database was empty, but no backup could be used."), notes, {});
         }
@@ -192,7 +193,8 @@ void RecoverDatabase() {
         return;
     std::vector<Source> sources = backups;
     sources.push_back({MasterDatabasePath(), true});
-    const Source* used = MakePartFrom(sources, notes);
+    std::optional<dao::HeldCopy> part;
+    const Source* used = MakePartFrom(sources, notes, part);
     // The disk's error comes first, in the user's words.
     const QString cause = unreadable
                               ? QStringLiteral("Your database could not be read (the disk reported an error)")
@@ -206,7 +208,7 @@ void RecoverDatabase() {
     }
     const QString entry = Log(cause + (used->Master ? QStringLiteral(", a new Database is being used.")
                                                     : QStringLiteral(", a latest Database is being used.")),
-                              notes, PutPartInPlace());
+                              notes, PutPartInPlace(*part));
     if (unreadable) TellUnreadable(entry);
 }
 
@@ -218,15 +220,20 @@ void RotateBackups() {
     try {
         const QString backupFolder = QFileInfo(latest).absolutePath();
         if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder)) FileFailure(backupFolder);
-        const QString previous = PreviousBackupPath();
-        if (dao::AnyDatabaseFileExists(previous)) Check(dao::RemoveDatabaseFiles(previous));
-        if (dao::AnyDatabaseFileExists(latest)) Check(dao::MoveDatabaseFiles(latest, previous));
-        // Exported under a temporary name and renamed into place, so that a failed copy leaves no
-        // half file under the backup's name, and with a key salt of its own, so that the log of a
-        // backup never fits the main file. The main file was opened and checked at the start of
-        // this run and closed just now: the export's one read of its pages is the only pass made
-        // over it, and a backup is checked in full when a recovery takes it.
-        dao::CopyDatabase(mainPath, latest, dao::DatabaseKey(), dao::CopyCheck::Export);
+        // The new latest backup is made whole first, under the writer's mark beside its name, while
+        // every backup found stays as it is: a run killed in the copy (seconds on a removable disk)
+        // leaves them all, and its unfinished copy is a leftover, never a backup. Exported with a
+        // key salt of its own, so that the log of a backup never fits the main file. The main file
+        // was opened and checked at the start of this run and closed just now: the export's one
+        // read of its pages is the only pass made over it, and a backup is checked in full when a
+        // recovery takes it.
+        dao::HeldCopy copy(mainPath, latest, dao::DatabaseKey(), dao::CopyCheck::Export);
+        // Only then does the latest become the previous, replacing the older one in one step, and
+        // the copy take the latest's name: a kill between leaves the former latest as the
+        // previous. With no latest, the previous stays.
+        const QFileInfo found(latest);
+        if (found.isFile() && !found.isSymLink()) Check(dao::MoveDatabaseFiles(latest, PreviousBackupPath()));
+        copy.Name(latest, true);
     } catch (const ProgramError& e) {
         // The log keeps why no latest backup was made (room for the log is kept, so a full disk
         // still records it), and the user is told before the program ends.

@@ -43,16 +43,19 @@ void StartDatabaseProbe();
 
 // The utilities' compacted copy of the main file before it is renamed over it.
 QString CompactionTempPath();
-// Removes what a run killed part-way leaves beside the main file and its backups: a part-made
-// replacement, a trial copy, held copies of journals, the rotation's copy of the latest backup
-// and the compaction's copy. None of them is ever the newest data. Both programs call it at
-// their start; raises error 75 when one cannot be removed.
+// Removes what a run killed part-way leaves beside the main file and its backups: the files
+// under the writer's mark that no live writer holds (a replacement, a trial copy, the rotation's
+// copy of the latest backup) with their companions, and the compaction's copy (a regular file of
+// its fixed name). None of them is ever the newest data. Both programs call it at their start;
+// nothing else goes, and nothing that stays stops the start.
 void RemoveLeftovers();
 
 // The backup rotation at an orderly exit, the shut-down's BackupDatabase step: after a run on
-// the main database (not one named on the command line), the previous backup is dropped, the
-// latest becomes the previous, and an export of the closed main file becomes the latest (one
-// read of the main file's pages, no separate checks).
+// the main database (not one named on the command line), an export of the closed main file is
+// made whole under the writer's mark (one read of the main file's pages, no separate checks);
+// only then does the latest become the previous (replacing it) and the export the latest. A run
+// killed in the copy leaves every backup as it was; one killed later leaves the former latest as
+// the previous: a whole backup is never lost before a newer one is there.
 // Raises a ProgramError when a step fails (3026 when the disk is full), after writing why to the
 // error log and telling the user in a message box.
 void RotateBackups();

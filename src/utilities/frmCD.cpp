@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -80,8 +81,7 @@ void SyncPath(const QString& path, int flags) {
 // Copies a database file to a new name (never over a file) with the owner's access only.
 void CopyDatabaseFile(const QString& from, const QString& to) {
     if (QFileInfo::exists(to)) FileFailed(QStringLiteral("FileCopy"), to);
-    CopyFileWhole(from, to, false);
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    CopyFileWhole(from, to, false, S_IRUSR | S_IWUSR);
 }
 
 }  // namespace

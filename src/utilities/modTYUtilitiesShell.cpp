@@ -1,6 +1,7 @@
 #include "src/utilities/modTYUtilitiesShell.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -120,7 +121,7 @@ void Append(QPlainTextEdit& box, const QString& text) {
 
 }  // namespace
 
-void CopyFileWhole(const QString& from, const QString& to, bool replace) {
+void CopyFileWhole(const QString& from, const QString& to, bool replace, std::optional<mode_t> mode) {
     const auto failed = [&](int err) {
         if (common::IsNoRoom(err))
             throw ProgramError(ErrNo::DiskFull, dao::DiskFullText(err), QStringLiteral("FileCopy ") + to);
@@ -136,6 +137,7 @@ void CopyFileWhole(const QString& from, const QString& to, bool replace) {
     } closeIn{in};
     common::WholeFile out(to);
     if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
+    if (mode) out.SetPermissions(*mode);
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -150,17 +152,9 @@ void CopyFileWhole(const QString& from, const QString& to, bool replace) {
 }
 
 void CopyIntoPlace(const QString& from, const QString& to) {
-    const QString temporary = to + QStringLiteral(".copying");
-    QFile::remove(temporary);
-    CopyFileWhole(from, temporary, true);
-    QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
     // A stale journal of an earlier main file must never meet the new one.
     for (const QString& companion : dao::CompanionSuffixes()) QFile::remove(to + companion);
-    if (!QFile::rename(temporary, to)) {
-        QFile::remove(temporary);
-        throw ProgramError(kPathFileAccess, QStringLiteral("Path/File access error"),
-                           QStringLiteral("FileCopy"));
-    }
+    CopyFileWhole(from, to, true, S_IRUSR | S_IWUSR);
 }
 
 QString VersionText() { return V().Version; }
@@ -237,8 +231,8 @@ void U_Main() {
         V().Drive = DriveOfPath(ui::ProgramFolder());
         // The copies this program writes into its backup folders, left under their temporary
         // names by a run killed before their rename.
-        common::RemoveLeftovers(QFileInfo(V().LatestPath).absolutePath());
-        common::RemoveLeftovers(ui::ProgramFolder() + QStringLiteral("/SavedDB"));
+        dao::RemoveLeftoverCopiesIn(QFileInfo(V().LatestPath).absolutePath());
+        dao::RemoveLeftoverCopiesIn(ui::ProgramFolder() + QStringLiteral("/SavedDB"));
 
         DatabaseRef& main = UtilDatabases::MainDatabase();
         // An installation's master is read-only and already at the current schema.

@@ -4,10 +4,13 @@
 // the routines every tool window shares (placing and returning to the button bar, the ordered
 // shut-down, the output notes, small counters and tests).
 
+#include <sys/types.h>
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/dao/Dao.h"
 #include "src/utilities/UtilDatabases.h"
@@ -71,12 +74,14 @@ QString PickFile(const QString& filter);
 
 // Copies a file to a temporary name beside the target and renames it into place only once every
 // byte is on the disk, so a cut copy never stands under the target's name and a file of that
-// name stays as it was (replace false: the name must be free). On failure nothing is left
-// behind: 3026 when there is no room (the disk is full, or the file would pass the system's
-// file-size limit), 75 with the reason for anything else.
-void CopyFileWhole(const QString& from, const QString& to, bool replace);
-// Copies a database file whole (CopyFileWhole) to a temporary name beside the target, with the
-// owner's access only, then renames it into place; error 75 when the rename fails.
+// name stays as it was (replace false: the name must be free); `mode`, when given, is the copy's
+// permissions before it takes its name. On failure nothing is left behind: 3026 when there is no
+// room (the disk is full, or the file would pass the system's file-size limit), 75 with the
+// reason for anything else.
+void CopyFileWhole(const QString& from, const QString& to, bool replace,
+                   std::optional<mode_t> mode = std::nullopt);
+// Copies a database file whole (CopyFileWhole) over the target, with the owner's access only;
+// stray companions of the target go first.
 void CopyIntoPlace(const QString& from, const QString& to);
 
 // Deletes one file; false on any failure, without a message.

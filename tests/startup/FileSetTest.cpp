@@ -2,8 +2,10 @@
 // write-ahead-log mode without its log, logs and hot journals of other files beside the main file, damaged
 // backups, a read-only master, a full disk and stale held copies.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +15,11 @@
 #include "FixedClock.h"
 #include "ForkedChild.h"
 #include "KilledWriter.h"
+#include "LeftoverNames.h"
 #include "NoRoom.h"
 #include "StartupDbFixture.h"
 #include "ToolsNeeded.h"
+#include "platform/common/WholeFile.h"
 #include "platform/dao/AsideClock.h"
 #include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
@@ -230,7 +234,7 @@ TEST_F(FileSet, ATrialCopyStoppedByAFileSizeLimitIsToldAsTheLimit) {
     EXPECT_EQ(error.Description.toStdString(), "The file is larger than this system lets a file be.");
     EXPECT_EQ(Bytes(MainPath()), file);
     EXPECT_EQ(Bytes(MainPath() + QStringLiteral("-wal")), log);
-    EXPECT_FALSE(QFile::exists(dao::TrialPath(MainPath())));
+    EXPECT_EQ(testsupport::MarkedNamesIn(Folder()), QStringList());
 }
 
 enum class Backup { Missing, Good, Garbage, Damaged };
@@ -318,20 +322,154 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("Your database was empty, but no backup could be used."), 1}),
     [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
 
-// Leftovers of a run killed during the probe of an earlier version or during a replacement are
-// removed; the main file is not touched.
-TEST_F(FileSet, StaleHeldCopiesAndPartFilesAreRemoved) {
+// What killed runs left beside the main file and the backups under the programs' mark (a
+// replacement, a trial copy, the rotation's copy) goes at the start, with the journals and logs the
+// engine made beside such a copy; a marked copy that a live writer holds stays, with its journal,
+// and so does everything without the mark. The main file is not touched.
+TEST_F(FileSet, TheStartRemovesTheDeadMarkedCopiesWithTheirCompanions) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     const QByteArray before = Bytes(MainPath());
-    const QStringList stale{
-        MainPath() + QStringLiteral("-wal.held"), MainPath() + QStringLiteral("-journal.held"),
-        MainPath() + QStringLiteral("-shm.held"), MainPath() + QStringLiteral(".part"),
-        MainPath() + QStringLiteral(".part-wal"), MainPath() + QStringLiteral(".trial")};
-    for (const QString& f : stale) WriteBytes(f, "left by a kill");
+    const QString backups = Folder() + QStringLiteral("/BackupDB");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString dead = Folder() + QStringLiteral("/.TYPhotoAlbum.mdb.~TYwrite-d3AdX1");
+    const QString live = Folder() + QStringLiteral("/.TYPhotoAlbum.mdb.~TYwrite-h3LdX1");
+    const QStringList gone{dead,
+                           dead + QStringLiteral("-journal"),
+                           dead + QStringLiteral("-wal"),
+                           dead + QStringLiteral("-shm"),
+                           Folder() + QStringLiteral("/.TYPhotoAlbum.mdb.~TYwrite-0rphan-journal"),
+                           backups + QStringLiteral("/.LatestTYPhotoAlbum.mdb.~TYwrite-c0pY01"),
+                           backups + QStringLiteral("/.PreviousTYPhotoAlbum.mdb.~TYwrite-tR1al1"),
+                           backups + QStringLiteral("/.PreviousTYPhotoAlbum.mdb.~TYwrite-tR1al1-journal")};
+    const QStringList kept{live, live + QStringLiteral("-journal"),
+                           // Another file's marked copy, and a companion that only looks like one.
+                           Folder() + QStringLiteral("/.Other.mdb.~TYwrite-0th3r1"),
+                           Folder() + QStringLiteral("/.Other.mdb.~TYwrite-0th3r2-journal"),
+                           Folder() + QStringLiteral("/.TYPhotoAlbum.mdb.~TYwrite-0rphan-journal.txt")};
+    for (const QString& f : gone + kept) WriteBytes(f, "left by a kill");
+    const int holder = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     modMain::RecoverDatabase();
-    for (const QString& f : stale) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    ::close(holder);
+    for (const QString& f : gone) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_EQ(Bytes(f), "left by a kill") << f.toStdString();
     EXPECT_EQ(Bytes(MainPath()), before);
     EXPECT_FALSE(QFile::exists(LogPath()));
+}
+
+// The rotation at an exit, from each state the backup folder can be in: the new latest backup is
+// made whole before any backup moves, and no whole backup is ever lost before a newer one is there.
+class Rotation : public FileSet {
+protected:
+    static QString Backups() { return Folder() + QStringLiteral("/BackupDB"); }
+    static void Rotate() {
+        Globals::OpenDatabasePath = MainPath();
+        modMain::RotateBackups();
+    }
+    // A backup is whole when it opens with the key and passes the check of every page.
+    static bool Whole(const QString& path) {
+        try {
+            auto database = dao::Database::Open(path, true, true, dao::DatabaseKey());
+            const bool whole = database->QuickCheck();
+            database->Close();
+            return whole;
+        } catch (const ProgramError&) {
+            return false;
+        }
+    }
+    static int WholeBackups() { return int(Whole(LatestPath())) + int(Whole(PreviousPath())); }
+    static QString Names() { return QDir(Backups()).entryList(QDir::Files | QDir::Hidden).join(' '); }
+    // A run ended by a kill in its exit's rotation: in the copy, once the export is written and
+    // before it is read back (a copy that takes seconds on a removable disk), or once the latest
+    // has moved to the previous and before the copy takes the latest's name.
+    enum class KillAt { InTheCopy, BeforeTheName };
+    void KilledRotation(KillAt at) {
+        InKilledChild([at] {
+            if (at == KillAt::InTheCopy)
+                dao::detail::SetAfterExport([](const QString&) { Die(); });
+            else
+                common::nameCalls.rename = [](const char*, const char*) -> int { Die(); };
+            Rotate();
+        });
+    }
+};
+
+TEST_F(Rotation, FromEachStateTheNewLatestComesAndNoWholeBackupIsLostBeforeIt) {
+    struct Case {
+        const char* what;
+        bool latest, previous, unfinished;
+        const char* previousAfter;  // the album name the previous holds after the rotation
+    };
+    const Case cases[] = {
+        {"latest and previous", true, true, false, "Latest"},
+        {"previous only", false, true, false, "Previous"},
+        {"previous and an unfinished copy", false, true, true, "Previous"},
+        {"nothing", false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Backups()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Backups()));
+        BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+        if (c.latest) BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
+        if (c.previous) BuildDatabase(PreviousPath(), QStringLiteral("Previous"), true);
+        const QByteArray previous = c.latest ? Bytes(LatestPath()) : Bytes(PreviousPath());
+        if (c.unfinished)
+            WriteBytes(Backups() + QStringLiteral("/.LatestTYPhotoAlbum.mdb.~TYwrite-uNf1n1"), "a cut copy");
+        Rotate();
+        EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Main"));
+        EXPECT_TRUE(Whole(LatestPath()));
+        if (c.previousAfter) {
+            EXPECT_EQ(AlbumName(PreviousPath()), QString::fromLatin1(c.previousAfter));
+            EXPECT_EQ(Bytes(PreviousPath()), previous);
+        } else {
+            EXPECT_FALSE(QFile::exists(PreviousPath()));
+        }
+        EXPECT_EQ(testsupport::MarkedNamesIn(Backups()), QStringList()) << Names().toStdString();
+    }
+}
+
+// Two runs in a row killed in the copy of their exit's backup keep both backups as they were;
+// a kill after the latest moved keeps it as the previous, and a kill in the next copy keeps that
+// one. After each step at least one whole backup is there, and the start-up's recovery of a lost
+// main file takes the newest of them; the next orderly exit rotates as usual and clears what the
+// kills left.
+TEST_F(Rotation, KillsInsideTheRotationNeverLeaveLessThanOneWholeBackup) {
+    ASSERT_TRUE(QDir().mkpath(Backups()));
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
+    BuildDatabase(PreviousPath(), QStringLiteral("Previous"), true);
+    const QByteArray latest = Bytes(LatestPath()), previous = Bytes(PreviousPath());
+    for (int kill = 1; kill <= 2; ++kill) {
+        SCOPED_TRACE(kill);
+        KilledRotation(KillAt::InTheCopy);
+        EXPECT_EQ(Bytes(LatestPath()), latest);
+        EXPECT_EQ(Bytes(PreviousPath()), previous);
+        EXPECT_EQ(WholeBackups(), 2) << Names().toStdString();
+    }
+    KilledRotation(KillAt::BeforeTheName);
+    EXPECT_FALSE(QFile::exists(LatestPath())) << Names().toStdString();
+    EXPECT_EQ(Bytes(PreviousPath()), latest);
+    EXPECT_EQ(WholeBackups(), 1);
+    KilledRotation(KillAt::InTheCopy);
+    EXPECT_EQ(Bytes(PreviousPath()), latest);
+    EXPECT_EQ(WholeBackups(), 1) << Names().toStdString();
+
+    // A lost main file now comes back from the previous backup, the newest there is.
+    const QByteArray main = Bytes(MainPath());
+    ASSERT_TRUE(QFile::rename(MainPath(), Folder() + QStringLiteral("/Main.kept")));
+    RunDatabaseStep();
+    EXPECT_EQ(OpenName(), QStringLiteral("Latest"));
+    CloseEverything();
+    QFile::remove(MainPath());
+    ASSERT_TRUE(QFile::rename(Folder() + QStringLiteral("/Main.kept"), MainPath()));
+    ASSERT_EQ(Bytes(MainPath()), main);
+
+    Rotate();
+    EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Main"));
+    EXPECT_EQ(Bytes(PreviousPath()), latest);
+    EXPECT_EQ(testsupport::MarkedNamesIn(Backups()), QStringList()) << Names().toStdString();
 }
 
 // Small disks in the test process's own mount namespace: a read-only one and a full one. Root

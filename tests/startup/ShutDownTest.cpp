@@ -111,9 +111,9 @@ TEST_F(ShutDown, TheRotationIsTheShutDownsBackupStepAndFollowsTheClose) {
     EXPECT_FALSE(QFile::exists(LatestPath() + QStringLiteral("-journal")));
 }
 
-// When the copy fails after the rename, the previous backup holds the last good copy, no half
-// file takes the latest's name, and the process ends with 1 once the user was told why.
-TEST_F(ShutDown, AFailedCopyLeavesThePreviousBackupAndIsTold) {
+// When the copy fails, the backups stay as they were (the latest is still the last good copy, no
+// half file takes its name), and the process ends with 1 once the user was told why.
+TEST_F(ShutDown, AFailedCopyLeavesTheBackupsAsTheyWereAndIsTold) {
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     Run(QStringLiteral("Run 1"), OrderlyEnd);
     Globals::Reset();
@@ -126,8 +126,8 @@ TEST_F(ShutDown, AFailedCopyLeavesThePreviousBackupAndIsTold) {
     });
     EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("Run 1"));
-    EXPECT_FALSE(dao::AnyDatabaseFileExists(LatestPath()));
+    EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Run 1"));
+    EXPECT_FALSE(dao::AnyDatabaseFileExists(PreviousPath()));
     EXPECT_TRUE(QDir(Folder() + QStringLiteral("/BackupDB"))
                     .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());

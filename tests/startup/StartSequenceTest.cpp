@@ -454,6 +454,23 @@ TEST_F(StartSequence, TheStartRemovesWhatAKilledPrintToPdfLeft) {
     EXPECT_EQ(planted.Faults({QStringLiteral("start")}).join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// The program folder and its backup folder hold files and folders of names the start does not
+// know for its own: a user's and another program's, and the names the programs wrote without their
+// mark before (a folder named as the backup's old temporary copy among them). The start goes on
+// past all of them and leaves every one as it was.
+TEST_F(StartSequence, NamesThatAreNotTheProgramsOwnStopNoStartAndStay) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    const testsupport::PlantedLeftoverNames inProgramFolder(Folder());
+    const testsupport::PlantedLeftoverNames inBackups(Folder() + QStringLiteral("/BackupDB"));
+    ASSERT_EQ(inProgramFolder.Problems() + inBackups.Problems(), QStringList());
+    modMain::Main();
+    EXPECT_TRUE(Globals::DatabaseOpen);
+    EXPECT_TRUE(Globals::WindowsLoaded);
+    EXPECT_FALSE(Globals::FatalError);
+    EXPECT_EQ(inProgramFolder.Faults({}).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(inBackups.Faults({}).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 TEST_F(StartSequence, NothingToOpenEndsTheStartUpAfterTheDatabaseStep) {
     QFile::remove(MasterPath());
     StepRecorder recorder;

@@ -40,6 +40,14 @@ inline std::vector<LeftoverName> LeftoverNames() {
     return names;
 }
 
+// The names in a folder that bear the programs' mark, with the companions the database engine
+// makes beside such a name ("...~TYwrite-a1B2c3-journal"): what a write or a copy left behind.
+inline QStringList MarkedNamesIn(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QStringLiteral(".~TYwrite-"));
+}
+
 // The names whose next write removes a leftover of the table (the `write:` fates).
 inline QStringList LeftoverNamesWritten() {
     QStringList written;

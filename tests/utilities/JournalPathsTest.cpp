@@ -305,7 +305,8 @@ TEST_F(JournalPaths, TheFatalEndLeavesAFileThatIsNoAlbumFileAsItWas) {
 }
 
 // What a run killed part-way leaves beside the main file and its backups, made as the run makes
-// it: the rotation's export of the latest backup and the compaction's copy of the main file.
+// it: the rotation's export of the latest backup, under the programs' mark, and the compaction's
+// copy of the main file.
 struct Leftover {
     const char* name;
     std::function<QString()> path;
@@ -316,7 +317,7 @@ const Leftover kLeftovers[] = {
     {"RotationsLatestBackupCopy",
      [] {
          return modMain::LatestBackupPath().replace(QStringLiteral("/Latest"), QStringLiteral("/.Latest")) +
-                QStringLiteral(".copy");
+                QStringLiteral(".~TYwrite-k1LLed");
      }},
     {"CompactionsCopy", [] { return ui::ProgramFolder() + QStringLiteral("/VIDavivEzoro.mdb"); }},
 };

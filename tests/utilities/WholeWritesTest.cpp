@@ -97,6 +97,7 @@ TEST_F(WholeWritesTest, EveryKindOfFileIsWholeOrAbsentAndTheUserIsToldWhy) {
     const QString folder = Folder();
     const QString backups = folder + QStringLiteral("/BackupDB");
     const QString latest = modMain::LatestBackupPath(), previous = modMain::PreviousBackupPath();
+    QByteArray olderPrevious;
     const QString other = folder + QStringLiteral("/Other/Other.mdb");
     const QString exports = folder + QStringLiteral("/ExportDB");
     QByteArray olderLatest;
@@ -112,6 +113,7 @@ TEST_F(WholeWritesTest, EveryKindOfFileIsWholeOrAbsentAndTheUserIsToldWhy) {
              db->Close();
              CopyOfMaster(QStringLiteral("BackupDB/PreviousTYPhotoAlbum.mdb"));
              olderLatest = Bytes(latest);
+             olderPrevious = Bytes(previous);
          },
          [&](NoRoom how) {
              QStringList faults;
@@ -123,10 +125,12 @@ TEST_F(WholeWritesTest, EveryKindOfFileIsWholeOrAbsentAndTheUserIsToldWhy) {
                  Expect(faults, "error", e.Number, ErrNo::DiskFull);
                  Expect(faults, "description", e.Description, Said(how));
              }
-             // The rotation's order stands: the last good backup moved on to the previous one.
+             // The new backup is made whole before any backup moves: both stay as they were.
              Expect(faults, "backups", FilesIn(backups),
-                    QStringList{QStringLiteral("PreviousTYPhotoAlbum.mdb")});
-             Expect(faults, "previous backup", Bytes(previous), olderLatest);
+                    QStringList{QStringLiteral("LatestTYPhotoAlbum.mdb"),
+                                QStringLiteral("PreviousTYPhotoAlbum.mdb")});
+             Expect(faults, "latest backup", Bytes(latest), olderLatest);
+             Expect(faults, "previous backup", Bytes(previous), olderPrevious);
              if (!Log().contains(QStringLiteral("The backup '") + latest +
                                  QStringLiteral("' could not be made: ") + Said(how)))
                  faults << QStringLiteral("log: ") + Log();

@@ -11,8 +11,10 @@
 
 #include "DaoFixture.h"
 #include "ForkedChild.h"
+#include "LeftoverNames.h"
 #include "NoRoom.h"
 #include "ToolsNeeded.h"
+#include "platform/common/WholeFile.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -240,7 +242,44 @@ TEST_F(CopyTest, AnExportOnlyCopyHoldsEveryRowAndRefusesADamagedSource) {
         ErrorOf([&] { dao::CopyDatabase(path_, PathIn("New.mdb"), kKey, dao::CopyCheck::Export); });
     EXPECT_NE(error, 0);
     EXPECT_FALSE(QFile::exists(PathIn("New.mdb")));
-    EXPECT_FALSE(QFile::exists(dao::CopyTempPath(PathIn("New.mdb"))));
+    EXPECT_EQ(testsupport::MarkedNamesIn(dir_.path()), QStringList());
+}
+
+// A copy is made beside its name under the programs' mark and held while it is made: a clean-up of
+// the folder in the middle of it (another copy of the programs starting on the same folder) leaves
+// it, and it takes its name whole. It leaves no journal or any other file behind, and a folder or a
+// file of the names copies once had is no obstacle and stays as it was.
+TEST_F(CopyTest, ACopyIsHeldUnderTheMarkUntilItHasItsName) {
+    {
+        auto db = Make();
+        FillRows(*db, 40);
+        db->Close();
+    }
+    const QString copy = PathIn("Copy.mdb");
+    ASSERT_TRUE(QDir().mkpath(PathIn(".Copy.mdb.copy")));
+    for (const QString& name : {PathIn(".Copy.mdb.copy-journal"), path_ + QStringLiteral(".trial")}) {
+        QFile user(name);
+        ASSERT_TRUE(user.open(QIODevice::WriteOnly) && user.write("a user's") == 8);
+    }
+    QStringList seen;
+    dao::detail::SetAfterExport([&](const QString& file) {
+        seen << QFileInfo(file).fileName() << testsupport::MarkedNamesIn(dir_.path());
+        common::RemoveLeftovers(dir_.path());
+        dao::RemoveLeftoverCopiesIn(dir_.path());
+    });
+    dao::CopyDatabase(path_, copy, kKey);
+    dao::detail::SetAfterExport({});
+    ASSERT_EQ(seen.size(), 2) << seen.join(' ').toStdString();
+    EXPECT_TRUE(common::WholeFile::IsTemporaryNameOf(seen[0], QStringLiteral("Copy.mdb")))
+        << seen[0].toStdString();
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(Rows(copy), 40);
+    EXPECT_EQ(testsupport::MarkedNamesIn(dir_.path()), QStringList());
+    EXPECT_TRUE(QFileInfo(PathIn(".Copy.mdb.copy")).isDir());
+    EXPECT_EQ(ReadAll(PathIn(".Copy.mdb.copy-journal")), "a user's");
+    EXPECT_EQ(ReadAll(path_ + QStringLiteral(".trial")), "a user's");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4)
+        << QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CopyTest, AStrayJournalOfTheNewNameIsRemovedAndAnotherFilesLogNeverReplays) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "DaoFixture.h"
+#include "LeftoverNames.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -407,7 +408,7 @@ TEST_F(CopyPagesTest, APageOfTheCopyThatDidNotKeepFailsTheCopy) {
             EXPECT_EQ(ErrorOf([&] { MakeCopy(how, path_, copy); }), ErrNo::NotADatabase)
                 << c.what << " " << int(how);
             EXPECT_FALSE(QFileInfo::exists(copy)) << c.what;
-            EXPECT_FALSE(QFileInfo::exists(dao::CopyTempPath(copy))) << c.what;
+            EXPECT_EQ(testsupport::MarkedNamesIn(dir_.path()), QStringList()) << c.what;
             EXPECT_EQ(ReadAll(path_), source) << c.what;
         }
     }

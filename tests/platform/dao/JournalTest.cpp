@@ -3,9 +3,12 @@
 // replayed; and a file is switched to its write-ahead log only by a write, and only when it is a file of this
 // layer.
 
+#include <signal.h>
+
 #include "DaoFixture.h"
 #include "FixedClock.h"
 #include "KilledWriter.h"
+#include "LeftoverNames.h"
 #include "platform/dao/AsideClock.h"
 #include "platform/dao/Statement.h"
 
@@ -111,7 +114,7 @@ TEST_P(ForeignJournal, IsKeptAsideAndNeverReplayed) {
     const QString aside = path_ + QStringLiteral(".20260504-030201.bad") + suffix;
     EXPECT_EQ(ReadAll(aside), journal);
     EXPECT_EQ(notices_, QStringList{path_ + suffix + QStringLiteral(" > ") + aside});
-    EXPECT_FALSE(QFile::exists(dao::TrialPath(path_)));
+    EXPECT_EQ(testsupport::MarkedNamesIn(QFileInfo(path_).absolutePath()), QStringList());
     // The other file's own journal is played back by its next writer.
     dao::Database::Open(other, true, false, kKey)->Close();
     EXPECT_EQ(NameIn(other), QString::fromLatin1(kind.otherAfter));
@@ -126,6 +129,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ForeignJournal,
 
 // Opens that only read leave the file byte for byte as it was, a read-write open included; the
 // first write of an album file starts its log, and the close makes it one file again.
+// The trial copy that judges a killed writer's log lies beside the file under the programs' mark,
+// its copy of the log beside it. A run killed while it judged leaves both; the next judgement of the
+// same file removes them, and its own trial leaves nothing: the file's own log is replayed and the
+// folder holds the file alone.
+TEST_F(JournalTest, WhatATrialKilledWhileItJudgedLeftGoesWithTheNextOne) {
+    MakeFile(path_, QStringLiteral("first"));
+    KilledWriter(path_, QStringLiteral("newest"));
+    const QStringList before = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    testsupport::LeftByKilledChild(
+        [&] { dao::SettleJournals(path_, kKey, [](dao::Database&) { ::raise(SIGKILL); }); }, path_);
+    const QStringList left = testsupport::MarkedNamesIn(dir_.path());
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_TRUE(left.contains(left[0] + QStringLiteral("-wal"))) << left.join(' ').toStdString();
+    dao::Database::Open(path_, true, false, kKey)->Close();
+    EXPECT_EQ(NameIn(path_), QStringLiteral("newest"));
+    EXPECT_EQ(testsupport::MarkedNamesIn(dir_.path()), QStringList());
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(path_).fileName()});
+    EXPECT_TRUE(before.contains(QFileInfo(path_).fileName() + QStringLiteral("-wal")));
+}
+
 TEST_F(JournalTest, AnInnerAsideClockStampsUntilItGoesAndThenTheOuterOneAgain) {
     const QString outer = path_ + QStringLiteral(".20260504-030201.bad");
     EXPECT_EQ(dao::KeptAsidePath(path_), outer);
