@@ -65,13 +65,36 @@ int Make(const QString& path, const QString& master, int megabytes) {
     sqlite3* db = dao::detail::RawHandle(*d);
     // The statements go before the connection closes, which would finalize them itself.
     {
-        Statement album(db, "INSERT INTO tblAlbum (Name, Notes, IsDeleted) VALUES (?1, ?2, 0)");
+        Statement album(db,
+                        "INSERT INTO tblAlbum (Name, Notes, IsDeleted, DefCaptionStyleID) VALUES (?1, ?2, 0, "
+                        "(SELECT MIN(ID) "
+                        "FROM tblCaptionStyle))");
         Statement page(db, "INSERT INTO tblPage (AlbumID, Ordinal, IsPortrait) VALUES (?1, ?2, -1)");
         Statement element(db, "INSERT INTO tblPageElement (PageID, ZOrder, ElType) VALUES (?1, 1, 2)");
         Statement caption(
             db, "INSERT INTO tblCaption (PageElementID, Top, Left, Text) VALUES (?1, 300, 300, ?2)");
         Statement source(db,
                          "INSERT INTO tblSourceImage (Name, FileName, Path, Notes) VALUES (?1, ?2, ?3, ?4)");
+        // Each caption has its own format, a copy of the first saved one, as the program stores
+        // captions: the program then opens any page of the album as it stands.
+        const auto columnsOf = [db](const char* pragma) {
+            QList<QByteArray> names;
+            Statement columns(db, pragma);
+            while (sqlite3_step(columns.S) == SQLITE_ROW)
+                names << reinterpret_cast<const char*>(sqlite3_column_text(columns.S, 1));
+            return names;
+        };
+        const QList<QByteArray> extraColumns = columnsOf("PRAGMA table_info(tblCaptionExtra)");
+        QByteArray format;
+        for (const QByteArray& name : columnsOf("PRAGMA table_info(tblCaptionStyle)"))
+            if (name != "ID" && extraColumns.contains(name)) format += ", " + name;
+        const QByteArray fromStyle = QByteArray(format).replace(", ", ", s.");
+        const QByteArray extraSql =
+            "INSERT INTO tblCaptionExtra (CaptionID" + format + ", UseStyle, Alignment) SELECT c.ID" +
+            fromStyle +
+            ", 0, 0 FROM tblCaption c, tblCaptionStyle s WHERE s.ID = (SELECT MIN(ID) FROM "
+            "tblCaptionStyle) AND c.ID > ?1";
+        Statement extras(db, extraSql.constData());
         std::mt19937 rng(7);
         QByteArray words;
         while (words.size() < 1200) {
@@ -81,6 +104,7 @@ int Make(const QString& path, const QString& master, int megabytes) {
         const int64_t target = int64_t(megabytes) * 1000 * 1000;
         for (int a = 1; QFileInfo(path).size() < target; ++a) {
             d->BeginTrans();
+            int64_t firstCaption = 0;
             BindText(album.S, 1, "Holidays " + QByteArray::number(a));
             BindText(album.S, 2, words.left(200));
             sqlite3_bind_int64(page.S, 1, album.Insert());
@@ -89,7 +113,8 @@ int Make(const QString& path, const QString& master, int megabytes) {
                 sqlite3_bind_int64(element.S, 1, page.Insert());
                 sqlite3_bind_int64(caption.S, 1, element.Insert());
                 BindText(caption.S, 2, words.mid((a * 31 + p) % 300, 800) + QByteArray::number(p));
-                caption.Insert();
+                const int64_t captionId = caption.Insert();
+                if (firstCaption == 0) firstCaption = captionId;
                 const QByteArray name = "IMG_" + QByteArray::number(a * 1000 + p) + ".jpg";
                 BindText(source.S, 1, name);
                 BindText(source.S, 2, name);
@@ -97,6 +122,8 @@ int Make(const QString& path, const QString& master, int megabytes) {
                 BindText(source.S, 4, words.mid(p % 100, 120));
                 source.Insert();
             }
+            sqlite3_bind_int64(extras.S, 1, firstCaption - 1);
+            extras.Insert();
             d->CommitTrans(true);
         }
     }

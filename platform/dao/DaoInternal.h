@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <variant>
@@ -206,6 +207,13 @@ private:
 // be asked. A disk in user space (FUSE) is of the kind kDiskInUserSpace.
 std::optional<unsigned long> DiskKind(const char* path);
 inline constexpr unsigned long kDiskInUserSpace = 0x65735546UL;
+// Whether a database file at `path` is read and written through a descriptor of its own for each
+// access (Vfs.cpp, FuseDriver.cpp): on a disk in user space (FUSE) whose driver is not known to
+// keep the position of an open file right, judged by the disk's type in the mount table.
+bool DescriptorForEachAccess(const char* path);
+// Whether a FUSE disk of that type in the mount table ("fuseblk", "fuse.fusefat", "fuse") has a
+// driver known to keep each open file's position right.
+bool FuseDriverKeepsPositions(std::string_view mountType);
 // Whether the disk of the database file at `path` keeps the engine's write-ahead log
 // (LogProbe.cpp): false for a disk in user space (FUSE) or on the network, and for one whose kind
 // cannot be asked.

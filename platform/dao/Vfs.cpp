@@ -19,14 +19,15 @@
 // A truncation to the size the file already has is not handed to the system (some disks refuse
 // it). Every other file (journals, logs, temporary files) is the system's own, untouched.
 //
-// A database file on a disk in user space (FUSE) is read and written through a descriptor of its
-// own for each access. FAT mounted through FUSE (fusefat) keeps a position for each open
-// descriptor and moves it wrongly: a read or write that goes back within the same cluster, or a
-// write that starts exactly at the end of the file, lands in the wrong place or is refused, and
-// the file loses rows or its growth. A fresh descriptor starts at the beginning and only goes
-// forwards, and a write that grows the file starts with the last byte the file already has (read
-// through another descriptor), so it never starts at the end. Closing a descriptor gives up the
-// locks this process holds on the file, so the engine's locks are taken again at once.
+// A database file on a disk in user space (FUSE) whose driver is not known to keep positions right
+// (FuseDriver.cpp) is read and written through a descriptor of its own for each access. FAT
+// mounted through FUSE (fusefat) keeps a position for each open descriptor and moves it wrongly:
+// a read or write that goes back within the same cluster, or a write that starts exactly at the
+// end of the file, lands in the wrong place or is refused, and the file loses rows or its growth.
+// A fresh descriptor starts at the beginning and only goes forwards, and a write that grows the
+// file starts with the last byte the file already has (read through another descriptor), so it
+// never starts at the end. Closing a descriptor gives up the locks this process holds on the file,
+// so the engine's locks are taken again at once.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -457,7 +458,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
         std::lock_guard<std::mutex> lock(gBatchMutex);
         f->Batching = gBatchFiles.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0;
     }
-    if (name && DiskKind(name) == kDiskInUserSpace) {
+    if (name && DescriptorForEachAccess(name)) {
         f->OpenMode = (flags & SQLITE_OPEN_READWRITE) ? O_RDWR : O_RDONLY;
         f->LockFd = ::open(name, f->OpenMode | O_CLOEXEC);
         f->EachAccess = f->LockFd >= 0;

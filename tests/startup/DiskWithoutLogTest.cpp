@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <utility>
 
 #include "NoRoom.h"
 #include "StartupDbFixture.h"
@@ -52,6 +53,37 @@ protected:
             if (!entry.isEmpty()) errors << entry;
         return errors;
     }
+    // Start, edit, end, start again on the disk laid over the program folder: the edit is there,
+    // each end made its backup, and nothing went to the error log.
+    void KeepsTheEditsAndTheBackups() {
+        PutMaster();
+        BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+        ASSERT_TRUE(Run(QStringLiteral("First run"), 3)) << ReadLog().toStdString();
+        // The album file keeps its rollback journal on that disk.
+        {
+            sqlite3* db = dao::detail::RawHandle(modCommonDB::OpenDatabase());
+            sqlite3_stmt* s = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &s, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+            EXPECT_STRNE(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+            sqlite3_finalize(s);
+        }
+        EXPECT_TRUE(Ends(End));
+        for (const auto& m : messages.Shown()) ADD_FAILURE() << m.Text.toStdString();
+        const int albums = Albums(MainPath());
+        ASSERT_TRUE(Run(QStringLiteral("Second run"))) << ReadLog().toStdString();
+        EXPECT_TRUE(Ends(End));
+
+        EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Second run"));
+        EXPECT_EQ(Albums(MainPath()), albums);
+        EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Second run"));
+        EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("First run"));
+        EXPECT_EQ(Albums(PreviousPath()), albums);
+        EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
+        EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+
     void TearDown() override {
         CloseEverything();
         ClearFolder();
@@ -59,40 +91,34 @@ protected:
     }
 };
 
-// Start, edit, end, start again on a FAT disk mounted through FUSE: the edit is there, each end
-// made its backup, and nothing went to the error log.
+// Start, edit, end, start again on a FAT disk mounted through FUSE.
 TEST_F(DiskWithoutLog, AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
     const testsupport::FatDisk fat(Folder());
     if (!fat.Problem().isEmpty()) {
         testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
         return;
     }
-    PutMaster();
-    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
-    ASSERT_TRUE(Run(QStringLiteral("First run"), 3)) << ReadLog().toStdString();
-    // The album file keeps its rollback journal on that disk.
-    {
-        sqlite3* db = dao::detail::RawHandle(modCommonDB::OpenDatabase());
-        sqlite3_stmt* s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &s, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        EXPECT_STRNE(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
-        sqlite3_finalize(s);
-    }
-    EXPECT_TRUE(Ends(End));
-    for (const auto& m : messages.Shown()) ADD_FAILURE() << m.Text.toStdString();
-    const int albums = Albums(MainPath());
-    ASSERT_TRUE(Run(QStringLiteral("Second run"))) << ReadLog().toStdString();
-    EXPECT_TRUE(Ends(End));
+    KeepsTheEditsAndTheBackups();
+}
 
-    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Second run"));
-    EXPECT_EQ(Albums(MainPath()), albums);
-    EXPECT_EQ(AlbumName(LatestPath()), QStringLiteral("Second run"));
-    EXPECT_EQ(AlbumName(PreviousPath()), QStringLiteral("First run"));
-    EXPECT_EQ(Albums(PreviousPath()), albums);
-    EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
-    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
-    EXPECT_TRUE(messages.Shown().empty());
+// The same on NTFS through ntfs-3g and exFAT through exfat-fuse, as a desktop mounts a USB stick,
+// where the album file is read through the engine's own descriptor.
+TEST_F(DiskWithoutLog, ProgramFoldersOnRemovableDisksThroughFuseKeepTheEditsAndTheBackups) {
+    using Kind = testsupport::FuseDisk::Kind;
+    for (const auto& [kind, name] : {std::pair{Kind::Ntfs, "ntfs"}, std::pair{Kind::Exfat, "exfat"}}) {
+        SCOPED_TRACE(name);
+        {
+            const testsupport::FuseDisk disk(kind, Folder());
+            if (!disk.Problem().isEmpty()) {
+                testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+                return;
+            }
+            EXPECT_FALSE(dao::detail::DescriptorForEachAccess(QFile::encodeName(Folder()).constData()));
+            KeepsTheEditsAndTheBackups();
+            CloseEverything();
+        }
+        messages.Clear();
+    }
 }
 
 // A main file that its disk can no longer read (a worn memory card, its chain of clusters broken):

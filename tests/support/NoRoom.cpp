@@ -1,7 +1,9 @@
 #include "NoRoom.h"
 
 #include <fcntl.h>
+#include <linux/loop.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/statvfs.h>
@@ -259,14 +261,39 @@ bool SmallDisk::Resize(qint64 bytes) {
                    MS_REMOUNT | (readOnly_ ? MS_RDONLY : 0), options.constData()) == 0;
 }
 
-FatDisk::FatDisk(qint64 bytes) : own_(std::in_place) {
+namespace {
+
+// The tools that make and mount a disk of each kind.
+struct DiskTools {
+    const char* Make;
+    const char* Driver;
+    const char* Name;
+};
+
+DiskTools ToolsOf(FuseDisk::Kind kind) {
+    switch (kind) {
+        case FuseDisk::Kind::Ntfs:
+            return {"mkntfs", "ntfs-3g", "NTFS"};
+        case FuseDisk::Kind::Exfat:
+            return {"mkfs.exfat", "mount.exfat-fuse", "exFAT"};
+        case FuseDisk::Kind::Fat:
+            break;
+    }
+    return {"mkfs.vfat", "fusefat", "FAT"};
+}
+
+}  // namespace
+
+FuseDisk::FuseDisk(Kind kind, qint64 bytes) : kind_(kind), own_(std::in_place) {
     path_ = own_->path();
     Mount(bytes);
 }
 
-FatDisk::FatDisk(const QString& folder, qint64 bytes) : path_(folder) { Mount(bytes); }
+FuseDisk::FuseDisk(Kind kind, const QString& folder, qint64 bytes) : kind_(kind), path_(folder) {
+    Mount(bytes);
+}
 
-FatDisk::~FatDisk() {
+FuseDisk::~FuseDisk() {
     if (mounted_) {
         const QByteArray point = QFile::encodeName(path_);
         if (::umount2(point.constData(), 0) != 0) ::umount2(point.constData(), MNT_DETACH);
@@ -276,13 +303,18 @@ FatDisk::~FatDisk() {
         ::kill(fs_, SIGKILL);
         ChildEnded(fs_, 10000);
     }
+    if (loop_ >= 0) ::close(loop_);
 }
 
-void FatDisk::Mount(qint64 bytes) {
-    problem_ = EnterOwnMountNamespace(QStringLiteral("the FAT disk this test writes to"));
+QString FuseDisk::ImagePath() const { return image_.filePath(QStringLiteral("disk.img")); }
+
+void FuseDisk::Mount(qint64 bytes) {
+    const DiskTools tools = ToolsOf(kind_);
+    const QString make = QString::fromLatin1(tools.Make);
+    const QString name = QString::fromLatin1(tools.Name);
+    problem_ = EnterOwnMountNamespace(QStringLiteral("the %1 disk this test writes to").arg(name));
     if (!problem_.isEmpty()) return;
-    if (const QString missing = MissingTool({QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat")});
-        !missing.isEmpty()) {
+    if (const QString missing = MissingTool({make, QString::fromLatin1(tools.Driver)}); !missing.isEmpty()) {
         problem_ = missing + QStringLiteral(" is not installed (scripts/setup installs it)");
         return;
     }
@@ -290,8 +322,8 @@ void FatDisk::Mount(qint64 bytes) {
         problem_ = QStringLiteral("there is no /dev/fuse: no FUSE file system can be mounted here");
         return;
     }
-    const QString image = image_.filePath(QStringLiteral("fat.img"));
-    const QString log = image_.filePath(QStringLiteral("fusefat.log"));
+    const QString image = ImagePath();
+    const QString log = image_.filePath(QStringLiteral("mkfs.log"));
     {
         QFile img(image);
         if (!image_.isValid() || !img.open(QIODevice::WriteOnly) || !img.resize(bytes)) {
@@ -303,37 +335,77 @@ void FatDisk::Mount(qint64 bytes) {
         problem_ = QStringLiteral("cannot make the folder ") + path_;
         return;
     }
-    const pid_t mkfs = StartTool(ToolPath(QStringLiteral("mkfs.vfat")), {image}, log);
+    QStringList args{image};
+    if (kind_ == Kind::Ntfs) args = QStringList{QStringLiteral("-F"), QStringLiteral("-Q"), image};
+    const pid_t mkfs = StartTool(ToolPath(make), args, log);
     int status = -1;
     if (mkfs <= 0) {
-        problem_ = QStringLiteral("mkfs.vfat did not start");
+        problem_ = make + QStringLiteral(" did not start");
         return;
     }
     if (!ChildEnded(mkfs, 30000, &status)) {
         ::kill(mkfs, SIGKILL);
         ChildEnded(mkfs, 10000);
-        problem_ = QStringLiteral("mkfs.vfat did not end within 30 seconds");
+        problem_ = make + QStringLiteral(" did not end within 30 seconds");
         return;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        problem_ = QStringLiteral("mkfs.vfat failed: ") + LogTail(log);
+        problem_ = make + QStringLiteral(" failed: ") + LogTail(log);
         return;
     }
+    if (kind_ != Kind::Fat && !AttachLoop()) return;
     StartFileSystem();
 }
 
-bool FatDisk::StartFileSystem() {
-    const QString image = image_.filePath(QStringLiteral("fat.img"));
-    const QString log = image_.filePath(QStringLiteral("fusefat.log"));
-    // In the foreground, one thread: the file system stays this process's child until it is
-    // unmounted. nonempty: the folder may hold files of its own, which the disk covers.
-    fs_ = StartTool(ToolPath(QStringLiteral("fusefat")),
-                    {QStringLiteral("-f"), QStringLiteral("-s"), QStringLiteral("-o"),
-                     QStringLiteral("rw+,nonempty"), image, path_},
-                    log);
+bool FuseDisk::AttachLoop() {
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int backing = ::open(QFile::encodeName(ImagePath()).constData(), O_RDWR | O_CLOEXEC);
+    // Another process may take the free device first: ask again.
+    for (int attempt = 0; attempt < 20 && control >= 0 && backing >= 0 && loop_ < 0; ++attempt) {
+        const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0) break;
+        loopPath_ = QStringLiteral("/dev/loop%1").arg(number);
+        const int device = ::open(QFile::encodeName(loopPath_).constData(), O_RDWR | O_CLOEXEC);
+        if (device < 0) continue;
+        // Given back by itself at its last close: the driver's, or this object's where the
+        // driver never took it.
+        struct loop_config config {};
+        config.fd = uint32_t(backing);
+        config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        if (::ioctl(device, LOOP_CONFIGURE, &config) == 0)
+            loop_ = device;
+        else
+            ::close(device);
+    }
+    if (control >= 0) ::close(control);
+    if (backing >= 0) ::close(backing);
+    if (loop_ < 0) problem_ = QStringLiteral("no loop device for the disk image");
+    return loop_ >= 0;
+}
+
+bool FuseDisk::StartFileSystem() {
+    const DiskTools tools = ToolsOf(kind_);
+    const QString driver = QString::fromLatin1(tools.Driver);
+    const QString log = image_.filePath(QStringLiteral("driver.log"));
+    // In the foreground: the file system stays this process's child until it is unmounted.
+    // nonempty: the folder may hold files of its own, which the disk covers.
+    QStringList args;
+    switch (kind_) {
+        case Kind::Fat:  // one thread
+            args = {QStringLiteral("-f"),           QStringLiteral("-s"), QStringLiteral("-o"),
+                    QStringLiteral("rw+,nonempty"), ImagePath(),          path_};
+            break;
+        case Kind::Ntfs:
+            args = {QStringLiteral("-o"), QStringLiteral("no_detach"), loopPath_, path_};
+            break;
+        case Kind::Exfat:  // -d: in the foreground, telling each request in its log
+            args = {QStringLiteral("-d"), QStringLiteral("-o"), QStringLiteral("nonempty"), loopPath_, path_};
+            break;
+    }
+    fs_ = StartTool(ToolPath(driver), args, log);
     if (fs_ <= 0) {
         fs_ = 0;
-        problem_ = QStringLiteral("fusefat did not start");
+        problem_ = driver + QStringLiteral(" did not start");
         return false;
     }
     for (int waited = 0; waited < 20000 && !mounted_; waited += 20) {
@@ -341,12 +413,17 @@ bool FatDisk::StartFileSystem() {
         if (mounted_) break;
         if (ChildEnded(fs_, 0)) {
             fs_ = 0;
-            problem_ = QStringLiteral("fusefat ended without mounting the disk: ") + LogTail(log);
+            problem_ = driver + QStringLiteral(" ended without mounting the disk: ") + LogTail(log);
             return false;
         }
         ::usleep(20 * 1000);
     }
-    if (!mounted_) problem_ = QStringLiteral("fusefat did not mount the disk within 20 seconds");
+    if (!mounted_) problem_ = driver + QStringLiteral(" did not mount the disk within 20 seconds");
+    // The driver holds the loop device now.
+    if (mounted_ && loop_ >= 0) {
+        ::close(loop_);
+        loop_ = -1;
+    }
     return mounted_;
 }
 
@@ -372,7 +449,7 @@ bool FatDisk::BreakChainOf(const QString& file) {
     }
     mounted_ = false;
     fs_ = 0;
-    QFile image(image_.filePath(QStringLiteral("fat.img")));
+    QFile image(ImagePath());
     if (!image.open(QIODevice::ReadWrite)) {
         problem_ = QStringLiteral("cannot open the disk image");
         return false;

@@ -123,26 +123,32 @@ private:
     bool readOnly_ = false;
 };
 
-// A FAT file system in an image file of its own (mkfs.vfat), mounted through FUSE in user space
-// (fusefat -o rw+) on a folder, in the process's own mount namespace, while the object lives. It
-// is case-blind as a USB stick or a memory card is; plain rename() works on it, a rename that
-// must not replace (renameat2 RENAME_NOREPLACE) answers EINVAL and link() EPERM. The disk starts
-// empty; the folder's own files are left as they were, under the disk.
+// A disk of the file system a USB stick or a memory card carries, in an image file of its own,
+// mounted through its FUSE driver on a folder, in the process's own mount namespace, while the
+// object lives:
+// - Fat: FAT (mkfs.vfat) through fusefat -o rw+, case-blind; plain rename() works on it, a rename
+//   that must not replace (renameat2 RENAME_NOREPLACE) answers EINVAL and link() EPERM;
+// - Ntfs, Exfat: NTFS (mkntfs) through ntfs-3g and exFAT (mkfs.exfat) through exfat-fuse, the
+//   drivers a desktop mounts such disks with, each on a loop device over the image as on a stick
+//   (a block device: the mount table lists them as "fuseblk"). The loop device is given back by
+//   itself once the driver and this object have let go of it.
+// The disk starts empty; the folder's own files are left as they were, under the disk.
 // The file system runs as a child of this process, killed when the thread that made the disk ends
 // (so also when the process is killed), and its mount lives only in this process's namespace:
-// however a test ends, no fusefat is left running and nothing is left mounted on the machine. Make
+// however a test ends, no driver is left running and nothing is left mounted on the machine. Make
 // the disk from the thread that lasts as long as it (a test's own thread). Only root can make one.
-class FatDisk {
+class FuseDisk {
 public:
+    enum class Kind { Fat, Ntfs, Exfat };
     static constexpr qint64 kDefaultBytes = qint64(32) << 20;
 
     // A disk on a new empty folder of its own.
-    explicit FatDisk(qint64 bytes = kDefaultBytes);
+    explicit FuseDisk(Kind kind, qint64 bytes = kDefaultBytes);
     // A disk on the folder, which is made when it is missing.
-    explicit FatDisk(const QString& folder, qint64 bytes = kDefaultBytes);
-    ~FatDisk();
-    FatDisk(const FatDisk&) = delete;
-    FatDisk& operator=(const FatDisk&) = delete;
+    FuseDisk(Kind kind, const QString& folder, qint64 bytes = kDefaultBytes);
+    ~FuseDisk();
+    FuseDisk(const FuseDisk&) = delete;
+    FuseDisk& operator=(const FuseDisk&) = delete;
 
     // Whether the disk is on its folder; Problem says why not.
     bool Mounted() const { return mounted_; }
@@ -151,23 +157,39 @@ public:
     // The process of the file system while it runs; 0 when none was started.
     pid_t FileSystemProcess() const { return fs_; }
 
-    // Breaks the chain of clusters of a file on the disk after its first cluster, as a worn
-    // memory card does: the disk is taken off its folder, the table of the image marks the
-    // cluster that begins with the file's first bytes as bad, and the disk is put back. From then
-    // on the disk refuses every read of the file past that cluster. False, with Problem() saying
-    // why, when that could not be done.
-    bool BreakChainOf(const QString& file);
-
-private:
-    void Mount(qint64 bytes);
+protected:
     bool StartFileSystem();
+    QString ImagePath() const;
 
+    Kind kind_;
     QTemporaryDir image_;  // the image file and the file system's output
     std::optional<QTemporaryDir> own_;
     QString path_;
     QString problem_;
     pid_t fs_ = 0;
     bool mounted_ = false;
+
+private:
+    void Mount(qint64 bytes);
+    bool AttachLoop();
+
+    int loop_ = -1;  // the loop device over the image, until the driver holds it
+    QString loopPath_;
+};
+
+// A FAT disk mounted through fusefat (FuseDisk::Kind::Fat).
+class FatDisk : public FuseDisk {
+public:
+    explicit FatDisk(qint64 bytes = kDefaultBytes) : FuseDisk(Kind::Fat, bytes) {}
+    explicit FatDisk(const QString& folder, qint64 bytes = kDefaultBytes)
+        : FuseDisk(Kind::Fat, folder, bytes) {}
+
+    // Breaks the chain of clusters of a file on the disk after its first cluster, as a worn
+    // memory card does: the disk is taken off its folder, the table of the image marks the
+    // cluster that begins with the file's first bytes as bad, and the disk is put back. From then
+    // on the disk refuses every read of the file past that cluster. False, with Problem() saying
+    // why, when that could not be done.
+    bool BreakChainOf(const QString& file);
 };
 
 // Fills the disk of `file` with that file (made, or grown at its end) until the disk refuses a

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <memory>
 #include <optional>
 
 #include "DaoFixture.h"
@@ -43,6 +45,15 @@ protected:
     }
     std::optional<testsupport::FatDisk> fat_;
 
+    // Mounts a disk of that kind on the folder `name`; empty, told as a case that cannot run here,
+    // where the disk cannot be made.
+    std::unique_ptr<testsupport::FuseDisk> MountDisk(testsupport::FuseDisk::Kind kind, const QString& name) {
+        auto disk = std::make_unique<testsupport::FuseDisk>(kind, dir_.filePath(name));
+        if (disk->Problem().isEmpty()) return disk;
+        testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
+        return nullptr;
+    }
+
     // Makes a file in `folder`, adds rows in two opens, and reads them back; returns the journal
     // mode of the open that wrote them.
     QByteArray WriteAndReadBack(const QString& folder, int rows) {
@@ -65,6 +76,30 @@ protected:
         EXPECT_EQ(rs->RecordCount(), 2 * rows);
         return mode;
     }
+
+    // Many rows in several opens: the file grows by many pages, pages are read back and rewritten
+    // between the writes that grow it, and every row is there after each reopen. FAT mounted through
+    // FUSE misplaces a write that goes back within a cluster or starts at the end of the file.
+    void KeepsHundredsOfRowsThroughGrowthAndReopens(const QString& folder) {
+        const QString path = folder + QStringLiteral("/Album.mdb");
+        Make(path)->Close();
+        const QString notes(300, QLatin1Char('n'));
+        int rows = 0;
+        for (int open = 0; open < 3; ++open) {
+            auto db = dao::Database::Open(path, true, false, kKey);
+            auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+            for (int i = 0; i < 150; ++i, ++rows)
+                AddRow(*rs,
+                       {{"Name", QStringLiteral("row %1").arg(rows)}, {"Ordinal", rows}, {"Notes", notes}});
+            rs->Close();
+            db->Close();
+            auto check = dao::Database::Open(path, true, true, kKey);
+            ASSERT_TRUE(check->QuickCheck()) << "after open " << open;
+            auto all = check->OpenRecordset(QStringLiteral("tblThing"));
+            ASSERT_EQ(all->RecordCount(), rows) << "after open " << open;
+        }
+        EXPECT_GT(QFileInfo(path).size(), qint64(100) * 1024);
+    }
 };
 
 TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheRollbackJournalAndEveryRow) {
@@ -74,29 +109,89 @@ TEST_F(DiskWithoutLog, AFuseFatDiskKeepsTheRollbackJournalAndEveryRow) {
     EXPECT_EQ(WriteAndReadBack(fat.Path(), 3), QByteArray("delete"));
 }
 
-// Many rows in several opens: the file grows by many pages, pages are read back and rewritten
-// between the writes that grow it, and every row is there after each reopen. FAT mounted through
-// FUSE misplaces a write that goes back within a cluster or starts at the end of the file.
 TEST_F(DiskWithoutLog, AFuseFatDiskKeepsHundredsOfRowsThroughGrowthAndReopens) {
     if (!MountFat()) return;
-    const testsupport::FatDisk& fat = *fat_;
-    const QString path = fat.Path() + QStringLiteral("/Album.mdb");
-    Make(path)->Close();
-    const QString notes(300, QLatin1Char('n'));
-    int rows = 0;
-    for (int open = 0; open < 3; ++open) {
+    KeepsHundredsOfRowsThroughGrowthAndReopens(fat_->Path());
+}
+
+struct RemovableDisk {
+    testsupport::FuseDisk::Kind Kind;
+    const char* Name;
+};
+const RemovableDisk kRemovableDisks[] = {{testsupport::FuseDisk::Kind::Ntfs, "ntfs"},
+                                         {testsupport::FuseDisk::Kind::Exfat, "exfat"}};
+
+// NTFS through ntfs-3g and exFAT through exfat-fuse, as a desktop mounts a USB stick: the file
+// keeps its rollback journal there, and every row through growth and reopens.
+TEST_F(DiskWithoutLog, RemovableDisksThroughFuseKeepTheJournalAndEveryRowThroughGrowthAndReopens) {
+    for (const RemovableDisk& kind : kRemovableDisks) {
+        SCOPED_TRACE(kind.Name);
+        const auto disk = MountDisk(kind.Kind, QString::fromLatin1(kind.Name));
+        if (!disk) return;
+        EXPECT_FALSE(dao::detail::DiskKeepsLog(disk->Path() + QStringLiteral("/Album.mdb")));
+        KeepsHundredsOfRowsThroughGrowthAndReopens(disk->Path());
+        ASSERT_TRUE(QFile::remove(disk->Path() + QStringLiteral("/Album.mdb")));
+        EXPECT_EQ(WriteAndReadBack(disk->Path(), 3), QByteArray("delete"));
+    }
+}
+
+// The descriptors of this process open on the file.
+int DescriptorsOn(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target) ++count;
+    return count;
+}
+
+// Only the disk whose driver misplaces positions (fusefat) is read and written through a
+// descriptor for each access, with one more descriptor held for the engine's locks; NTFS and
+// exFAT through FUSE, and a local disk, are read through the engine's own descriptor alone (each
+// access through a descriptor of its own made a start there three to eight times as slow).
+TEST_F(DiskWithoutLog, OnlyFuseFatHasADescriptorForEachAccess) {
+    using Kind = testsupport::FuseDisk::Kind;
+    struct Case {
+        std::optional<Kind> Disk;  // none: the local disk
+        const char* Name;
+        bool EachAccess;
+    };
+    // The descriptors the layer holds on a file of a local disk; the descriptor for the engine's
+    // locks comes on top of them.
+    int plain = -1;
+    for (const Case& c : {Case{std::nullopt, "local", false}, Case{Kind::Fat, "fat", true},
+                          Case{Kind::Ntfs, "ntfs", false}, Case{Kind::Exfat, "exfat", false}}) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<testsupport::FuseDisk> disk;
+        QString folder = dir_.filePath(QString::fromLatin1(c.Name));
+        if (c.Disk) {
+            disk = MountDisk(*c.Disk, QString::fromLatin1(c.Name));
+            if (!disk) return;
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        const QString path = folder + QStringLiteral("/Album.mdb");
+        Make(path)->Close();
+        EXPECT_EQ(dao::detail::DescriptorForEachAccess(QFile::encodeName(path).constData()), c.EachAccess);
         auto db = dao::Database::Open(path, true, false, kKey);
         auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
-        for (int i = 0; i < 150; ++i, ++rows)
-            AddRow(*rs, {{"Name", QStringLiteral("row %1").arg(rows)}, {"Ordinal", rows}, {"Notes", notes}});
+        AddRow(*rs, {{"Name", QStringLiteral("one")}});
+        if (!c.Disk) plain = DescriptorsOn(path);
+        EXPECT_EQ(DescriptorsOn(path), plain + (c.EachAccess ? 1 : 0));
         rs->Close();
         db->Close();
-        auto check = dao::Database::Open(path, true, true, kKey);
-        ASSERT_TRUE(check->QuickCheck()) << "after open " << open;
-        auto all = check->OpenRecordset(QStringLiteral("tblThing"));
-        ASSERT_EQ(all->RecordCount(), rows) << "after open " << open;
     }
-    EXPECT_GT(QFileInfo(path).size(), qint64(100) * 1024);
+}
+
+// The mount table's type of a FUSE disk: only a driver of a block device that names no subtype,
+// as ntfs-3g and exfat-fuse are listed, is trusted with the file's positions; fusefat, a driver
+// that names another subtype, and a plain "fuse" (ntfs-3g on an image file) are not known.
+TEST(FuseDriver, OnlyADriverListedAsFuseblkIsTrustedWithPositions) {
+    const std::pair<const char*, bool> cases[] = {{"fuseblk", true},          {"fuse.fusefat", false},
+                                                  {"fuseblk.fusefat", false}, {"fuse", false},
+                                                  {"fuse.sshfs", false},      {"", false}};
+    for (const auto& [type, trusted] : cases)
+        EXPECT_EQ(dao::detail::FuseDriverKeepsPositions(type), trusted) << type;
 }
 
 // There each access has a descriptor of its own, and its close gives up every lock the process
