@@ -205,12 +205,7 @@ void ReleaseInstanceLock() { ui::ReleaseInstanceLock(QStringLiteral("TYUtilities
 bool ProbeFileSystemObject() {
     // The program needs the mounted file systems and their free space (diagnostics, compacting).
     if (QStorageInfo(ui::ProgramFolder()).isValid()) return true;
-    try {
-        modError::WriteErrorLog(QStringLiteral("ProbeFileSystemObject failed"));
-    } catch (const ui::ProcessEnded&) {
-        throw;
-    } catch (...) {
-    }
+    modError::WriteErrorLog(QStringLiteral("ProbeFileSystemObject failed"));
     return false;
 }
 

@@ -41,27 +41,38 @@ QString Failure(const QString& path, const QString& message) {
 
 }  // namespace
 
+// Also with a folder in the log's place: the entry cannot be written, and the start goes on all
+// the same, with its box.
 TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
-    PutMaster();
-    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
-    {
-        auto backup = NewDatabase(QStringLiteral("BackupDB/LatestTYPhotoAlbum.mdb"));
-        Filler(*backup).Album(QStringLiteral("Kept in the backup"), 1, 1);
+    for (const bool logWritable : {true, false}) {
+        SCOPED_TRACE(logWritable ? "with its log" : "with a folder in the log's place");
+        TearDown();
+        SetUp();
+        PutMaster();
+        ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
+        {
+            auto backup = NewDatabase(QStringLiteral("BackupDB/LatestTYPhotoAlbum.mdb"));
+            Filler(*backup).Album(QStringLiteral("Kept in the backup"), 1, 1);
+        }
+        if (!logWritable) {
+            ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/TYError.Log")));
+        }
+        ASSERT_FALSE(Ends([] { U_Main(); }));
+        const QString note = QStringLiteral("Could not find your database, a latest Database is being used.");
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Text, note);
+        EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
+        EXPECT_EQ(Log().contains(note), logWritable);
+        ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
+        EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()),
+                  QStringList{QStringLiteral("Kept in the backup")});
+        EXPECT_EQ(MainDBPath(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
+        EXPECT_EQ(VersionText(), QStringLiteral("Utilities V1.2"));
+        ASSERT_NE(ButtonBar(), nullptr);
+        EXPECT_TRUE(ButtonBar()->isVisible());
+        EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
+        EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
     }
-    ASSERT_FALSE(Ends([] { U_Main(); }));
-    const QString note = QStringLiteral("Could not find your database, a latest Database is being used.");
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Text, note);
-    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
-    EXPECT_TRUE(Log().contains(note));
-    ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
-    EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()), QStringList{QStringLiteral("Kept in the backup")});
-    EXPECT_EQ(MainDBPath(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
-    EXPECT_EQ(VersionText(), QStringLiteral("Utilities V1.2"));
-    ASSERT_NE(ButtonBar(), nullptr);
-    EXPECT_TRUE(ButtonBar()->isVisible());
-    EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
-    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
 }
 
 // A copy killed before its rename left its marked temporary file in a backup folder; the next
