@@ -431,7 +431,12 @@ void ShutDown() {
 }
 
 void EndOnSignal() {
-    if (g_shutDown) return;
+    if (g_shutDown) {
+        // An exit under way that waits on the user (the message of an error in it, a question of a
+        // window it closes) ends here with 1; one that only lets events run ends the program itself.
+        if (ui::WaitingOnUser()) ui::EndProcess(ui::kErrorExitCode);
+        return;
+    }
     // The bar's exit without its question: the main database closes, then the windows go.
     try {
         DatabaseRef& main = UtilDatabases::MainDatabase();

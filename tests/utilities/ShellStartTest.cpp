@@ -418,6 +418,41 @@ TEST_F(UtilShellTest, AnEndAfterAnErrorReportEndsWithAnErrorStatus) {
     EXPECT_EQ(WEXITSTATUS(*status), 1);
 }
 
+// An end signal (a logout) while the exit waits on the user, here on the message of an error in a
+// window the exit closes, ends the program there with 1, without waiting for the message's OK.
+TEST_F(UtilShellTest, AnEndSignalWhileTheExitWaitsOnTheUserEndsItWithAnErrorStatus) {
+    PutMaster();
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    class FailsToClose final : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent*) override {
+            Traced(QStringLiteral("frmTest.Form_Unload"), [] {
+                throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("Unload"));
+            });
+        }
+    };
+    FailsToClose window;
+    window.show();
+    std::optional<int> signalEnd;
+    int waits = 0;
+    const ui::MessageBoxFunction previous =
+        ui::SetMessageBoxFunction([&](const QString&, int, const QString&) -> int {
+            ++waits;
+            try {
+                EndOnSignal();
+            } catch (const ui::ProcessEnded& e) {
+                signalEnd = e.ExitCode;
+                throw;
+            }
+            return ui::vbOK;
+        });
+    const std::optional<int> code = EndCode([] { ShutDown(); });
+    ui::SetMessageBoxFunction(previous);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(signalEnd, 1);
+    EXPECT_EQ(code, 1);
+}
+
 TEST_F(UtilShellTest, ACommandLineEndsTheReport) {
     ui::SetCommandLine(QStringLiteral("-x"));
     EXPECT_TRUE(modUtilError::BuildReport(1, QStringLiteral("d"), QStringLiteral("s"))
