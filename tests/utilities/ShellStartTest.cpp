@@ -48,6 +48,7 @@ TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
         SCOPED_TRACE(logWritable ? "with its log" : "with a folder in the log's place");
         TearDown();
         SetUp();
+        messages.Clear();
         PutMaster();
         ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
         {
