@@ -594,16 +594,8 @@ protected:
                 BuildDatabase(MainPath(), QStringLiteral("Main"), true);
                 const QString other = Folder() + QStringLiteral("/Exported.mdb");
                 BuildDatabase(other, QStringLiteral("Other"), true);
-                const QByteArray log =
-                    testsupport::KilledWritersLog(other, dao::DatabaseKey(), [](dao::Database& d) {
-                        auto rs = d.OpenRecordset(QStringLiteral("tblAlbum"));
-                        rs->SetIndex(QStringLiteral("ByID"));
-                        rs->Seek(1);
-                        rs->Edit();
-                        rs->SetField(QStringLiteral("Name"), QStringLiteral("Foreign work"));
-                        rs->Update();
-                    });
-                WriteBytes(MainPath() + QStringLiteral("-wal"), log);
+                WriteBytes(MainPath() + QStringLiteral("-wal"),
+                           testsupport::KilledRenamersLog(other, QStringLiteral("Foreign work")));
                 break;
             }
             case LoggedEvent::EmptyMainFile:
