@@ -19,6 +19,12 @@ MessageBoxFunction& Installed() {
     return fn;
 }
 
+// The boxes open now, one inside another's wait included.
+int& BoxesShowing() {
+    static int count = 0;
+    return count;
+}
+
 struct ButtonSpec {
     QMessageBox::StandardButton Button;
     int Result;
@@ -134,9 +140,18 @@ int RealMsgBox(const QString& text, int style, const QString& title) {
 }  // namespace
 
 int MsgBox(const QString& text, int style, const QString& title) {
+    struct Showing {
+        Showing() { ++BoxesShowing(); }
+        ~Showing() { --BoxesShowing(); }
+    } showing;
     MessageBoxFunction fn = Installed();
     if (fn) return fn(text, style, title);
     return RealMsgBox(text, style, title);
+}
+
+bool WaitingOnUser() {
+    if (BoxesShowing() > 0) return true;
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
 }
 
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction fn) {

@@ -53,6 +53,10 @@ int MsgBox(const QString& text, int style, const QString& title);
 // the real one.
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction fn);
 
+// True while the program waits on the user: a message box is open (the stand-in's too), or a modal
+// window of the program's.
+bool WaitingOnUser();
+
 // The answer of a box of this style when its default button is taken (Enter).
 int DefaultAnswer(int style);
 

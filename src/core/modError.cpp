@@ -9,9 +9,10 @@
 #include <QFile>
 #include <QSysInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -255,7 +256,7 @@ namespace {
 
 [[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
     if (g_reportInProgress) {
-        Quietly([&] { WriteErrorLog(text); });
+        WriteErrorLog(text);
         ui::EndProcess(ui::kErrorExitCode);
     }
     g_reportInProgress = true;
@@ -269,8 +270,7 @@ namespace {
         }
     } inProgress;
 
-    // A log that cannot be written must not keep the message from the user or stop the shut-down.
-    Quietly([&] { WriteErrorLog(text); });
+    WriteErrorLog(text);
     Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();
@@ -315,7 +315,7 @@ bool ReserveErrorLogSpace() {
     return true;
 }
 
-void WriteErrorLog(const QString& text) {
+bool WriteErrorLog(const QString& text) {
     const QByteArray path = QFile::encodeName(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
     const QString entry =
         CRLF + CRLF + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + CRLF + text + CRLF;
@@ -338,24 +338,29 @@ void WriteErrorLog(const QString& text) {
     int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 && NoSpace(errno) && useReserve(-1))
         fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
+    int failure = fd < 0 ? errno : 0;
     const char* next = bytes.constData();
     size_t left = size_t(bytes.size());
-    while (ok && left > 0) {
+    while (failure == 0 && left > 0) {
         const ssize_t n = ::write(fd, next, left);
         if (n > 0) {
             next += n;
             left -= size_t(n);
         } else if (!(n < 0 && (errno == EINTR || (NoSpace(errno) && useReserve(fd))))) {
-            ok = false;
+            failure = n < 0 ? errno : EIO;
         }
     }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (fd >= 0 && ::close(fd) != 0 && failure == 0) failure = errno;
     // The room given back is taken again where the disk still has it.
     if (reserveUsed) ReserveErrorLogSpace();
-    if (!ok)
-        throw ProgramError(ErrNo::FileAccess, QStringLiteral("Path/File access error"),
-                           QStringLiteral("modError.WriteErrorLog"));
+    if (failure == 0) return true;
+    // The log is a help for support, never a step the program waits on: an entry it cannot take
+    // (a folder in its place, a file of another user, a disk that refuses it) goes to the standard
+    // error output instead, and whatever wrote it goes on.
+    const QByteArray note = "TYError.Log could not be written (" + path + ": " + std::strerror(failure) +
+                            "); its entry follows." + bytes;
+    [[maybe_unused]] const size_t written = std::fwrite(note.constData(), 1, size_t(note.size()), stderr);
+    return false;
 }
 
 }  // namespace modError

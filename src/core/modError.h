@@ -14,9 +14,11 @@ namespace modError {
 
 [[noreturn]] void ReportError(int32_t number, const QString& description, const QString& source);
 [[noreturn]] void FatalError(const QString& text);
-// Appends one entry to TYError.Log, whole; throws error 75 when it cannot. A full disk first
-// gets back the room kept by ReserveErrorLogSpace.
-void WriteErrorLog(const QString& text);
+// Appends one entry to TYError.Log, whole; a full disk first gets back the room kept by
+// ReserveErrorLogSpace. Never raises: when the log cannot take the entry (a folder in its place,
+// a file the user may not write, a disk that refuses it) the entry goes to the standard error
+// output and the answer is false, so every caller goes on as if it had been written.
+bool WriteErrorLog(const QString& text);
 // Keeps room on the program folder's file system for the error log (an unnamed file holding
 // some blocks), so that the entry telling why a full disk stopped the program can be written.
 // The program's start-up calls it once the program folder is settled; false when no room could

@@ -239,11 +239,7 @@ void CloseAlbumDatabase() {
                                              "made at this exit."),
                        ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal,
                        QStringLiteral("Tessaly Warning"));
-            try {
-                modError::WriteErrorLog(text);
-            } catch (const ProgramError&) {
-                // A disk that took no more of the database may take no more of the log either.
-            }
+            modError::WriteErrorLog(text);
             throw;
         }
         database.reset();

@@ -124,8 +124,14 @@ void Main() {
 }
 
 void EndOnSignal() {
-    // A close already under way ends the program itself.
-    if (Globals::ShutDown) return;
+    if (Globals::ShutDown) {
+        // A close under way that waits on the user ends here: the fatal-error window of an error in
+        // the close, or a box telling why a step of it failed, ends the program with 1 as its own
+        // Exit or OK does, and the layers close what is still open. A close that only lets events
+        // run ends the program itself.
+        if (modError::ReportInProgress() || ui::WaitingOnUser()) ui::EndProcess(ui::kErrorExitCode);
+        return;
+    }
     // With the fatal-error window open, the end is the one its Exit gives.
     if (modError::ReportInProgress()) Globals::FatalError = true;
     EndProgram();

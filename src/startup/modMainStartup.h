@@ -49,9 +49,10 @@ void Main();
 // page services. The program's entry calls it before Main; calling it again does no harm.
 void RegisterServices();
 
-// The end a desktop's end signal (SIGTERM, SIGHUP, SIGINT) gives the program once it is up: the
-// same orderly end as the windows' close, or the fatal end while the fatal-error window is open;
-// nothing when the program is ending already.
+// The end a desktop's end signal (SIGTERM, SIGHUP, SIGINT) gives the program: the same orderly end
+// as the windows' close, or the fatal end while the fatal-error window is open. While the program
+// is ending already, the end with status 1 when that end waits on the user (the fatal-error window,
+// a message box), else nothing.
 void EndOnSignal();
 
 // Computes the pseudo constants of Globals. Traced as "modMain.InitPseudoConstants".

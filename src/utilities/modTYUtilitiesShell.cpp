@@ -199,12 +199,7 @@ void ReleaseInstanceLock() { ui::ReleaseInstanceLock(QStringLiteral("TYUtilities
 bool ProbeFileSystemObject() {
     // The program needs the mounted file systems and their free space (diagnostics, compacting).
     if (QStorageInfo(ui::ProgramFolder()).isValid()) return true;
-    try {
-        modError::WriteErrorLog(QStringLiteral("ProbeFileSystemObject failed"));
-    } catch (const ui::ProcessEnded&) {
-        throw;
-    } catch (...) {
-    }
+    modError::WriteErrorLog(QStringLiteral("ProbeFileSystemObject failed"));
     return false;
 }
 
@@ -430,7 +425,12 @@ void ShutDown() {
 }
 
 void EndOnSignal() {
-    if (g_shutDown) return;
+    if (g_shutDown) {
+        // An exit under way that waits on the user (the message of an error in it, a question of a
+        // window it closes) ends here with 1; one that only lets events run ends the program itself.
+        if (ui::WaitingOnUser()) ui::EndProcess(ui::kErrorExitCode);
+        return;
+    }
     // The bar's exit without its question: the main database closes, then the windows go.
     try {
         DatabaseRef& main = UtilDatabases::MainDatabase();

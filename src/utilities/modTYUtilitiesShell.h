@@ -110,8 +110,9 @@ void ReturnToButtonBar();
 void NoteFatalError();
 bool ShutDownStarted();
 // The end a desktop's end signal (SIGTERM, SIGHUP, SIGINT) gives the program: the bar's exit
-// without its question (the main database closed, then ShutDown); nothing when the program is
-// ending already.
+// without its question (the main database closed, then ShutDown). While the program is ending
+// already, the end with status 1 when that end waits on the user (a message box, a modal window),
+// else nothing.
 void EndOnSignal();
 
 // A tool window's progress counter: shown at 0 by the first bump, one more by each after (nothing

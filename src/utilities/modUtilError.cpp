@@ -77,13 +77,8 @@ void ReportError(int32_t number, const QString& description, const QString& sour
 
 void FatalError(const QString& report) {
     modTYUtilities::NoteFatalError();
-    // The log and the message must not keep the program from ending.
-    try {
-        modError::WriteErrorLog(report);
-    } catch (const ui::ProcessEnded&) {
-        throw;
-    } catch (...) {
-    }
+    modError::WriteErrorLog(report);
+    // The message must not keep the program from ending.
     if (modTYUtilities::VersionText().left(9) == QLatin1String("Utilities")) {
         try {
             ui::MsgBox(FatalMessage(report), ui::vbOKOnly, FatalTitle());

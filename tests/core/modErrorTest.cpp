@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -469,14 +471,19 @@ TEST_F(ErrorReport, UnwritableLogStillShowsTheMessageAndShutsDown) {
     EXPECT_TRUE(imgXReported);
 }
 
-TEST_F(ErrorReport, WriteErrorLogFailureIsAnError) {
+// An entry the log cannot take raises nothing, so that no caller stops for it: the answer says it
+// was not written, and the entry goes to the standard error output with the reason.
+TEST_F(ErrorReport, AnEntryTheLogCannotTakeGoesToTheStandardErrorOutput) {
     ASSERT_TRUE(QDir().mkpath(LogPath()));
-    try {
-        modError::WriteErrorLog(QStringLiteral("text"));
-        FAIL() << "no error";
-    } catch (const ProgramError& e) {
-        EXPECT_EQ(e.Number, ErrNo::FileAccess);
-    }
+    testing::internal::CaptureStderr();
+    bool written = true;
+    EXPECT_NO_THROW(written = modError::WriteErrorLog(QStringLiteral("The entry's own words")));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(written);
+    EXPECT_NE(said.find("TYError.Log could not be written ("), std::string::npos) << said;
+    EXPECT_NE(said.find(std::strerror(EISDIR)), std::string::npos) << said;
+    EXPECT_NE(said.find("The entry's own words\r\n"), std::string::npos) << said;
+    EXPECT_TRUE(QFileInfo(LogPath()).isDir());
 }
 
 class ErrorLog : public StartupTest {

@@ -6,10 +6,12 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "StartupDbFixture.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
+#include "src/startup/modMainStartup.h"
 
 namespace {
 
@@ -137,6 +139,89 @@ TEST_F(ShutDown, AFailedCopyLeavesTheBackupsAsTheyWereAndIsTold) {
         QStringLiteral("The backup of your albums could not be made:\r\n")))
         << messages.Shown()[0].Text.toStdString();
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("' could not be made: "))) << ReadLog().toStdString();
+}
+
+// An end signal (a logout) while the program waits on the user. The fatal-error window of the
+// start ends as its Exit does: in order, the database closed and nothing rotated, status 1. A close
+// that waits on the user, on the fatal-error window of an error in it or on the box of a step that
+// failed, ends there with 1, without waiting for the window's Exit or the box's OK. A box of the
+// run, with no close under way, gives the orderly end of the close button.
+TEST_F(ShutDown, AnEndSignalWhileTheProgramWaitsOnTheUserEndsIt) {
+    enum class Wait { FatalWindowAtTheStart, FatalWindowInTheClose, BoxOfAFailedBackup, BoxOfTheRun };
+    struct Case {
+        const char* name;
+        Wait wait;
+        int status;    // the status the signal ends the program with, while the wait is on
+        bool closed;   // the database is closed by then
+        bool rotated;  // the latest backup is made by then
+    };
+    for (const Case& c :
+         {Case{"the fatal-error window at the start", Wait::FatalWindowAtTheStart, 1, true, false},
+          Case{"the fatal-error window of an error in the close", Wait::FatalWindowInTheClose, 1, false,
+               false},
+          Case{"the box of a backup that failed", Wait::BoxOfAFailedBackup, 1, true, false},
+          Case{"a box of the run", Wait::BoxOfTheRun, 0, true, true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+        Globals::Reset();
+        Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); });
+        ASSERT_TRUE(Globals::DatabaseOpen);
+        // The signal, handed to the program by the event loop of the window or box that waits.
+        std::optional<int> signalEnd;
+        int waits = 0;
+        const auto signal = [&] {
+            ++waits;
+            try {
+                modMain::EndOnSignal();
+            } catch (const ui::ProcessEnded& e) {
+                signalEnd = e.ExitCode;
+                throw;
+            }
+        };
+        const doubles::ScopedFatalErrorWindow window([&](const QString&) { signal(); });
+        const ui::MessageBoxFunction previous =
+            ui::SetMessageBoxFunction([&](const QString&, int, const QString&) -> int {
+                signal();
+                return ui::vbOK;
+            });
+        const doubles::ScopedStep unload(modMain::UnloadMainWindowStep(), [&] {
+            if (c.wait == Wait::FatalWindowInTheClose)
+                Traced(QStringLiteral("frmMain.Form_Unload"), [] {
+                    throw ProgramError(ErrNo::DiskFull, QStringLiteral("Disk full"), QStringLiteral("DAO"));
+                });
+        });
+        Globals::WindowsLoaded = true;
+        switch (c.wait) {
+            case Wait::FatalWindowAtTheStart:
+                EXPECT_TRUE(Ends([] {
+                    Traced(QStringLiteral("frmMain.Form_Load"), [] {
+                        throw ProgramError(ErrNo::DiskFull, QStringLiteral("Disk full"),
+                                           QStringLiteral("DAO"));
+                    });
+                }));
+                break;
+            case Wait::FatalWindowInTheClose:
+                EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+                break;
+            case Wait::BoxOfAFailedBackup:
+                // Damaged since the start: the backup's copy refuses it, and the close tells so.
+                modCommonDB::CloseAlbumDatabase();
+                WriteBytes(MainPath(), QByteArray(4096, 'x'));
+                EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+                break;
+            case Wait::BoxOfTheRun:
+                EXPECT_TRUE(
+                    Ends([] { ui::MsgBox(QStringLiteral("A question"), ui::vbYesNo, QStringLiteral("Q")); }));
+                break;
+        }
+        ui::SetMessageBoxFunction(previous);
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(signalEnd, c.status);
+        EXPECT_EQ(Globals::DatabaseOpen, !c.closed);
+        EXPECT_EQ(QFile::exists(LatestPath()), c.rotated);
+    }
 }
 
 TEST_F(ShutDown, ACommandLineDatabaseIsNeverRotated) {

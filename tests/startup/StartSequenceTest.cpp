@@ -3,10 +3,14 @@
 // windows of the layers above played by doubles that report their own steps, the database
 // failure, and the tutorial offered after a settings upgrade.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,8 +22,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ForkedChild.h"
+#include "KilledWriter.h"
 #include "LeftoverNames.h"
 #include "StartupDbFixture.h"
+#include "ToolsNeeded.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/InstanceLock.h"
@@ -31,6 +38,7 @@
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesPictures.h"
 #include "src/core/Traced.h"
+#include "src/db/tblAlbum.h"
 #include "src/document/clsUnit.h"
 #include "src/printer/Printer.h"
 #include "src/settings/clsUniqueInfo.h"
@@ -544,3 +552,219 @@ TEST_F(StartSequence, HelpContentsOpensTheTableOfContentsOrTellsTheFileIsMissing
     EXPECT_EQ(help.Pages(), std::vector<QString>{ui::HelpContentsPage()});
     EXPECT_EQ(messages.Shown().size(), 1u);
 }
+
+// ---- A log that cannot be written ----------------------------------------------------------
+
+namespace {
+
+// The events the start writes into the error log, each met with a log the start cannot write: a
+// folder in its place, or a file of another user (as one start with sudo leaves it), which the
+// start meets as an ordinary user in a child process. The start goes on past each, with no fatal
+// error: the album opens as it does with a log, and the log stays as it was. The album program
+// tells these events in the log alone: no box comes.
+enum class LoggedEvent { ForeignJournal, EmptyMainFile, DamagedMainFile };
+enum class LogTrouble { FolderInItsPlace, AnotherUsersFile };
+
+struct LoggedStartCase {
+    const char* Name;
+    LoggedEvent Event;
+    LogTrouble Trouble;
+    const char* Opens;  // album 1's name once the start is through
+    const char* Aside;  // the name pattern of what the start keeps aside beside the main file
+};
+
+void PrintTo(const LoggedStartCase& c, std::ostream* os) { *os << c.Name; }
+
+// What a start did, as a child can send it back: whether it went through, how many fatal-error
+// windows and message boxes came, and the name of album 1 then.
+struct StartOutcome {
+    bool Through = false;
+    int FatalWindows = 0;
+    QStringList Boxes;
+    QString Opened;
+
+    QByteArray Encoded() const {
+        return (QString::number(int(Through)) + QChar(0) + QString::number(FatalWindows) + QChar(0) + Opened +
+                QChar(0) + Boxes.join(QChar(1)))
+            .toUtf8();
+    }
+    static StartOutcome Decoded(const QByteArray& bytes) {
+        const QStringList parts = QString::fromUtf8(bytes).split(QChar(0));
+        StartOutcome o;
+        if (parts.size() != 4) return o;
+        o.Through = parts[0] == QLatin1String("1");
+        o.FatalWindows = parts[1].toInt();
+        o.Opened = parts[2];
+        if (!parts[3].isEmpty()) o.Boxes = parts[3].split(QChar(1));
+        return o;
+    }
+};
+
+class LoggedStart : public StartSequence, public ::testing::WithParamInterface<LoggedStartCase> {
+protected:
+    static constexpr int kCannotDropPrivileges = 77;
+
+    void MakeEvent(LoggedEvent event) {
+        switch (event) {
+            case LoggedEvent::ForeignJournal: {
+                // The log of another album file, left by a writer killed with it open.
+                BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+                const QString other = Folder() + QStringLiteral("/Exported.mdb");
+                BuildDatabase(other, QStringLiteral("Other"), true);
+                WriteBytes(MainPath() + QStringLiteral("-wal"),
+                           testsupport::KilledRenamersLog(other, QStringLiteral("Foreign work")));
+                break;
+            }
+            case LoggedEvent::EmptyMainFile:
+            case LoggedEvent::DamagedMainFile: {
+                BuildDatabase(MainPath(), QStringLiteral("Main"), event == LoggedEvent::DamagedMainFile);
+                if (event == LoggedEvent::DamagedMainFile) {
+                    QByteArray bytes = Bytes(MainPath());
+                    for (qsizetype i = bytes.size() - 600; i < bytes.size() - 536; ++i)
+                        bytes[i] = char(bytes[i] ^ 0x5a);
+                    WriteBytes(MainPath(), bytes);
+                }
+                ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
+                BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
+                break;
+            }
+        }
+    }
+
+    // The whole start-up, in this process.
+    StartOutcome Start() {
+        StartOutcome outcome;
+        const doubles::ScopedFatalErrorWindow window([&](const QString&) { ++outcome.FatalWindows; });
+        outcome.Through = !Ends([] { modMain::Main(); });
+        for (const ui::MessageRecord& m : messages.Shown())
+            outcome.Boxes << m.Title + QStringLiteral(": ") + m.Text;
+        if (Globals::DatabaseOpen) {
+            tblAlbum::tblAlbumGoToID(1);
+            bool isNull = false;
+            outcome.Opened = tblAlbum::tblAlbumGetName(isNull);
+        }
+        return outcome;
+    }
+
+    // The whole start-up in a child process of an ordinary user: the superuser's child becomes
+    // "nobody", to whom the program folder is given (the log excepted) and whom it reaches through
+    // a descriptor opened here, since the folders above it may be closed to other users. Empty
+    // when the start could not be made so.
+    std::optional<StartOutcome> StartAsAnotherUser() {
+        const bool root = ::geteuid() == 0;
+        if (root) GiveFolderTo(65534);
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return std::nullopt;
+        const testsupport::Deadline deadline = testsupport::ChildDeadline();
+        const pid_t child = testsupport::ForkChild();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const int folder = ::open(QFile::encodeName(Folder()).constData(), O_RDONLY | O_DIRECTORY);
+            if (folder < 0) ::_exit(1);
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0))
+                ::_exit(kCannotDropPrivileges);
+            qputenv("TYPHOTOALBUM_FOLDER", QStringLiteral("/proc/self/fd/%1").arg(folder).toUtf8());
+            ui::ResetProgramFolder();
+            const QByteArray said = Start().Encoded();
+            ::_exit(::write(pipeFds[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        QByteArray said;
+        const bool read = child > 0 && testsupport::ReadToEndBy(pipeFds[0], said, deadline);
+        ::close(pipeFds[0]);
+        if (child <= 0) {
+            ADD_FAILURE() << "no child for the start as another user";
+            return std::nullopt;
+        }
+        if (!read) {
+            testsupport::ChildTimedOut(child, "the start as another user");
+            return std::nullopt;
+        }
+        const std::optional<int> status =
+            testsupport::WaitForChild(child, "the start as another user", deadline);
+        if (!status || !WIFEXITED(*status)) {
+            ADD_FAILURE() << "the start as another user ended with status " << status.value_or(-1);
+            return std::nullopt;
+        }
+        if (WEXITSTATUS(*status) == kCannotDropPrivileges) {
+            testsupport::CannotRun("the superuser cannot become another user here", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        return StartOutcome::Decoded(said);
+    }
+
+    // Gives the program folder and everything in it, the log excepted, to the user; links are not
+    // followed.
+    static void GiveFolderTo(uid_t user) {
+        const auto give = [user](const QString& path) {
+            if (::lchown(QFile::encodeName(path).constData(), user, gid_t(user)) != 0)
+                ADD_FAILURE() << "cannot give " << path.toStdString() << " away";
+        };
+        give(Folder());
+        QDirIterator it(Folder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path != LogPath()) give(path);
+        }
+    }
+    void TearDown() override {
+        if (::geteuid() == 0) GiveFolderTo(0);
+        StartSequence::TearDown();
+    }
+};
+
+TEST_P(LoggedStart, GoesOnPastALogItCannotWrite) {
+    const LoggedStartCase& c = GetParam();
+    MakeEvent(c.Event);
+    QByteArray logBefore;
+    if (c.Trouble == LogTrouble::FolderInItsPlace) {
+        ASSERT_TRUE(QDir().mkpath(LogPath()));
+    } else {
+        // An earlier run's log, which this user may read but not write.
+        logBefore = "\r\n\r\n01-Dec-2025 10:00:00\r\nAn earlier entry\r\n";
+        WriteBytes(LogPath(), logBefore);
+        ASSERT_TRUE(QFile::setPermissions(LogPath(),
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                              (::geteuid() == 0 ? QFile::WriteOwner : QFile::Permissions())));
+    }
+
+    std::optional<StartOutcome> outcome;
+    if (c.Trouble == LogTrouble::FolderInItsPlace) {
+        outcome = Start();
+    } else {
+        outcome = StartAsAnotherUser();
+        if (!outcome) return;
+    }
+
+    EXPECT_TRUE(outcome->Through) << ReadLog().toStdString();
+    EXPECT_EQ(outcome->FatalWindows, 0);
+    EXPECT_EQ(outcome->Boxes.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(outcome->Opened.toStdString(), c.Opens);
+    const QStringList aside = QDir(Folder()).entryList(
+        {QStringLiteral("TYPhotoAlbum.mdb.*.") + QLatin1String(c.Aside)}, QDir::Files);
+    EXPECT_EQ(aside.size(), 1) << QDir(Folder()).entryList(QDir::Files).join(' ').toStdString();
+    if (c.Trouble == LogTrouble::FolderInItsPlace) {
+        EXPECT_TRUE(QFileInfo(LogPath()).isDir());
+        EXPECT_TRUE(QDir(LogPath()).isEmpty());
+    } else {
+        EXPECT_EQ(Bytes(LogPath()), logBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, LoggedStart,
+    ::testing::Values(LoggedStartCase{"AForeignJournal_FolderInItsPlace", LoggedEvent::ForeignJournal,
+                                      LogTrouble::FolderInItsPlace, "Main", "bad-wal"},
+                      LoggedStartCase{"AnEmptyMainFile_FolderInItsPlace", LoggedEvent::EmptyMainFile,
+                                      LogTrouble::FolderInItsPlace, "Latest", "bad"},
+                      LoggedStartCase{"ADamagedMainFile_FolderInItsPlace", LoggedEvent::DamagedMainFile,
+                                      LogTrouble::FolderInItsPlace, "Latest", "bad"},
+                      LoggedStartCase{"AForeignJournal_AnotherUsersFile", LoggedEvent::ForeignJournal,
+                                      LogTrouble::AnotherUsersFile, "Main", "bad-wal"},
+                      LoggedStartCase{"AnEmptyMainFile_AnotherUsersFile", LoggedEvent::EmptyMainFile,
+                                      LogTrouble::AnotherUsersFile, "Latest", "bad"}),
+    [](const ::testing::TestParamInfo<LoggedStartCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace

@@ -53,6 +53,18 @@ inline QByteArray KilledWritersLog(const QString& path, const QByteArray& key,
     return log;
 }
 
+// The log a writer of the album file `path` leaves beside it, killed after it renamed album 1.
+inline QByteArray KilledRenamersLog(const QString& path, const QString& name) {
+    return KilledWritersLog(path, dao::DatabaseKey(), [&](dao::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("tblAlbum"));
+        rs->SetIndex(QStringLiteral("ByID"));
+        rs->Seek(1);
+        rs->Edit();
+        rs->SetField(QStringLiteral("Name"), name);
+        rs->Update();
+    });
+}
+
 // The first bytes of a rollback journal that the engine plays back: a journal without them (one
 // whose transaction never wrote into its file) is not hot and is never played back.
 inline const QByteArray& HotJournalMagic() {

@@ -103,14 +103,7 @@ protected:
     // A writer in a child process that opens the file, renames album 1 and is killed with SIGKILL
     // while it holds the file: its log, with that work in it, is left beside the file.
     static QByteArray KilledWritersLog(const QString& path) {
-        return testsupport::KilledWritersLog(path, dao::DatabaseKey(), [](dao::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("tblAlbum"));
-            rs->SetIndex(QStringLiteral("ByID"));
-            rs->Seek(1);
-            rs->Edit();
-            rs->SetField(QStringLiteral("Name"), QStringLiteral("Foreign work"));
-            rs->Update();
-        });
+        return testsupport::KilledRenamersLog(path, QStringLiteral("Foreign work"));
     }
 };
 

@@ -41,27 +41,39 @@ QString Failure(const QString& path, const QString& message) {
 
 }  // namespace
 
+// Also with a folder in the log's place: the entry cannot be written, and the start goes on all
+// the same, with its box.
 TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
-    PutMaster();
-    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
-    {
-        auto backup = NewDatabase(QStringLiteral("BackupDB/LatestTYPhotoAlbum.mdb"));
-        Filler(*backup).Album(QStringLiteral("Kept in the backup"), 1, 1);
+    for (const bool logWritable : {true, false}) {
+        SCOPED_TRACE(logWritable ? "with its log" : "with a folder in the log's place");
+        TearDown();
+        SetUp();
+        messages.Clear();
+        PutMaster();
+        ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
+        {
+            auto backup = NewDatabase(QStringLiteral("BackupDB/LatestTYPhotoAlbum.mdb"));
+            Filler(*backup).Album(QStringLiteral("Kept in the backup"), 1, 1);
+        }
+        if (!logWritable) {
+            ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/TYError.Log")));
+        }
+        ASSERT_FALSE(Ends([] { U_Main(); }));
+        const QString note = QStringLiteral("Could not find your database, a latest Database is being used.");
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Text, note);
+        EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
+        EXPECT_EQ(Log().contains(note), logWritable);
+        ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
+        EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()),
+                  QStringList{QStringLiteral("Kept in the backup")});
+        EXPECT_EQ(MainDBPath(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
+        EXPECT_EQ(VersionText(), QStringLiteral("Utilities V1.2"));
+        ASSERT_NE(ButtonBar(), nullptr);
+        EXPECT_TRUE(ButtonBar()->isVisible());
+        EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
+        EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
     }
-    ASSERT_FALSE(Ends([] { U_Main(); }));
-    const QString note = QStringLiteral("Could not find your database, a latest Database is being used.");
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Text, note);
-    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("TYUtilities"));
-    EXPECT_TRUE(Log().contains(note));
-    ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
-    EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()), QStringList{QStringLiteral("Kept in the backup")});
-    EXPECT_EQ(MainDBPath(), Folder() + QStringLiteral("/TYPhotoAlbum.mdb"));
-    EXPECT_EQ(VersionText(), QStringLiteral("Utilities V1.2"));
-    ASSERT_NE(ButtonBar(), nullptr);
-    EXPECT_TRUE(ButtonBar()->isVisible());
-    EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
-    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
 }
 
 // A copy killed before its rename left its marked temporary file in a backup folder; the next
@@ -405,6 +417,41 @@ TEST_F(UtilShellTest, AnEndAfterAnErrorReportEndsWithAnErrorStatus) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status)) << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 1);
+}
+
+// An end signal (a logout) while the exit waits on the user, here on the message of an error in a
+// window the exit closes, ends the program there with 1, without waiting for the message's OK.
+TEST_F(UtilShellTest, AnEndSignalWhileTheExitWaitsOnTheUserEndsItWithAnErrorStatus) {
+    PutMaster();
+    ASSERT_FALSE(Ends([] { U_Main(); }));
+    class FailsToClose final : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent*) override {
+            Traced(QStringLiteral("frmTest.Form_Unload"), [] {
+                throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("Unload"));
+            });
+        }
+    };
+    FailsToClose window;
+    window.show();
+    std::optional<int> signalEnd;
+    int waits = 0;
+    const ui::MessageBoxFunction previous =
+        ui::SetMessageBoxFunction([&](const QString&, int, const QString&) -> int {
+            ++waits;
+            try {
+                EndOnSignal();
+            } catch (const ui::ProcessEnded& e) {
+                signalEnd = e.ExitCode;
+                throw;
+            }
+            return ui::vbOK;
+        });
+    const std::optional<int> code = EndCode([] { ShutDown(); });
+    ui::SetMessageBoxFunction(previous);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(signalEnd, 1);
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(UtilShellTest, ACommandLineEndsTheReport) {

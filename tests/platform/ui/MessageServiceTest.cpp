@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/ui/MessageService.h"
 
@@ -217,6 +219,46 @@ TEST(RealMessageBoxCopy, TheCopyKeyPutsTheWholeBoxOnTheClipboard) {
                                  QStringLiteral("Yes   No   \n") + rule;
         EXPECT_EQ(clipboard->text(), c.Copies ? expected : QStringLiteral("before")) << int(c.Key);
     }
+}
+
+// The program waits on the user while a box is open (the stand-in's, one inside another's wait, a
+// real one) or a modal window of its own; a window that is not modal is no wait, and once each
+// closes the wait is over.
+TEST(WaitingOnUser, WhileABoxOrAModalWindowIsOpen) {
+    EXPECT_FALSE(ui::WaitingOnUser());
+    std::vector<bool> waiting;
+    const ui::MessageBoxFunction previous =
+        ui::SetMessageBoxFunction([&](const QString& text, int, const QString&) {
+            waiting.push_back(ui::WaitingOnUser());
+            if (text == QLatin1String("outer")) ui::MsgBox(QStringLiteral("inner"), ui::vbOKOnly, QString());
+            waiting.push_back(ui::WaitingOnUser());
+            return int(ui::vbOK);
+        });
+    ui::MsgBox(QStringLiteral("outer"), ui::vbOKOnly, QString());
+    ui::SetMessageBoxFunction(previous);
+    EXPECT_EQ(waiting, std::vector<bool>(4, true));
+    EXPECT_FALSE(ui::WaitingOnUser());
+
+    bool inRealBox = false;
+    RunRealBox(QStringLiteral("real"), ui::vbOKOnly, QStringLiteral("T"), [&](QMessageBox* box) {
+        inRealBox = ui::WaitingOnUser();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_TRUE(inRealBox);
+    EXPECT_FALSE(ui::WaitingOnUser());
+
+    QWidget plain;
+    plain.show();
+    EXPECT_FALSE(ui::WaitingOnUser());
+    QDialog dialog;
+    bool inDialog = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        inDialog = ui::WaitingOnUser();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(inDialog);
+    EXPECT_FALSE(ui::WaitingOnUser());
 }
 
 TEST(ScriptedMessages, DestructionRestoresTheRealBox) {
