@@ -240,12 +240,9 @@ void RotateBackups() {
         const QString reason = e.Description + (e.Source.isEmpty() || e.Number != ErrNo::FileAccess
                                                     ? QString()
                                                     : QStringLiteral(" '") + e.Source + QLatin1Char('\''));
-        try {
-            modError::WriteErrorLog(QStringLiteral("The backup '") + latest +
-                                    QStringLiteral("' could not be made: ") + reason);
-        } catch (const ProgramError&) {
-            // The box below still tells the user.
-        }
+        // A log that cannot take it stops nothing: the box below still tells the user.
+        modError::WriteErrorLog(QStringLiteral("The backup '") + latest +
+                                QStringLiteral("' could not be made: ") + reason);
         ui::MsgBox(QStringLiteral("The backup of your albums could not be made:\r\n") + reason +
                        QStringLiteral("\r\n\r\nYour albums themselves are saved in '") + mainPath +
                        QStringLiteral("'; no new backup was made at this exit."),
