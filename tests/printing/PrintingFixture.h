@@ -17,6 +17,8 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "controls/ControlsFixture.h"
@@ -40,12 +42,7 @@
 namespace printtest {
 
 // The fixture album, made once for the whole test program.
-inline const pagerender::FixtureDatabase& Fixture() {
-    static QTemporaryDir folder;
-    static const pagerender::FixtureDatabase f =
-        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
-    return f;
-}
+inline const pagerender::FixtureDatabase& Fixture() { return pagerender::TestProgramFixture(); }
 
 // The PDF files of a folder, oldest first. Files written within one tick of the file system's
 // clock share a time: those go by name, numbers by their value ("TYPage 2" before "TYPage 10"),
@@ -187,10 +184,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/x")));
     }
 
+    // The page at that ordinal; a page that is not there ends the test with why.
     clsPage& Page(int32_t ordinal) {
         QString error;
-        clsPage* page = session->Page(ordinal, error);
-        EXPECT_TRUE(page) << error.toStdString();
+        clsPage* page = session ? session->Page(ordinal, error) : nullptr;
+        if (!page)
+            throw std::runtime_error("no page " + std::to_string(ordinal) + ": " + error.toStdString());
         return *page;
     }
 

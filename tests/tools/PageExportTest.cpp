@@ -376,9 +376,7 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
             cannot = bind->Problem();
         }
         if (!cannot.isEmpty()) {
-            testsupport::CannotRun(
-                std::string(c.name) + ": no read-only mount here (it needs root): " + cannot.toStdString(),
-                __FILE__, __LINE__);
+            testsupport::CannotRun(std::string(c.name) + ": " + cannot.toStdString(), __FILE__, __LINE__);
             continue;
         }
         QString said;
