@@ -1,10 +1,14 @@
 #pragma once
 // What the programs tell of a write that failed where many callers tell the same thing: a write
-// that found no room, and a folder for writing that could not be made. Built here once, in the
-// one file writer's words (WriteFailureReason), so that every caller says it alike.
+// that found no room, a folder for writing that could not be made, and a folder that takes no new
+// file. Built here once, in the one file writer's words (WriteFailureReason), so that every caller
+// says it alike.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +66,24 @@ inline int MakeFolders(const QString& path) {
 inline QString CannotMakeFolderText(const QString& path, int err) {
     return QStringLiteral("cannot make the folder ") + path + QStringLiteral(" (") + WriteFailureReason(err) +
            QLatin1Char(')');
+}
+
+// Why no new file can be made in the folder, as far as the system tells before anything is
+// written: 0 when one can (a disk with no room is found by the write itself), EROFS for a folder
+// on a disk mounted read-only, else the errno of the check (ENOENT, ENOTDIR where the path names a
+// file, EACCES...). A read-only mount counts before the folder's permissions: a bind mount made
+// read-only answers a user without permission EACCES though no one can write there.
+inline int FolderRefusesNewFiles(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    struct statvfs disk {};
+    if (::statvfs(native.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY)) return EROFS;
+    // The rights of the process as it writes (effective ids), not those it was started with.
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return WriteFailureIn(errno, folder);
+    return 0;
 }
 
 }  // namespace common

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
+#include "platform/common/WriteFailures.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/MessageService.h"
 #include "src/controls/frmProgress.h"
@@ -35,6 +37,13 @@ constexpr ExportType kExportTypes[] = {
 };
 const ExportType* TypeOf(int32_t filterIndex) {
     return (filterIndex >= 1 && filterIndex <= 9) ? &kExportTypes[filterIndex - 1] : nullptr;
+}
+
+// The refusal of a folder that takes no new file for a reason other than a read-only disk.
+QString FolderRefusedText(const QString& folder, int err) {
+    return QStringLiteral("The page image can not be saved in the folder ") +
+           QDir::toNativeSeparators(folder) + QStringLiteral(": ") + common::WriteFailureReason(err) +
+           QStringLiteral(".\r\nTry saving to a different folder.");
 }
 }  // namespace
 
@@ -84,12 +93,17 @@ void ctlPageTool::cpbuSaveToFile_Click() {
         const QString chosen = dialog.FileName;
         if (chosen.size() <= 3) return;
 
-        // A folder that cannot be written to gets the refusal of a read-only drive.
-        const QFileInfo folder(QFileInfo(chosen).absolutePath());
-        if (!folder.isDir() || !folder.isWritable()) {
-            ui::MsgBox(QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
-                                      "which is not writable. Try a different Drive letter."),
-                       ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+        // A disk mounted read-only gets the refusal of a CD-ROM drive; any other folder that takes
+        // no new file is named with the reason, so that the user knows what to change.
+        const QString folder = QFileInfo(chosen).absolutePath();
+        if (const int refused = common::FolderRefusesNewFiles(folder)) {
+            if (refused == EROFS)
+                ui::MsgBox(QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
+                                          "which is not writable. Try a different Drive letter."),
+                           ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+            else
+                ui::MsgBox(FolderRefusedText(folder, refused), ui::vbOKOnly | ui::vbSystemModal,
+                           QStringLiteral("Tessaly Error"));
             return;
         }
 

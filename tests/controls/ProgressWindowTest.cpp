@@ -21,6 +21,7 @@
 #include "src/document/PageHost.h"
 #include "support/DocumentStandIns.h"
 #include "support/FindControl.h"
+#include "support/ShortFolder.h"
 
 using testsupport::Control;
 
@@ -319,7 +320,9 @@ TEST_F(ProgressWindowTest, AnErrorReportedDuringTheWorkLetsTheWindowsGo) {
 // A page print cancelled from the box: the press reaches the page renderer between two elements
 // and the page is not sent to the printer; the same page prints when nobody cancels.
 TEST_F(ProgressWindowTest, CancelPressedDuringAPagePrintStopsThePage) {
-    QTemporaryDir folder;
+    const testsupport::TemporaryFolder folder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-progress"))};
+    ASSERT_TRUE(folder.isValid()) << folder.Problem();
     pagerender::FixtureDatabase fixture;
     ASSERT_NO_THROW(fixture =
                         pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path()));

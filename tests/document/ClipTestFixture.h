@@ -17,6 +17,7 @@
 #include "src/imaging/ImgX_Export.h"
 #include "src/imaging/ImgX_Import.h"
 #include "support/DocumentStandIns.h"
+#include "support/ShortFolder.h"
 
 class ClipDbTest : public AlbumDbTest {
 protected:
@@ -25,7 +26,7 @@ protected:
         tblImageClip::tblImageClipInit(*database);
         tblImageFrame::tblImageFrameInit(*database);
         tblSourceImage::tblSourceImageInit(*database);
-        ASSERT_TRUE(pictures_.isValid());
+        ASSERT_TRUE(pictures_.isValid()) << pictures_.Problem();
     }
 
     QString PictureFolder() const { return pictures_.path(); }
@@ -118,5 +119,6 @@ private:
     };
     Services clips_{*this};
     core::ScopedInstall<ImageClipServices> clipsInstalled_{ClipServicesSeat(), clips_};
-    QTemporaryDir pictures_;
+    // The program stores a picture's folder in at most 128 characters.
+    testsupport::TemporaryFolder pictures_{testsupport::PictureFolderTemplate(QStringLiteral("ty-clips"))};
 };

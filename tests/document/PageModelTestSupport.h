@@ -36,6 +36,7 @@
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "support/DocumentStandIns.h"
+#include "support/ShortFolder.h"
 
 class PageModelTest : public AlbumDbTest {
 protected:
@@ -68,7 +69,7 @@ protected:
 
     void SetUp() override {
         AlbumDbTest::SetUp();
-        ASSERT_TRUE(pictures_.isValid());
+        ASSERT_TRUE(pictures_.isValid()) << pictures_.Problem();
         OpenCursors(*database);
         store.database = database.get();
         Settings::UniqueInfo = std::make_unique<clsUniqueInfo>();
@@ -210,7 +211,8 @@ protected:
     QString wide_, tall_;
 
 private:
-    QTemporaryDir pictures_;
+    // The program stores a picture's folder in at most 128 characters.
+    testsupport::TemporaryFolder pictures_{testsupport::PictureFolderTemplate(QStringLiteral("ty-pictures"))};
 };
 
 // The same album with the always-present PDF printer readied, for the tests that lay captions out.

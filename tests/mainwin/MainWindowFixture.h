@@ -61,15 +61,8 @@ inline void WriteWindowPictures() {
     popup_fixture::WriteMenuPictures();
 }
 
-// The fixture database, made once per test program from the master database. It names its
-// pictures by their full paths, and the program takes pictures only from folders of at most 128
-// characters: its folder is short however long TMPDIR is.
-inline const pagerender::FixtureDatabase& Fixture() {
-    static QTemporaryDir folder{testsupport::PictureFolderTemplate(QStringLiteral("ty-fixture"))};
-    static const pagerender::FixtureDatabase db =
-        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
-    return db;
-}
+// The fixture database, made once per test program from the master database.
+inline const pagerender::FixtureDatabase& Fixture() { return pagerender::TestProgramFixture(); }
 
 // How new pictures are measured: two inches wide (the start-up installs the program's rule,
 // which reads the printer's picture size limits), or by the program's own rules; the database

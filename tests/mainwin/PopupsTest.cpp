@@ -19,6 +19,7 @@
 #include "src/document/clsPageElement.h"
 #include "src/mainwin/Clickers.h"
 #include "support/FindControl.h"
+#include "support/ShortFolder.h"
 
 using testsupport::Control;
 
@@ -71,6 +72,7 @@ protected:
         MainWindowTest::SetUp();
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(QColor(30, 160, 60));
+        ASSERT_TRUE(pictures.isValid()) << pictures.Problem();
         picturePath = pictures.path() + QStringLiteral("/green.png");
         picture.save(picturePath, "PNG");
         UseFixedFirstPictureWidth();
@@ -116,7 +118,8 @@ protected:
         ADD_FAILURE() << "no item " << text.toStdString();
     }
 
-    QTemporaryDir pictures;
+    // The album keeps a picture's folder in 128 characters.
+    testsupport::TemporaryFolder pictures{testsupport::PictureFolderTemplate(QStringLiteral("ty-popups"))};
     QString picturePath;
     QStringList calls;
     RecordedCommands commands{calls};

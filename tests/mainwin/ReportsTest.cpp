@@ -12,6 +12,7 @@
 #include "src/document/clsImageClip.h"
 #include "src/document/clsPageElement.h"
 #include "src/document/clsUnit.h"
+#include "support/ShortFolder.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
         MainWindowTest::SetUp();
         QImage picture(60, 45, QImage::Format_RGB32);
         picture.fill(QColor(200, 40, 40));
+        ASSERT_TRUE(pictures.isValid()) << pictures.Problem();
         picturePath = pictures.path() + QStringLiteral("/red <b>frame.png");
         ASSERT_TRUE(picture.save(picturePath, "PNG"));
         UseFixedFirstPictureWidth();
@@ -61,7 +63,8 @@ protected:
         return modMain::FormatDecimal(twips / document::CurrentUnit->TwipsPerThis());
     }
 
-    QTemporaryDir pictures;
+    // The album keeps a picture's folder in 128 characters.
+    testsupport::TemporaryFolder pictures{testsupport::PictureFolderTemplate(QStringLiteral("ty-reports"))};
     QString picturePath;
     mainwin::frmMain* window = nullptr;
     clsPage* page = nullptr;

@@ -43,6 +43,7 @@
 #include "src/settings/clsUniqueInfo.h"
 #include "src/settings/tblUniqueInfo.h"
 #include "support/DocumentStandIns.h"
+#include "support/ShortFolder.h"
 
 namespace pagerender {
 namespace {
@@ -384,11 +385,26 @@ QString DefaultMasterPath() {
     return build + QStringLiteral("/TYPhotoAlbum/MasterDB/TYPhotoAlbumMaster.mdb");
 }
 
+const FixtureDatabase& TestProgramFixture() {
+    static const testsupport::TemporaryFolder folder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-fixture"))};
+    static const FixtureDatabase f = [] {
+        if (!folder.isValid()) throw std::runtime_error(folder.Problem());
+        return MakeFixtureDatabase(DefaultMasterPath(), folder.path());
+    }();
+    return f;
+}
+
 FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& outFolder) {
     if (!QFileInfo::exists(masterPath)) Fail(QStringLiteral("master database not found: ") + masterPath);
     FixtureDatabase out;
     const QString pictures = QDir(outFolder).absoluteFilePath(QStringLiteral("pictures"));
     if (!QDir().mkpath(pictures)) Fail(QStringLiteral("cannot make the folder ") + pictures);
+    // The album stores a picture's folder in 128 characters: a longer one would fail the fixture
+    // far from here, in the data layer (testsupport::PictureFolderTemplate gives a short one).
+    if (pictures.size() > 128)
+        Fail(QStringLiteral("the folder ") + pictures +
+             QStringLiteral(" is longer than the 128 characters an album keeps of a picture's folder"));
     out.PictureFolder = pictures;
     out.DatabasePath = QDir(outFolder).absoluteFilePath(QStringLiteral("PageRenderFixture.mdb"));
     if (QFileInfo::exists(out.DatabasePath)) Fail(QStringLiteral("already exists: ") + out.DatabasePath);

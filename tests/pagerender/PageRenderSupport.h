@@ -43,8 +43,14 @@ struct FixtureDatabase {
 
 // Writes outFolder/PageRenderFixture.mdb (a copy of the master filled with the fixture album)
 // and its pictures into outFolder/pictures. The folder is made when missing; an existing
-// database of that name is refused. Errors are thrown as std::runtime_error.
+// database of that name, and a picture folder longer than an album stores, are refused. Errors
+// are thrown as std::runtime_error.
 FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& outFolder);
+
+// The fixture album of the build's master, made once for the whole test program in a temporary
+// folder whose path is short however long TMPDIR is (an album keeps its pictures' folders in 128
+// characters). A folder that cannot be made is thrown as std::runtime_error naming it and why.
+const FixtureDatabase& TestProgramFixture();
 
 // The fixed date the annotation block shows in the fixture's renders.
 inline QDate FixtureToday() { return QDate(2024, 3, 9); }

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "CharacterSamples.h"
 #include "GoldenImage.h"
@@ -56,12 +57,7 @@ constexpr int kPdfDpi = 40;
 constexpr int kFileWidth = 400;
 
 // The fixture album, made once for the whole test program.
-const pagerender::FixtureDatabase& Fixture() {
-    static QTemporaryDir folder;
-    static const pagerender::FixtureDatabase f =
-        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
-    return f;
-}
+const pagerender::FixtureDatabase& Fixture() { return pagerender::TestProgramFixture(); }
 
 QString ReferencePath(const QString& name) { return golden::ReferencePath(QStringLiteral("pages"), name); }
 

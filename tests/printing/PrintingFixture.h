@@ -2,7 +2,8 @@
 // What the printing tests share: the fixture album of the page-rendering tests (three pages, one
 // of them landscape) opened in a private copy with the program's settings, the print module's
 // hooks installed, the progress box registered, and program pictures for the preview. A test
-// that wants real queues starts a PrivateCups and skips, saying why, when it cannot run.
+// that wants real queues starts a PrivateCups and skips, saying why, when it cannot run (under CI,
+// where it always can, it fails).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "controls/ControlsFixture.h"
@@ -39,12 +42,7 @@
 namespace printtest {
 
 // The fixture album, made once for the whole test program.
-inline const pagerender::FixtureDatabase& Fixture() {
-    static QTemporaryDir folder;
-    static const pagerender::FixtureDatabase f =
-        pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
-    return f;
-}
+inline const pagerender::FixtureDatabase& Fixture() { return pagerender::TestProgramFixture(); }
 
 // The PDF files of a folder, oldest first. Files written within one tick of the file system's
 // clock share a time: those go by name, numbers by their value ("TYPage 2" before "TYPage 10"),
@@ -148,7 +146,7 @@ protected:
     }
 
     // Starts a private print system with these queues; false (the test marked skipped, saying
-    // why) when it cannot run here. Callers return when it gives false.
+    // why, or failed under CI) when it cannot run here. Callers return when it gives false.
     bool StartCups(const QStringList& queues) {
         const QString missing = testsupport::MissingTool(
             {QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat")});
@@ -156,11 +154,9 @@ protected:
             return testsupport::CannotRun(
                 missing.toStdString() + " is not installed (scripts/setup installs it)", __FILE__, __LINE__);
         cups = std::make_unique<printtest::PrivateCups>();
-        if (!cups->Running()) {
-            const std::string why = "no private print system: " + cups->Problem().toStdString();
-            GTEST_MESSAGE_AT_(__FILE__, __LINE__, why.c_str(), ::testing::TestPartResult::kSkip);
-            return false;
-        }
+        if (!cups->Running())
+            return testsupport::CannotRun("no private print system: " + cups->Problem().toStdString(),
+                                          __FILE__, __LINE__);
         for (const QString& name : queues)
             if (!cups->AddPdfQueue(name)) {
                 const std::string why = "cannot add the queue " + name.toStdString();
@@ -188,10 +184,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/x")));
     }
 
+    // The page at that ordinal; a page that is not there ends the test with why.
     clsPage& Page(int32_t ordinal) {
         QString error;
-        clsPage* page = session->Page(ordinal, error);
-        EXPECT_TRUE(page) << error.toStdString();
+        clsPage* page = session ? session->Page(ordinal, error) : nullptr;
+        if (!page)
+            throw std::runtime_error("no page " + std::to_string(ordinal) + ": " + error.toStdString());
         return *page;
     }
 

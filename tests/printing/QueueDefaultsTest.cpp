@@ -2,6 +2,8 @@
 // own default for the queue first, then its PPD's Resolution default or the print system's
 // printer-resolution-default) and its paper, on cups-pdf queues of a private print system.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,11 +32,25 @@ protected:
         ASSERT_EQ(Printer::TYPrinter().DeviceName(), queue);
     }
     static int Caps(int index) { return gdi::GetDeviceCaps(Printer::TYPrinter().DC(), index); }
+    // Starts a private print system for cups-pdf queues; false (the test marked skipped, or
+    // failed under CI) where none can be made.
+    bool StartCupsPdf() {
+        // cups-pdf's back end may be run by root alone (its file's mode is 0700): the print
+        // system that a user without root starts knows no cups-pdf device ("Bad device-uri
+        // scheme").
+        if (::geteuid() != 0)
+            return testsupport::CannotRun(
+                "the cups-pdf back end runs only as root (CI runs the tests as root)", __FILE__, __LINE__);
+        if (!StartCups({})) return false;
+        if (!QFileInfo::exists(kCupsPdfPpd))
+            return testsupport::CannotRun(
+                "printer-driver-cups-pdf is not installed (scripts/setup installs it)", __FILE__, __LINE__);
+        return true;
+    }
 };
 
 TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheResolutionAndOnThePaperItStates) {
-    if (!StartCups({})) return;
-    ASSERT_TRUE(QFileInfo::exists(kCupsPdfPpd)) << "printer-driver-cups-pdf is not installed";
+    if (!StartCupsPdf()) return;
     struct Row {
         const char* queue;
         QStringList defaults;  // set by the administrator
@@ -123,8 +139,7 @@ std::map<QString, std::pair<int, int>> ReadiedResolutions(const QStringList& que
 // inch or per centimetre; a user's default that is no resolution, or none the program can draw
 // at, gives way to the queue's own.
 TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheFinerOfTwoResolutionsStated) {
-    if (!StartCups({})) return;
-    ASSERT_TRUE(QFileInfo::exists(kCupsPdfPpd)) << "printer-driver-cups-pdf is not installed";
+    if (!StartCupsPdf()) return;
     struct Row {
         const char* queue;
         const char* ppdDefault;   // null: the stock PPD, set to 150 dpi by the administrator

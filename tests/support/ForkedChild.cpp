@@ -1,5 +1,6 @@
 #include "ForkedChild.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -123,6 +124,54 @@ bool ReadToEndBy(int fd, QByteArray& into, Deadline deadline) {
         }
         into.append(chunk, qsizetype(got));
     }
+}
+
+UnprivilegedRun RunUnprivileged(const std::function<QByteArray()>& work, const std::string& what) {
+    constexpr int kCannotDropRights = 77;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << RunningTestName() << ": no pipe for " << what;
+        return {};
+    }
+    const Deadline deadline = ChildDeadline();
+    const pid_t child = ForkChild();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0 || ::geteuid() == 0))
+            ::_exit(kCannotDropRights);
+        int code = 1;
+        try {
+            const QByteArray said = work();
+            code = ::write(pipeFds[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 1;
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    ::close(pipeFds[1]);
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ADD_FAILURE() << RunningTestName() << ": no child for " << what;
+        return {};
+    }
+    QByteArray said;
+    const bool read = ReadToEndBy(pipeFds[0], said, deadline);
+    ::close(pipeFds[0]);
+    if (!read) {
+        ChildTimedOut(child, what);
+        return {};
+    }
+    const std::optional<int> status = WaitForChild(child, what, deadline);
+    if (!status) return {};
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == kCannotDropRights)
+        return {std::nullopt, QStringLiteral("the superuser cannot become the user nobody here")};
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        ADD_FAILURE() << RunningTestName() << ": " << what << " failed in the child (status " << *status
+                      << ")";
+        return {};
+    }
+    return {said, QString()};
 }
 
 }  // namespace testsupport

@@ -9,7 +9,9 @@
 #include <sys/types.h>
 
 #include <QByteArray>
+#include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,5 +51,17 @@ int ByteFromChild(pid_t child, int fd, const std::string& what, Deadline deadlin
 
 // Reads from the file into `into` until its end: true there, false when the deadline came first.
 bool ReadToEndBy(int fd, QByteArray& into, Deadline deadline);
+
+// What work gave when run where file modes hold back the writer.
+struct UnprivilegedRun {
+    std::optional<QByteArray> Said;  // what work returned; none when the child failed or could not run
+    QString CannotRun;               // why it could not run here (no user to become); empty when it could
+};
+
+// Runs work in a forked child where file modes hold: as this user, or, when this process is the
+// superuser (whom no file mode holds back), as the user nobody. The child reaches files by the
+// same paths, so the folders above them must be open to nobody. A child that fails, or gives no
+// answer by the time limit (it is killed), fails the running test, naming `what`.
+UnprivilegedRun RunUnprivileged(const std::function<QByteArray()>& work, const std::string& what);
 
 }  // namespace testsupport

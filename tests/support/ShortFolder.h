@@ -1,12 +1,15 @@
 #pragma once
 // Temporary folders whose paths must stay short, however long the temporary folder's own path
 // (TMPDIR) is: a Unix socket's address takes at most 107 bytes of path, and the album program
-// takes pictures only from folders of at most 128 characters.
+// takes pictures only from folders of at most 128 characters. A test's temporary folder that
+// cannot be made is named, with the reason, in the test's failure.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <string>
 
 namespace testsupport {
 
@@ -30,5 +33,26 @@ inline QString SocketFolderTemplate(const QString& prefix, const QString& socket
 
 // For a folder of pictures the album program takes, with room for sub-folders of the test's.
 inline QString PictureFolderTemplate(const QString& prefix) { return ShortTemporaryTemplate(prefix, {}, 64); }
+
+// A temporary folder of a test, removed with the object as a QTemporaryDir is, that can say which
+// folder it could not make and why: a fixture that goes on without its folder fails far from the
+// cause, or not at all where it writes into the current folder.
+class TemporaryFolder : public QTemporaryDir {
+public:
+    // In the temporary folder (TMPDIR).
+    TemporaryFolder() : TemporaryFolder(QDir::tempPath() + QStringLiteral("/ty-XXXXXX")) {}
+    // From a template ("<folder>/<prefix>-XXXXXX").
+    explicit TemporaryFolder(const QString& templatePath)
+        : QTemporaryDir(templatePath), template_(templatePath) {}
+
+    // Empty when the folder was made; else "cannot make the folder <template>: <why>".
+    std::string Problem() const {
+        if (isValid()) return {};
+        return ("cannot make the folder " + template_ + QStringLiteral(": ") + errorString()).toStdString();
+    }
+
+private:
+    QString template_;
+};
 
 }  // namespace testsupport

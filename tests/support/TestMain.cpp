@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 
+#include "ShortFolder.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -22,10 +24,18 @@ int main(int argc, char** argv) {
     if (qgetenv("FONTCONFIG_FILE").isEmpty()) qputenv("FONTCONFIG_FILE", TY_TEST_FONTCONFIG_FILE);
     // A death test runs its statement in a fresh copy of this program, which ends without removing
     // what it made: its program folder lies inside this one, which goes when this program ends.
+    // The folder's path is short however long TMPDIR is: an album keeps a picture's folder, which
+    // may be the program folder's, in 128 characters.
     const QString outer = qEnvironmentVariable("TY_TEST_MAIN_FOLDER");
-    QTemporaryDir folder(!outer.isEmpty() && QFileInfo(outer).isDir()
-                             ? outer + QStringLiteral("/inner-XXXXXX")
-                             : QDir::tempPath() + QStringLiteral("/ty-test-XXXXXX"));
+    const testsupport::TemporaryFolder folder(
+        !outer.isEmpty() && QFileInfo(outer).isDir()
+            ? outer + QStringLiteral("/inner-XXXXXX")
+            : testsupport::PictureFolderTemplate(QStringLiteral("ty-test")));
+    // Without its own program folder a test would take the build's, beside this program.
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "The tests' program folder: %s\n", folder.Problem().c_str());
+        return 1;
+    }
     qputenv("TY_TEST_MAIN_FOLDER", QFile::encodeName(folder.path()));
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());
     ui::ResetProgramFolder();

@@ -17,6 +17,7 @@
 #include "src/controls/ctlPushButton.h"
 #include "src/tools/frmPageExport.h"
 #include "support/FindControl.h"
+#include "support/ForkedChild.h"
 #include "support/NoRoom.h"
 #include "support/ToolsNeeded.h"
 
@@ -311,23 +312,97 @@ TEST_F(PageExportTest, ANameChangedByTheExtensionRuleIsAskedAboutAgain) {
     EXPECT_EQ(QImageReader(Out("Old.png")).size().width(), 50);
 }
 
-TEST_F(PageExportTest, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDialog) {
-    std::vector<QString> targets{out.path() + QStringLiteral("/missing/folder/p.jpg")};
-    QDir().mkpath(Out("locked"));
-    QFile::setPermissions(Out("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    if (::geteuid() != 0)
-        targets.push_back(Out("locked") + QStringLiteral("/p.jpg"));  // root writes anywhere
-    for (const QString& target : targets) {
+// Each folder the page cannot be saved in is refused before any dialog: a disk mounted read-only
+// as the CD-ROM drive it was on the first system, every other folder by name with the reason, in
+// the file writer's words.
+TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDialog) {
+    enum class Place {
+        AsItIs,
+        ReadOnlyDisk,  // a read-only disk mounted on the folder
+        ReadOnlyBind,  // the folder bound read-only on itself: its mount, not its disk, is read-only
+    };
+    const struct {
+        const char* name;
+        const char* target;  // under the test's folder
+        Place place;
+        bool unprivileged;   // tried where file modes hold (as nobody when this process is root)
+        const char* reason;  // null: the refusal of a read-only drive
+    } cases[] = {
+        {"a file where the folder is", "notes.txt/p.jpg", Place::AsItIs, false,
+         "a part of the folder's path is not a folder"},
+        {"a file on the way to the folder", "notes.txt/sub/p.jpg", Place::AsItIs, false,
+         "a part of the folder's path is not a folder"},
+        {"a missing folder", "missing/folder/p.jpg", Place::AsItIs, false, "the folder is gone"},
+        {"a folder without permission", "locked/p.jpg", Place::AsItIs, true, "permission was denied"},
+        {"a read-only disk", "ro/p.jpg", Place::ReadOnlyDisk, false, nullptr},
+        {"a folder without permission bound read-only", "bound/p.jpg", Place::ReadOnlyBind, true, nullptr},
+    };
+    {
+        QFile notes(Out("notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    }
+    // The child that has become nobody reaches the folders through this one.
+    ASSERT_TRUE(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ExeGroup | QFile::ExeOther));
+    const QFile::Permissions closed = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (const char* folder : {"locked", "bound"}) {
+        ASSERT_TRUE(QDir().mkpath(Out(folder)));
+        ASSERT_TRUE(QFile::setPermissions(Out(folder), closed));
+    }
+    // The page panel's answer to a save into the target: the texts of its boxes, and whether it
+    // went on to its own dialogs.
+    const auto refusal = [&](const QString& target) {
         messages.Clear();
         dialogs.QueueSave(ui::SaveChoice{target, 1});
         Save();
-        ASSERT_EQ(messages.Shown().size(), 1u) << target.toStdString();
-        EXPECT_EQ(messages.Shown()[0].Text,
-                  QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
-                                 "which is not writable. Try a different Drive letter."));
+        QStringList said;
+        for (const auto& box : messages.Shown()) said << box.Title + QLatin1Char('|') + box.Text;
+        if (PagePanel()->lngLastJpegQuality != -1) said << QStringLiteral("the JPEG dialog was shown");
+        return said.join(QLatin1Char('\n'));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = Out(c.target);
+        std::optional<testsupport::SmallDisk> disk;
+        std::optional<testsupport::ReadOnlyBind> bind;
+        QString cannot;
+        if (c.place == Place::ReadOnlyDisk) {
+            disk.emplace(QFileInfo(target).absolutePath(), 64 * 1024,
+                         testsupport::SmallDisk::Access::ReadOnly);
+            cannot = disk->Problem();
+        } else if (c.place == Place::ReadOnlyBind) {
+            bind.emplace(QFileInfo(target).absolutePath());
+            cannot = bind->Problem();
+        }
+        if (!cannot.isEmpty()) {
+            testsupport::CannotRun(std::string(c.name) + ": " + cannot.toStdString(), __FILE__, __LINE__);
+            continue;
+        }
+        QString said;
+        if (c.unprivileged) {
+            const testsupport::UnprivilegedRun run = testsupport::RunUnprivileged(
+                [&] { return refusal(target).toUtf8(); }, std::string("the save of ") + c.name);
+            if (!run.CannotRun.isEmpty()) {
+                testsupport::CannotRun(std::string(c.name) + ": " + run.CannotRun.toStdString(), __FILE__,
+                                       __LINE__);
+                continue;
+            }
+            if (!run.Said) continue;
+            said = QString::fromUtf8(*run.Said);
+        } else {
+            said = refusal(target);
+        }
+        const QString expected =
+            c.reason ? QStringLiteral("Tessaly Error|The page image can not be saved in the folder ") +
+                           QFileInfo(target).absolutePath() + QStringLiteral(": ") + QLatin1String(c.reason) +
+                           QStringLiteral(".\r\nTry saving to a different folder.")
+                     : QStringLiteral(
+                           "Tessaly Explanation|You are attempting to save this page to a CD-ROM "
+                           "drive,\r\nwhich is not writable. Try a different Drive letter.");
+        EXPECT_EQ(said.toStdString(), expected.toStdString());
         EXPECT_FALSE(QFileInfo::exists(target));
     }
-    QFile::setPermissions(Out("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // What ImageMagick's identify reads in a file: "format width height" and, for a JPEG, its quality.
@@ -430,22 +505,6 @@ TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFul
     saveAtWidth(QStringLiteral("40"));
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(QImageReader(target).size().width(), 40);
-}
-
-TEST_F(PageExportTest, AReadOnlyFileSystemIsRefusedEvenForRoot) {
-    // File modes do not hold root back; a read-only mount does.
-    const testsupport::SmallDisk readOnly(Out("ro"), 64 * 1024, testsupport::SmallDisk::Access::ReadOnly);
-    if (!readOnly.Problem().isEmpty()) {
-        testsupport::CannotRun("no read-only mount can be made here (it needs root)", __FILE__, __LINE__);
-        return;
-    }
-    dialogs.QueueSave(ui::SaveChoice{Out("ro") + QStringLiteral("/p.jpg"), 1});
-    Save();
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Text,
-              QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
-                             "which is not writable. Try a different Drive letter."));
-    EXPECT_EQ(PagePanel()->lngLastJpegQuality, -1);  // refused before any dialog
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "src/tools/ctlMarkUnMark.h"
 #include "src/tools/ctlPictureTool.h"
 #include "support/FindControl.h"
+#include "support/ShortFolder.h"
 
 using testsupport::Control;
 
@@ -40,7 +41,8 @@ QString WritePicture(const QString& folder, const QString& name, int w, int h) {
 
 class PicturePanelTest : public ToolWindowTest {
 protected:
-    QTemporaryDir pictures;
+    // The album keeps a picture's folder in 128 characters.
+    testsupport::TemporaryFolder pictures{testsupport::PictureFolderTemplate(QStringLiteral("ty-panel"))};
     clsWindowSize windowSize;
     int32_t photoElement = 0, squareElement = 0, tallElement = 0, missingElement = 0;
     QString photoPath, missingPath;
@@ -64,6 +66,7 @@ protected:
         // Four more pictures on the first page: 400 x 300, exactly 368 x 284, 200 x 400, and
         // one whose file is gone.
         CurrentPage().RemoveClickers();
+        ASSERT_TRUE(pictures.isValid()) << pictures.Problem();
         photoPath = WritePicture(pictures.path(), QStringLiteral("photo.png"), 400, 300);
         const QString square = WritePicture(pictures.path(), QStringLiteral("square.png"), 368, 284);
         const QString tall = WritePicture(pictures.path(), QStringLiteral("tall.png"), 200, 400);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -415,6 +416,13 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
     Reset();
     DeleteToolWindows();
     const bool root = ::geteuid() == 0;
+    // The modes the child gives the place outlive it: the place is made writable again, so that
+    // the test's folder goes with the test.
+    const auto writableAgain = qScopeGuard([&] {
+        QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString& name : Entries(place))
+            QFile::setPermissions(place + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
+    });
     const ChildRun run = RunChild(
         [&](auto started) -> int {
             started();
