@@ -32,11 +32,17 @@
 
 namespace common {
 
+// Why a write failed where the system has no number for it: the writer's own temporary file went
+// while it was written, its folder still there (another program removed it). Above every errno.
+inline constexpr int kRemovedWhileWritten = 0x10000;
+
 // Why a write failed, in words for the user ("the disk is full"), to stand in the middle of a
 // sentence. A write goes into a folder that was there when it was chosen: a name missing on the
 // way there is the folder that went.
 inline QString WriteFailureReason(int err) {
     switch (err) {
+        case kRemovedWhileWritten:
+            return QStringLiteral("another program removed the file while it was being written");
         case ENOSPC:
         case EDQUOT:
             return QStringLiteral("the disk is full");
@@ -197,6 +203,16 @@ inline bool IsTemporaryName(std::string_view name, std::string_view* stem = null
 // files it writes, and flock's locks stand apart from those (on every local disk and through FUSE,
 // which keeps them in the kernel).
 
+// Whether the name `name` in the folder `dirFd` (AT_FDCWD: a path) still leads to the file open
+// as `fd`, not following a link: a file of ours that another program removed, or whose name a
+// file of theirs took since, is no longer there.
+inline bool StillNamed(int fd, int dirFd, const char* name) {
+    struct stat mine {
+    }, named{};
+    return ::fstat(fd, &mine) == 0 && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 // Makes a temporary file from `pathTemplate` (its last six characters "XXXXXX", as mkstemp wants),
 // held by the caller: the descriptor (the lock is on it and on every duplicate of it), and the path
 // made; -1 with `err` when no file could be made. A clean-up may have taken a file between its
@@ -212,10 +228,7 @@ inline int MakeHeldTemporary(const QString& pathTemplate, QString& made, int& er
         // A disk that keeps no locks at all still takes the file: nothing can hold it there.
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
-        struct stat mine {
-        }, named{};
-        if (::fstat(fd, &mine) == 0 && ::stat(path.constData(), &named) == 0 && mine.st_dev == named.st_dev &&
-            mine.st_ino == named.st_ino) {
+        if (StillNamed(fd, AT_FDCWD, path.constData())) {
             made = QFile::decodeName(path);
             return fd;
         }
@@ -241,17 +254,18 @@ int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     }
     int removed = 0;
     for (const std::string& name : found) {
-        // Opened without following a link and without waiting on a FIFO; the lock is taken on what
-        // was opened, and the name must still lead to it when it goes.
+        // Only a regular file is opened (a device's open may act); that without following a link
+        // and without waiting on a FIFO put there since. The lock is taken on what was opened, and
+        // the name must still lead to it when it goes.
+        struct stat seen {};
+        if (::fstatat(dirFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+            continue;
         const int fd =
             ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held {
-        }, named{};
+        struct stat held {};
         const bool dead = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, dirFd, name.c_str());
         if (dead && ::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
         ::close(fd);
     }
@@ -336,6 +350,7 @@ public:
         if (!failed_) {
             if (const int e = ProveWritten(fd_, written_)) Fail(e);
         }
+        const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
         // The lock stays on a duplicate until the file has its name or is gone: the close that
         // reports a failed write-back must come before the rename, and would otherwise let a
         // clean-up take the file in between.
@@ -343,15 +358,21 @@ public:
         if (::close(fd_) != 0 && !failed_) Fail(errno);
         fd_ = -1;
         QIODevice::close();
-        const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+        // A file that another program removed while it was written, or whose temporary name a
+        // file of theirs took since, never takes the name.
+        if (!failed_ && held >= 0 && !StillNamed(held, AT_FDCWD, from.constData()))
+            Fail(FolderIsThere() ? kRemovedWhileWritten : ENOENT);
         if (!failed_) {
+            int e = 0;
             if (replace) {
-                if (nameCalls.rename(from.constData(), to.constData()) != 0) Fail(errno);
-            } else if (const int e = TakeFreeName(from.constData(), to.constData())) {
-                Fail(e);
+                if (nameCalls.rename(from.constData(), to.constData()) != 0) e = errno;
+            } else {
+                e = TakeFreeName(from.constData(), to.constData());
             }
+            if (e == ENOENT && FolderIsThere()) e = kRemovedWhileWritten;
+            if (e) Fail(e);
         }
-        if (failed_) ::unlink(from.constData());
+        if (failed_) RemoveOwn(held, from.constData());
         if (held >= 0) ::close(held);
         tempPath_.clear();
         return !failed_;
@@ -359,7 +380,7 @@ public:
 
     // Gives the file up: the temporary file goes, the name keeps what it had.
     void Discard() {
-        if (!tempPath_.isEmpty()) ::unlink(QFile::encodeName(tempPath_).constData());
+        if (!tempPath_.isEmpty()) RemoveOwn(fd_, QFile::encodeName(tempPath_).constData());
         tempPath_.clear();
         if (fd_ >= 0) {
             ::close(fd_);
@@ -443,6 +464,19 @@ private:
             return e;
         }
         return 0;
+    }
+
+    // Removes the temporary file at `path` only while its name still leads to the file open as
+    // fd (-1: not known): a file of another writer that took the name since stays.
+    static void RemoveOwn(int fd, const char* path) {
+        if (fd < 0 || StillNamed(fd, AT_FDCWD, path)) ::unlink(path);
+    }
+
+    // Whether the folder of the file is there: a name missing at the rename is then the file's.
+    bool FolderIsThere() const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(QFileInfo(finalPath_).absolutePath()).constData(), &st) == 0 &&
+               S_ISDIR(st.st_mode);
     }
 
     void FlushGathered() {

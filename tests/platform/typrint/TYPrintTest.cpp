@@ -154,6 +154,25 @@ TEST_F(TYPrintTest, AJobOnThePdfPrinterWritesTheInkDrawnInANewFileEachTime) {
     }
 }
 
+// A page whose file another program removed while it was written is not saved, and the job's end
+// says why in the words the print's notice shows.
+TEST_F(TYPrintTest, APageWhoseFileAnotherProgramRemovedSaysSo) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("TYPage 5"), QString()}), 0);
+    ASSERT_GT(gdi::StartPage(dc), 0);
+    const QStringList writing =
+        QDir(out.path()).entryList({QStringLiteral(".TYPage 5.pdf.~TYwrite-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(writing.size(), 1);
+    ASSERT_TRUE(QFile::remove(out.path() + QLatin1Char('/') + writing.front()));
+    EXPECT_GT(gdi::EndPage(dc), 0);
+    EXPECT_EQ(gdi::EndDoc(dc), gdi::SP_ERROR);
+    EXPECT_EQ(typrint::LastJobError(),
+              QStringLiteral("another program removed the file while it was being written"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 TEST_F(TYPrintTest, JobAndPageCallsOutOfOrderFail) {
     ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
     gdi::HDC dc = typrint::TYPrinterDC();
