@@ -330,10 +330,8 @@ public:
             tempPath_.clear();
             return Fail(e);
         }
+        // The file stays the owner's alone (mkstemp's mode) until Commit gives it its own.
         tempPath_ = made;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
         written_ = 0;
         err_ = 0;
         failed_ = false;
@@ -343,7 +341,9 @@ public:
     bool seek(qint64 pos) override { return pos == Written() && QIODevice::seek(pos); }
 
     // Puts the file in place under its name once it is proved whole. replace: an existing file of
-    // that name is replaced (atomically); otherwise the name must be free (EEXIST).
+    // that name is replaced (atomically), and the new file takes its permissions (and its group,
+    // where the user may give it that): a user's private file stays private. Otherwise the name must
+    // be free (EEXIST). A new file has the mode the umask leaves.
     bool Commit(bool replace = true) {
         if (fd_ < 0) return false;
         if (!failed_) FlushGathered();
@@ -351,6 +351,9 @@ public:
             if (const int e = ProveWritten(fd_, written_)) Fail(e);
         }
         const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+        if (!failed_) {
+            if (const int e = TakeModeFor(fd_, replace ? to.constData() : nullptr)) Fail(e);
+        }
         // The lock stays on a duplicate until the file has its name or is gone: the close that
         // reports a failed write-back must come before the rename, and would otherwise let a
         // clean-up take the file in between.
@@ -464,6 +467,31 @@ private:
             return e;
         }
         return 0;
+    }
+
+    // Gives the file open as fd the mode it is to have under its name: that of the regular file
+    // `replaced` it is to replace (its permission bits and its group; where the user may not give
+    // it that group, without the group's permissions),
+    // else (no such file, or nullptr) the mode the umask leaves a new file. 0, or the errno of a
+    // refused change that would leave the file showing the group or others more than the replaced
+    // file did; a disk that keeps one mode for every file (FAT) refuses changes and keeps its own.
+    static int TakeModeFor(int fd, const char* replaced) {
+        struct stat old {};
+        if (!replaced || ::stat(replaced, &old) != 0 || !S_ISREG(old.st_mode)) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            (void)::fchmod(fd, 0666 & ~mask);
+            return 0;
+        }
+        struct stat mine {};
+        mode_t mode = old.st_mode & 0777;
+        // Refused where the user is not in that group: the group's permissions then go, so that they
+        // never pass to another group.
+        if (::fstat(fd, &mine) == 0 && mine.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+            mode &= ~mode_t(070);
+        if (::fchmod(fd, mode) == 0) return 0;
+        const int e = errno;
+        return ::fstat(fd, &mine) == 0 && (mine.st_mode & 077 & ~mode) == 0 ? 0 : e;
     }
 
     // Removes the temporary file at `path` only while its name still leads to the file open as

@@ -2,6 +2,7 @@
 // every kind of disk; whatever had the name before stays byte for byte when the file may not
 // replace it; nothing of a failed write is left in the folder.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FileModes.h"
 #include "ForkedChild.h"
 #include "LeftoverNames.h"
 #include "NoRoom.h"
@@ -497,6 +499,66 @@ TEST_F(WholeFileTest, AWriteWhoseFileAnotherProgramRemovedSaysSo) {
             if (expected.contains(QStringLiteral("TYPage 5.pdf"))) {
                 EXPECT_EQ(Read(QStringLiteral("TYPage 5.pdf")), "the page before");
             }
+        }
+    }
+}
+
+namespace {
+
+gid_t GroupOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// A group other than this process's own that it may give its files, if it has one (the
+// superuser may give any).
+std::optional<gid_t> AnotherGroup() {
+    if (::geteuid() == 0) return ::getegid() == 4242 ? gid_t(4243) : gid_t(4242);
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    groups.resize(size_t(std::max(0, ::getgroups(int(groups.size()), groups.data()))));
+    for (const gid_t g : groups)
+        if (g != ::getegid()) return g;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A file that replaces another after the user agreed takes the replaced file's permissions, and
+// its group: a user's private file stays private. A new file has the mode the umask leaves; the
+// file being written is the owner's alone.
+TEST_F(WholeFileTest, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmasks) {
+    const std::optional<gid_t> group = AnotherGroup();
+    using testsupport::ModeOf;
+    for (const mode_t mask : testsupport::kUmasks) {
+        const testsupport::ScopedUmask umask(mask);
+        for (const mode_t mode : testsupport::kReplacedModes) {
+            SCOPED_TRACE(testsupport::ModeCase(mask, mode));
+            const QString path = Path(QStringLiteral("q.png"));
+            QFile::remove(path);
+            Put(QStringLiteral("q.png"), kOther);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+            if (group) {
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), *group), 0);
+            }
+            const gid_t before = GroupOf(path);
+            common::WholeFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            EXPECT_EQ(ModeOf(Path(TemporaryFile())), mode_t(0600));
+            ASSERT_TRUE(file.Commit(true)) << file.Reason().toStdString();
+            EXPECT_EQ(Read(QStringLiteral("q.png")), kPage);
+            EXPECT_EQ(ModeOf(path), mode);
+            EXPECT_EQ(GroupOf(path), before);
+        }
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(replace ? "a new file that might have replaced one" : "a new file");
+            const QString path = Path(QStringLiteral("new.png"));
+            QFile::remove(path);
+            common::WholeFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            ASSERT_TRUE(file.Commit(replace)) << file.Reason().toStdString();
+            EXPECT_EQ(ModeOf(path), 0666 & ~mask);
         }
     }
 }
