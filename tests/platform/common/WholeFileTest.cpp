@@ -103,6 +103,17 @@ const QByteArray kOther = QByteArray("someone else's file");
 
 const Disk kDisks[] = {Disk::NoReplaceRename, Disk::LinkOnly, Disk::PlainRenameOnly};
 
+// A write that fails at its commit: what happens between the writer's open and its commit (the
+// file's temporary name given), the rename the disk has (nullptr: the system's), and the failure
+// told.
+struct FailureCase {
+    const char* what;
+    void (*between)(WholeFileTest& test, const QString& temporary);
+    int (*rename)(const char*, const char*);
+    int err;
+    const char* reason;
+};
+
 TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherTakesAFreeNameOnEveryDisk) {
     for (const Disk disk : kDisks) {
         SCOPED_TRACE(DiskName(disk));
@@ -125,15 +136,7 @@ TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherTakesAFreeNameOnEveryDisk) {
 // The failures of a file that may not replace another: what had the name stays byte for byte, and
 // nothing of the new file is left, on every disk.
 TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherLeavesTheFolderAsItWasWhenItFails) {
-    struct Case {
-        const char* what;
-        // What happens between the writer's open and its commit (the file's temporary name given).
-        void (*between)(WholeFileTest& test, const QString& temporary);
-        int (*rename)(const char*, const char*);
-        int err;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const FailureCase cases[] = {
         {"the name is taken between the choice of a free name and the commit",
          [](WholeFileTest& t, const QString&) { t.Put(QStringLiteral("TYPage 1.pdf"), kOther); }, nullptr,
          EEXIST, "a file of that name is already there"},
@@ -147,7 +150,7 @@ TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherLeavesTheFolderAsItWasWhenIt
          "the disk reported an input/output error"},
     };
     for (const Disk disk : kDisks) {
-        for (const Case& c : cases) {
+        for (const FailureCase& c : cases) {
             if (c.rename && disk != Disk::PlainRenameOnly) continue;
             SCOPED_TRACE(std::string(DiskName(disk)) + ": " + c.what);
             QDir(dir_.path()).removeRecursively();
@@ -445,18 +448,11 @@ TEST_F(WholeFileTest, ALiveWritersFileInAnotherProcessSurvivesEveryCleanUp) {
 // a file of theirs that took the temporary name since stays too. Where the folder itself went,
 // the folder is told.
 TEST_F(WholeFileTest, AWriteWhoseFileAnotherProgramRemovedSaysSo) {
-    struct Case {
-        const char* what;
-        void (*between)(WholeFileTest& test, const QString& temporary);
-        int (*rename)(const char*, const char*);
-        int err;
-        const char* reason;
-    };
     const auto removedFirst = [](const char* from, const char* to) {
         ::unlink(from);
         return ::rename(from, to);
     };
-    const Case cases[] = {
+    const FailureCase cases[] = {
         {"removed while it was written",
          [](WholeFileTest& t, const QString& temporary) { QFile::remove(t.Path(temporary)); }, nullptr,
          common::kRemovedWhileWritten, "another program removed the file while it was being written"},
@@ -474,7 +470,7 @@ TEST_F(WholeFileTest, AWriteWhoseFileAnotherProgramRemovedSaysSo) {
          "the folder is gone"},
     };
     for (const bool replace : {true, false}) {
-        for (const Case& c : cases) {
+        for (const FailureCase& c : cases) {
             if (c.rename && !replace) continue;
             SCOPED_TRACE(std::string(replace ? "may replace, " : "must not replace, ") + c.what);
             QDir(dir_.path()).removeRecursively();
