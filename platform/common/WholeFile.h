@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,17 @@
 
 namespace common {
 
+// Why a write failed where the system has no number for it: the writer's own temporary file went
+// while it was written, its folder still there (another program removed it). Above every errno.
+inline constexpr int kRemovedWhileWritten = 0x10000;
+
 // Why a write failed, in words for the user ("the disk is full"), to stand in the middle of a
 // sentence. A write goes into a folder that was there when it was chosen: a name missing on the
 // way there is the folder that went.
 inline QString WriteFailureReason(int err) {
     switch (err) {
+        case kRemovedWhileWritten:
+            return QStringLiteral("another program removed the file while it was being written");
         case ENOSPC:
         case EDQUOT:
             return QStringLiteral("the disk is full");
@@ -197,6 +204,16 @@ inline bool IsTemporaryName(std::string_view name, std::string_view* stem = null
 // files it writes, and flock's locks stand apart from those (on every local disk and through FUSE,
 // which keeps them in the kernel).
 
+// Whether the name `name` in the folder `dirFd` (AT_FDCWD: a path) still leads to the file open
+// as `fd`, not following a link: a file of ours that another program removed, or whose name a
+// file of theirs took since, is no longer there.
+inline bool StillNamed(int fd, int dirFd, const char* name) {
+    struct stat mine {
+    }, named{};
+    return ::fstat(fd, &mine) == 0 && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 // Makes a temporary file from `pathTemplate` (its last six characters "XXXXXX", as mkstemp wants),
 // held by the caller: the descriptor (the lock is on it and on every duplicate of it), and the path
 // made; -1 with `err` when no file could be made. A clean-up may have taken a file between its
@@ -212,10 +229,7 @@ inline int MakeHeldTemporary(const QString& pathTemplate, QString& made, int& er
         // A disk that keeps no locks at all still takes the file: nothing can hold it there.
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
-        struct stat mine {
-        }, named{};
-        if (::fstat(fd, &mine) == 0 && ::stat(path.constData(), &named) == 0 && mine.st_dev == named.st_dev &&
-            mine.st_ino == named.st_ino) {
+        if (StillNamed(fd, AT_FDCWD, path.constData())) {
             made = QFile::decodeName(path);
             return fd;
         }
@@ -241,17 +255,18 @@ int RemoveTemporaryFiles(const QString& folder, Wanted wanted) {
     }
     int removed = 0;
     for (const std::string& name : found) {
-        // Opened without following a link and without waiting on a FIFO; the lock is taken on what
-        // was opened, and the name must still lead to it when it goes.
+        // Only a regular file is opened (a device's open may act); that without following a link
+        // and without waiting on a FIFO put there since. The lock is taken on what was opened, and
+        // the name must still lead to it when it goes.
+        struct stat seen {};
+        if (::fstatat(dirFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+            continue;
         const int fd =
             ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held {
-        }, named{};
+        struct stat held {};
         const bool dead = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, dirFd, name.c_str());
         if (dead && ::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
         ::close(fd);
     }
@@ -316,10 +331,8 @@ public:
             tempPath_.clear();
             return Fail(e);
         }
+        // The file stays the owner's alone (mkstemp's mode) until Commit gives it its own.
         tempPath_ = made;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
         written_ = 0;
         err_ = 0;
         failed_ = false;
@@ -329,12 +342,23 @@ public:
     bool seek(qint64 pos) override { return pos == Written() && QIODevice::seek(pos); }
 
     // Puts the file in place under its name once it is proved whole. replace: an existing file of
-    // that name is replaced (atomically); otherwise the name must be free (EEXIST).
+    // that name is replaced (atomically), and the new file takes its permissions (and its group,
+    // where the user may give it that): a user's private file stays private. Otherwise the name must
+    // be free (EEXIST). A new file has the mode the umask leaves.
     bool Commit(bool replace = true) {
         if (fd_ < 0) return false;
         if (!failed_) FlushGathered();
         if (!failed_) {
             if (const int e = ProveWritten(fd_, written_)) Fail(e);
+        }
+        const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+        if (!failed_) {
+            // A mode the caller set stands; a disk that keeps none (FAT) fails nothing.
+            if (mode_) {
+                (void)::fchmod(fd_, *mode_);
+            } else if (const int e = TakeModeFor(fd_, replace ? to.constData() : nullptr)) {
+                Fail(e);
+            }
         }
         // The lock stays on a duplicate until the file has its name or is gone: the close that
         // reports a failed write-back must come before the rename, and would otherwise let a
@@ -343,15 +367,21 @@ public:
         if (::close(fd_) != 0 && !failed_) Fail(errno);
         fd_ = -1;
         QIODevice::close();
-        const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+        // A file that another program removed while it was written, or whose temporary name a
+        // file of theirs took since, never takes the name.
+        if (!failed_ && held >= 0 && !StillNamed(held, AT_FDCWD, from.constData()))
+            Fail(FolderIsThere() ? kRemovedWhileWritten : ENOENT);
         if (!failed_) {
+            int e = 0;
             if (replace) {
-                if (nameCalls.rename(from.constData(), to.constData()) != 0) Fail(errno);
-            } else if (const int e = TakeFreeName(from.constData(), to.constData())) {
-                Fail(e);
+                if (nameCalls.rename(from.constData(), to.constData()) != 0) e = errno;
+            } else {
+                e = TakeFreeName(from.constData(), to.constData());
             }
+            if (e == ENOENT && FolderIsThere()) e = kRemovedWhileWritten;
+            if (e) Fail(e);
         }
-        if (failed_) ::unlink(from.constData());
+        if (failed_) RemoveOwn(held, from.constData());
         if (held >= 0) ::close(held);
         tempPath_.clear();
         return !failed_;
@@ -359,7 +389,7 @@ public:
 
     // Gives the file up: the temporary file goes, the name keeps what it had.
     void Discard() {
-        if (!tempPath_.isEmpty()) ::unlink(QFile::encodeName(tempPath_).constData());
+        if (!tempPath_.isEmpty()) RemoveOwn(fd_, QFile::encodeName(tempPath_).constData());
         tempPath_.clear();
         if (fd_ >= 0) {
             ::close(fd_);
@@ -390,9 +420,10 @@ public:
         return TemporaryPath(folder, TemporaryStem(info.fileName(), NameMax(folder)));
     }
 
-    // Gives the file these permissions before it takes its name (a database file its owner's
-    // access only); false where the disk keeps none (FAT), which fails nothing.
-    bool SetPermissions(mode_t mode) { return fd_ >= 0 && ::fchmod(fd_, mode) == 0; }
+    // The permissions the file takes with its name in place of those of the file it replaces or
+    // the umask's (a database file: its owner's access only); a disk that keeps none (FAT) fails
+    // nothing.
+    void SetPermissions(mode_t mode) { mode_ = mode; }
 
     // Whether a file name is one a WholeFile for that final name was written under, in a folder
     // whose disk takes names of up to `nameMax` bytes: what a writer killed before its rename
@@ -449,6 +480,44 @@ private:
         return 0;
     }
 
+    // Gives the file open as fd the mode it is to have under its name: that of the regular file
+    // `replaced` it is to replace (its permission bits and its group; where the user may not give
+    // it that group, without the group's permissions),
+    // else (no such file, or nullptr) the mode the umask leaves a new file. 0, or the errno of a
+    // refused change that would leave the file showing the group or others more than the replaced
+    // file did; a disk that keeps one mode for every file (FAT) refuses changes and keeps its own.
+    static int TakeModeFor(int fd, const char* replaced) {
+        struct stat old {};
+        if (!replaced || ::stat(replaced, &old) != 0 || !S_ISREG(old.st_mode)) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            (void)::fchmod(fd, 0666 & ~mask);
+            return 0;
+        }
+        struct stat mine {};
+        mode_t mode = old.st_mode & 0777;
+        // Refused where the user is not in that group: the group's permissions then go, so that they
+        // never pass to another group.
+        if (::fstat(fd, &mine) == 0 && mine.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+            mode &= ~mode_t(070);
+        if (::fchmod(fd, mode) == 0) return 0;
+        const int e = errno;
+        return ::fstat(fd, &mine) == 0 && (mine.st_mode & 077 & ~mode) == 0 ? 0 : e;
+    }
+
+    // Removes the temporary file at `path` only while its name still leads to the file open as
+    // fd (-1: not known): a file of another writer that took the name since stays.
+    static void RemoveOwn(int fd, const char* path) {
+        if (fd < 0 || StillNamed(fd, AT_FDCWD, path)) ::unlink(path);
+    }
+
+    // Whether the folder of the file is there: a name missing at the rename is then the file's.
+    bool FolderIsThere() const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(QFileInfo(finalPath_).absolutePath()).constData(), &st) == 0 &&
+               S_ISDIR(st.st_mode);
+    }
+
     void FlushGathered() {
         if (gathered_.isEmpty()) return;
         if (const int e = WriteAll(fd_, gathered_.constData(), size_t(gathered_.size()))) {
@@ -472,6 +541,7 @@ private:
     QString finalPath_;
     QString tempPath_;
     int fd_ = -1;
+    std::optional<mode_t> mode_;
     off_t written_ = 0;
     QByteArray gathered_;
     int err_ = 0;

@@ -170,16 +170,18 @@ void frmCD::RemoveUnfinishedBundles(const QString& cdFolder) {
         const QString database = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
         if (QFileInfo(folder).isSymLink()) continue;
         // A run stopped before it copied anything left an empty folder; one stopped while it
-        // copied the master in left only that copy's temporary file.
-        if (dir.rmdir(name)) continue;
-        if (QFileInfo::exists(database)) continue;
+        // copied the master in left only that copy's temporary file, which goes as every leftover
+        // does: unless a live writer holds it.
         const QString working = QFileInfo(WorkingName(database)).fileName();
+        const long nameMax = common::NameMax(folder);
         const QStringList entries =
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        const bool onlyTheWorkingCopysTemporary =
-            entries.size() == 1 &&
-            common::WholeFile::IsTemporaryNameOf(entries.front(), working, common::NameMax(folder));
-        if (!QFileInfo::exists(WorkingName(database)) && !onlyTheWorkingCopysTemporary) continue;
+        if (entries.size() == 1 && common::WholeFile::IsTemporaryNameOf(entries.front(), working, nameMax)) {
+            const QString stem = common::TemporaryStem(working, nameMax);
+            common::RemoveLeftoversOf(folder, [&](const QString& found) { return found == stem; });
+        }
+        if (dir.rmdir(name)) continue;
+        if (QFileInfo::exists(database) || !QFileInfo::exists(WorkingName(database))) continue;
         PlainNoteA(QStringLiteral("Removing unfinished bundle ") + folder);
         QDir(folder).removeRecursively();
     }

@@ -2,10 +2,14 @@
 // The names of tests/support/leftover-names planted in a folder: a user's hidden files and another
 // program's temporary files that have the shape of a leftover, names near the programs' mark, a
 // folder and a link that bear it, and the programs' own leftovers. After a clean-up, Faults says
-// which names went that should have stayed and which stayed that should have gone.
+// which names went that should have stayed and which stayed that should have gone. The marked files
+// a live writer holds are held by the planter, through open file descriptions of its own, as a
+// writer in another process holds its file: a clean-up anywhere, in this process too, cannot lock
+// them.
 // Needs TY_SOURCE_DIR (every test program has it).
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +24,7 @@ namespace testsupport {
 
 struct LeftoverName {
     QString Name;
-    QString Kind;      // file, open (held open for writing), folder or link
+    QString Kind;      // file, open (held open for writing), held (locked by a live writer), folder or link
     QStringList Goes;  // what removes it: start, own, write:<name>
 };
 
@@ -58,7 +62,7 @@ inline QStringList LeftoverNamesWritten() {
 }
 
 // The table planted in a folder (made when missing) for the life of the object; the files held
-// open for writing stay open until then.
+// open for writing stay open, and the locked ones locked, until then.
 class PlantedLeftoverNames {
 public:
     explicit PlantedLeftoverNames(const QString& folder) : folder_(folder), names_(LeftoverNames()) {
@@ -72,7 +76,9 @@ public:
             } else {
                 const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
                 if (fd < 0 || ::write(fd, "x", 1) != 1) problems_ << n.Name;
-                if (fd >= 0 && n.Kind == QLatin1String("open"))
+                const bool locked = n.Kind == QLatin1String("held");
+                if (fd >= 0 && locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) problems_ << n.Name;
+                if (fd >= 0 && (locked || n.Kind == QLatin1String("open")))
                     held_.push_back(fd);
                 else if (fd >= 0)
                     ::close(fd);

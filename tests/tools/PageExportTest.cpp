@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <cstring>
 
+#include "FileModes.h"
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/tools/frmPageExport.h"
@@ -310,6 +311,47 @@ TEST_F(PageExportTest, ANameChangedByTheExtensionRuleIsAskedAboutAgain) {
     }});
     Save();
     EXPECT_EQ(QImageReader(Out("Old.png")).size().width(), 50);
+}
+
+// A picture saved over a user's file after the user agreed to replace it keeps that file's
+// permissions, whatever the umask: a private file stays private. A new file has the mode the
+// umask leaves.
+TEST_F(PageExportTest, AReplacedFileKeepsItsPermissions) {
+    // Saves the page as a PNG file 40 pixels wide under the name typed without its extension.
+    const auto saveAs = [&](const char* typed) {
+        dialogs.QueueSave(ui::SaveChoice{Out(typed), 3});
+        OnEachShowing({[](QDialog& w) {
+            TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("40"));
+            Key(w, Qt::Key_Return);
+        }});
+        Save();
+        EXPECT_EQ(StepsLeft(), 0u);
+    };
+    for (const mode_t mask : testsupport::kUmasks) {
+        const testsupport::ScopedUmask umask(mask);
+        for (const mode_t mode : testsupport::kReplacedModes) {
+            SCOPED_TRACE(testsupport::ModeCase(mask, mode));
+            {
+                QFile earlier(Out("q.png"));
+                ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                earlier.write("earlier file");
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(Out("q.png")).constData(), mode), 0);
+            messages.Clear();
+            messages.QueueAnswer(ui::vbYes);
+            saveAs("q");
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Text,
+                      QStringLiteral("q.png already exists.\nDo you want to replace it?"));
+            EXPECT_EQ(QImageReader(Out("q.png")).size().width(), 40);
+            EXPECT_EQ(testsupport::ModeOf(Out("q.png")), mode);
+        }
+        QFile::remove(Out("new.png"));
+        messages.Clear();
+        saveAs("new");
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_EQ(testsupport::ModeOf(Out("new.png")), 0666 & ~mask);
+    }
 }
 
 // Each folder the page cannot be saved in is refused before any dialog: a disk mounted read-only

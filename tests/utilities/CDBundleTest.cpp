@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1080,8 +1081,8 @@ TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName)
 }
 
 // What a run killed at each step leaves in its bundle folder, and what the next run does with it:
-// an unfinished bundle goes, whatever step it stopped at; a whole bundle, or a folder holding
-// anything else, stays as it is.
+// an unfinished bundle goes, whatever step it stopped at; a whole bundle, a folder holding anything
+// else, or the temporary file a live writer holds, stays as it is.
 TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingElse) {
     const QString db = kBundleName + QStringLiteral(".mdb");
     const QString working = db + QStringLiteral(".making");
@@ -1089,6 +1090,7 @@ TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingEls
         const char* What;
         QStringList Files;  // in the first bundle's folder
         bool Removed;
+        bool Held = false;  // the first file locked through a file description of its own
     };
     const Case cases[] = {
         {"nothing copied yet", {}, true},
@@ -1104,6 +1106,10 @@ TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingEls
         {"the temporary file beside something else",
          {QLatin1Char('.') + working + QStringLiteral(".~TYwrite-a1B2c3"), QStringLiteral("photo.jpg")},
          false},
+        {"the temporary file of a live writer",
+         {QLatin1Char('.') + working + QStringLiteral(".~TYwrite-a1B2c3")},
+         false,
+         true},
     };
     MakeProgramFolder();
     frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
@@ -1115,6 +1121,11 @@ TEST_F(CDBundleTest, TheNextRunRemovesWhatAKilledRunLeftOfItsBundleAndNothingEls
             QFile file(folder + QLatin1Char('/') + f);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("x");
+        }
+        QFile held(folder + QLatin1Char('/') + c.Files.value(0));
+        if (c.Held) {
+            ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+            ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
         }
         cd.cmdBundle_Click();
         ASSERT_TRUE(Out(cd).contains(QStringLiteral("Final Stats"))) << Out(cd).toStdString();

@@ -2,7 +2,9 @@
 // every kind of disk; whatever had the name before stays byte for byte when the file may not
 // replace it; nothing of a failed write is left in the folder.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "FileModes.h"
+#include "ForkedChild.h"
 #include "LeftoverNames.h"
 #include "NoRoom.h"
 #include "platform/common/WholeFile.h"
@@ -99,6 +103,17 @@ const QByteArray kOther = QByteArray("someone else's file");
 
 const Disk kDisks[] = {Disk::NoReplaceRename, Disk::LinkOnly, Disk::PlainRenameOnly};
 
+// A write that fails at its commit: what happens between the writer's open and its commit (the
+// file's temporary name given), the rename the disk has (nullptr: the system's), and the failure
+// told.
+struct FailureCase {
+    const char* what;
+    void (*between)(WholeFileTest& test, const QString& temporary);
+    int (*rename)(const char*, const char*);
+    int err;
+    const char* reason;
+};
+
 TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherTakesAFreeNameOnEveryDisk) {
     for (const Disk disk : kDisks) {
         SCOPED_TRACE(DiskName(disk));
@@ -121,15 +136,7 @@ TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherTakesAFreeNameOnEveryDisk) {
 // The failures of a file that may not replace another: what had the name stays byte for byte, and
 // nothing of the new file is left, on every disk.
 TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherLeavesTheFolderAsItWasWhenItFails) {
-    struct Case {
-        const char* what;
-        // What happens between the writer's open and its commit (the file's temporary name given).
-        void (*between)(WholeFileTest& test, const QString& temporary);
-        int (*rename)(const char*, const char*);
-        int err;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const FailureCase cases[] = {
         {"the name is taken between the choice of a free name and the commit",
          [](WholeFileTest& t, const QString&) { t.Put(QStringLiteral("TYPage 1.pdf"), kOther); }, nullptr,
          EEXIST, "a file of that name is already there"},
@@ -143,7 +150,7 @@ TEST_F(WholeFileTest, AFileThatMustNotReplaceAnotherLeavesTheFolderAsItWasWhenIt
          "the disk reported an input/output error"},
     };
     for (const Disk disk : kDisks) {
-        for (const Case& c : cases) {
+        for (const FailureCase& c : cases) {
             if (c.rename && disk != Disk::PlainRenameOnly) continue;
             SCOPED_TRACE(std::string(DiskName(disk)) + ": " + c.what);
             QDir(dir_.path()).removeRecursively();
@@ -370,6 +377,188 @@ TEST_F(WholeFileTest, OnlyTheMarkedLeftoversOfKilledWritersAreRemoved) {
     }
 }
 
+namespace {
+
+// Writes `byte` to fd; false when it could not.
+bool Send(int fd, char byte) { return ::write(fd, &byte, 1) == 1; }
+
+}  // namespace
+
+// A second copy of the programs (on another program folder) writes a file into the same folder:
+// its temporary file, held by its writer from creation to rename, is no leftover. The next write
+// of that name here, a clean-up of the folder and one of the printer's pages leave it, and the
+// other writer's file then takes its name whole.
+TEST_F(WholeFileTest, ALiveWritersFileInAnotherProcessSurvivesEveryCleanUp) {
+    const QString name = QStringLiteral("TYPage 3.pdf");
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const pid_t child = testsupport::ForkChild();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other copy: written, then held open until told to commit.
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        common::WholeFile file(Path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(kPage) != kPage.size()) ::_exit(2);
+        file.write(QByteArray(512 * 1024, 'k'));  // past the gathering: bytes on the disk
+        if (!Send(fromChild[1], 'w')) ::_exit(3);
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1) ::_exit(4);
+        ::_exit(file.Commit(true) ? 0 : 5);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    struct Pipes {
+        int a, b;
+        ~Pipes() {
+            ::close(a);
+            ::close(b);
+        }
+    } pipes{toChild[1], fromChild[0]};
+    ASSERT_EQ(testsupport::ByteFromChild(child, fromChild[0], "the other writer's written file",
+                                         testsupport::ChildDeadline()),
+              'w');
+    const QString temporary = TemporaryFile();
+    ASSERT_FALSE(temporary.isEmpty());
+    ASSERT_TRUE(common::WholeFile::IsTemporaryNameOf(temporary, name));
+    {
+        // The next write of that name here: its own file takes the name, the other's stays.
+        common::WholeFile mine(Path(name));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        ASSERT_EQ(mine.write(kOther), kOther.size());
+        EXPECT_TRUE(mine.Commit(true)) << mine.Reason().toStdString();
+    }
+    EXPECT_EQ(common::RemoveLeftovers(dir_.path()), 0);
+    EXPECT_EQ(common::RemoveLeftoversOf(dir_.path(), [&](const QString& n) { return n == name; }), 0);
+    EXPECT_EQ(Names(), (QStringList{temporary, name}));
+    EXPECT_EQ(Read(temporary).size(), kPage.size() + 512 * 1024);
+
+    ASSERT_TRUE(Send(toChild[1], 'c'));
+    const std::optional<int> status =
+        testsupport::WaitForChild(child, "the other writer's commit", testsupport::ChildDeadline());
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(Names(), QStringList{name});
+    EXPECT_EQ(Read(name), kPage + QByteArray(512 * 1024, 'k'));
+}
+
+// A write whose own temporary file another program removed (one that took marked files without
+// asking whether a writer holds them) never takes its name, says so, and leaves what had the name;
+// a file of theirs that took the temporary name since stays too. Where the folder itself went,
+// the folder is told.
+TEST_F(WholeFileTest, AWriteWhoseFileAnotherProgramRemovedSaysSo) {
+    const auto removedFirst = [](const char* from, const char* to) {
+        ::unlink(from);
+        return ::rename(from, to);
+    };
+    const FailureCase cases[] = {
+        {"removed while it was written",
+         [](WholeFileTest& t, const QString& temporary) { QFile::remove(t.Path(temporary)); }, nullptr,
+         common::kRemovedWhileWritten, "another program removed the file while it was being written"},
+        {"removed, and a file of another's took its name",
+         [](WholeFileTest& t, const QString& temporary) {
+             QFile::remove(t.Path(temporary));
+             t.Put(temporary, kOther);
+         },
+         nullptr, common::kRemovedWhileWritten,
+         "another program removed the file while it was being written"},
+        {"removed just before the rename", nullptr, removedFirst, common::kRemovedWhileWritten,
+         "another program removed the file while it was being written"},
+        {"the folder removed with it",
+         [](WholeFileTest& t, const QString&) { QDir(t.dir_.path()).removeRecursively(); }, nullptr, ENOENT,
+         "the folder is gone"},
+    };
+    for (const bool replace : {true, false}) {
+        for (const FailureCase& c : cases) {
+            if (c.rename && !replace) continue;
+            SCOPED_TRACE(std::string(replace ? "may replace, " : "must not replace, ") + c.what);
+            QDir(dir_.path()).removeRecursively();
+            QDir().mkpath(dir_.path());
+            if (replace) Put(QStringLiteral("TYPage 5.pdf"), "the page before");
+            OnDisk on(Disk::NoReplaceRename, c.rename);
+            common::WholeFile file(Path(QStringLiteral("TYPage 5.pdf")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            const QString temporary = TemporaryFile();
+            if (c.between) c.between(*this, temporary);
+            // Only a file of theirs under the temporary name stays.
+            QStringList expected = Names();
+            if (Read(temporary) != kOther) expected.removeAll(temporary);
+            EXPECT_FALSE(file.Commit(replace));
+            EXPECT_EQ(file.Errno(), c.err);
+            EXPECT_EQ(file.Reason(), QString::fromUtf8(c.reason));
+            EXPECT_EQ(Names(), expected);
+            if (expected.contains(temporary)) {
+                EXPECT_EQ(Read(temporary), kOther);
+            }
+            if (expected.contains(QStringLiteral("TYPage 5.pdf"))) {
+                EXPECT_EQ(Read(QStringLiteral("TYPage 5.pdf")), "the page before");
+            }
+        }
+    }
+}
+
+namespace {
+
+gid_t GroupOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// A group other than this process's own that it may give its files, if it has one (the
+// superuser may give any).
+std::optional<gid_t> AnotherGroup() {
+    if (::geteuid() == 0) return ::getegid() == 4242 ? gid_t(4243) : gid_t(4242);
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    groups.resize(size_t(std::max(0, ::getgroups(int(groups.size()), groups.data()))));
+    for (const gid_t g : groups)
+        if (g != ::getegid()) return g;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A file that replaces another after the user agreed takes the replaced file's permissions, and
+// its group: a user's private file stays private. A new file has the mode the umask leaves; the
+// file being written is the owner's alone.
+TEST_F(WholeFileTest, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmasks) {
+    const std::optional<gid_t> group = AnotherGroup();
+    using testsupport::ModeOf;
+    for (const mode_t mask : testsupport::kUmasks) {
+        const testsupport::ScopedUmask umask(mask);
+        for (const mode_t mode : testsupport::kReplacedModes) {
+            SCOPED_TRACE(testsupport::ModeCase(mask, mode));
+            const QString path = Path(QStringLiteral("q.png"));
+            QFile::remove(path);
+            Put(QStringLiteral("q.png"), kOther);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+            if (group) {
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), *group), 0);
+            }
+            const gid_t before = GroupOf(path);
+            common::WholeFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            EXPECT_EQ(ModeOf(Path(TemporaryFile())), mode_t(0600));
+            ASSERT_TRUE(file.Commit(true)) << file.Reason().toStdString();
+            EXPECT_EQ(Read(QStringLiteral("q.png")), kPage);
+            EXPECT_EQ(ModeOf(path), mode);
+            EXPECT_EQ(GroupOf(path), before);
+        }
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(replace ? "a new file that might have replaced one" : "a new file");
+            const QString path = Path(QStringLiteral("new.png"));
+            QFile::remove(path);
+            common::WholeFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            ASSERT_TRUE(file.Commit(replace)) << file.Reason().toStdString();
+            EXPECT_EQ(ModeOf(path), 0666 & ~mask);
+        }
+    }
+}
+
 // Why a write failed, in words that stand in the middle of a sentence.
 TEST(WriteFailureReasonTest, AFailureIsToldInWordsOfOurs) {
     const struct {
@@ -395,6 +584,7 @@ TEST(WriteFailureReasonTest, AFailureIsToldInWordsOfOurs) {
         {EMFILE, "too many files are open"},
         {EBUSY, "the file is in use"},
         {0, "the file was not written whole"},
+        {common::kRemovedWhileWritten, "another program removed the file while it was being written"},
         // The system's own words for the rest, begun in lower case unless with a name in capitals.
         {ELOOP, "too many levels of symbolic links"},
         {EDOTDOT, "RFS specific error"},

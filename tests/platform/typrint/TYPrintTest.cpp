@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "CharacterSamples.h"
+#include "FileModes.h"
 #include "platform/gdi/GdiPrinter.h"
 #include "platform/typrint/PdfCheck.h"
 #include "platform/typrint/TYPrint.h"
@@ -152,6 +153,51 @@ TEST_F(TYPrintTest, AJobOnThePdfPrinterWritesTheInkDrawnInANewFileEachTime) {
         EXPECT_EQ(DarkPixels(page, QRect(105, 0, page.width() - 105, page.height())), 0);
         EXPECT_EQ(DarkPixels(page, QRect(0, 0, page.width(), 95)), 0);
     }
+}
+
+// A job told to write over a file replaces it with the page, which keeps the replaced file's
+// permissions whatever the umask: a user's private page stays private.
+TEST_F(TYPrintTest, APageThatReplacesAFileKeepsItsPermissions) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    const QString page = out.path() + QStringLiteral("/TYPage 1.pdf");
+    for (const mode_t mask : testsupport::kUmasks) {
+        const testsupport::ScopedUmask umask(mask);
+        for (const mode_t mode : testsupport::kReplacedModes) {
+            SCOPED_TRACE(testsupport::ModeCase(mask, mode));
+            {
+                QFile earlier(page);
+                ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                earlier.write("the page before");
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), mode), 0);
+            ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("TYPage 1"), page}), 0);
+            ASSERT_GT(gdi::StartPage(dc), 0);
+            EXPECT_GT(gdi::EndPage(dc), 0);
+            EXPECT_GT(gdi::EndDoc(dc), 0) << typrint::LastJobError().toStdString();
+            EXPECT_TRUE(ReadAll(page).startsWith(QStringLiteral("%PDF")));
+            EXPECT_EQ(testsupport::ModeOf(page), mode);
+        }
+    }
+}
+
+// A page whose file another program removed while it was written is not saved, and the job's end
+// says why in the words the print's notice shows.
+TEST_F(TYPrintTest, APageWhoseFileAnotherProgramRemovedSaysSo) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("TYPage 5"), QString()}), 0);
+    ASSERT_GT(gdi::StartPage(dc), 0);
+    const QStringList writing =
+        QDir(out.path()).entryList({QStringLiteral(".TYPage 5.pdf.~TYwrite-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(writing.size(), 1);
+    ASSERT_TRUE(QFile::remove(out.path() + QLatin1Char('/') + writing.front()));
+    EXPECT_GT(gdi::EndPage(dc), 0);
+    EXPECT_EQ(gdi::EndDoc(dc), gdi::SP_ERROR);
+    EXPECT_EQ(typrint::LastJobError(),
+              QStringLiteral("another program removed the file while it was being written"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(TYPrintTest, JobAndPageCallsOutOfOrderFail) {
