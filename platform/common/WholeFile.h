@@ -152,6 +152,24 @@ inline int ProveWritten(int fd, off_t written) {
     return 0;
 }
 
+// The process's umask, read without changing it: umask() can only be read by setting it, and for
+// that moment every file another thread makes would have the mode 0 lets it have. Linux tells it in
+// /proc/self/status; where that cannot be read, the old way.
+inline mode_t ProcessUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return mode_t(mask & 0777);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // The longest file name the disk of a folder takes, in bytes (255 where it does not say).
 inline long NameMax(const QString& folder) {
     const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
@@ -489,9 +507,7 @@ private:
     static int TakeModeFor(int fd, const char* replaced) {
         struct stat old {};
         if (!replaced || ::stat(replaced, &old) != 0 || !S_ISREG(old.st_mode)) {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            (void)::fchmod(fd, 0666 & ~mask);
+            (void)::fchmod(fd, 0666 & ~ProcessUmask());
             return 0;
         }
         struct stat mine {};

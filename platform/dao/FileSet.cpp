@@ -175,9 +175,7 @@ HeldTemporary::HeldTemporary(const QString& beside) {
     fd_ = common::MakeHeldTemporary(common::WholeFile::TemporaryName(beside), path_, err_);
     if (fd_ < 0) return;
     // As any file made for the user: what the user's umask lets every file have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    ::fchmod(fd_, 0666 & ~common::ProcessUmask());
     // The name is new and held: a companion under it is a stale one of a killed run's file that
     // had the same six characters, and must never meet this one.
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(path_ + suffix);
