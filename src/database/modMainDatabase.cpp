@@ -168,6 +168,11 @@ void RecoverDatabase() {
                            MainDatabasePath());
 
     const std::vector<Source> backups{{LatestBackupPath()}, {PreviousBackupPath()}};
+    // The entry names the backup that took the main file's place.
+    const auto which = [&](const Source* used) {
+        return used->Path == PreviousBackupPath() ? QStringLiteral("a previous Database")
+                                                  : QStringLiteral("a latest Database");
+    };
     const bool latestExists = modCommon::FileExists(LatestBackupPath());
     QStringList notes;
     if (probe.State == 0) {
@@ -175,9 +180,9 @@ void RecoverDatabase() {
         // master.
         if (!latestExists) return;
         std::optional<dao::HeldCopy> part;
-        if (MakePartFrom(backups, notes, part)) {
-            Log(QStringLiteral("Your database was empty, a latest Database is being used."), notes,
-                PutPartInPlace(*part));
+        if (const Source* used = MakePartFrom(backups, notes, part)) {
+            Log(QStringLiteral("Your database was empty, ") + which(used) + QStringLiteral(" is being used."),
+                notes, PutPartInPlace(*part));
         } else {
             Log(QStringLiteral("Your database was empty, but no backup could be used."), notes, {});
         }
@@ -206,9 +211,10 @@ void RecoverDatabase() {
         }
         return;
     }
-    const QString entry = Log(cause + (used->Master ? QStringLiteral(", a new Database is being used.")
-                                                    : QStringLiteral(", a latest Database is being used.")),
-                              notes, PutPartInPlace(*part));
+    const QString entry =
+        Log(cause + (used->Master ? QStringLiteral(", a new Database is being used.")
+                                  : QStringLiteral(", ") + which(used) + QStringLiteral(" is being used.")),
+            notes, PutPartInPlace(*part));
     if (unreadable) TellUnreadable(entry);
 }
 

@@ -303,20 +303,23 @@ TEST_P(DamagedBackups, FallBackToThePreviousThenTheMaster) {
 
 const QString kLatestUsed = QStringLiteral("Could not find your database, a latest Database is being used.");
 const QString kNewUsed = QStringLiteral("Could not find your database, a new Database is being used.");
-const QString kEmptyUsed = QStringLiteral("Your database was empty, a latest Database is being used.");
+const QString kPreviousUsed =
+    QStringLiteral("Could not find your database, a previous Database is being used.");
+const QString kEmptyPreviousUsed =
+    QStringLiteral("Your database was empty, a previous Database is being used.");
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedBackups,
     ::testing::Values(BackupCase{"GarbageLatestGivesThePrevious", false, Backup::Garbage, Backup::Good,
-                                 "Previous", kLatestUsed, 1},
+                                 "Previous", kPreviousUsed, 1},
                       BackupCase{"DamagedLatestGivesThePrevious", false, Backup::Damaged, Backup::Good,
-                                 "Previous", kLatestUsed, 1},
+                                 "Previous", kPreviousUsed, 1},
                       BackupCase{"BothDamagedGiveTheMaster", false, Backup::Damaged, Backup::Garbage,
                                  "My Album", kNewUsed, 2},
                       BackupCase{"NoLatestGivesThePrevious", false, Backup::Missing, Backup::Good, "Previous",
-                                 kLatestUsed, 0},
+                                 kPreviousUsed, 0},
                       BackupCase{"EmptyMainGetsThePrevious", true, Backup::Garbage, Backup::Good, "Previous",
-                                 kEmptyUsed, 1},
+                                 kEmptyPreviousUsed, 1},
                       BackupCase{"EmptyMainIsKeptWhenNoBackupIsGood", true, Backup::Damaged, Backup::Missing,
                                  "Main",
                                  QStringLiteral("Your database was empty, but no backup could be used."), 1}),

@@ -15,12 +15,16 @@
 namespace {
 
 enum class MainFile { WithElements, Empty, Missing, Garbage, ZeroBytes, WrongKey, Damaged };
-enum class Action { None, FromLatest, FromMaster };
+enum class Action { None, FromLatest, FromPrevious, FromMaster };
 
 const QString kEmptyMessage = QStringLiteral("Your database was empty, a latest Database is being used.");
 const QString kLatestMessage =
     QStringLiteral("Could not find your database, a latest Database is being used.");
 const QString kNewMessage = QStringLiteral("Could not find your database, a new Database is being used.");
+const QString kEmptyPreviousMessage =
+    QStringLiteral("Your database was empty, a previous Database is being used.");
+const QString kPreviousMessage =
+    QStringLiteral("Could not find your database, a previous Database is being used.");
 
 struct RecoveryCase {
     const char* name;
@@ -28,7 +32,9 @@ struct RecoveryCase {
     bool latest;
     bool master;
     Action action;
-    QString message;  // the error-log entry's first line; empty: no entry
+    QString message;             // the error-log entry's first line; empty: no entry
+    bool latestDamaged = false;  // the latest backup is no database
+    bool previous = false;       // a previous backup is there
 };
 
 void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
@@ -76,10 +82,18 @@ protected:
 void Recovery::Follow(bool probeAhead) {
     const RecoveryCase& c = GetParam();
     MakeMain(c.main);
-    if (c.latest) {
+    if (c.latest || c.previous) {
         ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
-        BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
     }
+    if (c.latest && c.latestDamaged)
+        WriteBytes(LatestPath(), QByteArray(5000, 'x'));
+    else if (c.latest)
+        BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
+    if (c.previous) BuildDatabase(modMain::PreviousBackupPath(), QStringLiteral("Previous"), true);
+    // The entry names a backup passed over.
+    const QString entry = c.message + (c.latestDamaged ? QStringLiteral("\r\nThe database '") + LatestPath() +
+                                                             QStringLiteral("' is damaged and was not used.")
+                                                       : QString());
     if (!c.master) QFile::remove(MasterPath());
     const bool mainExisted = QFile::exists(MainPath());
     const QByteArray mainBefore = Bytes(MainPath());
@@ -107,6 +121,9 @@ void Recovery::Follow(bool probeAhead) {
             EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Latest"));
             EXPECT_NE(Bytes(MainPath()).left(16), latestBefore.left(16));
             break;
+        case Action::FromPrevious:
+            EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Previous"));
+            break;
         case Action::FromMaster: {
             EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("My Album"));
             // Exported, not copied: the new file has a key salt of its own.
@@ -127,12 +144,11 @@ void Recovery::Follow(bool probeAhead) {
         const QString asidePath = Folder() + QLatin1Char('/') + aside.front();
         EXPECT_EQ(Bytes(asidePath), mainBefore);
         ASSERT_EQ(LogEntries().size(), 1) << ReadLog().toStdString();
-        EXPECT_EQ(LogEntries().front(), c.message +
-                                            QStringLiteral("\r\nThe replaced database was kept as '") +
+        EXPECT_EQ(LogEntries().front(), entry + QStringLiteral("\r\nThe replaced database was kept as '") +
                                             asidePath + QStringLiteral("'."));
     } else if (c.action != Action::None) {
         EXPECT_TRUE(aside.isEmpty());
-        EXPECT_EQ(LogEntries(), QStringList{c.message}) << ReadLog().toStdString();
+        EXPECT_EQ(LogEntries(), QStringList{entry}) << ReadLog().toStdString();
     } else {
         EXPECT_FALSE(QFile::exists(LogPath())) << ReadLog().toStdString();
     }
@@ -163,7 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
                      kNewMessage},
         RecoveryCase{"WrongKeyGetsANewOne", MainFile::WrongKey, false, true, Action::FromMaster, kNewMessage},
         RecoveryCase{"MissingWithNothingStaysMissing", MainFile::Missing, false, false, Action::None, {}},
-        RecoveryCase{"UnopenableWithNothingIsKept", MainFile::Garbage, false, false, Action::None, {}}),
+        RecoveryCase{"UnopenableWithNothingIsKept", MainFile::Garbage, false, false, Action::None, {}},
+        // The previous backup, where the latest is missing or is no database: the entry says so.
+        RecoveryCase{"EmptyGetsThePreviousPastADamagedLatest", MainFile::Empty, true, true,
+                     Action::FromPrevious, kEmptyPreviousMessage, true, true},
+        RecoveryCase{"MissingGetsThePrevious", MainFile::Missing, false, true, Action::FromPrevious,
+                     kPreviousMessage, false, true},
+        RecoveryCase{"MissingGetsThePreviousPastADamagedLatest", MainFile::Missing, true, true,
+                     Action::FromPrevious, kPreviousMessage, true, true},
+        RecoveryCase{"UnopenableGetsThePrevious", MainFile::Garbage, false, true, Action::FromPrevious,
+                     kPreviousMessage, false, true},
+        RecoveryCase{"DamagedGetsThePreviousPastADamagedLatest", MainFile::Damaged, true, false,
+                     Action::FromPrevious, kPreviousMessage, true, true}),
     [](const ::testing::TestParamInfo<RecoveryCase>& info) { return std::string(info.param.name); });
 
 class DatabaseOpen : public StartupDbTest {
