@@ -7,6 +7,7 @@
 
 namespace dao {
 
+class Database;
 namespace detail {
 class HeldTemporary;
 }
@@ -31,6 +32,8 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key,
 class HeldCopy {
 public:
     HeldCopy(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check);
+    // A copy of a database this process has open, read through its connection, which stays open.
+    HeldCopy(Database& src, const QString& dst, const QByteArray& key, CopyCheck check);
     ~HeldCopy();
     HeldCopy(const HeldCopy&) = delete;
     HeldCopy& operator=(const HeldCopy&) = delete;

@@ -109,6 +109,18 @@ public:
     // Copies the database at src into a new keyed file at dst (which must not exist), verifies
     // that the copy opens with the key, and leaves src as it was. The caller renames into place.
     static void Compact(const QString& src, const QString& dst, const QByteArray& key);
+    // Compact of this open file: read through this connection, which stays open and keeps its
+    // hold of the file throughout, so that no other opener gets in while the copy is made.
+    // Outside a transaction only.
+    void CompactInto(const QString& dst, const QByteArray& key);
+    // Closes the connection and puts `replacement` (a whole, checked database file in the same
+    // folder, such as one CompactInto made) in the file's place by one rename, made after the
+    // engine has closed the file, made it one self-contained file again, and before the file is
+    // let go: no other opener gets in between, and no journal of this file meets the new one.
+    // Returns false when the rename failed (errno tells why; the file stays as it was). When the
+    // close itself fails, nothing is renamed and the failure is thrown after the close, as Close
+    // throws it.
+    bool CloseReplacedBy(const QString& replacement);
 
     // The engine's quick check of every page of the file: false when a page is damaged or
     // cannot be read. A file that opens but fails this check is not to be worked on.
@@ -238,6 +250,12 @@ private:
 // that name are removed. src is only read and may lie on read-only media; an exclusive holder
 // of src keeps the copy out (3045). A full disk is 3026.
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key);
+// The same copy of a database this process has open, read through its connection, which stays
+// open and keeps its hold of the file.
+void CopyDatabase(Database& src, const QString& dst, const QByteArray& key);
+
+// True when a connection of this process holds the file at `path` as an exclusive opener.
+bool HeldExclusivelyHere(const QString& path);
 
 // The description of error 3026 for a write that found no room, by the system's reason (its
 // errno): the disk is full, or the file would pass the largest size the system lets a file have.

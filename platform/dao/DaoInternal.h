@@ -178,7 +178,9 @@ struct Conn {
     sqlite3_stmt* Cached(const std::string& key, const QByteArray& sql, const char* source);
     // Closes the connection: ends every cursor, finalizes every statement, makes the file one
     // self-contained file again. Throws the first error after the connection is closed.
-    void Close();
+    // whileHeld, when given, runs after the engine closed the file without a failure and before
+    // the whole-file lock lets it go.
+    void Close(const std::function<void()>& whileHeld = {});
     // The description of a table, read from the file; throws 3078 for an unknown table.
     std::shared_ptr<const TableInfo> Table(const QString& name, const char* source);
     void ForgetTables() { Tables.clear(); }

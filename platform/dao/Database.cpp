@@ -485,7 +485,7 @@ void Conn::CheckOpen(const char* source) const {
     if (!Db) Throw(Err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), source);
 }
 
-void Conn::Close() {
+void Conn::Close(const std::function<void()>& whileHeld) {
     if (!Db) return;
     for (RecordsetImpl* r : Cursors) DetachCursor(r);
     Cursors.clear();
@@ -515,6 +515,14 @@ void Conn::Close() {
         if (QFileInfo(Path + QStringLiteral("-wal")).size() == 0)
             QFile::remove(Path + QStringLiteral("-wal"));
         QFile::remove(Path + QStringLiteral("-shm"));
+    }
+    if (!failure && whileHeld) {
+        try {
+            whileHeld();
+        } catch (...) {
+            ReleaseAfterClose(*this);
+            throw;
+        }
     }
     ReleaseAfterClose(*this);
     if (failure) throw *failure;
@@ -636,14 +644,23 @@ struct CopyKey {
 // whole-file lock of its own, and its file stays for its holder to remove on failure; the
 // descriptor stays open until every connection to the file closed (closing a descriptor of a
 // file drops every lock the process holds on it).
+// keepSource: the source is a connection the program has open; it stays open, its walks ended.
 void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString& dst, const QByteArray& key,
-                const CopyKey& copyKey, CopyCheck check = CopyCheck::Full, int heldFd = -1) {
+                const CopyKey& copyKey, CopyCheck check = CopyCheck::Full, int heldFd = -1,
+                bool keepSource = false) {
     const QByteArray native = QFile::encodeName(dst);
     const bool held = heldFd >= 0;
+    const auto release = [&] {
+        if (!keepSource) source->Close();
+    };
+    if (keepSource) {
+        source->CheckOpen(kSource);
+        source->StopWalks();
+    }
     const int fd = held ? heldFd : ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
-        source->Close();
+        release();
         if (e == EEXIST)
             Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
@@ -680,7 +697,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
         Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
         batch.reset();
-        source->Close();
+        release();
         if (gAfterExport) gAfterExport(dst);
 
         // The copy as the next opener finds it: opened with the key (a copy the key does not open
@@ -698,7 +715,13 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
                   kSource);
     } catch (...) {
         try {
-            source->Close();
+            if (keepSource) {
+                // The copy goes; the file it was read from stays open as it was.
+                if (source->IsOpen())
+                    sqlite3_exec(source->Db, "DETACH DATABASE dao_compact", nullptr, nullptr, nullptr);
+            } else {
+                source->Close();
+            }
         } catch (...) {
         }
         // Nothing else made under that name later may have its writes gathered.
@@ -722,8 +745,76 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
     ExportInto(OpenConn(src, true, false, key, Purpose::CompactSource), src, dst, key, copyKey);
 }
 
+namespace {
+
+// The copy of HeldCopy, exported from source into a held temporary file beside dst and on the
+// disk; keepSource as ExportInto.
+std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const QString& src,
+                                            const QString& dst, const QByteArray& key, const CopyKey& copyKey,
+                                            CopyCheck check, bool keepSource) {
+    auto file = std::make_unique<HeldTemporary>(QFileInfo(dst).absoluteFilePath());
+    if (!file->Made()) {
+        const int e = file->Errno();
+        if (!keepSource) source->Close();
+        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
+    }
+    ExportInto(std::move(source), src, file->Path(), key, copyKey, check, file->Fd(), keepSource);
+    // On the disk before it can take a name, whatever the engine synced.
+    if (::fsync(file->Fd()) != 0 && errno != EINVAL && errno != EROFS) {
+        const int e = common::WriteFailureIn(errno, QFileInfo(dst).absolutePath());
+        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
+        Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
+    }
+    return file;
+}
+
+}  // namespace
+
+void Database::CompactInto(const QString& dst, const QByteArray& key) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    Conn& c = InTransactionState(d_->C);
+    if (c.TransLevel != 0)
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be compacted inside a transaction."),
+              kSource);
+    if (QFileInfo(dst).absoluteFilePath() == QFileInfo(c.Path).absoluteFilePath())
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be compacted into itself."), kSource);
+    const CopyKey copyKey(key);
+    ExportInto(d_->C, c.Path, dst, key, copyKey, CopyCheck::Full, -1, true);
+}
+
+bool Database::CloseReplacedBy(const QString& replacement) {
+    Conn& c = InTransactionState(d_->C);
+    const QByteArray from = QFile::encodeName(replacement);
+    const QByteArray to = QFile::encodeName(c.Path);
+    int failed = 0;
+    c.Close([&] {
+        // Still held under the whole-file lock: no opener of the old file gets in before the new
+        // one has its name. The engine left no journal or log beside the closed file.
+        if (::rename(from.constData(), to.constData()) != 0) failed = errno;
+    });
+    errno = failed;
+    return failed == 0;
+}
+
+bool HeldExclusivelyHere(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    std::lock_guard<std::mutex> lock(gOpenFilesMutex);
+    const auto it = gOpenFiles.find({uint64_t(st.st_dev), uint64_t(st.st_ino)});
+    return it != gOpenFiles.end() && it->second.Exclusive;
+}
+
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key) {
     CopyDatabase(src, dst, key, CopyCheck::Full);
+}
+
+void CopyDatabase(Database& src, const QString& dst, const QByteArray& key) {
+    const QFileInfo target(dst);
+    if (target.exists() || target.isSymLink())
+        Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
+    HeldCopy copy(src, dst, key, CopyCheck::Full);
+    copy.Name(target.absoluteFilePath(), false);
 }
 
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check) {
@@ -755,21 +846,30 @@ HeldCopy::HeldCopy(const QString& src, const QString& dst, const QByteArray& key
                   QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(src),
                   kSource);
     }
-    std::shared_ptr<Conn> source = OpenConn(src, false, false, key, Purpose::CopySource);
-    file_ = std::make_unique<HeldTemporary>(QFileInfo(dst).absoluteFilePath());
-    if (!file_->Made()) {
-        const int e = file_->Errno();
-        source->Close();
-        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
-        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
+    file_ = MakeHeldCopy(OpenConn(src, false, false, key, Purpose::CopySource), src, dst, key, copyKey, check,
+                         false);
+}
+
+HeldCopy::HeldCopy(Database& src, const QString& dst, const QByteArray& key, CopyCheck check) {
+    if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
+    const std::shared_ptr<Conn> source = src.impl()->C;
+    Conn& c = InTransactionState(source);
+    if (QFileInfo(dst).absoluteFilePath() == QFileInfo(c.Path).absoluteFilePath())
+        Throw(ErrNo::InvalidCall, QStringLiteral("A database cannot be copied onto itself."), kSource);
+    const CopyKey copyKey(key);
+    if (check == CopyCheck::Full) {
+        c.StopWalks();
+        bool whole = false;
+        try {
+            whole = QuickCheckOf(c.Db);
+        } catch (const ProgramError&) {
+        }
+        if (!whole)
+            Throw(ErrNo::NotADatabase,
+                  QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(c.Path),
+                  kSource);
     }
-    ExportInto(std::move(source), src, file_->Path(), key, copyKey, check, file_->Fd());
-    // On the disk before it can take a name, whatever the engine synced.
-    if (::fsync(file_->Fd()) != 0 && errno != EINVAL && errno != EROFS) {
-        const int e = common::WriteFailureIn(errno, QFileInfo(dst).absolutePath());
-        if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
-        Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
-    }
+    file_ = MakeHeldCopy(source, c.Path, dst, key, copyKey, check, true);
 }
 
 HeldCopy::~HeldCopy() = default;

@@ -120,10 +120,18 @@ void RemoveLeftovers() {
     dao::RemoveLeftoverCopiesOf(MainDatabasePath());
     dao::RemoveLeftoverCopiesOf(LatestBackupPath());
     dao::RemoveLeftoverCopiesOf(PreviousBackupPath());
+    RemoveCompactedCopy();
+}
+
+void RemoveCompactedCopy() {
     // The compacted copy of the main file before its rename over the main file: until then the
-    // main file is the one that was compacted, whole and holding the same rows. Its name is fixed:
-    // only a regular file of that name is the utilities', never a folder or a link, and one that
-    // cannot go stops nothing (the next compaction removes it or says so).
+    // main file is the one that was compacted, whole and holding the same rows. The utilities
+    // hold the main file from the start of a compaction to the rename, so the copy is a leftover
+    // only while this process holds the main file; otherwise it may be the work of a compaction
+    // under way. Its name is fixed: only a regular file of that name is the utilities', never a
+    // folder or a link, and one that cannot go stops nothing (the next compaction removes it or
+    // says so).
+    if (!dao::HeldExclusivelyHere(MainDatabasePath())) return;
     const QString compacted = CompactionTempPath();
     for (const QString& suffix : QStringList{QString()} + QStringList(dao::CompanionSuffixes().begin(),
                                                                       dao::CompanionSuffixes().end())) {
@@ -269,6 +277,8 @@ void HandleOpenResult(const modCommonDB::OpenResult& result) {
 void InitializeDatabase() {
     RecoverDatabase();
     HandleOpenResult(modCommonDB::OpenAlbumDatabase());
+    // Held now: what a compaction left beside the main file is no one's work any more.
+    RemoveCompactedCopy();
     modCommonDB::InitDatabase();
     if (!Globals::DatabaseOpen)
         modError::ReportError(-1, QStringLiteral("Failed to open database."),

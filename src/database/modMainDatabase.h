@@ -45,10 +45,14 @@ void StartDatabaseProbe();
 QString CompactionTempPath();
 // Removes what a run killed part-way leaves beside the main file and its backups: the files
 // under the writer's mark that no live writer holds (a replacement, a trial copy, the rotation's
-// copy of the latest backup) with their companions, and the compaction's copy (a regular file of
-// its fixed name). None of them is ever the newest data. Both programs call it at their start;
-// nothing else goes, and nothing that stays stops the start.
+// copy of the latest backup) with their companions, and the compaction's copy (RemoveCompactedCopy).
+// None of them is ever the newest data. Both programs call it at their start; nothing else goes,
+// and nothing that stays stops the start.
 void RemoveLeftovers();
+// Removes the compaction's copy (a regular file of its fixed name) with its companions, only while
+// this process holds the main file: the utilities hold it while they compact, so a copy found
+// while another process holds it may be a compaction under way.
+void RemoveCompactedCopy();
 
 // The backup rotation at an orderly exit, the shut-down's BackupDatabase step: after a run on
 // the main database (not one named on the command line), an export of the closed main file is

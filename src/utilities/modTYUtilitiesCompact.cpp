@@ -2,8 +2,9 @@
 // folder, the copy is checked, a dated copy of the uncompacted file is kept in SavedDB when the
 // user wants one, and the checked copy is renamed over the main file. The main file is never
 // deleted or half written: until the rename it is the file it was, and the rename replaces it in
-// one step. Whatever happens after the main database was closed, it is opened again before the
-// routine returns.
+// one step. The main file stays held by the routine's connection from the compaction to that
+// rename, so no album start can open it, or take the copy for a leftover, meanwhile. Whatever
+// happens after the tools lost the main database, it is theirs again before the routine returns.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -116,21 +117,31 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             window.GoodNoteA(QStringLiteral("Made directory ") + savedFolder);
         }
 
-        main->Close();
+        // The tools lose the main database here, but the file itself stays held by this routine's
+        // connection to it, the hold that keeps the album program out, from now to the rename of
+        // the compacted copy over it, the question below included: an album start in between is
+        // told the album is in use, and takes nothing away.
+        std::shared_ptr<dao::Database> held = std::move(main);
         window.GoodNoteA(QStringLiteral("Closing: ") + mainPath);
-        main.reset();
         remembered = QStringLiteral("No object at this point");
 
-        // From here on the main database is opened again on every way out. Only the way out past
-        // the rename opens a compacted file; every other one opens the main file as it was, and
-        // the note says so.
+        // From here on the main database is the tools' again on every way out. Only the way out
+        // past the rename opens a compacted file; every other one gives back the main file as it
+        // was, still held, and the note says so.
         struct Reopen {
             ToolWindow& Window;
             QString Path;
+            std::shared_ptr<dao::Database>& Held;
             bool Compacted = false;
             ~Reopen() {
                 auto& db = UtilDatabases::MainDatabase();
                 if (UtilDatabases::DBIsOpen(db)) return;
+                if (UtilDatabases::DBIsOpen(Held)) {
+                    db = std::move(Held);
+                    Window.PlainNoteA(QStringLiteral("The database ") + Path +
+                                      QStringLiteral(" was opened again as it was."));
+                    return;
+                }
                 try {
                     db = UtilDatabases::OpenAlbumDatabase(Path, false);
                     if (Compacted)
@@ -147,7 +158,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
                         "to be restarted for these changes to take effect."));
                 }
             }
-        } reopen{window, mainPath};
+        } reopen{window, mainPath, held};
 
         const QString cant = QStringLiteral("Can") + QLatin1Char('\'') + QStringLiteral("t Delete ");
         if (QFileInfo::exists(tempPath) || QFileInfo::exists(tempPath + QStringLiteral("-journal"))) {
@@ -173,7 +184,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
         try {
             // The compact checks the copy as it leaves it: opened with the key, every page read
             // back whole, and every row there.
-            dao::Database::Compact(mainPath, tempPath, dao::DatabaseKey());
+            held->CompactInto(tempPath, dao::DatabaseKey());
         } catch (const ProgramError& e) {
             failed(e);
             return;
@@ -190,7 +201,7 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             if (!name.isEmpty()) {
                 const QString saved = savedFolder + QLatin1Char('/') + name;
                 try {
-                    dao::CopyDatabase(mainPath, saved, dao::DatabaseKey());
+                    dao::CopyDatabase(*held, saved, dao::DatabaseKey());
                 } catch (const ProgramError& e) {
                     failed(e);
                     return;
@@ -205,9 +216,16 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
             }
         }
 
-        // The checked copy replaces the main file in one step.
+        // The checked copy replaces the main file in one step, taken while the connection still
+        // holds the main file.
         SyncPath(tempPath);
-        if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(mainPath).constData()) != 0) {
+        bool replaced = false;
+        try {
+            replaced = held->CloseReplacedBy(tempPath);
+        } catch (const ProgramError&) {
+        }
+        held.reset();
+        if (!replaced) {
             window.BadNoteA(cant + mainPath);
             TryKillDatabaseFile(tempPath);
             return;

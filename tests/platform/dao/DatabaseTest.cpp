@@ -343,6 +343,55 @@ TEST_F(DaoTest, CompactRefusesAnOpenSource) {
     EXPECT_FALSE(QFileInfo::exists(PathIn("copy.mdb")));
 }
 
+// The compaction of a file the program holds: made through its own connection, which keeps every
+// other opener out from the copy to the rename of the copy over the file.
+TEST_F(DaoTest, AHeldFileIsCompactedAndReplacedWithoutEverBeingLetGo) {
+    auto db = Make();
+    auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+    for (int i = 0; i < 5; ++i) AddRow(*rs, {{"Name", QStringLiteral("Held%1").arg(i)}, {"Ordinal", i}});
+    rs->SetIndex(QStringLiteral("ByID"));
+    rs->MoveFirst();
+    rs->MoveNext();
+    const QString copy = PathIn("copy.mdb");
+    const QString saved = PathIn("saved.mdb");
+
+    db->BeginTrans();
+    EXPECT_NE(ErrorOf([&] { db->CompactInto(copy, kKey); }), 0);
+    db->Rollback();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    db->CompactInto(copy, kKey);
+    dao::CopyDatabase(*db, saved, kKey);
+    // Still held, and still in use: the cursor keeps its row, and writes go on.
+    EXPECT_EQ(ErrorOf([&] { dao::Database::Open(path_, true, true, kKey); }), ErrNo::FileInUse);
+    EXPECT_TRUE(dao::HeldExclusivelyHere(path_));
+    EXPECT_EQ(rs->Field(QStringLiteral("Ordinal")).toInt(), 1);
+    AddRow(*rs, {{"Name", QStringLiteral("after the copy")}});
+    EXPECT_EQ(dao::Database::Open(saved, true, true, kKey)
+                  ->OpenRecordset(QStringLiteral("tblThing"))
+                  ->RecordCount(),
+              5);
+
+    // A replacement that is not there: the file stays as it is, closed.
+    ASSERT_FALSE(db->CloseReplacedBy(PathIn("missing.mdb")));
+    EXPECT_FALSE(dao::HeldExclusivelyHere(path_));
+    EXPECT_EQ(dao::Database::Open(path_, true, true, kKey)
+                  ->OpenRecordset(QStringLiteral("tblThing"))
+                  ->RecordCount(),
+              6);
+
+    db = dao::Database::Open(path_, true, false, kKey);
+    const QByteArray copySalt = ReadAll(copy).left(16);
+    ASSERT_TRUE(db->CloseReplacedBy(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(ReadAll(path_).left(16), copySalt);
+    for (const QString& suffix : dao::CompanionSuffixes()) EXPECT_FALSE(QFileInfo::exists(path_ + suffix));
+    EXPECT_EQ(dao::Database::Open(path_, true, true, kKey)
+                  ->OpenRecordset(QStringLiteral("tblThing"))
+                  ->RecordCount(),
+              5);
+}
+
 TEST_F(DaoTest, TransactionsCommitAndRollBackWithCursorsStayingValid) {
     auto db = Make();
     auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
