@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <future>
@@ -47,6 +48,13 @@ const char* const kSource = "DAO.Database";
 [[maybe_unused]] const int kNoMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 const char* const kDefaultKey = "Ze4KuWq";
+
+// The engine calls the commit hook for write transactions only, just before they commit.
+std::atomic<int64_t> gWriteCommits{0};
+int CountWriteCommit(void*) {
+    gWriteCommits.fetch_add(1, std::memory_order_relaxed);
+    return 0;  // lets the commit go on
+}
 
 // The files this process has open: a second exclusive opener of one file fails at once.
 struct OpenFile {
@@ -433,6 +441,8 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 }
             }
         }
+        // Counted from here on: the open's own transactions above write no data.
+        sqlite3_commit_hook(c->Db, CountWriteCommit, nullptr);
         c->VersionText = QStringLiteral("SQLCipher %1 (SQLite %2)")
                              .arg(CipherVersion(c->Db), QString::fromLatin1(sqlite3_libversion()));
     } catch (...) {
@@ -904,6 +914,8 @@ void Transaction::Commit(bool forceFlush) {
     database_->CommitTrans(forceFlush);
     open_ = false;
 }
+
+int64_t WriteCommits() { return gWriteCommits.load(std::memory_order_relaxed); }
 
 QByteArray DatabaseKey() {
     const QByteArray key = qgetenv("TYPHOTOALBUM_DB_KEY");
