@@ -49,12 +49,25 @@ const char* const kSource = "DAO.Database";
 
 const char* const kDefaultKey = "Ze4KuWq";
 
-// The engine calls the commit hook for write transactions only, just before they commit.
+// The engine calls the commit hook for write transactions only, just before they commit. The
+// layer's own switches of a file's journal, which come with a first write and with the close,
+// are not counted: they write no data.
 std::atomic<int64_t> gWriteCommits{0};
 int CountWriteCommit(void*) {
     gWriteCommits.fetch_add(1, std::memory_order_relaxed);
     return 0;  // lets the commit go on
 }
+void CountWriteCommits(sqlite3* db, bool on) {
+    sqlite3_commit_hook(db, on ? CountWriteCommit : nullptr, nullptr);
+}
+// Counting stops for the guard's lifetime, on a connection that stays open meanwhile.
+struct UncountedCommits {
+    explicit UncountedCommits(sqlite3* db) : Db(db) { CountWriteCommits(Db, false); }
+    ~UncountedCommits() { CountWriteCommits(Db, true); }
+    UncountedCommits(const UncountedCommits&) = delete;
+    UncountedCommits& operator=(const UncountedCommits&) = delete;
+    sqlite3* Db;
+};
 
 // The files this process has open: a second exclusive opener of one file fails at once.
 struct OpenFile {
@@ -442,7 +455,7 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
             }
         }
         // Counted from here on: the open's own transactions above write no data.
-        sqlite3_commit_hook(c->Db, CountWriteCommit, nullptr);
+        CountWriteCommits(c->Db, true);
         c->VersionText = QStringLiteral("SQLCipher %1 (SQLite %2)")
                              .arg(CipherVersion(c->Db), QString::fromLatin1(sqlite3_libversion()));
     } catch (...) {
@@ -514,6 +527,7 @@ void Conn::Close() {
     if (!sqlite3_get_autocommit(Db)) attempt("ROLLBACK");
     TransLevel = 0;
     if (Wal) {
+        CountWriteCommits(Db, false);
         attempt("PRAGMA main.wal_checkpoint(TRUNCATE)");
         attempt("PRAGMA main.journal_mode=DELETE");
     }
@@ -538,6 +552,7 @@ void Conn::StartLog() {
         LogWanted = DiskKeepsLog(Path);
         if (!LogWanted) return;
     }
+    const UncountedCommits uncounted(Db);
     Stmt s;
     try {
         // The album file alone: a file attached to its connection keeps its own journal.
