@@ -300,6 +300,14 @@ void RemoveLeftoverCopiesIn(const QString& folder);
 // The database key: TYPHOTOALBUM_DB_KEY, else the program's fixed default key. Never logged.
 QByteArray DatabaseKey();
 
+// The write transactions the engine committed (or tried to) on every connection of this process
+// since it started: explicit transactions and statements committed on their own alike, counted
+// once each however many rows they changed. The empty transaction an exclusive open takes its
+// lock with, and the layer's switches of a file's journal (to the log at its first write, back at
+// its close), write no data and are not among them. Tests read it to see that a path which only shows data
+// writes nothing.
+int64_t WriteCommits();
+
 // Starts deriving, on a thread of its own, the page key of the keyed database file at `path`
 // with this passphrase, so that the file's first open finds it ready (an open that comes while
 // it is being derived waits for it instead of deriving it again). Nothing happens for a missing

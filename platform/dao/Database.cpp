@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <future>
@@ -47,6 +48,26 @@ const char* const kSource = "DAO.Database";
 [[maybe_unused]] const int kNoMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 const char* const kDefaultKey = "Ze4KuWq";
+
+// The engine calls the commit hook for write transactions only, just before they commit. The
+// layer's own switches of a file's journal, which come with a first write and with the close,
+// are not counted: they write no data.
+std::atomic<int64_t> gWriteCommits{0};
+int CountWriteCommit(void*) {
+    gWriteCommits.fetch_add(1, std::memory_order_relaxed);
+    return 0;  // lets the commit go on
+}
+void CountWriteCommits(sqlite3* db, bool on) {
+    sqlite3_commit_hook(db, on ? CountWriteCommit : nullptr, nullptr);
+}
+// Counting stops for the guard's lifetime, on a connection that stays open meanwhile.
+struct UncountedCommits {
+    explicit UncountedCommits(sqlite3* db) : Db(db) { CountWriteCommits(Db, false); }
+    ~UncountedCommits() { CountWriteCommits(Db, true); }
+    UncountedCommits(const UncountedCommits&) = delete;
+    UncountedCommits& operator=(const UncountedCommits&) = delete;
+    sqlite3* Db;
+};
 
 // The files this process has open: a second exclusive opener of one file fails at once.
 struct OpenFile {
@@ -433,6 +454,8 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 }
             }
         }
+        // Counted from here on: the open's own transactions above write no data.
+        CountWriteCommits(c->Db, true);
         c->VersionText = QStringLiteral("SQLCipher %1 (SQLite %2)")
                              .arg(CipherVersion(c->Db), QString::fromLatin1(sqlite3_libversion()));
     } catch (...) {
@@ -504,6 +527,7 @@ void Conn::Close(const std::function<void()>& whileHeld) {
     if (!sqlite3_get_autocommit(Db)) attempt("ROLLBACK");
     TransLevel = 0;
     if (Wal) {
+        CountWriteCommits(Db, false);
         attempt("PRAGMA main.wal_checkpoint(TRUNCATE)");
         attempt("PRAGMA main.journal_mode=DELETE");
     }
@@ -536,6 +560,7 @@ void Conn::StartLog() {
         LogWanted = DiskKeepsLog(Path);
         if (!LogWanted) return;
     }
+    const UncountedCommits uncounted(Db);
     Stmt s;
     try {
         // The album file alone: a file attached to its connection keeps its own journal.
@@ -1004,6 +1029,8 @@ void Transaction::Commit(bool forceFlush) {
     database_->CommitTrans(forceFlush);
     open_ = false;
 }
+
+int64_t WriteCommits() { return gWriteCommits.load(std::memory_order_relaxed); }
 
 QByteArray DatabaseKey() {
     const QByteArray key = qgetenv("TYPHOTOALBUM_DB_KEY");

@@ -31,6 +31,14 @@ void PutValue(Cursor& c, const char* field, const dao::Value& value) {
     rs.Update();
 }
 
+void PutValues(Cursor& c, const std::vector<FieldValue>& values) {
+    if (values.empty()) return;
+    dao::Recordset& rs = c.rs();
+    rs.Edit();
+    for (const FieldValue& v : values) rs.SetField(QString::fromLatin1(v.first), v.second);
+    rs.Update();
+}
+
 void Open(Cursor& c, dao::Database& database) {
     if (c.Rs) {
         c.Rs->Close();

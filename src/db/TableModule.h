@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -115,6 +116,23 @@ template <class T>
 void Put(Cursor& c, const char* field, Param<T> value) {
     PutValue(c, field, ToValue<T>(value));
 }
+
+// One field of a write of several fields, with the value it is to hold.
+using FieldValue = std::pair<const char*, dao::Value>;
+
+// The field with its new value when the current row does not hold that value already (it holds
+// another, or Null); nothing when it does. Compared as the row stores it: exactly.
+template <class T>
+std::optional<FieldValue> IfChanged(Cursor& c, const char* field, Param<T> value) {
+    bool isNull = false;
+    const T held = Get<T>(c, field, isNull);
+    if (!isNull && held == value) return std::nullopt;
+    return FieldValue{field, ToValue<T>(value)};
+}
+
+// Edit, assign every given field, Update on the current row: one statement, so one transaction
+// however many fields change. Nothing happens (and nothing is written) for no fields.
+void PutValues(Cursor& c, const std::vector<FieldValue>& values);
 
 // The operations the members share (bodies only: the members trace them).
 void Open(Cursor& c, dao::Database& database);

@@ -1,5 +1,6 @@
 #include "src/db/tblImageClip.h"
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -74,6 +75,24 @@ int32_t tblImageClipDuplicate(int32_t sourceClipID, int32_t newPageElementID) {
             {QStringLiteral("ShapeNumber"), CopiedValue<int32_t>("ShapeNumber")},
         };
         return db::Create(cur(), values);
+    });
+}
+
+int tblImageClipPutSizes(const ClipSizes& sizes) {
+    return Traced(TY_TRACE(tblImageClip, tblImageClipPutSizes), [&] {
+        std::vector<db::FieldValue> changed;
+        auto add = [&](std::optional<db::FieldValue> v) {
+            if (v) changed.push_back(std::move(*v));
+        };
+        add(db::IfChanged<double>(cur(), "RenderTop", sizes.RenderTop));
+        add(db::IfChanged<double>(cur(), "RenderLeft", sizes.RenderLeft));
+        add(db::IfChanged<double>(cur(), "RenderWidth", sizes.RenderWidth));
+        add(db::IfChanged<int32_t>(cur(), "CropTop", sizes.CropTop));
+        add(db::IfChanged<int32_t>(cur(), "CropHeight", sizes.CropHeight));
+        add(db::IfChanged<int32_t>(cur(), "CropLeft", sizes.CropLeft));
+        add(db::IfChanged<int32_t>(cur(), "CropWidth", sizes.CropWidth));
+        db::PutValues(cur(), changed);
+        return int(changed.size());
     });
 }
 

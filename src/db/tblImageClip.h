@@ -40,6 +40,21 @@ int32_t tblImageClipCreate(int32_t pageElementID);
 // current. The frame row is not copied here.
 int32_t tblImageClipDuplicate(int32_t sourceClipID, int32_t newPageElementID);
 
+// Where a clip stands on the page and which part of its picture it shows, as its size check
+// keeps them.
+struct ClipSizes {
+    double RenderTop = 0;
+    double RenderLeft = 0;
+    double RenderWidth = 0;
+    int32_t CropTop = 0;
+    int32_t CropHeight = 0;
+    int32_t CropLeft = 0;
+    int32_t CropWidth = 0;
+};
+// Writes into the current row, in one update, those of the values it does not hold already;
+// a row that holds them all is not written. Returns how many fields were written.
+int tblImageClipPutSizes(const ClipSizes& sizes);
+
 // Schema upgrade: appends ShapeNumber (before the cursor opens), then sets it to 0 in every row.
 void AddFieldShapeNumber(dao::Database& database);
 void tblImageClipShapeNumberInit();

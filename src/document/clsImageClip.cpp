@@ -297,7 +297,7 @@ void clsImageClip::CheckSizes() {
 }
 
 // The corrections run as a loop: each one that fires starts the checks over, and only a pass in
-// which none fires stores the values.
+// which none fires stores the values: those the row does not hold already, in one update.
 void clsImageClip::CheckSizesPass() {
     ImageClipServices& services = ClipServices();
     const double minWidth = services.MinWidthTwips();
@@ -319,7 +319,7 @@ void clsImageClip::CheckSizesPass() {
             if (maxDimension + m_RenderLeft < printWidth) {
                 double left = m_RenderLeft + excess / 2;
                 if (left + m_RenderWidth < printWidth) left = 0;
-                LetRenderLeft(left);
+                m_RenderLeft = left;
             }
             continue;
         }
@@ -360,16 +360,15 @@ void clsImageClip::CheckSizesPass() {
         }
         m_dblRenderHeight = double(m_CropHeight) / double(m_CropWidth) * m_RenderWidth;
         if (m_dblRenderHeight > maxDimension) {
-            if (m_RenderTop < 0) LetRenderTop(0);
+            if (m_RenderTop < 0) m_RenderTop = 0;
             m_CropHeight = modCommon::RoundToLong(maxDimension / m_RenderWidth * m_CropWidth) - 1;
             continue;
         }
+        // The row then holds the clip's values; a load of a clip whose sizes are right writes
+        // nothing, and corrections are written together.
         GoToMe();
-        tblImageClip::tblImageClipPutRenderWidth(m_RenderWidth);
-        tblImageClip::tblImageClipPutCropTop(m_CropTop);
-        tblImageClip::tblImageClipPutCropHeight(m_CropHeight);
-        tblImageClip::tblImageClipPutCropLeft(m_CropLeft);
-        tblImageClip::tblImageClipPutCropWidth(m_CropWidth);
+        tblImageClip::tblImageClipPutSizes(
+            {m_RenderTop, m_RenderLeft, m_RenderWidth, m_CropTop, m_CropHeight, m_CropLeft, m_CropWidth});
         return;
     }
     throw ProgramError(-1, QStringLiteral("Picture size check does not settle"),

@@ -58,6 +58,15 @@ int32_t clsPage::BackGroundsToBot() {
         for (int32_t i = 1; i <= m_ElementCount; ++i)
             if (m_Elements[size_t(i)]->BackgroundFlag()) ++count;
         if (count == 0) return 0;
+        // The repaint asks for this before every draw of the page: a page whose background
+        // elements lie at the bottom already, each element holding its slot's z-order, keeps its
+        // rows as they are.
+        bool inPlace = true;
+        for (int32_t i = 1; i <= m_ElementCount && inPlace; ++i) {
+            const clsPageElement& e = *m_Elements[size_t(i)];
+            inPlace = e.ZOrder() == i && e.BackgroundFlag() == (i <= count);
+        }
+        if (inPlace) return count;
         document::PageTransaction transaction;
         std::vector<std::unique_ptr<clsPageElement>> work;
         TwoPasses(m_Elements, m_ElementCount, work,

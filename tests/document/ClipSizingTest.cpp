@@ -1,7 +1,11 @@
 // The clip's picture states and its size check: the load clamps, each correction of the check
 // with the fields it stores, and the state flags around loading and unloading.
 
+#include <QStringList>
+#include <cmath>
+
 #include "document/ClipTestFixture.h"
+#include "platform/dao/Dao.h"
 
 class ClipSizingTest : public ClipDbTest {
 protected:
@@ -176,4 +180,104 @@ TEST_F(ClipSizingTest, ReplacingThePictureLoadsTheNewRow) {
     EXPECT_EQ(clip->SourcePixelsWide(), 200);
     EXPECT_EQ(clip->CropWidth(), 200);
     EXPECT_EQ(clip->CropHeight(), 100);
+}
+
+// A load, and the picture's load for the canvas, write into the clip's row only the size fields
+// its check changes, all in one transaction; a row that holds the right sizes is not written.
+TEST_F(ClipSizingTest, TheSizeCheckWritesOnlyWhatTheRowDoesNotHoldInOneTransaction) {
+    struct Row {
+        double renderTop, renderLeft, renderWidth;
+        int32_t cropTop, cropHeight, cropLeft, cropWidth;
+    };
+    const auto read = [](int32_t id) {
+        using namespace tblImageClip;
+        tblImageClipGoToID(id);
+        bool n = false;
+        return Row{tblImageClipGetRenderTop(n), tblImageClipGetRenderLeft(n), tblImageClipGetRenderWidth(n),
+                   tblImageClipGetCropTop(n),   tblImageClipGetCropHeight(n), tblImageClipGetCropLeft(n),
+                   tblImageClipGetCropWidth(n)};
+    };
+    const auto differing = [](const Row& a, const Row& b) {
+        QStringList names;
+        if (a.renderTop != b.renderTop) names << QStringLiteral("RenderTop");
+        if (a.renderLeft != b.renderLeft) names << QStringLiteral("RenderLeft");
+        if (a.renderWidth != b.renderWidth) names << QStringLiteral("RenderWidth");
+        if (a.cropTop != b.cropTop) names << QStringLiteral("CropTop");
+        if (a.cropHeight != b.cropHeight) names << QStringLiteral("CropHeight");
+        if (a.cropLeft != b.cropLeft) names << QStringLiteral("CropLeft");
+        if (a.cropWidth != b.cropWidth) names << QStringLiteral("CropWidth");
+        return names.join(QLatin1Char(' '));
+    };
+    struct Case {
+        const char* name;
+        Row row;
+        const char* loadWrites;     // the fields the load changes, in one transaction
+        const char* pictureWrites;  // then those the picture's load changes
+    };
+    // A 1000 x 800 picture, inches; widths from half an inch to 12 inches.
+    const Case cases[] = {
+        {"right sizes", {1440, 1440, 2880, 0, 800, 0, 1000}, "", ""},
+        {"right sizes, a crop", {0, 300, 1238.4, 10, 300, 20, 400}, "", ""},
+        {"width between hundredths", {1440, 1440, 1234.5678, 0, 800, 0, 1000}, "RenderWidth", ""},
+        {"width one step above a hundredth",
+         {1440, 1440, std::nextafter(2880.0, 3000.0), 0, 800, 0, 1000},
+         "RenderWidth",
+         ""},
+        {"negative crop edges", {1440, 1440, 2880, -7, 100, -5, 200}, "CropTop CropLeft", ""},
+        {"too tall, above the paper", {-300, 1440, 2880, 0, 800, 0, 100}, "RenderTop CropHeight", ""},
+        {"crop past the picture", {1440, 1440, 2880, 0, 900, 500, 800}, "", "CropHeight CropWidth"},
+    };
+    const QString picture = QStringLiteral("p1000x800.png");
+    MakePicture(picture, 1000, 800);
+    const int32_t source = SourceRow(picture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A whole row with its frame, as a load leaves it, then given the case's sizes.
+        const int32_t id = ClipRow(source, 0, 0, 1000, 800, 2880);
+        clsImageClip().Load(id, nullptr);
+        {
+            using namespace tblImageClip;
+            tblImageClipGoToID(id);
+            tblImageClipPutRenderTop(c.row.renderTop);
+            tblImageClipPutRenderLeft(c.row.renderLeft);
+            tblImageClipPutRenderWidth(c.row.renderWidth);
+            tblImageClipPutCropTop(c.row.cropTop);
+            tblImageClipPutCropHeight(c.row.cropHeight);
+            tblImageClipPutCropLeft(c.row.cropLeft);
+            tblImageClipPutCropWidth(c.row.cropWidth);
+        }
+        const Row before = read(id);
+
+        clsImageClip clip;
+        int64_t commits = dao::WriteCommits();
+        clip.Load(id, nullptr);
+        const bool loadWrites = *c.loadWrites != '\0';
+        EXPECT_EQ(dao::WriteCommits() - commits, loadWrites ? 1 : 0);
+        const Row loaded = read(id);
+        EXPECT_EQ(differing(before, loaded), QLatin1String(c.loadWrites));
+
+        commits = dao::WriteCommits();
+        clip.LoadImage();
+        ASSERT_TRUE(clip.SourceImageUsable());
+        const bool pictureWrites = *c.pictureWrites != '\0';
+        EXPECT_EQ(dao::WriteCommits() - commits, pictureWrites ? 1 : 0);
+        const Row shown = read(id);
+        EXPECT_EQ(differing(loaded, shown), QLatin1String(c.pictureWrites));
+
+        // The row holds the clip's values.
+        EXPECT_EQ(shown.renderTop, clip.RenderTop());
+        EXPECT_EQ(shown.renderLeft, clip.RenderLeft());
+        EXPECT_EQ(shown.renderWidth, clip.RenderWidth());
+        EXPECT_EQ(shown.cropTop, clip.CropTop());
+        EXPECT_EQ(shown.cropHeight, clip.CropHeight());
+        EXPECT_EQ(shown.cropLeft, clip.CropLeft());
+        EXPECT_EQ(shown.cropWidth, clip.CropWidth());
+
+        // Loaded again, the row is right: nothing more is written.
+        commits = dao::WriteCommits();
+        clsImageClip again;
+        again.Load(id, nullptr);
+        again.LoadImage();
+        EXPECT_EQ(dao::WriteCommits(), commits);
+    }
 }

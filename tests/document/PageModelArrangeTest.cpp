@@ -80,6 +80,25 @@ TEST_F(PageArrangeTest, BackgroundsGoToTheBottomAndAreCounted) {
     EXPECT_EQ(Order(*page), (std::vector<int32_t>{ids[2], ids[4], ids[0], ids[1], ids[3]}));
     ExpectStacked(*page);
 
+    // Asked again (as every repaint asks), with the backgrounds at the bottom already: counted,
+    // and nothing written.
+    rowsWritten.clear();
+    Watch();
+    const int64_t commits = dao::WriteCommits();
+    EXPECT_EQ(page->BackGroundsToBot(), 2);
+    EXPECT_TRUE(rowsWritten.empty());
+    EXPECT_EQ(dao::WriteCommits(), commits);
+    EXPECT_EQ(Order(*page), (std::vector<int32_t>{ids[2], ids[4], ids[0], ids[1], ids[3]}));
+    // A page loaded with its background at the bottom: the same.
+    std::vector<int32_t> bottom;
+    auto loaded = MakePage({{'P', 2000}, {'c', 3}, {'p', 1440}}, bottom);
+    rowsWritten.clear();
+    const int64_t loadedCommits = dao::WriteCommits();
+    EXPECT_EQ(loaded->BackGroundsToBot(), 1);
+    EXPECT_TRUE(rowsWritten.empty());
+    EXPECT_EQ(dao::WriteCommits(), loadedCommits);
+    EXPECT_EQ(Order(*loaded), bottom);
+
     // Without background elements: 0, and nothing written.
     std::vector<int32_t> plain;
     auto other = MakePage({{'p', 1440}, {'c', 3}}, plain);

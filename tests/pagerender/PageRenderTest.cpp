@@ -32,6 +32,7 @@
 #include "GoldenImage.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/common/ProgramError.h"
+#include "platform/dao/Dao.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -315,6 +316,30 @@ TEST_F(PageRenderTest, PrintingTheThreePagesMakesThreeOnePagePdfsTitledByOrdinal
         EXPECT_EQ(all.size(), 3);
         EXPECT_TRUE(messages.Shown().empty());
     }
+}
+
+// ---- Drawing writes nothing ----
+
+// Every page of the fixture album drawn on the canvas, the preview, a picture file and the PDF
+// printer (normal and virtual printing) writes nothing into the album: its rows hold what is drawn.
+TEST_F(PageRenderTest, DrawingEveryPageOnEveryTargetWritesNothing) {
+    // The printing method is a setting the session writes; chosen before the count starts.
+    session->SetVirtualPrint(false);
+    for (const bool virtualPrint : {false, true}) {
+        SCOPED_TRACE(virtualPrint ? "virtual" : "normal");
+        if (virtualPrint) session->SetVirtualPrint(true);
+        const int64_t commits = dao::WriteCommits();
+        for (int32_t ordinal = 1; ordinal <= 3; ++ordinal) {
+            clsPage& page = Page(ordinal);
+            session->RenderCanvas(page);
+            session->RenderPreview(page);
+            FileImage(page, kFileWidth);
+            QStringList made;
+            EXPECT_TRUE(session->RenderPrinter(page, made));
+        }
+        EXPECT_EQ(dao::WriteCommits(), commits);
+    }
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 // ---- A page without elements ----

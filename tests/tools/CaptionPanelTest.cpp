@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ToolsFixture.h"
+#include "platform/dao/Dao.h"
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/controls/ctlPushButtonText.h"
 #include "src/controls/frmFormatLoad.h"
@@ -153,6 +154,16 @@ std::vector<std::pair<int, int>> InkPerLine(QTextEdit& box) {
         lines.back().second = std::max(lines.back().second, last);
     }
     return lines;
+}
+
+// Binding shows what the caption's rows hold and writes nothing, bound once or again.
+TEST_F(CaptionPanelTest, BindingWritesNothing) {
+    for (int round = 1; round <= 2; ++round) {
+        const int64_t commits = dao::WriteCommits();
+        BindCaption();
+        Panel()->SetCaption(&Caption());
+        EXPECT_EQ(dao::WriteCommits(), commits) << "round " << round;
+    }
 }
 
 TEST_F(CaptionPanelTest, TheTextBoxShowsEveryLineInTheCaptionsAlignment) {

@@ -7,6 +7,7 @@
 
 #include "DrawingCounts.h"
 #include "ToolsFixture.h"
+#include "platform/dao/Dao.h"
 #include "platform/ui/Timer.h"
 #include "src/controls/ctlPushButtonColor.h"
 #include "src/mainwin/MainWindowHooks.h"
@@ -158,6 +159,25 @@ TEST_F(EffectsPanelTest, BindingShowsTheClipsSettingsWithoutWritingThemExceptANe
     EXPECT_FALSE(Fx()->ColorShown());
     EXPECT_TRUE(Fx()->RotationPressed(2));
     EXPECT_FALSE(Fx()->RotationPressed(0));
+}
+
+// Binding a clip whose row holds values the controls show rounded (a contrast between whole
+// steps, a sharpen) writes nothing, bound once or again.
+TEST_F(EffectsPanelTest, BindingWritesNothingTheRowHolds) {
+    clsImageClip& clip = Clip();
+    clip.LetBrightness(12.5);
+    clip.LetContrast(-20.5);
+    clip.LetBSEffect(2);
+    clip.LetBSMagnitude(40.5);
+    clip.LetFrameThickness(144);
+    for (int round = 1; round <= 2; ++round) {
+        const int64_t commits = dao::WriteCommits();
+        BindBottomPicture();
+        Fx()->SetImageClip(&clip);
+        EXPECT_EQ(dao::WriteCommits(), commits) << "round " << round;
+    }
+    EXPECT_EQ(Stored(clip)->Contrast(), -20.5);
+    EXPECT_EQ(Stored(clip)->BSMagnitude(), 40.5);
 }
 
 TEST_F(EffectsPanelTest, EverySettingIsWrittenThroughWithinItsRange) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ToolsFixture.h"
+#include "platform/dao/Dao.h"
 #include "src/controls/clsButtonFace.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/controls/ctlPushButtonShape.h"
@@ -189,6 +190,17 @@ TEST_F(PicturePanelTest, TheStoredCropStepIsKeptToOneToTwentyAtSetUp) {
         clsUniqueInfo stored;
         stored.Load(1);
         EXPECT_EQ(stored.CropAdjustPixels(), c.shown);
+    }
+}
+
+// Binding shows what the clip's row holds and writes nothing: each picture bound in turn, forced
+// anew, the one whose file is gone too.
+TEST_F(PicturePanelTest, BindingWritesNothing) {
+    for (const int32_t id : {photoElement, squareElement, tallElement, missingElement, photoElement}) {
+        const int64_t commits = dao::WriteCommits();
+        clsImageClip& clip = Bind(id);
+        Panel()->SetImageClip(&clip, true);
+        EXPECT_EQ(dao::WriteCommits(), commits) << "element " << id;
     }
 }
 

@@ -430,6 +430,72 @@ TEST_F(DaoTest, TransactionsCommitAndRollBackWithCursorsStayingValid) {
     EXPECT_EQ(Reopen()->OpenRecordset(QStringLiteral("tblThing"))->RecordCount(), 2);
 }
 
+// The count of write transactions: one for each update committed on its own and one for each
+// outermost transaction that writes, however many rows it changes; reads, a rolled-back
+// transaction and the exclusive open's lock count nothing.
+TEST_F(DaoTest, WriteCommitsCountsEachWriteTransactionOnce) {
+    Make()->Close();
+    int64_t before = dao::WriteCommits();
+    auto db = Reopen();
+    EXPECT_EQ(dao::WriteCommits(), before) << "the open";
+    auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int64_t commits;
+    };
+    int id = 0;
+    const Step steps[] = {
+        {"an added row",
+         [&] {
+             id = AddRow(*rs, {{"Name", QStringLiteral("a")}});
+         },
+         1},
+        {"an edit of three fields",
+         [&] {
+             rs->SetIndex(QStringLiteral("ByID"));
+             rs->Seek(id);
+             rs->Edit();
+             rs->SetField(QStringLiteral("Ordinal"), 3);
+             rs->SetField(QStringLiteral("Small"), 4);
+             rs->SetField(QStringLiteral("Amount"), 2.5);
+             rs->Update();
+         },
+         1},
+        {"reads and a walk",
+         [&] {
+             (void)rs->Field(QStringLiteral("Name"));
+             rs->MoveFirst();
+             while (!rs->Eof()) rs->MoveNext();
+         },
+         0},
+        {"a transaction of two rows and a nested one",
+         [&] {
+             dao::Transaction outer(*db);
+             AddRow(*rs, {{"Name", QStringLiteral("b")}});
+             {
+                 dao::Transaction inner(*db);
+                 AddRow(*rs, {{"Name", QStringLiteral("c")}});
+                 inner.Commit();
+             }
+             outer.Commit(true);
+         },
+         1},
+        {"a rolled-back transaction",
+         [&] {
+             dao::Transaction dropped(*db);
+             AddRow(*rs, {{"Name", QStringLiteral("d")}});
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+        before = dao::WriteCommits();
+        step.run();
+        EXPECT_EQ(dao::WriteCommits() - before, step.commits) << step.what;
+    }
+    EXPECT_EQ(rs->RecordCount(), 3);
+}
+
 TEST_F(DaoTest, ClosingTheDatabaseEndsItsCursors) {
     auto db = Make();
     auto rs = db->OpenRecordset(QStringLiteral("tblThing"));
