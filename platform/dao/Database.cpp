@@ -735,6 +735,21 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key,
     copy.Name(target.absoluteFilePath(), false);
 }
 
+namespace {
+
+// A held copy that went from under its marked name before it took its own (see HeldTemporary):
+// 3051 naming the file it was to become, with the one writer's reason (another program removed
+// it), or the plain failure where its folder went too.
+[[noreturn]] void CopyGone(const QString& to, int reason) {
+    if (reason != common::kRemovedWhileWritten)
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(to), kSource);
+    Throw(ErrNo::CannotOpen,
+          QStringLiteral("Cannot create the file '%1': %2.").arg(to, common::WriteFailureReason(reason)),
+          kSource);
+}
+
+}  // namespace
+
 HeldCopy::HeldCopy(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check) {
     if (key.isEmpty()) Throw(ErrNo::InvalidCall, QStringLiteral("A database key is required."), kSource);
     if (QFileInfo(dst).absoluteFilePath() == QFileInfo(src).absoluteFilePath())
@@ -763,7 +778,14 @@ HeldCopy::HeldCopy(const QString& src, const QString& dst, const QByteArray& key
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
-    ExportInto(std::move(source), src, file_->Path(), key, copyKey, check, file_->Fd());
+    try {
+        ExportInto(std::move(source), src, file_->Path(), key, copyKey, check, file_->Fd());
+    } catch (const ProgramError&) {
+        // The copy's read-back found no file, or another's, under the marked name: what failed is
+        // that another program took the copy away, not the copy.
+        if (!file_->StillNamed()) CopyGone(dst, file_->GoneReason());
+        throw;
+    }
     // On the disk before it can take a name, whatever the engine synced.
     if (::fsync(file_->Fd()) != 0 && errno != EINVAL && errno != EROFS) {
         const int e = common::WriteFailureIn(errno, QFileInfo(dst).absolutePath());
@@ -781,6 +803,7 @@ void HeldCopy::Name(const QString& to, bool replace) {
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(to + suffix);
     const int e = file_->Name(to, replace);
     if (e == 0) return;
+    if (e == common::kRemovedWhileWritten) CopyGone(to, e);
     if (e == EEXIST)
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(to), kSource);
     if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
