@@ -36,6 +36,10 @@ namespace common {
 // Why a write failed where the system has no number for it: the writer's own temporary file went
 // while it was written, its folder still there (another program removed it). Above every errno.
 inline constexpr int kRemovedWhileWritten = 0x10000;
+// Why a file could not be made where a file of a plain name could: the disk does not take its
+// name (FAT refuses characters such as ':', and through FUSE with EPERM, as if permission were
+// denied). Above every errno.
+inline constexpr int kNameNotTaken = 0x10001;
 
 // Why a write failed, in words for the user ("the disk is full"), to stand in the middle of a
 // sentence. A write goes into a folder that was there when it was chosen: a name missing on the
@@ -44,6 +48,8 @@ inline QString WriteFailureReason(int err) {
     switch (err) {
         case kRemovedWhileWritten:
             return QStringLiteral("another program removed the file while it was being written");
+        case kNameNotTaken:
+            return QStringLiteral("the disk does not take this name");
         case ENOSPC:
         case EDQUOT:
             return QStringLiteral("the disk is full");

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cstdint>
 
@@ -68,13 +69,29 @@ inline QString CannotMakeFolderText(const QString& path, int err) {
            QLatin1Char(')');
 }
 
+// The folder, or where it is missing the nearest folder on its way that is there (a name on the
+// way that is no folder answers for itself); empty for an empty path.
+inline QString FolderThereOnTheWay(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    QString there = QDir::cleanPath(QDir(folder).absolutePath());
+    struct stat st {};
+    while (::stat(QFile::encodeName(there).constData(), &st) != 0 && errno == ENOENT &&
+           there != QLatin1String("/"))
+        there = QFileInfo(there).path();
+    return there;
+}
+
 // Why no new file can be made in the folder, as far as the system tells before anything is
 // written: 0 when one can (a disk with no room is found by the write itself), EROFS for a folder
-// on a disk mounted read-only, else the errno of the check (ENOENT, ENOTDIR where the path names a
-// file, EACCES...). A read-only mount counts before the folder's permissions: a bind mount made
-// read-only answers a user without permission EACCES though no one can write there.
+// on a disk mounted read-only, else the errno of the check (ENOTDIR where the path names a file,
+// EACCES...). A read-only mount counts before the folder's permissions: a bind mount made
+// read-only answers a user without permission EACCES though no one can write there. A missing
+// folder is made with the file (MakeFolders): it is judged by the nearest folder on its way that
+// is there, where it would be made.
 inline int FolderRefusesNewFiles(const QString& folder) {
-    const QByteArray native = QFile::encodeName(folder);
+    const QString there = FolderThereOnTheWay(folder);
+    if (there.isEmpty()) return ENOENT;
+    const QByteArray native = QFile::encodeName(there);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
@@ -82,8 +99,32 @@ inline int FolderRefusesNewFiles(const QString& folder) {
     if (::statvfs(native.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY)) return EROFS;
     // The rights of the process as it writes (effective ids), not those it was started with.
     if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return WriteFailureIn(errno, folder);
+        return WriteFailureIn(errno, there);
     return 0;
+}
+
+// Whether the disk of a folder does not take the file name `name`: the one writer's temporary
+// file for that name cannot be made in the folder's nearest folder that is there (see
+// FolderRefusesNewFiles; the folders made on the way lie on the same disk) for a reason that
+// only a name gives (FAT refuses characters such as ':' with EINVAL, through FUSE with EPERM, as
+// if permission were denied), while one for a plain name can. Each file made to find out goes
+// again at once. Any other refusal is the write's to find and tell.
+inline bool DiskRefusesName(const QString& folder, const QString& name) {
+    const QString there = FolderThereOnTheWay(folder);
+    if (there.isEmpty()) return false;
+    const auto refusal = [&](const QString& finalName) {
+        QString made;
+        int err = 0;
+        const int fd =
+            MakeHeldTemporary(WholeFile::TemporaryName(there + QLatin1Char('/') + finalName), made, err);
+        if (fd < 0) return err;
+        const QByteArray path = QFile::encodeName(made);
+        if (StillNamed(fd, AT_FDCWD, path.constData())) ::unlink(path.constData());
+        ::close(fd);
+        return 0;
+    };
+    const int err = refusal(name);
+    return (err == EPERM || err == EINVAL || err == EILSEQ) && refusal(QStringLiteral("TYPage.jpg")) == 0;
 }
 
 }  // namespace common

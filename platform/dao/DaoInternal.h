@@ -259,7 +259,8 @@ void ForgetDerivedKeys();
 // (".<name>.~TYwrite-XXXXXX") and holds from its creation (common::MakeHeldTemporary) until it
 // has taken a name or is gone: a trial copy, or a copy being made. What killed runs left of such
 // files for `beside` goes first (RemoveLeftoverCopiesOf). Unless it was named, it goes with its
-// companions when the object goes; the hold ends only then, after every connection to it closed.
+// companions when the object goes (a file of another program that took its marked name stays);
+// the hold ends only then, after every connection to it closed.
 class HeldTemporary {
 public:
     explicit HeldTemporary(const QString& beside);
@@ -271,9 +272,18 @@ public:
     int Errno() const { return err_; }  // why it could not be made
     int Fd() const { return fd_; }
     const QString& Path() const { return path_; }
+    // Whether its marked name still leads to the file made and held (not following a link): a
+    // file of ours that another program removed, or whose name a file of theirs took since, is
+    // no longer there.
+    bool StillNamed() const;
     // Gives the file the name `to`: replace, over a file of that name; otherwise only while the
-    // name is free (common::WholeFile::TakeName). 0, or the errno of why not.
+    // name is free (common::WholeFile::TakeName). 0, or the errno of why not: a file that is no
+    // longer under its marked name (StillNamed) never takes the name, and fails with
+    // common::kRemovedWhileWritten while its folder is there.
     int Name(const QString& to, bool replace);
+    // Why a file that is no longer under its marked name cannot be named: another program removed
+    // it (common::kRemovedWhileWritten), or its folder went with it (ENOENT).
+    int GoneReason() const;
 
 private:
     QString path_;

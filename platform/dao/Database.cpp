@@ -772,6 +772,17 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
 
 namespace {
 
+// A held copy that went from under its marked name before it took its own (see HeldTemporary):
+// 3051 naming the file it was to become, with the one writer's reason (another program removed
+// it), or the plain failure where its folder went too.
+[[noreturn]] void CopyGone(const QString& to, int reason) {
+    if (reason != common::kRemovedWhileWritten)
+        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(to), kSource);
+    Throw(ErrNo::CannotOpen,
+          QStringLiteral("Cannot create the file '%1': %2.").arg(to, common::WriteFailureReason(reason)),
+          kSource);
+}
+
 // The copy of HeldCopy, exported from source into a held temporary file beside dst and on the
 // disk; keepSource as ExportInto.
 std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const QString& src,
@@ -784,7 +795,14 @@ std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const 
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
         Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
     }
-    ExportInto(std::move(source), src, file->Path(), key, copyKey, check, file->Fd(), keepSource);
+    try {
+        ExportInto(std::move(source), src, file->Path(), key, copyKey, check, file->Fd(), keepSource);
+    } catch (const ProgramError&) {
+        // The copy's read-back found no file, or another's, under the marked name: what failed is
+        // that another program took the copy away, not the copy.
+        if (!file->StillNamed()) CopyGone(dst, file->GoneReason());
+        throw;
+    }
     // On the disk before it can take a name, whatever the engine synced.
     if (::fsync(file->Fd()) != 0 && errno != EINVAL && errno != EROFS) {
         const int e = common::WriteFailureIn(errno, QFileInfo(dst).absolutePath());
@@ -906,6 +924,7 @@ void HeldCopy::Name(const QString& to, bool replace) {
     for (const QString& suffix : CompanionSuffixes()) QFile::remove(to + suffix);
     const int e = file_->Name(to, replace);
     if (e == 0) return;
+    if (e == common::kRemovedWhileWritten) CopyGone(to, e);
     if (e == EEXIST)
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(to), kSource);
     if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);

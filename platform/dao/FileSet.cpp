@@ -183,15 +183,28 @@ HeldTemporary::HeldTemporary(const QString& beside) {
 
 HeldTemporary::~HeldTemporary() {
     if (fd_ < 0) return;
-    // The companions go before the file: while it is there and held, a clean-up leaves them.
-    if (!path_.isEmpty()) {
+    // The companions go before the file: while it is there and held, a clean-up leaves them. A
+    // file of another program that took the marked name since is theirs, as are its companions.
+    if (!path_.isEmpty() && StillNamed()) {
         for (const QString& suffix : CompanionSuffixes()) QFile::remove(path_ + suffix);
         ::unlink(QFile::encodeName(path_).constData());
     }
     ::close(fd_);
 }
 
+bool HeldTemporary::StillNamed() const {
+    return fd_ >= 0 && !path_.isEmpty() &&
+           common::StillNamed(fd_, AT_FDCWD, QFile::encodeName(path_).constData());
+}
+
+int HeldTemporary::GoneReason() const {
+    return QFileInfo(QFileInfo(path_).absolutePath()).isDir() ? common::kRemovedWhileWritten : ENOENT;
+}
+
 int HeldTemporary::Name(const QString& to, bool replace) {
+    // As the one writer's commit: a file of ours that another program removed, or whose marked
+    // name a file of theirs took since, never takes the name (a rename would give it theirs).
+    if (!StillNamed()) return GoneReason();
     const QByteArray from = QFile::encodeName(path_);
     int e = 0;
     if (replace) {
@@ -199,6 +212,8 @@ int HeldTemporary::Name(const QString& to, bool replace) {
     } else {
         e = common::WholeFile::TakeName(path_, to);
     }
+    // Removed between the check and the rename.
+    if (e == ENOENT) e = GoneReason();
     if (e == 0) path_.clear();
     return e;
 }

@@ -39,11 +39,33 @@ const ExportType* TypeOf(int32_t filterIndex) {
     return (filterIndex >= 1 && filterIndex <= 9) ? &kExportTypes[filterIndex - 1] : nullptr;
 }
 
-// The refusal of a folder that takes no new file for a reason other than a read-only disk.
+// The refusal of a folder that takes no new file, or cannot be made, for a reason other than a
+// read-only disk.
 QString FolderRefusedText(const QString& folder, int err) {
-    return QStringLiteral("The page image can not be saved in the folder ") +
-           QDir::toNativeSeparators(folder) + QStringLiteral(": ") + common::WriteFailureReason(err) +
+    return QStringLiteral("The page image can not be saved in the folder '") +
+           QDir::toNativeSeparators(folder) + QStringLiteral("': ") + common::WriteFailureReason(err) +
            QStringLiteral(".\r\nTry saving to a different folder.");
+}
+
+// The refusal of a file name that the folder's disk does not take.
+QString NameRefusedText(const QString& path) {
+    const QFileInfo file(path);
+    return QStringLiteral("The page image can not be saved as '") + file.fileName() +
+           QStringLiteral("' in the folder '") + QDir::toNativeSeparators(file.absolutePath()) +
+           QStringLiteral("': ") + common::WriteFailureReason(common::kNameNotTaken) +
+           QStringLiteral(".\r\nTry a different name.");
+}
+
+// Tells why the page cannot be saved in the folder: a disk mounted read-only as the CD-ROM drive
+// it was on the first system, any other reason in the file writer's words.
+void TellFolderRefused(const QString& folder, int err) {
+    if (err == EROFS)
+        ui::MsgBox(QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
+                                  "which is not writable. Try a different Drive letter."),
+                   ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+    else
+        ui::MsgBox(FolderRefusedText(folder, err), ui::vbOKOnly | ui::vbSystemModal,
+                   QStringLiteral("Tessaly Error"));
 }
 }  // namespace
 
@@ -93,23 +115,24 @@ void ctlPageTool::cpbuSaveToFile_Click() {
         const QString chosen = dialog.FileName;
         if (chosen.size() <= 3) return;
 
-        // A disk mounted read-only gets the refusal of a CD-ROM drive; any other folder that takes
-        // no new file is named with the reason, so that the user knows what to change.
+        // A folder that takes no new file, or that is missing and cannot be made, is named with the
+        // reason before any dialog, so that the user knows what to change.
         const QString folder = QFileInfo(chosen).absolutePath();
         if (const int refused = common::FolderRefusesNewFiles(folder)) {
-            if (refused == EROFS)
-                ui::MsgBox(QStringLiteral("You are attempting to save this page to a CD-ROM drive,\r\n"
-                                          "which is not writable. Try a different Drive letter."),
-                           ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
-            else
-                ui::MsgBox(FolderRefusedText(folder, refused), ui::vbOKOnly | ui::vbSystemModal,
-                           QStringLiteral("Tessaly Error"));
+            TellFolderRefused(folder, refused);
             return;
         }
 
         const int32_t typeCode = ExportTypeCode(dialog.FilterIndex);
         if (typeCode == 0) return;
         const QString path = WithExtension(chosen, ExportExtension(dialog.FilterIndex));
+        // A name the disk does not take (a ':' on FAT) would otherwise be told at the write as
+        // whatever the disk answered, through FUSE as a permission denied.
+        if (common::DiskRefusesName(folder, QFileInfo(path).fileName())) {
+            ui::MsgBox(NameRefusedText(path), ui::vbOKOnly | ui::vbSystemModal,
+                       QStringLiteral("Tessaly Error"));
+            return;
+        }
         // The dialog asked about the name chosen; a name changed here is asked about again.
         if (path != chosen && QFileInfo::exists(path)) {
             const int answer = ui::MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
@@ -136,6 +159,12 @@ void ctlPageTool::cpbuSaveToFile_Click() {
             lngLastImageWidth = size.GetWidth();
         }
 
+        // A missing folder is made now, as the printer makes the folder of its files; one that
+        // cannot be made after all is told as before any dialog.
+        if (const int err = common::MakeFolders(folder)) {
+            TellFolderRefused(folder, err);
+            return;
+        }
         controls::frmProgress& progress = controls::ProgressWindow();
         progress.StartOperation();
         progress.SetMessage(QStringLiteral("Saving page to file."));

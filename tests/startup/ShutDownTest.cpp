@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "StartupDbFixture.h"
+#include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 #include "src/startup/modMainStartup.h"
@@ -139,6 +140,58 @@ TEST_F(ShutDown, AFailedCopyLeavesTheBackupsAsTheyWereAndIsTold) {
         QStringLiteral("The backup of your albums could not be made:\r\n")))
         << messages.Shown()[0].Text.toStdString();
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("' could not be made: "))) << ReadLog().toStdString();
+}
+
+// When another program removes the new backup from under its marked name while it is made, or
+// puts a database of its own there, nothing of theirs becomes the latest backup, the former latest
+// is kept, and the user and the log are told why.
+TEST_F(ShutDown, ABackupThatAnotherProgramTookAwayIsToldWithTheWritersReason) {
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    Run(QStringLiteral("Run 1"), OrderlyEnd);
+    const QByteArray latest = Bytes(LatestPath());
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a database of theirs" : "removed");
+        Globals::Reset();
+        Globals::OpenDatabasePath = MainPath();
+        messages.Clear();
+        QFile::remove(LogPath());
+        QString marked;
+        dao::detail::SetAfterExport([&](const QString& file) {
+            marked = file;
+            QFile::remove(file);
+            if (replaced) QFile::copy(MainPath(), file);
+        });
+        int status = -1;
+        ui::SetProcessEndFunction([&](int code) {
+            status = code;
+            throw ui::ProcessEnded{code};
+        });
+        EXPECT_TRUE(Ends([] { modMain::EndProgram(); }));
+        dao::detail::SetAfterExport({});
+        EXPECT_EQ(status, 1);
+        // A copy found whole is named only after the latest became the previous, as a kill between
+        // would leave them: the former latest is kept under one of the two names, never theirs.
+        if (replaced) {
+            EXPECT_FALSE(dao::AnyDatabaseFileExists(LatestPath()));
+            EXPECT_EQ(Bytes(PreviousPath()), latest);
+        } else {
+            EXPECT_EQ(Bytes(LatestPath()), latest);
+            EXPECT_FALSE(dao::AnyDatabaseFileExists(PreviousPath()));
+        }
+        EXPECT_EQ(QFileInfo::exists(marked), replaced);
+        QFile::remove(marked);
+        const QString reason =
+            QStringLiteral("Cannot create the file '") + LatestPath() +
+            QStringLiteral("': another program removed the file while it was being written.");
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+            QStringLiteral("The backup of your albums could not be made:\r\n") + reason +
+            QStringLiteral("\r\n")))
+            << messages.Shown()[0].Text.toStdString();
+        EXPECT_TRUE(ReadLog().contains(QStringLiteral("The backup '") + LatestPath() +
+                                       QStringLiteral("' could not be made: ") + reason))
+            << ReadLog().toStdString();
+    }
 }
 
 // An end signal (a logout) while the program waits on the user. The fatal-error window of the

@@ -356,28 +356,47 @@ TEST_F(PageExportTest, AReplacedFileKeepsItsPermissions) {
 
 // Each folder the page cannot be saved in is refused before any dialog: a disk mounted read-only
 // as the CD-ROM drive it was on the first system, every other folder by name with the reason, in
-// the file writer's words.
+// the file writer's words, and a name the folder's disk does not take as such. A missing folder
+// is made with the picture; only one that cannot be made is refused.
 TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDialog) {
     enum class Place {
         AsItIs,
         ReadOnlyDisk,  // a read-only disk mounted on the folder
         ReadOnlyBind,  // the folder bound read-only on itself: its mount, not its disk, is read-only
+        FatDisk,       // a FAT disk through FUSE mounted on the folder
+    };
+    enum class Told {
+        Folder,  // the folder named with the reason
+        Name,    // the name that the disk does not take
+        CdRom,   // the refusal of a read-only drive
+        Saved,   // nothing: the picture is saved
     };
     const struct {
         const char* name;
         const char* target;  // under the test's folder
         Place place;
-        bool unprivileged;   // tried where file modes hold (as nobody when this process is root)
-        const char* reason;  // null: the refusal of a read-only drive
+        bool unprivileged;  // tried where file modes hold (as nobody when this process is root)
+        Told told;
+        const char* reason;
     } cases[] = {
-        {"a file where the folder is", "notes.txt/p.jpg", Place::AsItIs, false,
+        {"a file where the folder is", "notes.txt/p.jpg", Place::AsItIs, false, Told::Folder,
          "a part of the folder's path is not a folder"},
-        {"a file on the way to the folder", "notes.txt/sub/p.jpg", Place::AsItIs, false,
+        {"a file on the way to the folder", "notes.txt/sub/p.jpg", Place::AsItIs, false, Told::Folder,
          "a part of the folder's path is not a folder"},
-        {"a missing folder", "missing/folder/p.jpg", Place::AsItIs, false, "the folder is gone"},
-        {"a folder without permission", "locked/p.jpg", Place::AsItIs, true, "permission was denied"},
-        {"a read-only disk", "ro/p.jpg", Place::ReadOnlyDisk, false, nullptr},
-        {"a folder without permission bound read-only", "bound/p.jpg", Place::ReadOnlyBind, true, nullptr},
+        {"a missing folder", "missing/folder/p.png", Place::AsItIs, false, Told::Saved, nullptr},
+        {"a missing folder in one without permission", "locked/new/p.jpg", Place::AsItIs, true, Told::Folder,
+         "permission was denied"},
+        {"a folder without permission", "locked/p.jpg", Place::AsItIs, true, Told::Folder,
+         "permission was denied"},
+        {"a read-only disk", "ro/p.jpg", Place::ReadOnlyDisk, false, Told::CdRom, nullptr},
+        {"a missing folder on a read-only disk", "ro/new/p.jpg", Place::ReadOnlyDisk, false, Told::CdRom,
+         nullptr},
+        {"a folder without permission bound read-only", "bound/p.jpg", Place::ReadOnlyBind, true, Told::CdRom,
+         nullptr},
+        {"a name with a colon on a FAT disk", "fat/a:b.jpg", Place::FatDisk, false, Told::Name, nullptr},
+        {"a name with a colon in a missing folder on a FAT disk", "fat/new/a:b.jpg", Place::FatDisk, false,
+         Told::Name, nullptr},
+        {"a plain name on a FAT disk", "fat/a-b.png", Place::FatDisk, false, Told::Saved, nullptr},
     };
     {
         QFile notes(Out("notes.txt"));
@@ -393,29 +412,45 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
         ASSERT_TRUE(QFile::setPermissions(Out(folder), closed));
     }
     // The page panel's answer to a save into the target: the texts of its boxes, and whether it
-    // went on to its own dialogs.
-    const auto refusal = [&](const QString& target) {
+    // went on to its own dialogs. A PNG file that is saved is 40 pixels wide.
+    const auto answer = [&](const QString& target) {
         messages.Clear();
-        dialogs.QueueSave(ui::SaveChoice{target, 1});
+        const bool png = target.endsWith(QLatin1String(".png"));
+        dialogs.QueueSave(ui::SaveChoice{target, png ? 3 : 1});
+        std::deque<Step> steps;
+        if (png)
+            steps.push_back([](QDialog& w) {
+                TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("40"));
+                Key(w, Qt::Key_Return);
+            });
+        OnEachShowing(std::move(steps));
         Save();
         QStringList said;
         for (const auto& box : messages.Shown()) said << box.Title + QLatin1Char('|') + box.Text;
         if (PagePanel()->lngLastJpegQuality != -1) said << QStringLiteral("the JPEG dialog was shown");
+        if (StepsLeft() != 0) said << QStringLiteral("the size dialog was not shown");
         return said.join(QLatin1Char('\n'));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString target = Out(c.target);
+        const QString folder = QFileInfo(target).absolutePath();
+        // Where a disk or a bind goes: the first folder of the target.
+        const QString mounted =
+            out.path() + QLatin1Char('/') + QString::fromUtf8(c.target).section(QLatin1Char('/'), 0, 0);
         std::optional<testsupport::SmallDisk> disk;
         std::optional<testsupport::ReadOnlyBind> bind;
+        std::optional<testsupport::FatDisk> fat;
         QString cannot;
         if (c.place == Place::ReadOnlyDisk) {
-            disk.emplace(QFileInfo(target).absolutePath(), 64 * 1024,
-                         testsupport::SmallDisk::Access::ReadOnly);
+            disk.emplace(mounted, 64 * 1024, testsupport::SmallDisk::Access::ReadOnly);
             cannot = disk->Problem();
         } else if (c.place == Place::ReadOnlyBind) {
-            bind.emplace(QFileInfo(target).absolutePath());
+            bind.emplace(mounted);
             cannot = bind->Problem();
+        } else if (c.place == Place::FatDisk) {
+            fat.emplace(mounted, qint64(4) << 20);
+            cannot = fat->Problem();
         }
         if (!cannot.isEmpty()) {
             testsupport::CannotRun(std::string(c.name) + ": " + cannot.toStdString(), __FILE__, __LINE__);
@@ -424,7 +459,7 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
         QString said;
         if (c.unprivileged) {
             const testsupport::UnprivilegedRun run = testsupport::RunUnprivileged(
-                [&] { return refusal(target).toUtf8(); }, std::string("the save of ") + c.name);
+                [&] { return answer(target).toUtf8(); }, std::string("the save of ") + c.name);
             if (!run.CannotRun.isEmpty()) {
                 testsupport::CannotRun(std::string(c.name) + ": " + run.CannotRun.toStdString(), __FILE__,
                                        __LINE__);
@@ -433,17 +468,40 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
             if (!run.Said) continue;
             said = QString::fromUtf8(*run.Said);
         } else {
-            said = refusal(target);
+            said = answer(target);
         }
-        const QString expected =
-            c.reason ? QStringLiteral("Tessaly Error|The page image can not be saved in the folder ") +
-                           QFileInfo(target).absolutePath() + QStringLiteral(": ") + QLatin1String(c.reason) +
-                           QStringLiteral(".\r\nTry saving to a different folder.")
-                     : QStringLiteral(
-                           "Tessaly Explanation|You are attempting to save this page to a CD-ROM "
-                           "drive,\r\nwhich is not writable. Try a different Drive letter.");
+        QString expected;
+        switch (c.told) {
+            case Told::Folder:
+                expected = QStringLiteral("Tessaly Error|The page image can not be saved in the folder '") +
+                           folder + QStringLiteral("': ") + QLatin1String(c.reason) +
+                           QStringLiteral(".\r\nTry saving to a different folder.");
+                break;
+            case Told::Name:
+                expected = QStringLiteral("Tessaly Error|The page image can not be saved as '") +
+                           QFileInfo(target).fileName() + QStringLiteral("' in the folder '") + folder +
+                           QStringLiteral("': the disk does not take this name.\r\nTry a different name.");
+                break;
+            case Told::CdRom:
+                expected = QStringLiteral(
+                    "Tessaly Explanation|You are attempting to save this page to a CD-ROM "
+                    "drive,\r\nwhich is not writable. Try a different Drive letter.");
+                break;
+            case Told::Saved:
+                break;
+        }
         EXPECT_EQ(said.toStdString(), expected.toStdString());
-        EXPECT_FALSE(QFileInfo::exists(target));
+        if (c.told == Told::Saved) {
+            EXPECT_EQ(QImageReader(target).size().width(), 40);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+            // Nothing is made for a save that is refused: no folder on the way, no file.
+            if (mounted != folder) {
+                EXPECT_FALSE(QFileInfo::exists(folder));
+            } else if (QFileInfo(folder).isDir()) {
+                EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+            }
+        }
     }
 }
 

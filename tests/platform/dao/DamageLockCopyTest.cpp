@@ -282,6 +282,69 @@ TEST_F(CopyTest, ACopyIsHeldUnderTheMarkUntilItHasItsName) {
         << QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
 }
 
+// A held copy whose marked file another program removed, or replaced by a file of its own under
+// the same name, while it was made or before it took its name: it fails with the one writer's
+// reason and names nothing, and a file of theirs under the marked name stays theirs.
+TEST_F(CopyTest, AHeldCopyThatAnotherProgramTookAwayFailsWithTheWritersReasonAndNamesNothing) {
+    {
+        auto db = Make();
+        FillRows(*db, 40);
+        db->Close();
+    }
+    enum class When { AfterTheExport, BeforeTheName };
+    const struct {
+        const char* name;
+        When when;
+        bool replaced;  // a file of theirs under the marked name, else none
+        bool replace;   // the copy's name is given over a file of that name
+    } cases[] = {
+        {"removed after the export", When::AfterTheExport, false, true},
+        {"replaced after the export", When::AfterTheExport, true, false},
+        {"removed before the name", When::BeforeTheName, false, true},
+        {"removed before a free name", When::BeforeTheName, false, false},
+        {"replaced before the name", When::BeforeTheName, true, true},
+        {"replaced before a free name", When::BeforeTheName, true, false},
+    };
+    const QString copy = PathIn("Copy.mdb");
+    const QByteArray theirs = "another program's file";
+    QString marked;
+    // What another program does to the copy's marked file.
+    const auto takeAway = [&](const QString& file, bool replaced) {
+        marked = file;
+        ASSERT_TRUE(QFile::remove(file));
+        if (!replaced) return;
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write(theirs) == theirs.size());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        marked.clear();
+        QString said;
+        try {
+            if (c.when == When::AfterTheExport)
+                dao::detail::SetAfterExport([&](const QString& file) { takeAway(file, c.replaced); });
+            dao::HeldCopy held(path_, copy, kKey, dao::CopyCheck::Export);
+            dao::detail::SetAfterExport({});
+            if (c.when == When::BeforeTheName) takeAway(held.Path(), c.replaced);
+            held.Name(copy, c.replace);
+        } catch (const ProgramError& e) {
+            said = QString::number(e.Number) + QLatin1Char(' ') + e.Description;
+        }
+        dao::detail::SetAfterExport({});
+        EXPECT_EQ(said.toStdString(), "3051 Cannot create the file '" + copy.toStdString() +
+                                          "': another program removed the file while it was being written.");
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        ASSERT_FALSE(marked.isEmpty());
+        EXPECT_EQ(testsupport::MarkedNamesIn(dir_.path()),
+                  c.replaced ? QStringList{QFileInfo(marked).fileName()} : QStringList());
+        if (c.replaced) {
+            EXPECT_EQ(ReadAll(marked), theirs);
+            QFile::remove(marked);
+        }
+        EXPECT_EQ(Rows(path_), 40);
+    }
+}
+
 TEST_F(CopyTest, AStrayJournalOfTheNewNameIsRemovedAndAnotherFilesLogNeverReplays) {
     Make()->Close();
     const QString a = PathIn("A.mdb"), b = PathIn("B.mdb");
