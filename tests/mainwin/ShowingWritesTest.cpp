@@ -1,5 +1,6 @@
 // Showing an album writes nothing that its rows hold already: the window's load on the album, page
-// tab clicks through the window and a walk over every page, on the fixture album's picture clips.
+// tab clicks through the window, a walk over every page and album switches, on the fixture album's
+// picture clips.
 
 #include "MainWindowFixture.h"
 #include "platform/dao/Dao.h"
@@ -7,6 +8,8 @@
 namespace {
 
 TEST_F(MainWindowTest, ShowingTheAlbumWritesNothingItsRowsHold) {
+    const int32_t fixture = mainwin_fixture::Fixture().AlbumID;
+    const int32_t other = MakeAlbum(QStringLiteral("Other"), 2);
     // A first showing of every page leaves the rows as the program keeps them.
     {
         mainwin::frmMain& w = Load();
@@ -32,6 +35,18 @@ TEST_F(MainWindowTest, ShowingTheAlbumWritesNothingItsRowsHold) {
     commits = dao::WriteCommits();
     for (int32_t p = 1; p <= pages; ++p) w.SetPagePlus(p);
     EXPECT_EQ(dao::WriteCommits(), commits) << "the walk over every page";
+
+    // An album switch, there and back, on the page shown last: the window records the time each
+    // album is left and opened and the album it opens (LastAlbumID); the pictures write nothing.
+    // The new album's first load fills in what its new rows leave open; counted afterwards.
+    w.SwitchToAlbum(other);
+    w.SwitchToAlbum(fixture);
+    for (const int32_t album : {other, fixture}) {
+        commits = dao::WriteCommits();
+        w.SwitchToAlbum(album);
+        ASSERT_EQ(Album().ID(), album);
+        EXPECT_EQ(dao::WriteCommits() - commits, 3) << "album " << album;
+    }
 }
 
 }  // namespace
