@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -375,7 +376,8 @@ public:
         if (!failed_) {
             if (const int e = ProveWritten(fd_, written_)) Fail(e);
         }
-        const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+        const QByteArray from = QFile::encodeName(tempPath_);
+        QByteArray to = QFile::encodeName(finalPath_);
         if (!failed_) {
             // A mode the caller set stands; a disk that keeps none (FAT) fails nothing.
             if (mode_) {
@@ -401,6 +403,15 @@ public:
                 if (nameCalls.rename(from.constData(), to.constData()) != 0) e = errno;
             } else {
                 e = TakeFreeName(from.constData(), to.constData());
+                // Another program made a file of the name while this one was written: where the
+                // writer may take another name, the next free one, as long as names keep going.
+                for (int tries = 0; e == EEXIST && nextFreeName_ && tries < kMaxNextNames; ++tries) {
+                    const QString next = nextFreeName_();
+                    if (next.isEmpty()) break;
+                    finalPath_ = next;
+                    to = QFile::encodeName(next);
+                    e = TakeFreeName(from.constData(), to.constData());
+                }
             }
             if (e == ENOENT && FolderIsThere()) e = kRemovedWhileWritten;
             if (e) Fail(e);
@@ -427,6 +438,13 @@ public:
     static int TakeName(const QString& from, const QString& to) {
         return TakeFreeName(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
     }
+
+    // For a file committed without replace whose name a file of another program took while it
+    // was written: the name it takes instead ("" for none; then the commit fails as taken). Asked
+    // again while the name it gave is taken too, up to kMaxNextNames times. FileName() then gives
+    // the name the file took.
+    void SetNextFreeName(std::function<QString()> next) { nextFreeName_ = std::move(next); }
+    static constexpr int kMaxNextNames = 100;
 
     QString FileName() const { return finalPath_; }
     bool Failed() const { return failed_; }
@@ -564,6 +582,7 @@ private:
     QString tempPath_;
     int fd_ = -1;
     std::optional<mode_t> mode_;
+    std::function<QString()> nextFreeName_;
     off_t written_ = 0;
     QByteArray gathered_;
     int err_ = 0;

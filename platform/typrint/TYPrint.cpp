@@ -176,6 +176,12 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
         replaceTarget = true;
     }
     jobFile = std::make_unique<common::WholeFile>(target);
+    if (isPdf && !replaceTarget) {
+        // The name was free when the job began; a file another program makes under it before the
+        // job ends sends the job's file to the next free name.
+        const QString folder = QFileInfo(target).absolutePath();
+        jobFile->SetNextFreeName([folder, docName] { return UniquePdfFile(folder, docName); });
+    }
     if (!jobFile->open(QIODevice::WriteOnly)) {
         S().lastJobError = jobFile->Reason();
         jobFile.reset();
@@ -237,8 +243,10 @@ bool Readied::EndJob(bool deliver) {
             S().lastJobError = jobFile->Reason();
         else if (spoolName)
             ok = SubmitToQueue(*this, jobFile->FileName());
-        else if (isPdf)
+        else if (isPdf) {
+            S().lastPdfFile = jobFile->FileName();
             S().writtenPdfFiles.append(jobFile->FileName());
+        }
     } else {
         jobFile->Discard();
     }

@@ -291,7 +291,7 @@ void SetPageBackground(int32_t page, bool useAlbum, int16_t r, int16_t g, int16_
     tblPage::tblPagePutLocked(false);
 }
 
-void FillFixture(const QString& pictures, FixtureDatabase& out) {
+void FillFixture(const QString& pictures, int32_t pages, FixtureDatabase& out) {
     const int32_t album = tblAlbum::tblAlbumCreate(QStringLiteral("Coast and Garden"));
     out.AlbumID = album;
     using namespace tblAlbum;
@@ -375,6 +375,16 @@ void FillFixture(const QString& pictures, FixtureDatabase& out) {
         u.transparent = false, u.bgRed = 220, u.bgGreen = 220, u.bgBlue = 255, u.fgBlue = 90;
         AddCaption(p3, 4, u);
     }
+
+    // Pages 4 on, portrait, on the album's background: a picture and a caption naming the page.
+    for (int32_t ordinal = 4; ordinal <= pages; ++ordinal) {
+        const int32_t p = tblPage::tblPageCreate(album, ordinal, true);
+        SetPageBackground(p, true, 0, 0, 0);
+        AddClip(p, 1, pictures, ClipSpec{QStringLiteral("meadow.jpg"), 320, 240, 1500, 1500, 5000});
+        AddCaption(p, 2,
+                   CaptionSpec{QStringLiteral("More of the garden, page %1").arg(ordinal), 1500, 6000,
+                               QStringLiteral("Arial"), 18});
+    }
 }
 
 }  // namespace
@@ -395,7 +405,7 @@ const FixtureDatabase& TestProgramFixture() {
     return f;
 }
 
-FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& outFolder) {
+FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& outFolder, int32_t pages) {
     if (!QFileInfo::exists(masterPath)) Fail(QStringLiteral("master database not found: ") + masterPath);
     FixtureDatabase out;
     const QString pictures = QDir(outFolder).absoluteFilePath(QStringLiteral("pictures"));
@@ -426,7 +436,7 @@ FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& ou
     if (!d) Fail(QStringLiteral("cannot open ") + out.DatabasePath);
     OpenCursors(*d);
     try {
-        FillFixture(pictures, out);
+        FillFixture(pictures, pages, out);
     } catch (...) {
         CloseDatabase(d);
         throw;

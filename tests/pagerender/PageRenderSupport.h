@@ -44,8 +44,9 @@ struct FixtureDatabase {
 // Writes outFolder/PageRenderFixture.mdb (a copy of the master filled with the fixture album)
 // and its pictures into outFolder/pictures. The folder is made when missing; an existing
 // database of that name, and a picture folder longer than an album stores, are refused. Errors
-// are thrown as std::runtime_error.
-FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& outFolder);
+// are thrown as std::runtime_error. An album of more than three pages has its further pages
+// alike: a picture and a caption.
+FixtureDatabase MakeFixtureDatabase(const QString& masterPath, const QString& outFolder, int32_t pages = 3);
 
 // The fixture album of the build's master, made once for the whole test program in a temporary
 // folder whose path is short however long TMPDIR is (an album keeps its pictures' folders in 128

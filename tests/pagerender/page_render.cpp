@@ -12,8 +12,9 @@
 //     --scale F      canvas or preview pixels per printer twip (defaults 0.03 and 0.025)
 //     --virtual / --normal   printing method (default: the database's setting)
 //     --today YYYY-MM-DD     the date of the annotation block (default the fixture's date)
-//   page_render --make-fixture OUTDIR [--master MASTERDB]
-//       writes OUTDIR/PageRenderFixture.mdb and its pictures; prints the album ID
+//   page_render --make-fixture OUTDIR [--master MASTERDB] [--pages N]
+//       writes OUTDIR/PageRenderFixture.mdb and its pictures; prints the album ID (an album of N
+//       pages, 3 by default)
 //
 // The database file (with its log, when a program holds it open) is copied into a temporary
 // folder and only the copy is opened. OUTPUT may not be the database file itself.
@@ -41,7 +42,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: page_render DBFILE ALBUM_ID PAGE_ORDINAL canvas|preview|file|printer OUTPUT\n"
     "                   [--width N] [--scale F] [--virtual|--normal] [--today YYYY-MM-DD]\n"
-    "       page_render --make-fixture OUTDIR [--master MASTERDB]\n";
+    "       page_render --make-fixture OUTDIR [--master MASTERDB] [--pages N]\n";
 
 int Usage(const QString& problem) {
     std::fprintf(stderr, "page_render: %s\n%s", qPrintable(problem), kUsage);
@@ -69,16 +70,20 @@ bool ToInt(const QString& text, int32_t& out) {
 
 int MakeFixture(const QStringList& args) {
     QString out, master = pagerender::DefaultMasterPath();
+    int32_t pages = 3;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--master") && i + 1 < args.size())
             master = args[++i];
-        else if (out.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+        else if (args[i] == QLatin1String("--pages") && i + 1 < args.size()) {
+            if (!ToInt(args[++i], pages) || pages < 3)
+                return Usage(QStringLiteral("--pages needs a whole number of 3 or more"));
+        } else if (out.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             out = args[i];
         else
             return Usage(QStringLiteral("unexpected argument ") + args[i]);
     }
     if (out.isEmpty()) return Usage(QStringLiteral("--make-fixture needs an output folder"));
-    const pagerender::FixtureDatabase f = pagerender::MakeFixtureDatabase(master, out);
+    const pagerender::FixtureDatabase f = pagerender::MakeFixtureDatabase(master, out, pages);
     std::printf("%s\nalbum %d\n", qPrintable(f.DatabasePath), f.AlbumID);
     return 0;
 }

@@ -146,14 +146,15 @@ protected:
     }
 
     // Starts a private print system with these queues; false (the test marked skipped, saying
-    // why, or failed under CI) when it cannot run here. Callers return when it gives false.
-    bool StartCups(const QStringList& queues) {
+    // why, or failed under CI) when it cannot run here, a print system that does not start
+    // included. Callers return when it gives false.
+    bool StartCups(const QStringList& queues, const printtest::PrivateCups::Options& options = {}) {
         const QString missing = testsupport::MissingTool(
             {QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat")});
         if (!missing.isEmpty())
             return testsupport::CannotRun(
                 missing.toStdString() + " is not installed (scripts/setup installs it)", __FILE__, __LINE__);
-        cups = std::make_unique<printtest::PrivateCups>();
+        cups = std::make_unique<printtest::PrivateCups>(options);
         if (!cups->Running())
             return testsupport::CannotRun("no private print system: " + cups->Problem().toStdString(),
                                           __FILE__, __LINE__);

@@ -48,10 +48,10 @@ int JobNumber(const QString& file) {
 
 }  // namespace
 
-PrivateCups::PrivateCups() {
+PrivateCups::PrivateCups(const Options& options) {
     hadServer_ = qEnvironmentVariableIsSet("CUPS_SERVER");
     previousServer_ = qgetenv("CUPS_SERVER");
-    if (!Start()) Stop();
+    if (!Start(options)) Stop();
 }
 
 PrivateCups::~PrivateCups() { Stop(); }
@@ -59,7 +59,7 @@ PrivateCups::~PrivateCups() { Stop(); }
 QString PrivateCups::OutputFolder() const { return dir_.path() + QStringLiteral("/out"); }
 QString PrivateCups::Socket() const { return dir_.path() + QStringLiteral("/cups.sock"); }
 
-bool PrivateCups::Start() {
+bool PrivateCups::Start(const Options& options) {
     const QString cupsd = Program(QStringLiteral("cupsd"));
     if (cupsd.isEmpty() || Program(QStringLiteral("lpadmin")).isEmpty() ||
         Program(QStringLiteral("lpstat")).isEmpty()) {
@@ -104,7 +104,8 @@ bool PrivateCups::Start() {
         return false;
     }
     const QByteArray r = root.toUtf8();
-    const QByteArray conf = "Listen " + Socket().toUtf8() +
+    const QString listen = options.listenSocket.isEmpty() ? Socket() : options.listenSocket;
+    const QByteArray conf = "Listen " + listen.toUtf8() +
                             "\n"
                             "LogLevel warn\n"
                             "Browsing No\n"
@@ -139,20 +140,30 @@ bool PrivateCups::Start() {
         problem_ = QStringLiteral("cupsd did not start");
         return false;
     }
+    // lpstat -r ends with 0 also when it finds no scheduler ("scheduler is not running"): only
+    // its answer tells a cupsd that runs.
+    const auto errorLog = [&] {
+        QFile log(root + QStringLiteral("/log/error_log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+    };
+    QString answer;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < qint64(options.startSeconds) * 1000) {
         if (cupsd_->state() != QProcess::Running) {
-            QFile log(root + QStringLiteral("/log/error_log"));
-            log.open(QIODevice::ReadOnly);
-            problem_ = QStringLiteral("cupsd ended at once: ") + QString::fromUtf8(cupsd_->readAll()) +
-                       QString::fromUtf8(log.readAll());
+            problem_ =
+                QStringLiteral("cupsd ended at once: ") + QString::fromUtf8(cupsd_->readAll()) + errorLog();
             return false;
         }
-        if (Tool(QStringLiteral("lpstat"), {QStringLiteral("-r")}) == 0) return true;
+        answer.clear();
+        if (Tool(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &answer) == 0 &&
+            answer.split(QLatin1Char('\n')).contains(QStringLiteral("scheduler is running")))
+            return true;
         QThread::msleep(50);
     }
-    problem_ = QStringLiteral("cupsd does not answer on its socket");
+    problem_ = QStringLiteral("cupsd did not start within %1 s (lpstat -r: \"%2\"): %3")
+                   .arg(options.startSeconds)
+                   .arg(answer.trimmed(), errorLog());
     return false;
 }
 

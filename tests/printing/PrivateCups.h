@@ -18,14 +18,25 @@ class QProcess;
 
 namespace printtest {
 
+// How a private print system is started; a test of a print system that does not start changes it.
+struct PrivateCupsOptions {
+    // The socket cupsd is told to listen on; "" for the socket where the tools look for it.
+    QString listenSocket;
+    // How long cupsd has to answer before it counts as one that does not start.
+    int startSeconds = 10;
+};
+
 class PrivateCups {
 public:
-    PrivateCups();
+    using Options = PrivateCupsOptions;
+
+    explicit PrivateCups(const Options& options = {});
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
 
-    // "" when the print system is running; otherwise why it could not start (cupsd missing...).
+    // "" when the print system is running (it answered "scheduler is running"); otherwise why it
+    // could not start (cupsd missing, ended at once, or not running within its time limit).
     QString Problem() const { return problem_; }
     bool Running() const { return problem_.isEmpty(); }
 
@@ -52,7 +63,7 @@ public:
     int Tool(const QString& program, const QStringList& args, QString* output = nullptr);
 
 private:
-    bool Start();
+    bool Start(const Options& options);
     void Stop();
 
     // Holds the socket: its path must fit a socket address, however long TMPDIR is.

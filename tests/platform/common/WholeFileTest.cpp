@@ -190,6 +190,74 @@ TEST_F(WholeFileTest, AFileOfATakenNameIsRefusedBeforeItIsWrittenOnEveryDisk) {
     }
 }
 
+// A file whose name another program took while it was written, where the writer may take another
+// name: it takes the first of the names it is given that is free, on every disk; the other
+// program's files stay byte for byte. Given no further name, it fails as taken; a file that may
+// replace asks for none.
+TEST_F(WholeFileTest, AFileWhoseNameWasTakenWhileItWasWrittenTakesTheNextNameItIsGiven) {
+    const struct {
+        const char* what;
+        QStringList takenMeanwhile;  // the names other programs make while the file is written
+        QStringList given;           // the names the writer gives, in turn ("" for none)
+        bool replace;
+        QString saved;  // "" when the commit fails as taken
+    } cases[] = {
+        {"the next name free",
+         {QStringLiteral("TYPage 1.pdf")},
+         {QStringLiteral("TYPage 1 (2).pdf")},
+         false,
+         QStringLiteral("TYPage 1 (2).pdf")},
+        {"the next name taken as well",
+         {QStringLiteral("TYPage 1.pdf"), QStringLiteral("TYPage 1 (2).pdf")},
+         {QStringLiteral("TYPage 1 (2).pdf"), QStringLiteral("TYPage 1 (3).pdf")},
+         false,
+         QStringLiteral("TYPage 1 (3).pdf")},
+        {"no further name", {QStringLiteral("TYPage 1.pdf")}, {QString()}, false, QString()},
+        {"a file that may replace",
+         {QStringLiteral("TYPage 1.pdf")},
+         {},
+         true,
+         QStringLiteral("TYPage 1.pdf")},
+    };
+    for (const Disk disk : kDisks) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(DiskName(disk)) + ": " + c.what);
+            QDir(dir_.path()).removeRecursively();
+            QDir().mkpath(dir_.path());
+            OnDisk on(disk);
+            common::WholeFile file(Path(QStringLiteral("TYPage 1.pdf")));
+            QStringList given = c.given;
+            int asked = 0;
+            file.SetNextFreeName([&]() -> QString {
+                ++asked;
+                if (given.isEmpty()) return QString();
+                const QString next = given.takeFirst();
+                return next.isEmpty() ? QString() : Path(next);
+            });
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(kPage), kPage.size());
+            for (const QString& name : c.takenMeanwhile) Put(name, kOther + name.toUtf8());
+            EXPECT_EQ(file.Commit(c.replace), !c.saved.isEmpty());
+            QStringList expected = c.takenMeanwhile;
+            if (!c.saved.isEmpty() && !expected.contains(c.saved)) expected << c.saved;
+            expected.sort();
+            EXPECT_EQ(Names(), expected);
+            for (const QString& name : c.takenMeanwhile) {
+                if (name != c.saved) {
+                    EXPECT_EQ(Read(name), kOther + name.toUtf8()) << name.toStdString();
+                }
+            }
+            if (c.saved.isEmpty()) {
+                EXPECT_EQ(file.Errno(), EEXIST);
+            } else {
+                EXPECT_EQ(Read(c.saved), kPage);
+                EXPECT_EQ(file.FileName(), Path(c.saved));
+            }
+            EXPECT_EQ(asked, c.replace ? 0 : int(c.given.size()));
+        }
+    }
+}
+
 TEST_F(WholeFileTest, AFileThatMayReplaceAnotherTakesItsPlaceWhole) {
     Put(QStringLiteral("LatestTYPhotoAlbum.mdb"), kOther);
     common::WholeFile file(Path(QStringLiteral("LatestTYPhotoAlbum.mdb")));
