@@ -214,7 +214,7 @@ TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheFinerOfTwoResolutionsStated) {
 // that user may write.
 TEST(QueueDefaultsUnderCiTest, AUserWithoutRootFailsTheCupsPdfCases) {
     const testsupport::TemporaryFolder temporary{
-        testsupport::PictureFolderTemplate(QStringLiteral("ty-queue-ci"))};
+        testsupport::SharedPictureFolderTemplate(QStringLiteral("ty-queue-ci"))};
     ASSERT_TRUE(temporary.isValid()) << temporary.Problem();
     const QByteArray folder = QFile::encodeName(temporary.path());
     if (::geteuid() == 0) {

@@ -72,7 +72,8 @@ TEST(TemporaryFolderTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
 }
 
 // With a temporary folder of 200 and of 255 bytes, the folder of pictures is made elsewhere, in at
-// most 64 bytes, and a folder for a socket leaves the socket's name room in its address.
+// most 64 bytes (one another user must reach outside the user's runtime folder), and a folder for a
+// socket leaves the socket's name room in its address.
 TEST(TemporaryFolderTest, AFolderOfPicturesIsShortHoweverLongTheTemporaryFolderIs) {
     const TemporaryFolder place{testsupport::PictureFolderTemplate(QStringLiteral("ty-long"))};
     ASSERT_TRUE(place.isValid()) << place.Problem();
@@ -87,8 +88,16 @@ TEST(TemporaryFolderTest, AFolderOfPicturesIsShortHoweverLongTheTemporaryFolderI
         const TemporaryFolder pictures{testsupport::PictureFolderTemplate(QStringLiteral("ty-pictures"))};
         const TemporaryFolder sockets{
             testsupport::SocketFolderTemplate(QStringLiteral("ty-cups"), QStringLiteral("cups.sock"))};
+        const TemporaryFolder shared{testsupport::SharedPictureFolderTemplate(QStringLiteral("ty-shared"))};
         qputenv("TMPDIR", saved);
         ASSERT_TRUE(pictures.isValid()) << pictures.Problem();
+        ASSERT_TRUE(shared.isValid()) << shared.Problem();
+        EXPECT_LE(QFile::encodeName(shared.path()).size(), 64) << shared.path().toStdString();
+        // Never in the user's runtime folder, which no other user may enter.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty()) {
+            EXPECT_FALSE(shared.path().startsWith(runtime + QLatin1Char('/')));
+        }
         ASSERT_TRUE(sockets.isValid()) << sockets.Problem();
         EXPECT_LE(QFile::encodeName(pictures.path()).size(), 64) << pictures.path().toStdString();
         EXPECT_LE(QFile::encodeName(sockets.path() + QStringLiteral("/cups.sock")).size(), 100);
