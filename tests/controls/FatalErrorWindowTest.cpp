@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <ostream>
 
 #include "ControlsFixture.h"
 #include "platform/ui/ClickLabel.h"
@@ -107,6 +108,8 @@ struct WayOutKey {
     Qt::Key Key;
 };
 
+void PrintTo(const WayOutKey& c, std::ostream* os) { *os << c.Name; }
+
 class FatalErrorWindowKeys : public FatalErrorWindowTest, public ::testing::WithParamInterface<WayOutKey> {};
 
 TEST_P(FatalErrorWindowKeys, CloseTheWindowByItsExit) {
@@ -162,6 +165,8 @@ struct ReasonCase {
     int Lines;
     bool Cut;
 };
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.Name; }
 
 class FatalReasonTest : public FatalErrorWindowTest, public ::testing::WithParamInterface<ReasonCase> {};
 

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "StartupFixture.h"
 
@@ -86,6 +87,8 @@ struct FullDiskCase {
     const char* Name;
     QByteArray EarlierLog;  // the log before the run; empty: no log yet
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.Name; }
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 

@@ -1,6 +1,7 @@
 // The call-stack trace: pushes, pops, the text of the report, and the two errors of a bad pop.
 
 #include <memory>
+#include <ostream>
 
 #include "StartupFixture.h"
 #include "src/core/Traced.h"
@@ -72,6 +73,8 @@ struct MismatchCase {
     const char* Top;
     const char* Popped;
 };
+
+void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.Popped << " popped over " << c.Top; }
 
 class CallStackMismatch : public StartupTest, public ::testing::WithParamInterface<MismatchCase> {};
 

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "StartupFixture.h"
 #include "src/core/Traced.h"
@@ -82,6 +84,17 @@ struct TailCase {
     const char* RedirectNote;
     const char* Tail;  // what follows the element lines
 };
+
+// Each case by what it sets, a tab shown as <tab>: the test's name stays the same from run to run
+// (and holds no square bracket, which would join the names around it in CMake's lists of tests).
+std::string Shown(const char* text) {
+    std::string shown;
+    for (const char* c = text; *c; ++c) shown += *c == '\t' ? std::string("<tab>") : std::string(1, *c);
+    return shown;
+}
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << "command line '" << Shown(c.CommandLine) << "', redirect note '" << Shown(c.RedirectNote) << "'";
+}
 
 class ReportTail : public ErrorReport, public ::testing::WithParamInterface<TailCase> {};
 
@@ -239,6 +252,10 @@ struct BuildCase {
     bool Matches;
     const char* Warning;  // empty: no message
 };
+
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << "program '" << c.ExeName << "' on family '" << c.Running << "'";
+}
 
 class WindowsBuildCheck : public StartupTest, public ::testing::WithParamInterface<BuildCase> {};
 

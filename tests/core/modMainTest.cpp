@@ -1,6 +1,7 @@
 // The shut-down: its steps in order, the flags that skip them, the second call and failing steps.
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "StartupFixture.h"
@@ -38,6 +39,12 @@ struct FlagCase {
     bool FatalError;
     std::vector<std::string> Steps;
 };
+
+// The flags by name: the test's name stays the same from run to run.
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << "windows " << (c.WindowsLoaded ? "loaded" : "not loaded") << ", database "
+        << (c.DatabaseOpen ? "open" : "closed") << (c.FatalError ? ", fatal error" : "");
+}
 
 class EndProgramFlags : public EndProgram, public ::testing::WithParamInterface<FlagCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <optional>
+#include <ostream>
 #include <set>
 
 #include "PageMouseFixture.h"
@@ -57,6 +58,8 @@ struct PressCase {
     bool toTop;               // the pressed element is on top afterwards
     bool drags;               // a left drag began
 };
+
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class PressTest : public SelectionTest, public ::testing::WithParamInterface<PressCase> {};
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
+#include <ostream>
 #include <vector>
 
 #include "platform/ui/ClickLabel.h"
@@ -184,6 +185,8 @@ struct DragCase {
     std::vector<QPoint> moves;  // box pixels
     QRect expected;
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class SizerDragTest : public SizerTest, public ::testing::WithParamInterface<DragCase> {};
 

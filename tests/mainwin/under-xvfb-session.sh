@@ -15,8 +15,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/program-windows"
 #   setup_fixture build-program-folder page_render ty_startup_album_db
 setup_fixture() {
   local built=$1 render=$2 dbtool=$3
-  folder=$(mktemp -d)
   source "$(dirname "${BASH_SOURCE[0]}")/../support/short-temp-folder"
+  folder=$(short_temp_folder ty-mainwin)
   pictures=$(short_temp_folder ty-pictures)
   trap 'rm -rf "$folder" "$pictures"' EXIT
   source "$(dirname "$0")/../support/program-folder"

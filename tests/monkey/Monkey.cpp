@@ -30,7 +30,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <random>
 #include <thread>
@@ -63,6 +64,7 @@
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/frmMain.h"
 #include "src/tools/frmTools.h"
+#include "support/ShortFolder.h"
 
 // The album program's own entry, built into this program under this name.
 int TYPhotoAlbumMain(int argc, char** argv);
@@ -575,9 +577,14 @@ int main(int argc, char** argv) {
     if (argc == 4 && qstrcmp(argv[1], "--make-fixture") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        const pagerender::FixtureDatabase fixture =
-            pagerender::MakeFixtureDatabase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-        return QFileInfo::exists(fixture.DatabasePath) ? 0 : 1;
+        try {
+            const pagerender::FixtureDatabase fixture = pagerender::MakeFixtureDatabase(
+                QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+            return QFileInfo::exists(fixture.DatabasePath) ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "monkey: %s\n", e.what());
+            return 1;
+        }
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: ty_monkey SECONDS [SEED] [MAX_EVENTS]\n");
@@ -590,8 +597,14 @@ int main(int argc, char** argv) {
     r.rng.seed(r.seed);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    static QTemporaryDir folder;
-    if (!folder.isValid()) return 2;
+    // A short path however long TMPDIR is: the fixture album keeps its pictures' folder in 128
+    // characters.
+    static const testsupport::TemporaryFolder folder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-monkey"))};
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "monkey: %s\n", folder.Problem().c_str());
+        return 2;
+    }
     r.folder = folder.path() + QStringLiteral("/program");
     // What the build lays out in its program folder besides the programs (the skin pictures, the
     // master database and the help), and the fixture album as the album database. Nothing else
@@ -600,10 +613,9 @@ int main(int argc, char** argv) {
         CopyFolder(QStringLiteral(TY_PROGRAM_FOLDER "/") + QLatin1String(part),
                    r.folder + QLatin1Char('/') + QLatin1String(part));
     const QString fixture = folder.path() + QStringLiteral("/fixture");
-    const QString make = QStringLiteral("'%1' --make-fixture '%2' '%3'")
-                             .arg(QString::fromLocal8Bit(argv[0]),
-                                  r.folder + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb"), fixture);
-    if (std::system(make.toLocal8Bit().constData()) != 0) {
+    if (QProcess::execute(QString::fromLocal8Bit(argv[0]),
+                          {QStringLiteral("--make-fixture"),
+                           r.folder + QStringLiteral("/MasterDB/TYPhotoAlbumMaster.mdb"), fixture}) != 0) {
         std::fprintf(stderr, "monkey: the fixture album could not be made\n");
         return 2;
     }

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -30,6 +29,7 @@
 
 #include "CharacterSamples.h"
 #include "GoldenImage.h"
+#include "ShortFolder.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
@@ -107,7 +107,7 @@ protected:
         session = std::make_unique<pagerender::PageRenderSession>(Fixture().DatabasePath);
         QString error;
         ASSERT_TRUE(session->LoadAlbum(Fixture().AlbumID, error)) << error.toStdString();
-        ASSERT_TRUE(outFolder.isValid());
+        ASSERT_TRUE(outFolder.isValid()) << outFolder.Problem();
     }
     void TearDown() override { session.reset(); }
 
@@ -137,7 +137,8 @@ protected:
 
     ui::ScriptedMessages messages;
     std::unique_ptr<pagerender::PageRenderSession> session;
-    QTemporaryDir outFolder;
+    const testsupport::TemporaryFolder outFolder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-render"))};
 };
 
 // ---- Each renderer on each fixture page against its reference ----
@@ -524,11 +525,12 @@ protected:
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
-    QTemporaryDir out;
+    const testsupport::TemporaryFolder out{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-render-tool"))};
 };
 
 TEST_F(PageRenderToolTest, RendersAFixturePageAndLeavesTheDatabaseFileAsItWas) {
-    ASSERT_TRUE(out.isValid());
+    ASSERT_TRUE(out.isValid()) << out.Problem();
     const QString db = Fixture().DatabasePath;
     const QByteArray before = FileHash(db);
     const QDateTime modified = QFileInfo(db).lastModified();
@@ -687,7 +689,7 @@ TEST_F(PageRenderTest, APageTooLargeForAPictureIsRefusedWithAMessageAndTheSaveGo
 }
 
 TEST_F(PageRenderToolTest, SaysWhatIsWrongWithAFileThatIsNoAlbumDatabase) {
-    ASSERT_TRUE(out.isValid());
+    ASSERT_TRUE(out.isValid()) << out.Problem();
     QFile whole(Fixture().DatabasePath);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
@@ -720,7 +722,7 @@ TEST_F(PageRenderToolTest, SaysWhatIsWrongWithAFileThatIsNoAlbumDatabase) {
 }
 
 TEST_F(PageRenderToolTest, RefusesToWriteOverItsOwnDatabase) {
-    ASSERT_TRUE(out.isValid());
+    ASSERT_TRUE(out.isValid()) << out.Problem();
     const QString db = out.path() + QStringLiteral("/album.mdb");
     ASSERT_TRUE(QFile::copy(Fixture().DatabasePath, db));
     const QByteArray before = FileHash(db);

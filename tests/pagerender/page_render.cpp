@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -36,6 +35,7 @@
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/document/clsPage.h"
+#include "support/ShortFolder.h"
 
 namespace {
 
@@ -199,7 +199,13 @@ int main(int argc, char** argv) {
     // user's, so that the pictures match the tests' references.
     qputenv("LC_ALL", "C.UTF-8");
     // A private program folder: the error log and printer settings files stay out of the build.
-    QTemporaryDir programFolder;
+    // Its path is short however long TMPDIR is, as the fixture album's folder must be.
+    const testsupport::TemporaryFolder programFolder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-page-render"))};
+    if (!programFolder.isValid()) {
+        std::fprintf(stderr, "page_render: %s\n", programFolder.Problem().c_str());
+        return 1;
+    }
     qputenv("TYPHOTOALBUM_FOLDER", programFolder.path().toUtf8());
     ui::ResetProgramFolder();
     // A fatal error of the program's code is written to the error log; show it and stop.

@@ -2,8 +2,10 @@
 // own default for the queue first, then its PPD's Resolution default or the print system's
 // printer-resolution-default) and its paper, on cups-pdf queues of a private print system.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
+#include "ForkedChild.h"
+#include "ShortFolder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/typrint/TYPrint.h"
 #include "printing/PrintingFixture.h"
@@ -201,6 +206,64 @@ TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheFinerOfTwoResolutionsStated) {
         EXPECT_EQ(found->second.first, r.dpi) << r.queue;
         EXPECT_EQ(found->second.second, r.dpi) << r.queue;
     }
+}
+
+// Under CI the cases above fail for a user without root, whom the cups-pdf back end does not serve:
+// a skip there would hide that CI ran none of them. They run here in a program of their own with CI
+// set, as the user nobody (as this user, when it is not the superuser), with a temporary folder
+// that user may write.
+TEST(QueueDefaultsUnderCiTest, AUserWithoutRootFailsTheCupsPdfCases) {
+    const testsupport::TemporaryFolder temporary{
+        testsupport::SharedPictureFolderTemplate(QStringLiteral("ty-queue-ci"))};
+    ASSERT_TRUE(temporary.isValid()) << temporary.Problem();
+    const QByteArray folder = QFile::encodeName(temporary.path());
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+    }
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const testsupport::UnprivilegedRun run = testsupport::RunUnprivileged(
+        [&] {
+            int out[2];
+            if (::pipe(out) != 0) return QByteArray("no pipe");
+            const testsupport::Deadline deadline = testsupport::ChildDeadline();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::dup2(out[1], 1);
+                ::dup2(out[1], 2);
+                ::close(out[0]);
+                ::setenv("CI", "true", 1);
+                ::setenv("TMPDIR", folder.constData(), 1);
+                ::setenv("XDG_RUNTIME_DIR", folder.constData(), 1);
+                ::unsetenv("TY_TEST_MAIN_FOLDER");
+                ::execl(self.constData(), self.constData(), "--gtest_filter=QueueDefaultsTest.*",
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::close(out[1]);
+            QByteArray said;
+            if (child < 0 || !testsupport::ReadToEndBy(out[0], said, deadline)) said = "no answer";
+            ::close(out[0]);
+            const std::optional<int> status =
+                child < 0 ? std::nullopt : testsupport::WaitForChild(child, "the cases under CI", deadline);
+            const bool failed = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1;
+            return QByteArray(failed ? "failed\n" : "did not fail\n") + said;
+        },
+        "the cups-pdf cases under CI");
+    if (!run.CannotRun.isEmpty()) {
+        testsupport::CannotRun(run.CannotRun.toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    ASSERT_TRUE(run.Said);
+    const QString said = QString::fromUtf8(*run.Said);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("failed\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the cups-pdf back end runs only as root")))
+        << said.toStdString();
+    for (const char* name : {"AQueueIsDrawnAtTheResolutionAndOnThePaperItStates",
+                             "AQueueIsDrawnAtTheFinerOfTwoResolutionsStated"})
+        EXPECT_TRUE(said.contains(QStringLiteral("[  FAILED  ] QueueDefaultsTest.") + QLatin1String(name)))
+            << name << "\n"
+            << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("[  SKIPPED ]"))) << said.toStdString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 #include "ToolsNeeded.h"
 
@@ -139,6 +140,8 @@ struct FolderCase {
     View Seen;
     const char* Reason;  // the folder's failure as the message names it; null: another instance
 };
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.Name; }
 
 class LockFolder : public ::testing::TestWithParam<FolderCase> {};
 

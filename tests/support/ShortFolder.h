@@ -15,11 +15,14 @@ namespace testsupport {
 
 // The template of a QTemporaryDir ("<folder>/<prefix>-XXXXXX") whose path, with `tail` added,
 // takes at most `mostBytes` bytes: in the temporary folder where its path is short enough, else in
-// the user's runtime folder (XDG_RUNTIME_DIR), else in /tmp. The folder is the test's to remove as
-// any other.
-inline QString ShortTemporaryTemplate(const QString& prefix, const QString& tail, qsizetype mostBytes) {
+// the user's runtime folder (XDG_RUNTIME_DIR), else in /tmp; `shared`, for a folder another user
+// must reach, never in the runtime folder, which is the user's alone. The folder is the test's to
+// remove as any other.
+inline QString ShortTemporaryTemplate(const QString& prefix, const QString& tail, qsizetype mostBytes,
+                                      bool shared = false) {
     const QString name = QLatin1Char('/') + prefix + QStringLiteral("-XXXXXX");
-    for (const QString& folder : {QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+    for (const QString& folder :
+         {QDir::tempPath(), shared ? QString() : qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
         if (!folder.startsWith(QLatin1Char('/')) || !QDir(folder).exists()) continue;
         if (QFile::encodeName(folder + name + tail).size() <= mostBytes) return folder + name;
     }
@@ -33,6 +36,10 @@ inline QString SocketFolderTemplate(const QString& prefix, const QString& socket
 
 // For a folder of pictures the album program takes, with room for sub-folders of the test's.
 inline QString PictureFolderTemplate(const QString& prefix) { return ShortTemporaryTemplate(prefix, {}, 64); }
+// The same, for a folder another user (nobody, in a test run by the superuser) must reach.
+inline QString SharedPictureFolderTemplate(const QString& prefix) {
+    return ShortTemporaryTemplate(prefix, {}, 64, true);
+}
 
 // A temporary folder of a test, removed with the object as a QTemporaryDir is, that can say which
 // folder it could not make and why: a fixture that goes on without its folder fails far from the

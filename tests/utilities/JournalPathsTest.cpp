@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 #include "FixedClock.h"
 #include "ForkedChild.h"
@@ -319,6 +320,8 @@ struct StartOf {
     const char* name;
     std::function<void()> start;
 };
+
+void PrintTo(const StartOf& c, std::ostream* os) { *os << c.name; }
 
 const StartOf kStarts[] = {
     {"AlbumProgram",

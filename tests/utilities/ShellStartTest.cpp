@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -42,7 +43,8 @@ QString Failure(const QString& path, const QString& message) {
 }  // namespace
 
 // Also with a folder in the log's place: the entry cannot be written, and the start goes on all
-// the same, with its box.
+// the same, with its box. The names of tests/support/leftover-names beside the main file (among
+// them the fixed names copies once had, "TYPhotoAlbum.mdb.copying") stay as they were.
 TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
     for (const bool logWritable : {true, false}) {
         SCOPED_TRACE(logWritable ? "with its log" : "with a folder in the log's place");
@@ -50,6 +52,8 @@ TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
         SetUp();
         messages.Clear();
         PutMaster();
+        const testsupport::PlantedLeftoverNames planted(Folder());
+        ASSERT_EQ(planted.Problems(), QStringList());
         ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/BackupDB")));
         {
             auto backup = NewDatabase(QStringLiteral("BackupDB/LatestTYPhotoAlbum.mdb"));
@@ -72,7 +76,13 @@ TEST_F(UtilShellTest, MissingMainIsRestoredFromTheLatestBackupBeforeTheMaster) {
         ASSERT_NE(ButtonBar(), nullptr);
         EXPECT_TRUE(ButtonBar()->isVisible());
         EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
-        EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb.copying")));
+        EXPECT_EQ(planted.Faults({}).join(QLatin1Char('\n')).toStdString(), "");
+        // Nor is anything of the copy left under its temporary name.
+        EXPECT_EQ(testsupport::MarkedNamesIn(Folder())
+                      .filter(QRegularExpression(QStringLiteral("^\\.TYPhotoAlbum\\.mdb\\.")))
+                      .join(QLatin1Char('\n'))
+                      .toStdString(),
+                  "");
     }
 }
 
@@ -92,6 +102,8 @@ TEST_F(UtilShellTest, TheStartRemovesTheLeftoversOfKilledCopiesInTheBackupFolder
 
 TEST_F(UtilShellTest, MissingMainWithoutBackupIsANewCopyOfTheMaster) {
     PutMaster();
+    const testsupport::PlantedLeftoverNames planted(Folder());
+    ASSERT_EQ(planted.Problems(), QStringList());
     ASSERT_FALSE(Ends([] { U_Main(); }));
     EXPECT_EQ(Texts(),
               QStringList{QStringLiteral("Could not find your database, a new Database is being used.")});
@@ -99,6 +111,7 @@ TEST_F(UtilShellTest, MissingMainWithoutBackupIsANewCopyOfTheMaster) {
     ASSERT_TRUE(DBIsOpen(UtilDatabases::MainDatabase()));
     EXPECT_EQ(AlbumNames(*UtilDatabases::MainDatabase()), QStringList{QStringLiteral("My Album")});
     EXPECT_TRUE(DatabaseToolsEnabled(*ButtonBar()));
+    EXPECT_EQ(planted.Faults({}).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(UtilShellTest, NothingToOpenLeavesAReducedBar) {

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,10 +24,16 @@
 #include "src/mainwin/MainWindow.h"
 #include "src/mainwin/frmMain.h"
 #include "src/settings/clsUniqueInfo.h"
+#include "support/ShortFolder.h"
 
 int main(int argc, char** argv) {
-    QTemporaryDir folder;
-    if (!folder.isValid()) return 1;
+    // A short path however long TMPDIR is: the album keeps its pictures' folder in 128 characters.
+    const testsupport::TemporaryFolder folder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-viewer"))};
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "%s\n", folder.Problem().c_str());
+        return 1;
+    }
     QFile::link(QStringLiteral(TY_PROGRAM_FOLDER_DEFAULT "/ProgramGraphics"),
                 folder.path() + QStringLiteral("/ProgramGraphics"));
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());

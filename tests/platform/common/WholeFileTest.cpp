@@ -23,6 +23,7 @@
 #include "ForkedChild.h"
 #include "LeftoverNames.h"
 #include "NoRoom.h"
+#include "ToolsNeeded.h"
 #include "platform/common/WholeFile.h"
 
 namespace {
@@ -624,6 +625,52 @@ TEST_F(WholeFileTest, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmasks) 
             ASSERT_TRUE(file.Commit(replace)) << file.Reason().toStdString();
             EXPECT_EQ(ModeOf(path), 0666 & ~mask);
         }
+    }
+}
+
+// A file that replaces one whose group the writer may not give it (another user's file in a folder
+// the writer may write, of a group the writer is not in) keeps the replaced file's permissions
+// without the group's: its own group is another, to which they never pass. Set up by the
+// superuser, written as the user nobody, who is in no group but its own.
+TEST_F(WholeFileTest, AReplacedFileWhoseGroupCannotBeGivenLosesTheGroupsPermissions) {
+    using testsupport::ModeOf;
+    if (::geteuid() != 0) {
+        testsupport::CannotRun("only the superuser can make a file of a group the writer is not in", __FILE__,
+                               __LINE__);
+        return;
+    }
+    constexpr gid_t kForeignGroup = 4242;
+    // The writer, nobody, makes its temporary file in the folder and renames it over the file.
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7777)));
+    const struct {
+        mode_t replaced;
+        mode_t expected;
+    } rows[] = {{0664, 0604}, {0660, 0600}, {0640, 0600}, {0644, 0604}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testsupport::ModeCase(022, row.replaced));
+        const QString path = Path(QStringLiteral("q.png"));
+        QFile::remove(path);
+        Put(QStringLiteral("q.png"), kOther);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, kForeignGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), row.replaced), 0);
+        const testsupport::UnprivilegedRun run = testsupport::RunUnprivileged(
+            [&] {
+                const testsupport::ScopedUmask umask(022);
+                common::WholeFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(kPage) != kPage.size())
+                    return QByteArray("open");
+                return file.Commit(true) ? QByteArray("committed") : file.Reason().toUtf8();
+            },
+            "the replace as nobody");
+        if (!run.CannotRun.isEmpty()) {
+            testsupport::CannotRun(run.CannotRun.toStdString(), __FILE__, __LINE__);
+            return;
+        }
+        ASSERT_TRUE(run.Said);
+        ASSERT_EQ(run.Said->toStdString(), "committed");
+        EXPECT_EQ(Read(QStringLiteral("q.png")), kPage);
+        EXPECT_NE(GroupOf(path), kForeignGroup);
+        EXPECT_EQ(ModeOf(path), row.expected);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "platform/ui/MessageService.h"
@@ -99,6 +100,9 @@ struct StyleCase {
     QMessageBox::Icon Icon;
     bool OnTop;
 };
+
+// The style by its number: the test's name stays the same from run to run.
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << "style " << c.Style; }
 
 class RealMessageBox : public ::testing::TestWithParam<StyleCase> {};
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 #include "src/tools/ctlFXTool.h"
 #include "src/tools/frmFormatSave.h"
 #include "src/tools/frmTools.h"
+#include "support/ShortFolder.h"
 
 namespace {
 
@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
         if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--shots"))
             shots = QString::fromLocal8Bit(argv[i + 1]);
     try {
-        QTemporaryDir folder;
+        // A short path however long TMPDIR is: the album keeps its pictures' folder in 128 characters.
+        const testsupport::TemporaryFolder folder{
+            testsupport::PictureFolderTemplate(QStringLiteral("ty-gallery"))};
+        if (!folder.isValid()) throw std::runtime_error(folder.Problem());
         const pagerender::FixtureDatabase fixture =
             pagerender::MakeFixtureDatabase(pagerender::DefaultMasterPath(), folder.path());
         pagerender::PageRenderSession session(fixture.DatabasePath);

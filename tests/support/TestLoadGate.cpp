@@ -1,0 +1,129 @@
+// The load average as ctest sees it when scripts/test runs it (loaded with LD_PRELOAD). ctest's
+// --test-load starts no test while the load average is at or above its limit, even when none of
+// its tests runs: on a machine that other work keeps busy a run could wait for ever. Here ctest
+// sees the load as it is while one of its tests runs; while none does, it sees the limit less the
+// processors a test may count as (TY_TEST_LOAD_ROOM, 1 unless told), so that it starts a test
+// whatever the load. While the load is at or above the limit, a minute (TY_TEST_LOAD_TELL_AFTER
+// seconds) in which no test started is told on the standard error output with the load and its
+// limit, and so is each further one.
+//   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P] ctest --test-load N ...
+// The variables are taken out of the environment as ctest starts, so that no test inherits them.
+// TY_TEST_LOAD_FAKE sets the load seen as it is (for the gate's own check).
+
+#include <dirent.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <set>
+
+namespace {
+
+long g_limit = 0;       // ctest's --test-load; 0: the gate passes the load on as it is
+long g_room = 1;        // the most processors one test is counted as
+double g_fake = -1;     // a load to take as the real one (< 0: none)
+long g_tellAfter = 60;  // seconds without a test started, at a load at or above the limit, that are told
+
+double Now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+long NumberFrom(const char* name, long otherwise) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return otherwise;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end && *end == '\0' ? value : otherwise;
+}
+
+// The load averages of the last 1, 5 and 15 minutes, as /proc/loadavg has them (or the fake).
+bool Load(double loads[3]) {
+    FILE* file = std::fopen("/proc/loadavg", "re");
+    if (!file) return false;
+    const int got = std::fscanf(file, "%lf %lf %lf", &loads[0], &loads[1], &loads[2]);
+    std::fclose(file);
+    if (g_fake >= 0) loads[0] = loads[1] = loads[2] = g_fake;
+    return got == 3;
+}
+
+// Whether ctest starts no test at that load: it compares the load rounded up with its limit.
+bool AtOrAboveLimit(double load) { return g_limit > 0 && load + 1 > double(g_limit); }
+
+// The child processes of this process (ctest's tests, running or not yet reaped), from each of its
+// threads' list.
+std::set<long> Children() {
+    std::set<long> children;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return children;
+    while (const dirent* task = ::readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char path[320];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/children", task->d_name);
+        FILE* file = std::fopen(path, "re");
+        if (!file) continue;
+        long pid = 0;
+        while (std::fscanf(file, "%ld", &pid) == 1) children.insert(pid);
+        std::fclose(file);
+    }
+    ::closedir(tasks);
+    return children;
+}
+
+// Watches for tests that start, and tells each stretch of g_tellAfter seconds without one while
+// the load is at or above the limit.
+void* TellWaits(void*) {
+    std::set<long> before = Children();
+    double lastStart = Now(), lastTold = lastStart;
+    for (;;) {
+        ::usleep(g_tellAfter < 5 ? 200000 : 1000000);
+        const std::set<long> now = Children();
+        const double t = Now();
+        for (const long pid : now)
+            if (!before.count(pid)) lastStart = lastTold = t;
+        before = now;
+        double loads[3];
+        if (!Load(loads) || !AtOrAboveLimit(loads[0])) {
+            lastTold = t;
+            continue;
+        }
+        if (t - lastStart >= double(g_tellAfter) && t - lastTold >= double(g_tellAfter)) {
+            lastTold = t;
+            std::fprintf(stderr,
+                         "scripts/test: no test has started for %ld s: the load average is %.2f, at or above "
+                         "the limit of %ld; %zu test(s) running\n",
+                         long(t - lastStart), loads[0], g_limit, now.size());
+            std::fflush(stderr);
+        }
+    }
+    return nullptr;
+}
+
+__attribute__((constructor)) void TakeSettings() {
+    g_limit = NumberFrom("TY_TEST_LOAD_LIMIT", 0);
+    g_room = NumberFrom("TY_TEST_LOAD_ROOM", 1);
+    g_tellAfter = NumberFrom("TY_TEST_LOAD_TELL_AFTER", 60);
+    if (const char* fake = std::getenv("TY_TEST_LOAD_FAKE"); fake && *fake) g_fake = std::atof(fake);
+    for (const char* name : {"LD_PRELOAD", "TY_TEST_LOAD_LIMIT", "TY_TEST_LOAD_ROOM",
+                             "TY_TEST_LOAD_TELL_AFTER", "TY_TEST_LOAD_FAKE"})
+        ::unsetenv(name);
+    if (g_limit <= 0) return;
+    pthread_t watcher;
+    if (::pthread_create(&watcher, nullptr, TellWaits, nullptr) == 0) ::pthread_detach(watcher);
+}
+
+}  // namespace
+
+extern "C" int getloadavg(double loads[], int count) {
+    double load[3] = {0, 0, 0};
+    if (!Load(load)) return -1;
+    // None of its tests runs: ctest may start one, whatever the load.
+    if (AtOrAboveLimit(load[0]) && Children().empty())
+        load[0] = double(g_limit > g_room ? g_limit - g_room : 0);
+    for (int i = 0; i < count && i < 3; ++i) loads[i] = load[i];
+    return count < 3 ? count : 3;
+}
