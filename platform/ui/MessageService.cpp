@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/ui/ProcessEnd.h"
+
 namespace ui {
 
 namespace {
@@ -140,6 +142,12 @@ int RealMsgBox(const QString& text, int style, const QString& title) {
 }  // namespace
 
 int MsgBox(const QString& text, int style, const QString& title) {
+    if (EndBegunBySignal()) {
+        // An end that a signal began (a logout) waits on nobody: the box is not shown, its words go
+        // to the standard error output, and it answers at once as its escape key would.
+        std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return EscapeResult(ButtonsFor(style));
+    }
     struct Showing {
         Showing() { ++BoxesShowing(); }
         ~Showing() { --BoxesShowing(); }

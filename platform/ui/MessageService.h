@@ -46,7 +46,9 @@ struct MessageRecord {
 
 using MessageBoxFunction = std::function<int(const QString& text, int style, const QString& title)>;
 
-// Shows a message box and returns the button pressed.
+// Shows a message box and returns the button pressed. In an end that a signal began
+// (EndBegunBySignal) no box is shown, the stand-in's neither: the text goes to the standard error
+// output and the answer is the one the box's escape key gives.
 int MsgBox(const QString& text, int style, const QString& title);
 
 // Installs another implementation and returns the one it replaces; an empty function restores

@@ -68,6 +68,7 @@ void OnEndSignal(int sig) {
 struct EndSignalState {
     bool Caught = false;  // read from the pipe by the event loop
     bool Running = false;
+    bool Begun = false;  // EndBegunBySignal
     std::function<void()> End;
     QSocketNotifier* Notifier = nullptr;
 };
@@ -81,6 +82,7 @@ void RunOrderlyEnd() {
     EndSignalState& s = Signals();
     if (!s.Caught || !s.End || s.Running) return;
     s.Running = true;
+    s.Begun = true;
     const std::function<void()> end = s.End;
     end();
 }
@@ -157,5 +159,9 @@ void SetOrderlyEnd(std::function<void()> end) {
 }
 
 bool EndSignalCaught() { return Signals().Caught; }
+
+bool EndBegunBySignal() { return Signals().Begun; }
+
+void SetEndBegunBySignal(bool begun) { Signals().Begun = begun; }
 
 }  // namespace ui

@@ -55,5 +55,13 @@ void CatchEndSignals();
 void SetOrderlyEnd(std::function<void()> end);
 // True once an end signal has been caught.
 bool EndSignalCaught();
+// True from the moment a caught end signal began the orderly end until the process ends (the
+// signal may also come while an end the user began runs). Nothing in such an end waits on the
+// user, since nobody is there to answer (the desktop is logging out): the message service shows no
+// box and the error reporter no window; what they would have said is written to the standard error
+// output and the log, and a failure ends the program with kErrorExitCode as it would after OK.
+bool EndBegunBySignal();
+// Sets what EndBegunBySignal answers; the orderly end of a signal sets it, tests play it.
+void SetEndBegunBySignal(bool begun);
 
 }  // namespace ui

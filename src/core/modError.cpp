@@ -271,7 +271,9 @@ namespace {
     } inProgress;
 
     WriteErrorLog(text);
-    Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
+    // An end that a signal began (a logout) waits on nobody: the report is in the log, and the
+    // program ends without its window, with 1 as after the window's Exit.
+    if (!ui::EndBegunBySignal()) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();
 }

@@ -118,7 +118,8 @@ public:
 core::Seat<ProgressSource>& ProgressSourceSeat();
 
 // Shows the report to the user, modally, before the program ends: the fatal-error window where
-// the windows installed it; the default is the fatal-error message box.
+// the windows installed it; the default is the fatal-error message box. An end that a signal began
+// (ui::EndBegunBySignal) shows none: the report is in the log, and the program ends with 1.
 class FatalErrorWindow {
 public:
     virtual ~FatalErrorWindow() = default;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "NoRoom.h"
 #include "StartupDbFixture.h"
 #include "platform/dao/DaoInternal.h"
 #include "src/core/Traced.h"
@@ -274,6 +275,85 @@ TEST_F(ShutDown, AnEndSignalWhileTheProgramWaitsOnTheUserEndsIt) {
         EXPECT_EQ(signalEnd, c.status);
         EXPECT_EQ(Globals::DatabaseOpen, !c.closed);
         EXPECT_EQ(QFile::exists(LatestPath()), c.rotated);
+    }
+}
+
+// An end that a signal began (a logout, with or without a box of the run up) waits on nobody. When
+// its backup finds no room, or an error in its close is reported (the fatal-error window's report),
+// neither the box telling so nor the window is shown: the log holds why, the database is closed
+// with the run's edit, and the program ends with 1. The same failures in an end that the close
+// button began are told as ever.
+TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
+    enum class Failure { BackupFindsNoRoom, ErrorInTheClose };
+    struct Case {
+        const char* name;
+        Failure failure;
+        bool signal;
+        const char* logged;  // a line of the log's entry
+    };
+    for (const Case& c : {Case{"the backup finds no room, in a signal's end", Failure::BackupFindsNoRoom,
+                               true, "' could not be made: "},
+                          Case{"an error in the close, in a signal's end", Failure::ErrorInTheClose, true,
+                               "Err.Description = Disk full\r\n"},
+                          Case{"the backup finds no room, in the close button's end",
+                               Failure::BackupFindsNoRoom, false, "' could not be made: "},
+                          Case{"an error in the close, in the close button's end", Failure::ErrorInTheClose,
+                               false, "Err.Description = Disk full\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        messages.Clear();
+        BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+        Globals::Reset();
+        Traced(QStringLiteral("modMain.Initialize"), [] { modMain::InitializeDatabase(); });
+        ASSERT_TRUE(Globals::DatabaseOpen);
+        tblAlbum::tblAlbumGoToID(1);
+        tblAlbum::tblAlbumPutName(QStringLiteral("Edited"));
+        int windows = 0;
+        const doubles::ScopedFatalErrorWindow window([&](const QString&) { ++windows; });
+        const doubles::ScopedStep unload(modMain::UnloadMainWindowStep(), [&] {
+            if (c.failure == Failure::ErrorInTheClose)
+                Traced(QStringLiteral("frmMain.Form_Unload"), [] {
+                    throw ProgramError(ErrNo::DiskFull, QStringLiteral("Disk full"), QStringLiteral("DAO"));
+                });
+        });
+        Globals::WindowsLoaded = true;
+        // Once the database is closed, a file-size limit below its size: the backup's copy finds
+        // no room, as on a full disk.
+        std::optional<testsupport::LimitedFileSize> limit;
+        bool held = c.failure != Failure::BackupFindsNoRoom;
+        const doubles::ScopedStep close(modMain::CloseAlbumDatabaseStep(), [&] {
+            modCommonDB::CloseAlbumDatabase();
+            if (c.failure != Failure::BackupFindsNoRoom) return;
+            limit.emplace(rlim_t(Bytes(MainPath()).size() / 2));
+            held = limit->Held();
+        });
+        std::optional<int> status;
+        ui::SetProcessEndFunction([&](int code) {
+            status = code;
+            throw ui::ProcessEnded{code};
+        });
+        {
+            std::optional<doubles::ScopedEndBegunBySignal> signalled;
+            if (c.signal) signalled.emplace();
+            EXPECT_TRUE(Ends([&] {
+                if (c.signal)
+                    modMain::EndOnSignal();
+                else
+                    modMain::EndProgram();
+            }));
+        }
+        limit.reset();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(status, 1);
+        const size_t boxes = c.failure == Failure::BackupFindsNoRoom && !c.signal ? 1 : 0;
+        EXPECT_EQ(messages.Shown().size(), boxes);
+        EXPECT_EQ(windows, c.failure == Failure::ErrorInTheClose && !c.signal ? 1 : 0);
+        EXPECT_TRUE(ReadLog().contains(QLatin1String(c.logged))) << ReadLog().toStdString();
+        EXPECT_FALSE(QFile::exists(LatestPath()));
+        // What the process end closes (the error in the close ended it before the close's step).
+        CloseEverything();
+        EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Edited"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ui/ProcessEnd.h"
 #include "src/core/Seat.h"
 #include "src/core/modError.h"
 #include "src/core/modMain.h"
@@ -100,6 +101,16 @@ public:
 
 private:
     core::ScopedInstall<modError::FatalErrorWindow> installed_;
+};
+
+// An end that a signal began (ui::EndBegunBySignal), for the length of a scope, as the orderly end
+// of a caught signal makes it.
+class ScopedEndBegunBySignal final {
+public:
+    ScopedEndBegunBySignal() { ui::SetEndBegunBySignal(true); }
+    ~ScopedEndBegunBySignal() { ui::SetEndBegunBySignal(false); }
+    ScopedEndBegunBySignal(const ScopedEndBegunBySignal&) = delete;
+    ScopedEndBegunBySignal& operator=(const ScopedEndBegunBySignal&) = delete;
 };
 
 // Puts every shut-down step's default back: what an earlier test registered stays out of this one.

@@ -19,6 +19,7 @@
 #include "src/core/Traced.h"
 #include "src/utilities/UtilDatabases.h"
 #include "src/utilities/modUtilError.h"
+#include "support/ShutDownDoubles.h"
 #include "tests/utilities/ShellFixture.h"
 
 using namespace modTYUtilities;
@@ -465,6 +466,45 @@ TEST_F(UtilShellTest, AnEndSignalWhileTheExitWaitsOnTheUserEndsItWithAnErrorStat
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(signalEnd, 1);
     EXPECT_EQ(code, 1);
+}
+
+// An exit that a signal began (a logout) waits on nobody: an error in a window it closes is logged,
+// and the program ends with 1 without the report's message. The exit the user began shows it.
+TEST_F(UtilShellTest, AnExitThatASignalBeganShowsNoMessage) {
+    class FailsToClose final : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent*) override {
+            Traced(QStringLiteral("frmTest.Form_Unload"), [] {
+                throw ProgramError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("Unload"));
+            });
+        }
+    };
+    for (const bool signal : {true, false}) {
+        SCOPED_TRACE(signal ? "an end signal" : "the user's exit");
+        TearDown();
+        SetUp();
+        PutMaster();
+        ASSERT_FALSE(Ends([] { U_Main(); }));
+        modUtilError::Install();
+        messages.Clear();
+        FailsToClose window;
+        window.show();
+        std::optional<int> code;
+        {
+            std::optional<doubles::ScopedEndBegunBySignal> signalled;
+            if (signal) signalled.emplace();
+            code = EndCode([signal] {
+                if (signal)
+                    EndOnSignal();
+                else
+                    ShutDown();
+            });
+        }
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(messages.Shown().size(), signal ? 0u : 1u);
+        EXPECT_TRUE(Log().contains(QStringLiteral("Err.Description = Invalid procedure call\r\n")))
+            << Log().toStdString();
+    }
 }
 
 TEST_F(UtilShellTest, ACommandLineEndsTheReport) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
 
 namespace {
 
@@ -263,6 +264,53 @@ TEST(WaitingOnUser, WhileABoxOrAModalWindowIsOpen) {
     dialog.exec();
     EXPECT_TRUE(inDialog);
     EXPECT_FALSE(ui::WaitingOnUser());
+}
+
+// In an end that a signal began (a logout) no box is shown, the stand-in's neither: its words go to
+// the standard error output, it answers at once as its escape key would (so that no question
+// starts anything more, and no Retry comes round again), and nothing counts as waiting on the user.
+// Outside such an end the boxes are shown as ever.
+TEST(MsgBox, InAnEndThatASignalBeganNoBoxIsShown) {
+    ui::ScriptedMessages messages;
+    struct Case {
+        int style;
+        int answer;
+    };
+    const Case cases[] = {
+        {ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal, ui::vbOK},
+        {ui::vbOKCancel, ui::vbCancel},
+        {ui::vbYesNo | ui::vbDefaultButton2, ui::vbNo},
+        {ui::vbYesNoCancel, ui::vbCancel},
+        {ui::vbAbortRetryIgnore, ui::vbAbort},
+        {ui::vbRetryCancel, ui::vbCancel},
+    };
+    const ui::MessageBoxFunction scripted = ui::SetMessageBoxFunction({});
+    std::vector<bool> waiting;
+    ui::SetMessageBoxFunction([&](const QString& text, int style, const QString& title) {
+        waiting.push_back(ui::WaitingOnUser());
+        return scripted(text, style, title);
+    });
+    ui::SetEndBegunBySignal(true);
+    std::vector<int> answers;
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases)
+        answers.push_back(ui::MsgBox(QStringLiteral("The backup of your albums could not be made"), c.style,
+                                     QStringLiteral("Tessaly Warning")));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const bool waitingMeanwhile = ui::WaitingOnUser();
+    ui::SetEndBegunBySignal(false);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(answers[i], cases[i].answer) << cases[i].style;
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(waiting.empty());
+    EXPECT_FALSE(waitingMeanwhile);
+    EXPECT_NE(said.find("Tessaly Warning\nThe backup of your albums could not be made\n"), std::string::npos)
+        << said;
+
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("shown"), ui::vbYesNo, QStringLiteral("T")), ui::vbOK);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("shown"));
+    EXPECT_EQ(waiting, std::vector<bool>{true});
+    ui::SetMessageBoxFunction(scripted);
 }
 
 TEST(ScriptedMessages, DestructionRestoresTheRealBox) {
