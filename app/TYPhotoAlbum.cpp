@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "app/ProgramWindows.h"
 #include "platform/dao/Dao.h"
 #include "platform/tuning/StartUpPrefault.h"
 #include "platform/ui/ProcessEnd.h"
@@ -52,28 +53,6 @@ public:
     modError::RedirectAlbum* CurrentAlbum() override {
         static OpenAlbum open;
         return document::CurrentAlbum ? &open : nullptr;
-    }
-};
-
-// The printer and the windows the start-up readies, loads and shows.
-class ProgramWindows final : public modMain::ProgramWindows {
-public:
-    void InitPrinter() override { modPrinting::InitPrinter(); }
-    void SelectUsablePrinter() override { modPrinting::SelectUsablePrinter(); }
-    // The first page's pictures decode while the tool window loads.
-    void LoadMainWindow() override { mainwin::LoadMainWindow(mainwin::FirstPage::Later); }
-    void LoadToolWindow() override { tools::LoadToolWindow(); }
-    void FinishMainWindow() override { mainwin::FinishFirstPage(); }
-    void ShowMainWindow() override { mainwin::ShowMainWindow(); }
-    void ShowToolWindow() override {
-        if (tools::frmTools* window = tools::ToolWindow()) {
-            window->show();
-            window->raise();
-        }
-    }
-    void FocusToList() override {
-        if (tools::frmTools* window = tools::ToolWindow())
-            if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->FocusToList();
     }
 };
 
@@ -146,7 +125,7 @@ int main(int argc, char** argv) {
     tools::PanelFactorySeat(tools::ttFX).Install(&effectsPanel);
     // The tool window's printing panel, which also places both windows.
     printing::InstallPrintingPanel();
-    static ProgramWindows windows;
+    static app::ProgramWindows windows;
     modMain::ProgramWindowsSeat().Install(&windows);
     // The first album asks for its opening page when the command line says so.
     static ProgramDialogs dialogs;

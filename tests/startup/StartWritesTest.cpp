@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "StartupDbFixture.h"
+#include "app/ProgramWindows.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/InstanceLock.h"
@@ -36,24 +37,6 @@
 #include "src/tools/frmTools.h"
 
 namespace {
-
-// The printer and the windows of the album program, as its entry installs them.
-class ProgramWindows final : public modMain::ProgramWindows {
-public:
-    void InitPrinter() override { modPrinting::InitPrinter(); }
-    void SelectUsablePrinter() override { modPrinting::SelectUsablePrinter(); }
-    void LoadMainWindow() override { mainwin::LoadMainWindow(mainwin::FirstPage::Later); }
-    void LoadToolWindow() override { tools::LoadToolWindow(); }
-    void FinishMainWindow() override { mainwin::FinishFirstPage(); }
-    void ShowMainWindow() override { mainwin::ShowMainWindow(); }
-    void ShowToolWindow() override {
-        if (tools::frmTools* window = tools::ToolWindow()) window->show();
-    }
-    void FocusToList() override {
-        if (tools::frmTools* window = tools::ToolWindow())
-            if (window->psfrmAlbumTool()) window->psfrmAlbumTool()->FocusToList();
-    }
-};
 
 class StartWrites : public StartupDbTest {
 protected:
@@ -121,7 +104,7 @@ protected:
     }
 
     int32_t album = 0;
-    ProgramWindows windows;
+    app::ProgramWindows windows;
     core::ScopedInstall<modMain::ProgramWindows> windowsInstalled{modMain::ProgramWindowsSeat(), windows};
     tools::PanelFactoryOf<tools::ctlCaptionTool> captionPanel;
     core::ScopedInstall<tools::PanelFactory> captionInstalled{tools::PanelFactorySeat(tools::ttCaption),
