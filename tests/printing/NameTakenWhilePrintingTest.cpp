@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "platform/common/WholeFile.h"
 #include "printing/PrintingFixture.h"
+#include "support/ShortFolder.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ private:
 TEST_F(NameTakenWhilePrintingTest, APageWhoseNameIsTakenWhileItIsWrittenTakesTheNextFreeName) {
     TY_NEEDS_TOOLS(QStringLiteral("pdfinfo"), QStringLiteral("pdftotext"));
     // The words of each whole page, from a run that meets no other program.
-    QTemporaryDir wholeRun;
+    const testsupport::TemporaryFolder wholeRun{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-whole-run"))};
+    ASSERT_EQ(wholeRun.Problem(), "");
     typrint::SetPdfOutputFolder(wholeRun.path());
     modPrinting::DoPrint(1, 3, 1);
     ASSERT_EQ(Entries(wholeRun.path()).size(), 3) << Entries(wholeRun.path()).join(' ').toStdString();
@@ -86,8 +88,9 @@ TEST_F(NameTakenWhilePrintingTest, APageWhoseNameIsTakenWhileItIsWrittenTakesThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
+        const testsupport::TemporaryFolder folder{
+            testsupport::PictureFolderTemplate(QStringLiteral("ty-name-taken"))};
+        ASSERT_EQ(folder.Problem(), "");
         OtherProgram program{c.times, {}};
         other = &program;
         messages.Clear();
@@ -132,8 +135,9 @@ TEST_F(NameTakenWhilePrintingTest, APageWhoseNameIsTakenWhileItIsWrittenTakesThe
 // of names, and the run stops there as for a file that could not be written, keeping every file
 // the other program made.
 TEST_F(NameTakenWhilePrintingTest, NamesTakenWithoutEndStopTheRunAtThatPage) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const testsupport::TemporaryFolder folder{
+        testsupport::PictureFolderTemplate(QStringLiteral("ty-name-taken"))};
+    ASSERT_EQ(folder.Problem(), "");
     OtherProgram program{1000000, {}};
     other = &program;
     messages.Clear();
