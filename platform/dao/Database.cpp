@@ -772,6 +772,20 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
 
 namespace {
 
+// The source of a checked copy passes the engine's quick check of every page: a file whose check
+// fails, or cannot be read, is refused before anything is made from it.
+bool WholeByQuickCheck(sqlite3* db) {
+    try {
+        return QuickCheckOf(db);
+    } catch (const ProgramError&) {
+        return false;
+    }
+}
+[[noreturn]] void ThrowDamaged(const QString& path) {
+    Throw(ErrNo::NotADatabase,
+          QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(path), kSource);
+}
+
 // A held copy that went from under its marked name before it took its own (see HeldTemporary):
 // 3051 naming the file it was to become, with the one writer's reason (another program removed
 // it), or the plain failure where its folder went too.
@@ -878,16 +892,9 @@ HeldCopy::HeldCopy(const QString& src, const QString& dst, const QByteArray& key
         // The source is checked on a read-only open first: a damaged file, or one that needs a
         // journal settled, is refused before anything is made from it.
         std::shared_ptr<Conn> probe = OpenConn(src, false, true, key, Purpose::Normal);
-        bool whole = false;
-        try {
-            whole = QuickCheckOf(probe->Db);
-        } catch (const ProgramError&) {
-        }
+        const bool whole = WholeByQuickCheck(probe->Db);
         probe->Close();
-        if (!whole)
-            Throw(ErrNo::NotADatabase,
-                  QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(src),
-                  kSource);
+        if (!whole) ThrowDamaged(src);
     }
     file_ = MakeHeldCopy(OpenConn(src, false, false, key, Purpose::CopySource), src, dst, key, copyKey, check,
                          false);
@@ -902,15 +909,7 @@ HeldCopy::HeldCopy(Database& src, const QString& dst, const QByteArray& key, Cop
     const CopyKey copyKey(key);
     if (check == CopyCheck::Full) {
         c.StopWalks();
-        bool whole = false;
-        try {
-            whole = QuickCheckOf(c.Db);
-        } catch (const ProgramError&) {
-        }
-        if (!whole)
-            Throw(ErrNo::NotADatabase,
-                  QStringLiteral("Unrecognized database format '%1'. The file is damaged.").arg(c.Path),
-                  kSource);
+        if (!WholeByQuickCheck(c.Db)) ThrowDamaged(c.Path);
     }
     file_ = MakeHeldCopy(source, c.Path, dst, key, copyKey, check, true);
 }

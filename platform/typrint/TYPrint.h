@@ -11,10 +11,11 @@
 // The PDF printer writes each print job to a new file in its output folder (by default the
 // user's documents folder): the job's name, cleaned, with ".pdf"; an existing file is never
 // replaced: " (2)", " (3)", ... are added instead, also when another program makes a file of the
-// name a job took while the job is written (the job's file then takes the next free name). The file
-// is written under a temporary name and appears only when the job ends well and every byte of it is proved on
-// the disk; a file that could not be written whole (a full disk, a file-size limit) is removed, the job's end
-// fails and LastJobError says why ("the disk is full"). It draws at PdfPrinterResolution.
+// name a job took while the job is written (the job's file then takes the next free name). The
+// file is written under a temporary name and appears only when the job ends well and every byte
+// of it is proved on the disk; a file that could not be written whole (a full disk, a file-size
+// limit) is removed, the job's end fails and LastJobError says why ("the disk is full"). It draws
+// at PdfPrinterResolution.
 //
 // A CUPS queue draws at the resolution the queue states as its default (the user's own default
 // for it first, then the print system's printer-resolution-default, which follows the PPD's
