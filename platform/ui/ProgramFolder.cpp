@@ -66,10 +66,22 @@ QString ExecutableFolder() { return QFileInfo(ExecutablePath()).path(); }
 
 }  // namespace
 
-QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFolder, bool exeFolderWritable,
+bool HoldsMainDatabase(const QString& folder) {
+    const QFileInfo entry(folder + QLatin1Char('/') + QLatin1String(kMainDatabaseName));
+    return entry.isSymLink() || (entry.exists() && !entry.isDir());
+}
+
+bool FolderWritable(const QString& folder) {
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFolder,
                              const QString& dataHome) {
     if (!overrideFolder.isEmpty()) return WithoutTrailingSlash(overrideFolder);
-    if (exeFolderWritable) return WithoutTrailingSlash(exeFolder);
+    // A folder that cannot be written but holds the user's album (a write-protected stick with
+    // the programs on it) is not an installation: the album stays the one the programs use, and
+    // nothing is made in the data folder for an empty one.
+    if (FolderWritable(exeFolder) || HoldsMainDatabase(exeFolder)) return WithoutTrailingSlash(exeFolder);
     const QString folder = WithoutTrailingSlash(dataHome + QStringLiteral("/TYPhotoAlbum"));
     if (!QFileInfo::exists(folder)) MakeDataFolder(folder);
     return folder;
@@ -77,13 +89,21 @@ QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFo
 
 QString ProgramFolder() {
     auto& resolved = ResolvedFolder();
-    if (!resolved) {
-        const QString exeFolder = ExecutableFolder();
-        const bool writable = ::access(QFile::encodeName(exeFolder).constData(), W_OK) == 0;
-        resolved = ResolveProgramFolder(qEnvironmentVariable("TYPHOTOALBUM_FOLDER"), exeFolder, writable,
-                                        DataHome());
-    }
+    if (!resolved)
+        resolved =
+            ResolveProgramFolder(qEnvironmentVariable("TYPHOTOALBUM_FOLDER"), ExecutableFolder(), DataHome());
     return *resolved;
+}
+
+bool ProgramFolderHoldsReadOnlyAlbum() {
+    const QString folder = ProgramFolder();
+    return HoldsMainDatabase(folder) && !FolderWritable(folder);
+}
+
+QString ReadOnlyAlbumText(const QString& folder) {
+    return QStringLiteral("The album in the folder '") + QDir::toNativeSeparators(folder) +
+           QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\n") +
+           QStringLiteral("Copy the folder to a disk that can be written, and start the program from there.");
 }
 
 QString ProgramFilesFolder() {

@@ -1,17 +1,30 @@
 #pragma once
 // The program folder: where both programs keep their database files, logs and backups.
-// TYPHOTOALBUM_FOLDER overrides it; else the executables' folder when writable; else the
-// per-user data folder. The read-only program files (skin pictures, master database, help)
-// are read from the program files folder: the override when set, else the executables' folder,
-// so an installed program reads them from its installation.
+// TYPHOTOALBUM_FOLDER overrides it; else the executables' folder when writable, or when it holds
+// the main database (the user's album on a write-protected stick: the programs refuse to start
+// there, they never put an empty album in its place); else the per-user data folder. The
+// read-only program files (skin pictures, master database, help) are read from the program files
+// folder: the override when set, else the executables' folder, so an installed program reads them
+// from its installation.
 
 #include <QString>
 #include <QStringList>
 
 namespace ui {
 
+// The file name of the main database, the user's album, in the program folder.
+inline constexpr char kMainDatabaseName[] = "TYPhotoAlbum.mdb";
+
 // The program folder, without a trailing "/". Resolved once and then kept.
 QString ProgramFolder();
+
+// True when the program folder holds the main database but cannot be written (a write-protected
+// stick or a read-only share with the programs and the user's album): the album there cannot be
+// opened, and no other album may take its place.
+bool ProgramFolderHoldsReadOnlyAlbum();
+
+// The message of a start refused for that reason, naming the folder.
+QString ReadOnlyAlbumText(const QString& folder);
 
 // The folder of the read-only program files, without a trailing "/": TYPHOTOALBUM_FOLDER when
 // set, else the executables' folder. Resolved once and then kept.
@@ -32,9 +45,15 @@ void SetCommandLine(const QString& text);
 void ResetProgramFolder();
 
 // The rule behind ProgramFolder() with its inputs given: overrideFolder when not empty; else
-// exeFolder when exeFolderWritable; else dataHome + "/TYPhotoAlbum", which is created (empty)
-// when it does not exist yet.
-QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFolder, bool exeFolderWritable,
+// exeFolder when it can be written or holds the main database; else dataHome + "/TYPhotoAlbum",
+// which is created (empty) when it does not exist yet.
+QString ResolveProgramFolder(const QString& overrideFolder, const QString& exeFolder,
                              const QString& dataHome);
+
+// Whether the folder holds the main database: a file of its name, or a link of its name, even one
+// whose file is gone (it still names the user's album); a folder of that name is none.
+bool HoldsMainDatabase(const QString& folder);
+// Whether this process can write into the folder (a read-only disk refuses root too).
+bool FolderWritable(const QString& folder);
 
 }  // namespace ui

@@ -57,7 +57,7 @@ OpenResult OpenAlbumDatabase() {
         if (!path.isEmpty())
             Globals::DatabaseRedirectNote = QStringLiteral("MDB Redirect Done: ") + path;
         else
-            path = ui::ProgramFolder() + QStringLiteral("/TYPhotoAlbum.mdb");
+            path = ui::ProgramFolder() + QLatin1Char('/') + QLatin1String(ui::kMainDatabaseName);
 
         auto& database = TheDatabase();
         if (database) {

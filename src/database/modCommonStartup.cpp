@@ -9,6 +9,8 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/dao/Dao.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
@@ -112,6 +114,13 @@ void LogForeignJournals() {
 }
 
 int32_t DatabaseState(const QString& path) { return ProbeDatabase(path).State; }
+
+void RefuseReadOnlyAlbum() {
+    if (!ui::ProgramFolderHoldsReadOnlyAlbum()) return;
+    ui::MsgBox(ui::ReadOnlyAlbumText(ui::ProgramFolder()), ui::vbOKOnly | ui::vbSystemModal,
+               QStringLiteral("Tessaly Error Message"));
+    ui::EndProcess(ui::kErrorExitCode);
+}
 
 void SetProgramIdentity() { SetProgramIdentity(ui::ExeName()); }
 

@@ -39,6 +39,12 @@ void LogForeignJournals();
 // The state alone: -1, 0 or 1 as above.
 int32_t DatabaseState(const QString& path);
 
+// Ends the start of either program with status 1, after a box naming the folder, when the
+// program folder holds the main database but cannot be written: the album there cannot be
+// opened, and no other album is opened in its place. Both programs call it before anything of
+// theirs is made in the program folder; it writes nothing.
+void RefuseReadOnlyAlbum();
+
 // Sets the two display names from the program file's name: a name containing "PhotoAlbum"
 // (case-sensitive) makes this program "Ravar Ovido" and the other "Utilities"; any other name
 // swaps them.

@@ -26,7 +26,7 @@ namespace modMain {
 
 namespace {
 
-const QString kMainName = QStringLiteral("TYPhotoAlbum.mdb");
+const QString kMainName = QString::fromLatin1(ui::kMainDatabaseName);
 
 [[noreturn]] void FileFailure(const QString& path) {
     throw ProgramError(75, QStringLiteral("Path/File access error"), path);

@@ -176,6 +176,8 @@ bool PrintDllAvailable() {
 
 void CheckEnvironment() {
     const QString error = QStringLiteral("Tessaly Error Message");
+    // Before the lock file: an album on a disk that cannot be written is told as such.
+    modCommon::RefuseReadOnlyAlbum();
     modCommon::CheckPrevInstance();
     modCommon::ChangeToAppPath();
     if (!ImgSourceAvailable())

@@ -24,7 +24,9 @@ std::map<QString, Entry>& Registry() {
 
 }  // namespace
 
-QString MainDatabasePath() { return ui::ProgramFolder() + QStringLiteral("/TYPhotoAlbum.mdb"); }
+QString MainDatabasePath() {
+    return ui::ProgramFolder() + QLatin1Char('/') + QLatin1String(ui::kMainDatabaseName);
+}
 
 std::shared_ptr<dao::Database>& MainDatabase() {
     static std::shared_ptr<dao::Database> main;

@@ -32,6 +32,7 @@
 #include "src/core/modCommon.h"
 #include "src/core/modError.h"
 #include "src/database/modCommonDB.h"
+#include "src/database/modCommonStartup.h"
 #include "src/database/modMainDatabase.h"
 #include "src/db/AlbumSchema.h"
 #include "src/db/TableModule.h"
@@ -209,6 +210,8 @@ void U_Main() {
     Traced(QStringLiteral("modTYUtilities.U_Main"), [&] {
         V().Version = QStringLiteral("Utilities V1.2");
         InitGlobals();
+        // Before the lock file: an album on a disk that cannot be written is told as such.
+        modCommon::RefuseReadOnlyAlbum();
         CheckPrevInstance();
         QDir::setCurrent(ui::ProgramFolder());
         // Room for the error log is kept before any tool can fill the disk.

@@ -248,6 +248,31 @@ void ReadOnlyBind::Release() {
     if (std::exchange(mounted_, false)) ::umount2(point_.constData(), MNT_DETACH);
 }
 
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : folder_(folder) {
+    if (::geteuid() == 0) {
+        bind_.emplace(folder);
+        problem_ = bind_->Problem();
+    } else if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner)) {
+        problem_ = QStringLiteral("cannot take the write permission from ") + folder;
+    }
+    if (!problem_.isEmpty()) return;
+    const QString probe = folder + QStringLiteral("/.read-only-probe");
+    const int fd =
+        ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        QFile::remove(probe);
+        problem_ = folder + QStringLiteral(" still takes new files");
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (bind_)
+        bind_->Release();
+    else
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 qint64 SmallDisk::Used() const {
     struct statvfs disk {};
     if (::statvfs(QFile::encodeName(path_).constData(), &disk) != 0) return -1;

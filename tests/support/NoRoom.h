@@ -87,6 +87,25 @@ private:
     bool mounted_ = false;
 };
 
+// A folder this process cannot write, for root too, until the object goes: for root (who writes
+// through any file mode) a ReadOnlyBind, as a write-protected stick is; for anyone else the mode
+// r-x, put back to rwx at the end. What the folder holds stays as it is.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Why the folder still takes new files; empty when it does not.
+    QString Problem() const { return problem_; }
+
+private:
+    QString folder_;
+    std::optional<ReadOnlyBind> bind_;
+    QString problem_;
+};
+
 // A disk of a given size (a tmpfs) on a folder, in the process's own mount namespace, unmounted
 // when the object goes. It starts with a copy of what the folder held (the folder itself is left
 // as it was, under the disk); a read-only disk keeps that copy and takes no writes, even root's.

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
+#include <ostream>
 
+#include "NoRoom.h"
+#include "ToolsNeeded.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace {
@@ -60,10 +64,88 @@ TEST_F(ProgramFolderEnv, WithoutOverrideTheWritableExecutableFolderIsUsed) {
     EXPECT_EQ(ui::ProgramFolder(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }
 
-TEST(ResolveProgramFolder, OverrideThenExecutableFolderWhenWritable) {
+// What the folder holds under the main database's name.
+enum class Album { None, File, Link, DanglingLink };
+
+struct FolderCase {
+    const char* Name;
+    bool Writable;  // whether the executables' folder can be written
+    Album Held;
+    bool UsedAsItIs;  // the executables' folder is the program folder; else the data folder is
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.Name; }
+
+void PutAlbum(const QString& folder, Album held, const QString& elsewhere) {
+    const QString name = folder + QLatin1Char('/') + QLatin1String(ui::kMainDatabaseName);
+    switch (held) {
+        case Album::None:
+            break;
+        case Album::File:
+            WriteFile(name, "the user's album");
+            break;
+        case Album::Link:
+            WriteFile(elsewhere + QStringLiteral("/Album.mdb"), "the user's album");
+            ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/Album.mdb"), name));
+            break;
+        case Album::DanglingLink:
+            ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/gone/Album.mdb"), name));
+            break;
+    }
+}
+
+class ExecutableFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ExecutableFolder, IsTheProgramFolderWhenWritableOrHoldingTheAlbum) {
+    const FolderCase& c = GetParam();
+    QTemporaryDir exe, data, elsewhere;
+    ASSERT_TRUE(exe.isValid() && data.isValid() && elsewhere.isValid());
+    WriteFile(exe.filePath(QStringLiteral("TYPhotoAlbum")), "program", true);
+    PutAlbum(exe.path(), c.Held, elsewhere.path());
+    const QStringList before =
+        QDir(exe.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QString dataHome = data.path() + QStringLiteral("/share");
+    const QString dataFolder = dataHome + QStringLiteral("/TYPhotoAlbum");
+
+    std::optional<testsupport::ReadOnlyFolder> readOnly;
+    if (!c.Writable) {
+        readOnly.emplace(exe.path());
+        if (!readOnly->Problem().isEmpty()) {
+            testsupport::CannotRun(
+                "no folder can be made read-only here: " + readOnly->Problem().toStdString(), __FILE__,
+                __LINE__);
+            return;
+        }
+    }
+    const QString folder = ui::ResolveProgramFolder({}, exe.path() + QStringLiteral("/"), dataHome);
+    EXPECT_EQ(folder, c.UsedAsItIs ? exe.path() : dataFolder);
+    // The data folder is made only when it is the one used: nothing else is made there for an
+    // album that is not the user's.
+    EXPECT_EQ(QFileInfo::exists(dataFolder), !c.UsedAsItIs);
+    EXPECT_EQ(ui::HoldsMainDatabase(folder), c.UsedAsItIs && c.Held != Album::None);
+    // The refusal's question about the folder the programs use.
+    EXPECT_EQ(ui::HoldsMainDatabase(folder) && !ui::FolderWritable(folder),
+              !c.Writable && c.Held != Album::None);
+    readOnly.reset();
+    EXPECT_EQ(QDir(exe.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResolveProgramFolder, ExecutableFolder,
+                         ::testing::Values(FolderCase{"WritableWithoutAlbum", true, Album::None, true},
+                                           FolderCase{"WritableWithAlbum", true, Album::File, true},
+                                           // An installation: the album lives in the user's data folder.
+                                           FolderCase{"ReadOnlyWithoutAlbum", false, Album::None, false},
+                                           // A write-protected stick with the programs and the user's album.
+                                           FolderCase{"ReadOnlyWithAlbum", false, Album::File, true},
+                                           FolderCase{"ReadOnlyWithALinkToTheAlbum", false, Album::Link,
+                                                      true},
+                                           FolderCase{"ReadOnlyWithALinkToAnAlbumOnADiskThatIsGone", false,
+                                                      Album::DanglingLink, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ResolveProgramFolder, TheOverrideWinsOverEveryFolder) {
     QTemporaryDir exe, data, over;
-    EXPECT_EQ(ui::ResolveProgramFolder(over.path(), exe.path(), true, data.path()), over.path());
-    EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path() + QStringLiteral("/"), true, data.path()), exe.path());
+    EXPECT_EQ(ui::ResolveProgramFolder(over.path(), exe.path(), data.path()), over.path());
     EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/TYPhotoAlbum")));
 }
 
@@ -71,10 +153,16 @@ TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
     QTemporaryDir exe, data;
     WriteFile(exe.filePath(QStringLiteral("TYPhotoAlbum")), "program", true);
     WriteFile(exe.filePath(QStringLiteral("ProgramGraphics/Dialog300x240.jpg")), "picture");
+    WriteFile(exe.filePath(QStringLiteral("MasterDB/TYPhotoAlbumMaster.mdb")), "master");
     const QString expected = data.path() + QStringLiteral("/share/TYPhotoAlbum");
+    testsupport::ReadOnlyFolder readOnly(exe.path());
+    if (!readOnly.Problem().isEmpty()) {
+        testsupport::CannotRun("no folder can be made read-only here: " + readOnly.Problem().toStdString(),
+                               __FILE__, __LINE__);
+        return;
+    }
 
-    EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), false, data.path() + QStringLiteral("/share")),
-              expected);
+    EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), data.path() + QStringLiteral("/share")), expected);
     // The program files stay in the installation; nothing is copied.
     EXPECT_TRUE(QFileInfo(expected).isDir());
     EXPECT_TRUE(QDir(expected).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -84,9 +172,33 @@ TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
 
     // The user's folder, once made, stays as it is.
     WriteFile(expected + QStringLiteral("/TYError.Log"), "log");
-    EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), false, data.path() + QStringLiteral("/share")),
-              expected);
+    EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), data.path() + QStringLiteral("/share")), expected);
     EXPECT_EQ(ReadFile(expected + QStringLiteral("/TYError.Log")), "log");
+}
+
+TEST_F(ProgramFolderEnv, AnAlbumOnAFolderThatCannotBeWrittenIsToldNamingTheFolder) {
+    QTemporaryDir over;
+    ASSERT_TRUE(over.isValid());
+    qputenv("TYPHOTOALBUM_FOLDER", over.path().toUtf8());
+    ui::ResetProgramFolder();
+    WriteFile(over.filePath(QLatin1String(ui::kMainDatabaseName)), "the user's album");
+    // Writable: the album opens there.
+    EXPECT_FALSE(ui::ProgramFolderHoldsReadOnlyAlbum());
+    {
+        testsupport::ReadOnlyFolder readOnly(over.path());
+        if (!readOnly.Problem().isEmpty()) {
+            testsupport::CannotRun(
+                "no folder can be made read-only here: " + readOnly.Problem().toStdString(), __FILE__,
+                __LINE__);
+            return;
+        }
+        EXPECT_TRUE(ui::ProgramFolderHoldsReadOnlyAlbum());
+    }
+    EXPECT_EQ(
+        ui::ReadOnlyAlbumText(QStringLiteral("/media/stick/Album")),
+        QStringLiteral("The album in the folder '/media/stick/Album' cannot be opened because the disk it "
+                       "is on cannot be written.\r\nCopy the folder to a disk that can be written, and "
+                       "start the program from there."));
 }
 
 TEST_F(ProgramFolderEnv, ProgramFilesComeFromTheOverrideElseTheExecutableFolder) {
