@@ -53,14 +53,16 @@ TEST_F(ReadOnlyAlbumStart, IsToldNamingTheFolderAndEndsWithOneChangingNothing) {
     ASSERT_TRUE(code.has_value()) << "the start went on";
     EXPECT_EQ(*code, 1);
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error Message"));
-    EXPECT_EQ(messages.Shown()[0].Text,
-              QStringLiteral("The album in the folder '") + Folder() +
-                  QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\n"
-                                 "Copy the folder to a disk that can be written, and start the program from "
-                                 "there."));
+    EXPECT_EQ(messages.Shown()[0].Title.toStdString(), "Tessaly Error Message");
+    EXPECT_EQ(messages.Shown()[0].Text.toStdString(),
+              (QStringLiteral("The album in the folder '") + Folder() +
+               QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\n"
+                              "Copy the folder to a disk that can be written, and start the program from "
+                              "there."))
+                  .toStdString());
     EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly | ui::vbSystemModal);
     // No other album was opened, and the folder holds what it held, byte for byte.
     EXPECT_FALSE(Globals::DatabaseOpen);
-    EXPECT_EQ(Contents(Folder()), before);
+    EXPECT_EQ(Contents(Folder()).join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
 }

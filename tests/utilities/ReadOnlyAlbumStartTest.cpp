@@ -35,15 +35,19 @@ TEST_F(UtilShellTest, AnAlbumOnAFolderThatCannotBeWrittenIsToldAndNothingIsOpene
     }
     ASSERT_TRUE(code.has_value()) << "the start went on";
     EXPECT_EQ(*code, 1);
-    EXPECT_EQ(Texts(),
-              QStringList{QStringLiteral("The album in the folder '") + Folder() +
-                          QStringLiteral("' cannot be opened because the disk it is on cannot be "
-                                         "written.\r\nCopy the folder to a disk that can be written, "
-                                         "and start the program from there.")});
+    EXPECT_EQ(Texts().join(QStringLiteral("\n---\n")).toStdString(),
+              (QStringLiteral("The album in the folder '") + Folder() +
+               QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\nCopy the "
+                              "folder to a disk that can be written, and start the program from there."))
+                  .toStdString());
     ASSERT_FALSE(messages.Shown().empty());
-    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error Message"));
+    EXPECT_EQ(messages.Shown()[0].Title.toStdString(), "Tessaly Error Message");
     EXPECT_FALSE(UtilDatabases::MainDatabase());
-    EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries);
+    EXPECT_EQ(QDir(Folder())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              entries.join(QLatin1Char(' ')).toStdString());
     QFile f(modMain::MainDatabasePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), album);

@@ -118,7 +118,7 @@ TEST_P(ExecutableFolder, IsTheProgramFolderWhenWritableOrHoldingTheAlbum) {
         }
     }
     const QString folder = ui::ResolveProgramFolder({}, exe.path() + QStringLiteral("/"), dataHome);
-    EXPECT_EQ(folder, c.UsedAsItIs ? exe.path() : dataFolder);
+    EXPECT_EQ(folder.toStdString(), (c.UsedAsItIs ? exe.path() : dataFolder).toStdString());
     // The data folder is made only when it is the one used: nothing else is made there for an
     // album that is not the user's.
     EXPECT_EQ(QFileInfo::exists(dataFolder), !c.UsedAsItIs);
