@@ -10,7 +10,6 @@
 
 #include "NoRoom.h"
 #include "StartupDbFixture.h"
-#include "ToolsNeeded.h"
 #include "src/startup/modMainStartup.h"
 
 namespace {
@@ -38,12 +37,7 @@ TEST_F(ReadOnlyAlbumStart, IsToldNamingTheFolderAndEndsWithOneChangingNothing) {
     std::optional<int> code;
     {
         testsupport::ReadOnlyFolder readOnly(Folder());
-        if (!readOnly.Problem().isEmpty()) {
-            testsupport::CannotRun(
-                "no folder can be made read-only here: " + readOnly.Problem().toStdString(), __FILE__,
-                __LINE__);
-            return;
-        }
+        if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
         try {
             modMain::Main();
         } catch (const ui::ProcessEnded& e) {

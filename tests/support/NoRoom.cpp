@@ -266,6 +266,12 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : folder_(folder) {
     }
 }
 
+bool ReadOnlyFolder::CannotRunHere(const char* file, int line) const {
+    if (problem_.isEmpty()) return false;
+    CannotRun("no folder can be made read-only here: " + problem_.toStdString(), file, line);
+    return true;
+}
+
 ReadOnlyFolder::~ReadOnlyFolder() {
     if (bind_)
         bind_->Release();

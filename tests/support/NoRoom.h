@@ -99,6 +99,9 @@ public:
 
     // Why the folder still takes new files; empty when it does not.
     QString Problem() const { return problem_; }
+    // When the folder still takes new files, marks the running test as unable to run here
+    // (testsupport::CannotRun, naming the problem) and answers true.
+    bool CannotRunHere(const char* file, int line) const;
 
 private:
     QString folder_;

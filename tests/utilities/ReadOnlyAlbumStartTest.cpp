@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "NoRoom.h"
-#include "ToolsNeeded.h"
 #include "src/utilities/UtilDatabases.h"
 #include "tests/utilities/ShellFixture.h"
 
@@ -25,12 +24,7 @@ TEST_F(UtilShellTest, AnAlbumOnAFolderThatCannotBeWrittenIsToldAndNothingIsOpene
     std::optional<int> code;
     {
         testsupport::ReadOnlyFolder readOnly(Folder());
-        if (!readOnly.Problem().isEmpty()) {
-            testsupport::CannotRun(
-                "no folder can be made read-only here: " + readOnly.Problem().toStdString(), __FILE__,
-                __LINE__);
-            return;
-        }
+        if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
         code = EndCode([] { U_Main(); });
     }
     ASSERT_TRUE(code.has_value()) << "the start went on";

@@ -11,7 +11,6 @@
 #include <ostream>
 
 #include "NoRoom.h"
-#include "ToolsNeeded.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace {
@@ -110,12 +109,7 @@ TEST_P(ExecutableFolder, IsTheProgramFolderWhenWritableOrHoldingTheAlbum) {
     std::optional<testsupport::ReadOnlyFolder> readOnly;
     if (!c.Writable) {
         readOnly.emplace(exe.path());
-        if (!readOnly->Problem().isEmpty()) {
-            testsupport::CannotRun(
-                "no folder can be made read-only here: " + readOnly->Problem().toStdString(), __FILE__,
-                __LINE__);
-            return;
-        }
+        if (readOnly->CannotRunHere(__FILE__, __LINE__)) return;
     }
     const QString folder = ui::ResolveProgramFolder({}, exe.path() + QStringLiteral("/"), dataHome);
     EXPECT_EQ(folder.toStdString(), (c.UsedAsItIs ? exe.path() : dataFolder).toStdString());
@@ -156,11 +150,7 @@ TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
     WriteFile(exe.filePath(QStringLiteral("MasterDB/TYPhotoAlbumMaster.mdb")), "master");
     const QString expected = data.path() + QStringLiteral("/share/TYPhotoAlbum");
     testsupport::ReadOnlyFolder readOnly(exe.path());
-    if (!readOnly.Problem().isEmpty()) {
-        testsupport::CannotRun("no folder can be made read-only here: " + readOnly.Problem().toStdString(),
-                               __FILE__, __LINE__);
-        return;
-    }
+    if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
 
     EXPECT_EQ(ui::ResolveProgramFolder({}, exe.path(), data.path() + QStringLiteral("/share")), expected);
     // The program files stay in the installation; nothing is copied.
@@ -186,12 +176,7 @@ TEST_F(ProgramFolderEnv, AnAlbumOnAFolderThatCannotBeWrittenIsToldNamingTheFolde
     EXPECT_FALSE(ui::ProgramFolderHoldsReadOnlyAlbum());
     {
         testsupport::ReadOnlyFolder readOnly(over.path());
-        if (!readOnly.Problem().isEmpty()) {
-            testsupport::CannotRun(
-                "no folder can be made read-only here: " + readOnly.Problem().toStdString(), __FILE__,
-                __LINE__);
-            return;
-        }
+        if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
         EXPECT_TRUE(ui::ProgramFolderHoldsReadOnlyAlbum());
     }
     EXPECT_EQ(
