@@ -8,6 +8,7 @@
 
 #include "NoRoom.h"
 #include "StartupDbFixture.h"
+#include "ToolsNeeded.h"
 #include "src/core/Traced.h"
 #include "src/db/tblAlbum.h"
 
