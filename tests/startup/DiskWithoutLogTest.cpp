@@ -2,7 +2,8 @@
 // does: a FAT disk mounted through FUSE, as a USB stick or a memory card is, where the runs
 // start, edit, end and start again with their work and their backups; and a close whose log
 // cannot be written back into the file (its disk filled up), which the user is told of and whose
-// file opens with every edit at the next start.
+// file opens with every edit at the next start; and a backup that a full FAT disk refuses, told as
+// a full disk.
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,54 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
     EXPECT_EQ(Albums(MainPath()), albums + 400);
     EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A FAT disk through FUSE that fills up during a run: the driver answers the backup's writes with
+// "permission denied", and the close tells the user and the log that the disk is full, keeps the
+// latest backup as it was and ends with 1; the run's work is in the album file.
+TEST_F(DiskWithoutLog, ABackupOnAFullFatDiskIsToldAsADiskFull) {
+    const testsupport::FatDisk fat(Folder());
+    if (!fat.Problem().isEmpty()) {
+        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    PutMaster();
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(Run(QStringLiteral("First run"))) << ReadLog().toStdString();
+    ASSERT_TRUE(Ends(End));
+    ASSERT_TRUE(messages.Shown().empty()) << messages.Shown()[0].Text.toStdString();
+    const QByteArray latest = Bytes(LatestPath());
+    ASSERT_FALSE(latest.isEmpty());
+
+    ASSERT_TRUE(Run(QStringLiteral("Second run"))) << ReadLog().toStdString();
+    // Room for the error log is kept, as the program's start keeps it; then a file of another
+    // program takes what room is left, and the driver refuses the next write as not permitted.
+    ASSERT_TRUE(modError::ReserveErrorLogSpace());
+    ASSERT_EQ(testsupport::FillDisk(Folder() + QStringLiteral("/filler")), EPERM);
+    int status = -1;
+    ui::SetProcessEndFunction([&](int code) {
+        status = code;
+        throw ui::ProcessEnded{code};
+    });
+    EXPECT_TRUE(Ends(End));
+    EXPECT_EQ(status, 1);
+    const QString reason = QStringLiteral("Not enough space on disk.");
+    ASSERT_EQ(messages.Shown().size(), 1u) << ReadLog().toStdString();
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+        QStringLiteral("The backup of your albums could not be made:\r\n") + reason + QStringLiteral("\r\n")))
+        << messages.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("The backup '") + LatestPath() +
+                                   QStringLiteral("' could not be made: ") + reason))
+        << ReadLog().toStdString();
+    EXPECT_EQ(Bytes(LatestPath()), latest);
+    EXPECT_TRUE(QDir(QFileInfo(LatestPath()).absolutePath())
+                    .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+    // The run's work is in the album file.
+    ASSERT_TRUE(QFile::remove(Folder() + QStringLiteral("/filler")));
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Second run"));
 }
 
 }  // namespace

@@ -157,7 +157,9 @@ TEST_F(NoRoomError, AWriteRefusedWithPermissionOrInputOutputErrorOnAFullDiskIsAD
         gRefusedFolder.clear();
         EXPECT_EQ(failure.Number, c.number);
         EXPECT_EQ(failure.Description.toStdString(), c.description.toStdString());
-        if (c.copy) EXPECT_FALSE(QFileInfo::exists(copy));
+        if (c.copy) {
+            EXPECT_FALSE(QFileInfo::exists(copy));
+        }
         rs.reset();
         if (!c.copy) db->Close();
         db.reset();
