@@ -35,6 +35,23 @@ protected:
         return true;
     }
     static void End() { modMain::EndProgram(); }
+    // The status with which the orderly end ends the process; -1 when it does not.
+    int EndStatus() {
+        int status = -1;
+        ui::SetProcessEndFunction([&](int code) {
+            status = code;
+            throw ui::ProcessEnded{code};
+        });
+        EXPECT_TRUE(Ends(End));
+        ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
+        return status;
+    }
+    // Whether the disk is on the program folder; a test without it cannot run (skipped, or failed
+    // under CI).
+    static bool OnTheFolder(const testsupport::FuseDisk& disk) {
+        return disk.Problem().isEmpty() ||
+               testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+    }
 
     // The master, as the build lays it out, in the program folder (a disk laid over the folder
     // starts empty).
@@ -95,10 +112,7 @@ protected:
 // Start, edit, end, start again on a FAT disk mounted through FUSE.
 TEST_F(DiskWithoutLog, AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
     const testsupport::FatDisk fat(Folder());
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!OnTheFolder(fat)) return;
     KeepsTheEditsAndTheBackups();
 }
 
@@ -110,10 +124,7 @@ TEST_F(DiskWithoutLog, ProgramFoldersOnRemovableDisksThroughFuseKeepTheEditsAndT
         SCOPED_TRACE(name);
         {
             const testsupport::FuseDisk disk(kind, Folder());
-            if (!disk.Problem().isEmpty()) {
-                testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
-                return;
-            }
+            if (!OnTheFolder(disk)) return;
             EXPECT_FALSE(dao::detail::DescriptorForEachAccess(QFile::encodeName(Folder()).constData()));
             KeepsTheEditsAndTheBackups();
             CloseEverything();
@@ -127,10 +138,7 @@ TEST_F(DiskWithoutLog, ProgramFoldersOnRemovableDisksThroughFuseKeepTheEditsAndT
 // for a damaged file.
 TEST_F(DiskWithoutLog, AMainFileItsDiskCannotReadIsKeptAsideAndTheLatestBackupIsUsed) {
     testsupport::FatDisk fat(Folder());
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!OnTheFolder(fat)) return;
     PutMaster();
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     ASSERT_TRUE(Run(QStringLiteral("Backed up"), 3)) << ReadLog().toStdString();
@@ -193,13 +201,7 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
         while (f.write(byte) == 1 && f.flush()) {
         }
     }
-    int status = -1;
-    ui::SetProcessEndFunction([&](int code) {
-        status = code;
-        throw ui::ProcessEnded{code};
-    });
-    EXPECT_TRUE(Ends(End));
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(EndStatus(), 1);
     ASSERT_EQ(messages.Shown().size(), 1u) << ReadLog().toStdString();
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
     EXPECT_TRUE(messages.Shown()[0].Text.startsWith(QStringLiteral("Your album database '") + MainPath() +
@@ -212,7 +214,6 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
     // With room again, the next start opens the file with the run's work.
     ASSERT_TRUE(QFile::remove(filler));
     messages.Clear();
-    ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
     ASSERT_TRUE(Run(QStringLiteral("Next"))) << ReadLog().toStdString();
     CloseEverything();
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Next"));
@@ -226,10 +227,7 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
 // latest backup as it was and ends with 1; the run's work is in the album file.
 TEST_F(DiskWithoutLog, ABackupOnAFullFatDiskIsToldAsADiskFull) {
     const testsupport::FatDisk fat(Folder());
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!OnTheFolder(fat)) return;
     PutMaster();
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     ASSERT_TRUE(Run(QStringLiteral("First run"))) << ReadLog().toStdString();
@@ -243,13 +241,7 @@ TEST_F(DiskWithoutLog, ABackupOnAFullFatDiskIsToldAsADiskFull) {
     // program takes what room is left, and the driver refuses the next write as not permitted.
     ASSERT_TRUE(modError::ReserveErrorLogSpace());
     ASSERT_EQ(testsupport::FillDisk(Folder() + QStringLiteral("/filler")), EPERM);
-    int status = -1;
-    ui::SetProcessEndFunction([&](int code) {
-        status = code;
-        throw ui::ProcessEnded{code};
-    });
-    EXPECT_TRUE(Ends(End));
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(EndStatus(), 1);
     const QString reason = QStringLiteral("Not enough space on disk.");
     ASSERT_EQ(messages.Shown().size(), 1u) << ReadLog().toStdString();
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
