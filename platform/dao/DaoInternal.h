@@ -49,6 +49,8 @@ constexpr int32_t CriteriaMismatch = 3464;
 extern const char* const kCollation;     // the Unicode case-insensitive text collation
 extern const char* const kFieldsTable;   // the layer's own field descriptions
 extern const char* const kIndexesTable;  // the layer's own index descriptions
+// The name under which an export attaches the new file it writes to the connection it reads.
+#define DAO_COPY_SCHEMA "dao_compact"
 
 // A value as SQLite stores it: Null, integer, real or UTF-8 text.
 using Stored = std::variant<std::monostate, int64_t, double, QByteArray>;

@@ -709,7 +709,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             WipedBytes keyText;
             const bool raw = !copyKey.Salt.isEmpty() && NewFileKeyText(copyKey.Salt, key, keyText);
             const QByteArray& attachKey = raw ? keyText.Bytes : key;
-            Stmt attach(source->Db, "ATTACH DATABASE ?1 AS dao_compact KEY ?2", kSource);
+            Stmt attach(source->Db, "ATTACH DATABASE ?1 AS " DAO_COPY_SCHEMA " KEY ?2", kSource);
             sqlite3_bind_text(attach.get(), 1, native.constData(), int(native.size()), SQLITE_TRANSIENT);
             sqlite3_bind_blob(attach.get(), 2, attachKey.constData(), int(attachKey.size()),
                               SQLITE_TRANSIENT);
@@ -718,9 +718,9 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         }
         // A copy that fails is thrown away whole: it needs no journal, and none is left beside it
         // under a name of the engine's.
-        Exec(source->Db, "PRAGMA dao_compact.journal_mode=OFF", kSource, dst);
-        Exec(source->Db, "SELECT sqlcipher_export('dao_compact')", kSource, src);
-        Exec(source->Db, "DETACH DATABASE dao_compact", kSource, src);
+        Exec(source->Db, "PRAGMA " DAO_COPY_SCHEMA ".journal_mode=OFF", kSource, dst);
+        Exec(source->Db, "SELECT sqlcipher_export('" DAO_COPY_SCHEMA "')", kSource, src);
+        Exec(source->Db, "DETACH DATABASE " DAO_COPY_SCHEMA, kSource, src);
         batch.reset();
         release();
         if (gAfterExport) gAfterExport(dst);
@@ -743,7 +743,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
             if (keepSource) {
                 // The copy goes; the file it was read from stays open as it was.
                 if (source->IsOpen())
-                    sqlite3_exec(source->Db, "DETACH DATABASE dao_compact", nullptr, nullptr, nullptr);
+                    sqlite3_exec(source->Db, "DETACH DATABASE " DAO_COPY_SCHEMA, nullptr, nullptr, nullptr);
             } else {
                 source->Close();
             }

@@ -1,5 +1,6 @@
 // Statements, stored values, engine errors and the text collation of the data-access layer.
 
+#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
@@ -91,8 +92,21 @@ void Throw(int32_t number, const QString& description, const char* source) {
 }
 
 namespace {
-// The system's errno behind the connection's last I/O error, 0 when none is known.
-int SystemErrno(sqlite3* db) { return db ? sqlite3_system_errno(db) : 0; }
+// The system's errno behind the connection's last I/O error, 0 when none is known. Some disks
+// answer a write that finds no room with EPERM or EIO (FAT through FUSE answers EPERM): where the
+// disk of a file the connection writes (its main file, or the copy an export attached to it) has
+// no room left, that is ENOSPC.
+int SystemErrno(sqlite3* db) {
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (err != EPERM && err != EIO) return err;
+    for (const char* schema : {"main", DAO_COPY_SCHEMA}) {
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file) continue;
+        const int found = common::WriteFailureIn(err, QFileInfo(QString::fromUtf8(file)).absolutePath());
+        if (found != err) return found;
+    }
+    return err;
+}
 }  // namespace
 
 void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
@@ -128,8 +142,8 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
         case SQLITE_IOERR:
             // The engine names only a full disk as such; a write refused by a file-size limit (or
             // a quota) comes back as an I/O error, with the system's reason beside it.
-            if (common::IsNoRoom(SystemErrno(db)))
-                Throw(Err::DiskFull, DiskFullText(SystemErrno(db)), source);
+            if (const int err = SystemErrno(db); common::IsNoRoom(err))
+                Throw(Err::DiskFull, DiskFullText(err), source);
             Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
         case SQLITE_NOMEM:
             Throw(Err::OutOfMemory, QStringLiteral("Out of memory"), source);
@@ -156,8 +170,8 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
                 Throw(Err::DiskFull, DiskFullText(ENOSPC), source);
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))) {
-                if (common::IsNoRoom(SystemErrno(db)))
-                    Throw(Err::DiskFull, DiskFullText(SystemErrno(db)), source);
+                if (const int err = SystemErrno(db); common::IsNoRoom(err))
+                    Throw(Err::DiskFull, DiskFullText(err), source);
                 // The engine hands some failed reads and writes on as a plain error with this text.
                 Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
             }

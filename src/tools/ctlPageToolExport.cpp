@@ -1,6 +1,9 @@
 // The page panel's save as picture file.
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -39,12 +42,19 @@ const ExportType* TypeOf(int32_t filterIndex) {
     return (filterIndex >= 1 && filterIndex <= 9) ? &kExportTypes[filterIndex - 1] : nullptr;
 }
 
-// The refusal of a folder that takes no new file, or cannot be made, for a reason other than a
-// read-only disk.
+// The refusal of a folder that takes no new file, or of a missing one that cannot be made, for a
+// reason other than a read-only disk. A missing folder is named as the one that cannot be made:
+// the folder that refuses is one on its way.
 QString FolderRefusedText(const QString& folder, int err) {
-    return QStringLiteral("The page image can not be saved in the folder '") +
-           QDir::toNativeSeparators(folder) + QStringLiteral("': ") + common::WriteFailureReason(err) +
-           QStringLiteral(".\r\nTry saving to a different folder.");
+    const QString named = QLatin1Char('\'') + QDir::toNativeSeparators(folder) + QLatin1Char('\'');
+    struct stat st {};
+    const bool missing = ::lstat(QFile::encodeName(folder).constData(), &st) != 0;
+    const QString refusal = missing ? QStringLiteral("The page image can not be saved: the folder ") + named +
+                                          QStringLiteral(" cannot be made (") +
+                                          common::WriteFailureReason(err) + QLatin1Char(')')
+                                    : QStringLiteral("The page image can not be saved in the folder ") +
+                                          named + QStringLiteral(": ") + common::WriteFailureReason(err);
+    return refusal + QStringLiteral(".\r\nTry saving to a different folder.");
 }
 
 // The refusal of a file name that the folder's disk does not take.

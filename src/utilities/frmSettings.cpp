@@ -201,7 +201,10 @@ void frmSettings::cboStartPage_Click() {
         if (!tblAlbum::tblAlbumFindByID(CurrentAlbumID())) return;
         bool isNull = false;
         const int32_t before = tblAlbum::tblAlbumGetDefPageNumber(isNull);
-        tblAlbum::tblAlbumPutDefPageNumber(Selected(*cboStartPage));
+        const int32_t chosen = Selected(*cboStartPage);
+        // Only a choice of the user's is written, and only when the row holds another page: the
+        // refill of the list selects the stored page by code.
+        if (!sourceRefill_ && (isNull || chosen != before)) tblAlbum::tblAlbumPutDefPageNumber(chosen);
         const int32_t after = tblAlbum::tblAlbumGetDefPageNumber(isNull);
         SetLabel(*lblEcho,
                  QStringLiteral("Start Page read back from the database is:   ") + QString::number(after));
@@ -214,17 +217,25 @@ void frmSettings::cboStartPage_Click() {
 void frmSettings::cboStartAlbum_Click() {
     Traced(QStringLiteral("frmSettings.cboStartAlbum_Click"), [&] {
         GoodNote(*this, QString());
+        // A choice of the user's refills the list, whose selection runs this handler again, nested:
+        // the runs before this one decide the note as they did before the refill.
+        const int32_t runsBefore = State().StartAlbumCount;
+        const bool refill = startRefill_;
         bool isNull = false;
         tblUniqueInfo::tblUniqueInfoGoToID(1);
-        CurrentAlbumID() = tblUniqueInfo::tblUniqueInfoGetLastAlbumID(isNull);
+        const int32_t before = tblUniqueInfo::tblUniqueInfoGetLastAlbumID(isNull);
+        const bool beforeIsNull = isNull;
+        CurrentAlbumID() = before;
         const int32_t chosen = Selected(*cboStartAlbum);
         LoadStAlbum(chosen);
         tblUniqueInfo::tblUniqueInfoGoToID(1);
-        tblUniqueInfo::tblUniqueInfoPutLastAlbumID(chosen);
+        // Only a choice of the user's is written, once, and only when the row holds another album:
+        // a refill of the list selects the stored album by code.
+        if (!refill && (beforeIsNull || chosen != before)) tblUniqueInfo::tblUniqueInfoPutLastAlbumID(chosen);
         const int32_t after = tblUniqueInfo::tblUniqueInfoGetLastAlbumID(isNull);
         SetLabel(*lblAlbumEcho,
                  QStringLiteral("Start Album read back from the database is:   ") + AlbumName(after));
-        if (State().StartAlbumCount > 1 && CurrentAlbumID() != after && cboStartAlbum->count() > 1)
+        if (runsBefore > 1 && before != after && cboStartAlbum->count() > 1)
             GoodNote(*this, QStringLiteral("Start album has been changed"));
         Incr(State().StartAlbumCount);
     });
@@ -316,7 +327,11 @@ void frmSettings::txtVirtualPrintDPI_Change() {
         if (now == State().LastWrittenDPI) return;
         State().LastWrittenDPI = now;
         tblUniqueInfo::tblUniqueInfoGoToID(1);
-        tblUniqueInfo::tblUniqueInfoPutVirtualPrintDPI(now);
+        // The text the window shows at its load is the stored value: a value the row holds is not
+        // written again.
+        bool isNull = false;
+        const int32_t stored = tblUniqueInfo::tblUniqueInfoGetVirtualPrintDPI(isNull);
+        if (isNull || stored != now) tblUniqueInfo::tblUniqueInfoPutVirtualPrintDPI(now);
         if (State().DPICount > 0)
             GoodNote(*this, QStringLiteral("Virtual Print DPI changed to ") + QString::number(now));
         Incr(State().DPICount);

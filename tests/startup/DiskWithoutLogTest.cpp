@@ -2,7 +2,8 @@
 // does: a FAT disk mounted through FUSE, as a USB stick or a memory card is, where the runs
 // start, edit, end and start again with their work and their backups; and a close whose log
 // cannot be written back into the file (its disk filled up), which the user is told of and whose
-// file opens with every edit at the next start.
+// file opens with every edit at the next start; and a backup that a full FAT disk refuses, told as
+// a full disk.
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,23 @@ protected:
         return true;
     }
     static void End() { modMain::EndProgram(); }
+    // The status with which the orderly end ends the process; -1 when it does not.
+    int EndStatus() {
+        int status = -1;
+        ui::SetProcessEndFunction([&](int code) {
+            status = code;
+            throw ui::ProcessEnded{code};
+        });
+        EXPECT_TRUE(Ends(End));
+        ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
+        return status;
+    }
+    // Whether the disk is on the program folder; a test without it cannot run (skipped, or failed
+    // under CI).
+    static bool OnTheFolder(const testsupport::FuseDisk& disk) {
+        return disk.Problem().isEmpty() ||
+               testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+    }
 
     // The master, as the build lays it out, in the program folder (a disk laid over the folder
     // starts empty).
@@ -94,10 +112,7 @@ protected:
 // Start, edit, end, start again on a FAT disk mounted through FUSE.
 TEST_F(DiskWithoutLog, AFuseFatProgramFolderKeepsTheEditsAndTheBackups) {
     const testsupport::FatDisk fat(Folder());
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!OnTheFolder(fat)) return;
     KeepsTheEditsAndTheBackups();
 }
 
@@ -109,10 +124,7 @@ TEST_F(DiskWithoutLog, ProgramFoldersOnRemovableDisksThroughFuseKeepTheEditsAndT
         SCOPED_TRACE(name);
         {
             const testsupport::FuseDisk disk(kind, Folder());
-            if (!disk.Problem().isEmpty()) {
-                testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
-                return;
-            }
+            if (!OnTheFolder(disk)) return;
             EXPECT_FALSE(dao::detail::DescriptorForEachAccess(QFile::encodeName(Folder()).constData()));
             KeepsTheEditsAndTheBackups();
             CloseEverything();
@@ -126,10 +138,7 @@ TEST_F(DiskWithoutLog, ProgramFoldersOnRemovableDisksThroughFuseKeepTheEditsAndT
 // for a damaged file.
 TEST_F(DiskWithoutLog, AMainFileItsDiskCannotReadIsKeptAsideAndTheLatestBackupIsUsed) {
     testsupport::FatDisk fat(Folder());
-    if (!fat.Problem().isEmpty()) {
-        testsupport::CannotRun(fat.Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    if (!OnTheFolder(fat)) return;
     PutMaster();
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     ASSERT_TRUE(Run(QStringLiteral("Backed up"), 3)) << ReadLog().toStdString();
@@ -192,13 +201,7 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
         while (f.write(byte) == 1 && f.flush()) {
         }
     }
-    int status = -1;
-    ui::SetProcessEndFunction([&](int code) {
-        status = code;
-        throw ui::ProcessEnded{code};
-    });
-    EXPECT_TRUE(Ends(End));
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(EndStatus(), 1);
     ASSERT_EQ(messages.Shown().size(), 1u) << ReadLog().toStdString();
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
     EXPECT_TRUE(messages.Shown()[0].Text.startsWith(QStringLiteral("Your album database '") + MainPath() +
@@ -211,13 +214,51 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
     // With room again, the next start opens the file with the run's work.
     ASSERT_TRUE(QFile::remove(filler));
     messages.Clear();
-    ui::SetProcessEndFunction(ui::ThrowingProcessEnd());
     ASSERT_TRUE(Run(QStringLiteral("Next"))) << ReadLog().toStdString();
     CloseEverything();
     EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Next"));
     EXPECT_EQ(Albums(MainPath()), albums + 400);
     EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A FAT disk through FUSE that fills up during a run: the driver answers the backup's writes with
+// "permission denied", and the close tells the user and the log that the disk is full, keeps the
+// latest backup as it was and ends with 1; the run's work is in the album file.
+TEST_F(DiskWithoutLog, ABackupOnAFullFatDiskIsToldAsADiskFull) {
+    const testsupport::FatDisk fat(Folder());
+    if (!OnTheFolder(fat)) return;
+    PutMaster();
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(Run(QStringLiteral("First run"))) << ReadLog().toStdString();
+    ASSERT_TRUE(Ends(End));
+    ASSERT_TRUE(messages.Shown().empty()) << messages.Shown()[0].Text.toStdString();
+    const QByteArray latest = Bytes(LatestPath());
+    ASSERT_FALSE(latest.isEmpty());
+
+    ASSERT_TRUE(Run(QStringLiteral("Second run"))) << ReadLog().toStdString();
+    // Room for the error log is kept, as the program's start keeps it; then a file of another
+    // program takes what room is left, and the driver refuses the next write as not permitted.
+    ASSERT_TRUE(modError::ReserveErrorLogSpace());
+    ASSERT_EQ(testsupport::FillDisk(Folder() + QStringLiteral("/filler")), EPERM);
+    EXPECT_EQ(EndStatus(), 1);
+    const QString reason = QStringLiteral("Not enough space on disk.");
+    ASSERT_EQ(messages.Shown().size(), 1u) << ReadLog().toStdString();
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Warning"));
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+        QStringLiteral("The backup of your albums could not be made:\r\n") + reason + QStringLiteral("\r\n")))
+        << messages.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral("The backup '") + LatestPath() +
+                                   QStringLiteral("' could not be made: ") + reason))
+        << ReadLog().toStdString();
+    EXPECT_EQ(Bytes(LatestPath()), latest);
+    EXPECT_TRUE(QDir(QFileInfo(LatestPath()).absolutePath())
+                    .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+    // The run's work is in the album file.
+    ASSERT_TRUE(QFile::remove(Folder() + QStringLiteral("/filler")));
+    EXPECT_EQ(AlbumName(MainPath()), QStringLiteral("Second run"));
 }
 
 }  // namespace

@@ -367,6 +367,7 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
     };
     enum class Told {
         Folder,  // the folder named with the reason
+        Made,    // the missing folder named as one that cannot be made, with the reason
         Name,    // the name that the disk does not take
         CdRom,   // the refusal of a read-only drive
         Saved,   // nothing: the picture is saved
@@ -381,11 +382,13 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
     } cases[] = {
         {"a file where the folder is", "notes.txt/p.jpg", Place::AsItIs, false, Told::Folder,
          "a part of the folder's path is not a folder"},
-        {"a file on the way to the folder", "notes.txt/sub/p.jpg", Place::AsItIs, false, Told::Folder,
+        {"a file on the way to the folder", "notes.txt/sub/p.jpg", Place::AsItIs, false, Told::Made,
          "a part of the folder's path is not a folder"},
         {"a missing folder", "missing/folder/p.png", Place::AsItIs, false, Told::Saved, nullptr},
-        {"a missing folder in one without permission", "locked/new/p.jpg", Place::AsItIs, true, Told::Folder,
+        {"a missing folder in one without permission", "locked/new/p.jpg", Place::AsItIs, true, Told::Made,
          "permission was denied"},
+        {"missing folders in one without permission", "locked/new/deeper/p.jpg", Place::AsItIs, true,
+         Told::Made, "permission was denied"},
         {"a folder without permission", "locked/p.jpg", Place::AsItIs, true, Told::Folder,
          "permission was denied"},
         {"a read-only disk", "ro/p.jpg", Place::ReadOnlyDisk, false, Told::CdRom, nullptr},
@@ -476,6 +479,11 @@ TEST_F(PageExportTest, AFolderThatTakesNoFileIsRefusedWithItsReasonBeforeAnyDial
                 expected = QStringLiteral("Tessaly Error|The page image can not be saved in the folder '") +
                            folder + QStringLiteral("': ") + QLatin1String(c.reason) +
                            QStringLiteral(".\r\nTry saving to a different folder.");
+                break;
+            case Told::Made:
+                expected = QStringLiteral("Tessaly Error|The page image can not be saved: the folder '") +
+                           folder + QStringLiteral("' cannot be made (") + QLatin1String(c.reason) +
+                           QStringLiteral(").\r\nTry saving to a different folder.");
                 break;
             case Told::Name:
                 expected = QStringLiteral("Tessaly Error|The page image can not be saved as '") +

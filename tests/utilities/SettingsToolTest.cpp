@@ -233,34 +233,37 @@ TEST_F(SettingsToolTest, StoredResolutionAboveTheLimitKeepsItsValueWhenTheQuesti
     EXPECT_EQ(ReadBack().DPI, 12000);
 }
 
-TEST_F(SettingsToolTest, StoredStartValuesThatPointNowhereAreRepairedOnOpening) {
+// A stored start album or start page that the lists do not offer is shown as the lists choose
+// (the first album, the first page), and written only when the user chooses one.
+TEST_F(SettingsToolTest, StoredStartValuesThatPointNowhereAreShownAsTheListsChooseAndNotWritten) {
     const struct {
         const char* Album;  // the stored start album: "Gone" is deleted, "" a missing ID
         int32_t StartPage;  // Bruges's stored start page
         const char* OpensOn;
-        int32_t StartPageAfter;
+        const char* PageShown;  // "" for none
     } cases[] = {
-        {"Gone", 4, "Alps", 4},     {"", 4, "Alps", 4},           {"Bruges", 9, "Bruges", 1},
-        {"Bruges", 0, "Bruges", 0}, {"Bruges", -3, "Bruges", -3},
+        {"Gone", 4, "Alps", "3"},    {"", 4, "Alps", "3"},         {"Bruges", 9, "Bruges", "1"},
+        {"Bruges", 0, "Bruges", ""}, {"Bruges", -3, "Bruges", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Album) + " " + std::to_string(c.StartPage));
+        const auto it = albums.find(QString::fromLatin1(c.Album));
+        const int32_t storedAlbum = it == albums.end() ? 9999 : it->second;
         {
-            const auto it = albums.find(QString::fromLatin1(c.Album));
             dao::Statement q(*UtilDatabases::MainDatabase(), "UPDATE tblUniqueInfo SET LastAlbumID = ?");
-            q.Bind(1, int64_t(it == albums.end() ? 9999 : it->second)).Run();
+            q.Bind(1, int64_t(storedAlbum)).Run();
             dao::Statement p(*UtilDatabases::MainDatabase(),
                              "UPDATE tblAlbum SET DefPageNumber = ? WHERE ID = ?");
             p.Bind(1, int64_t(c.StartPage)).Bind(2, int64_t(albums[QStringLiteral("Bruges")])).Run();
         }
+        const int64_t commits = dao::WriteCommits();
         frmSettings& w = Show();
         EXPECT_EQ(Control<QComboBox>(w, "cboStartAlbum").currentText(), QString::fromLatin1(c.OpensOn));
-        if (c.StartPage <= 0) {
-            EXPECT_EQ(Control<QComboBox>(w, "cboStartPage").currentIndex(), -1);
-        }
+        EXPECT_EQ(Control<QComboBox>(w, "cboStartPage").currentText(), QString::fromLatin1(c.PageShown));
+        EXPECT_EQ(dao::WriteCommits(), commits);
         const Stored s = ReadBack();
-        EXPECT_EQ(s.LastAlbumID, albums[QString::fromLatin1(c.OpensOn)]);
-        EXPECT_EQ(s.StartPages.at(QStringLiteral("Bruges")), c.StartPageAfter);
+        EXPECT_EQ(s.LastAlbumID, storedAlbum);
+        EXPECT_EQ(s.StartPages.at(QStringLiteral("Bruges")), c.StartPage);
     }
 }
 
@@ -325,4 +328,62 @@ TEST_F(SettingsToolTest, TheButtonBarOpensTheWindowAndItsExitReturns) {
     ClickIn(*settings, Control<QPushButton>(settings, "pbuExit"));
     EXPECT_TRUE(bar.isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opened from the button bar and closed with its Exit, the window writes nothing: the lists and
+// the resolution are filled with what the file holds. Each choice of the user's is written in one
+// transaction; showing another album's start page writes nothing.
+TEST_F(SettingsToolTest, OpeningAndClosingWritesNothingAndEachChoiceOfTheUserIsWrittenOnce) {
+    const Stored before = ReadBack();
+    RegisterfrmSettings();
+    frmButtonBar& bar = LoadButtonBar();
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const int64_t commits = dao::WriteCommits();
+        ClickIn(bar, Control<QPushButton>(bar, "pbuSettings"));
+        frmSettings* settings = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = dynamic_cast<frmSettings*>(w); s && s->isVisible()) settings = s;
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(Control<QLineEdit>(settings, "txtVirtualPrintDPI").text(), QStringLiteral("150"));
+        ClickIn(*settings, Control<QPushButton>(settings, "pbuExit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(bar.isVisible());
+        EXPECT_EQ(dao::WriteCommits(), commits);
+    }
+    EXPECT_EQ(ReadBack(), before);
+
+    const struct {
+        const char* name;
+        std::function<void(frmSettings&)> choose;
+        int64_t commits;
+        std::function<void(Stored&)> change;  // what the file holds after it
+    } choices[] = {
+        {"a start page", [](frmSettings& w) { Key(w, Control<QComboBox>(w, "cboStartPage"), Qt::Key_Down); },
+         1, [&](Stored& s) { s.StartPages[QStringLiteral("Bruges")] = 5; }},
+        {"another album shown for its start page",
+         [](frmSettings& w) { Key(w, Control<QComboBox>(w, "cboSourceAlbum"), Qt::Key_Down); }, 0,
+         [](Stored&) {}},
+        {"a start album", [](frmSettings& w) { Key(w, Control<QComboBox>(w, "cboStartAlbum"), Qt::Key_Up); },
+         1, [&](Stored& s) { s.LastAlbumID = albums[QStringLiteral("Alps")]; }},
+        {"a digit added to the resolution",
+         [](frmSettings& w) {
+             Control<QLineEdit>(w, "txtVirtualPrintDPI").setFocus();
+             QTest::keyClick(w.windowHandle(), Qt::Key_End);
+             QTest::keyClick(w.windowHandle(), '0');
+         },
+         1, [](Stored& s) { s.DPI *= 10; }},
+    };
+    Stored expected = before;
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.name);
+        frmSettings& w = Show();
+        const int64_t commits = dao::WriteCommits();
+        c.choose(w);
+        EXPECT_EQ(dao::WriteCommits() - commits, c.commits);
+        c.change(expected);
+        EXPECT_EQ(ReadBack(), expected);
+    }
 }
