@@ -46,7 +46,9 @@ TEST_F(NewAlbum, FiveStartsWithNothingAddedLeaveNoFileAndNoEntry) {
         EXPECT_EQ(modCommon::DatabaseState(LatestPath()), 0);
         // From the second exit on, both backups are there; nothing else is ever added.
         if (start == 2) settled = Entries();
-        if (start > 2) EXPECT_EQ(Entries(), settled);
+        if (start > 2) {
+            EXPECT_EQ(Entries(), settled);
+        }
     }
 }
 
