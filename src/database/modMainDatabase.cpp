@@ -185,8 +185,10 @@ void RecoverDatabase() {
     QStringList notes;
     if (probe.State == 0) {
         // An empty main file is replaced only by a backup that passes the check, never by the
-        // master.
-        if (!latestExists) return;
+        // master, and only when the latest backup holds page elements: an album that was empty at
+        // its last exit too (a new user's, whose exits back it up empty) has nothing to recover,
+        // and is left as it is, with nothing logged and nothing kept aside.
+        if (!latestExists || modCommon::DatabaseState(LatestBackupPath()) == 0) return;
         std::optional<dao::HeldCopy> part;
         if (const Source* used = MakePartFrom(backups, notes, part)) {
             Log(QStringLiteral("Your database was empty, ") + which(used) + QStringLiteral(" is being used."),

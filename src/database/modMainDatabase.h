@@ -27,7 +27,9 @@ bool MasterInProgramFolder();
 // process, cannot be written, or merely cannot be read read-only as it lies, is left alone.
 // The replacement is a checked copy with a key salt of its own from the latest backup, else
 // the previous one, else (for a missing or damaged file, never for an empty one) the master; a
-// backup that fails its check is passed over and named in the entry. A replaced main file is
+// backup that fails its check is passed over and named in the entry. An empty main file is
+// replaced only when the latest backup holds page elements: one whose latest backup is empty
+// too (a new user's album) is left as it is, with no entry. A replaced main file is
 // kept aside under a dated name, with its companions as found. A journal or log beside the
 // main file that belongs to another file is moved aside under the dated name (by the data
 // layer's judgement of journals) before anything opens the main file, whose bytes stay as they

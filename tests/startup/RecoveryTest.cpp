@@ -35,6 +35,7 @@ struct RecoveryCase {
     QString message;             // the error-log entry's first line; empty: no entry
     bool latestDamaged = false;  // the latest backup is no database
     bool previous = false;       // a previous backup is there
+    bool latestEmpty = false;    // the latest backup holds no page element
 };
 
 void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
@@ -88,7 +89,7 @@ void Recovery::Follow(bool probeAhead) {
     if (c.latest && c.latestDamaged)
         WriteBytes(LatestPath(), QByteArray(5000, 'x'));
     else if (c.latest)
-        BuildDatabase(LatestPath(), QStringLiteral("Latest"), true);
+        BuildDatabase(LatestPath(), QStringLiteral("Latest"), !c.latestEmpty);
     if (c.previous) BuildDatabase(modMain::PreviousBackupPath(), QStringLiteral("Previous"), true);
     // The entry names a backup passed over.
     const QString entry = c.message + (c.latestDamaged ? QStringLiteral("\r\nThe database '") + LatestPath() +
@@ -164,6 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{"HasElementsIsKept", MainFile::WithElements, true, true, Action::None, {}},
         RecoveryCase{"EmptyGetsTheLatest", MainFile::Empty, true, true, Action::FromLatest, kEmptyMessage},
         RecoveryCase{"EmptyWithoutLatestIsKept", MainFile::Empty, false, true, Action::None, {}},
+        // An album empty at its last exit too (a new user's) has nothing to recover, whatever an
+        // older backup holds; an empty backup still stands in for a main file that is gone.
+        RecoveryCase{"EmptyWithAnEmptyLatestIsKept", MainFile::Empty, true, true, Action::None, QString(),
+                     false, false, true},
+        RecoveryCase{"EmptyWithAnEmptyLatestIsKeptPastAPrevious", MainFile::Empty, true, true, Action::None,
+                     QString(), false, true, true},
+        RecoveryCase{"MissingGetsAnEmptyLatest", MainFile::Missing, true, false, Action::FromLatest,
+                     kLatestMessage, false, false, true},
+        RecoveryCase{"UnopenableGetsAnEmptyLatest", MainFile::Garbage, true, false, Action::FromLatest,
+                     kLatestMessage, false, false, true},
         RecoveryCase{"MissingGetsTheLatest", MainFile::Missing, true, true, Action::FromLatest,
                      kLatestMessage},
         RecoveryCase{"UnopenableGetsTheLatest", MainFile::Garbage, true, true, Action::FromLatest,
