@@ -308,6 +308,17 @@ QByteArray DatabaseKey();
 // writes nothing.
 int64_t WriteCommits();
 
+// What the engine read of the database files the layer opens (not their journals or logs) since
+// the process started: the bytes it asked for, and the bytes the layer read from the disk to
+// answer it (what it read ahead included), the times the layer asked the system for such a
+// file's size, and the opens of such files. Tests and benchmarks read them to see that the disk
+// is read about once for what the engine needs, and the size asked once for each open of a file
+// held alone.
+int64_t EngineBytesRead();
+int64_t DiskBytesRead();
+int64_t FileSizeQueries();
+int64_t DatabaseFileOpens();
+
 // Starts deriving, on a thread of its own, the page key of the keyed database file at `path`
 // with this passphrase, so that the file's first open finds it ready (an open that comes while
 // it is being derived waits for it instead of deriving it again). Nothing happens for a missing

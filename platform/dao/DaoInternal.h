@@ -193,6 +193,10 @@ const char* VfsName();
 // The file control that turns read-ahead on (an int, non-zero) or off for a connection's main
 // file: only for a file the connection holds alone, which nothing but it changes.
 constexpr int kReadAheadControl = 0x44414f01;
+// The file control that tells a connection's main file, held alone with its reads coming ahead,
+// that a check of every page begins (an int, non-zero) or ended: the engine then asks for each
+// page about once, in an order that jumps about the file.
+constexpr int kWholeCheckControl = 0x44414f02;
 // While one lives, the engine's page writes into the new file open at fd (one the layer is
 // filling from scratch) are gathered and written out together.
 class BatchWritesOf {

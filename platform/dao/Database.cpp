@@ -356,6 +356,12 @@ JournalVerdict Settle(const QString& path, const QByteArray& key,
     return JournalVerdict::Foreign;
 }
 
+// Turns the reads ahead of a connection's main file on or off (Vfs.cpp).
+void ReadAhead(sqlite3* db, bool on) {
+    int value = on ? 1 : 0;
+    sqlite3_file_control(db, "main", kReadAheadControl, &value);
+}
+
 // The first read of a new connection. A file that a killed run left in log mode keeps its log
 // index in the process's memory under an exclusive lock, which a descriptor opened only to read
 // cannot take; such a reader shares the file's lock as any reader does (the whole-file lock still
@@ -365,6 +371,7 @@ void FirstRead(Conn& c, bool exclusive, bool readOnly) {
         Exec(c.Db, "SELECT count(*) FROM sqlite_master", kSource, c.Path);
     } catch (const ProgramError&) {
         if (!exclusive || !readOnly || sqlite3_extended_errcode(c.Db) != SQLITE_IOERR_LOCK) throw;
+        ReadAhead(c.Db, false);
         Exec(c.Db, "PRAGMA locking_mode=NORMAL", kSource, c.Path);
         c.SharedIndex = true;
         Exec(c.Db, "SELECT count(*) FROM sqlite_master", kSource, c.Path);
@@ -408,7 +415,12 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
             const int krc = sqlite3_key(c->Db, keyText.constData(), int(keyText.size()));
             if (krc != SQLITE_OK) Fail(c->Db, krc, kSource, path);
             RegisterCollation(c->Db);
-            if (exclusive) Exec(c->Db, "PRAGMA locking_mode=EXCLUSIVE", kSource, path);
+            if (exclusive) {
+                Exec(c->Db, "PRAGMA locking_mode=EXCLUSIVE", kSource, path);
+                // Held alone from its first read on, the file changes only through this
+                // connection: its reads may come ahead, and its size is asked once.
+                ReadAhead(c->Db, true);
+            }
 
             // A wrong key, or a file that is not a database, shows at the first read.
             try {
@@ -423,12 +435,6 @@ std::shared_ptr<Conn> OpenConn(const QString& path, bool exclusive, bool readOnl
                 sqlite3_close_v2(c->Db);
                 c->Db = nullptr;
             }
-        }
-
-        // Held alone, the file changes only through this connection: its reads may come ahead.
-        if (exclusive && !c->SharedIndex) {
-            int on = 1;
-            sqlite3_file_control(c->Db, "main", kReadAheadControl, &on);
         }
 
         if (!readOnly && purpose != Purpose::CopySource) {
@@ -493,6 +499,16 @@ std::map<QString, int64_t> RowCounts(sqlite3* db, const char* schema) {
 // True when the engine's quick check of every page finds the file whole. A page that reads
 // back damaged makes the check fail, or report, instead of answering "ok".
 bool QuickCheckOf(sqlite3* db) {
+    // The check asks for each page about once: a file held alone reads each part of itself once
+    // for it (Vfs.cpp).
+    struct WholeCheck {
+        explicit WholeCheck(sqlite3* db) : Db(db) { Tell(1); }
+        ~WholeCheck() { Tell(0); }
+        WholeCheck(const WholeCheck&) = delete;
+        WholeCheck& operator=(const WholeCheck&) = delete;
+        void Tell(int on) { sqlite3_file_control(Db, "main", kWholeCheckControl, &on); }
+        sqlite3* Db;
+    } whole(db);
     Stmt s(db, "PRAGMA quick_check", kSource);
     Running r(s.get());
     if (!r.step(kSource)) return false;

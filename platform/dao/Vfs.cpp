@@ -3,11 +3,20 @@
 // than the copy of the page).
 //
 // Read-ahead: on a file that a connection holds alone (exclusive locking, asked for through
-// kReadAheadControl), a read that goes on from the one before it, forwards or backwards, fetches
-// a window of the file at once, and the reads after it are served from that window. Only this connection
-// changes such a file, and every change it makes passes here: a write into the window, a truncation or any
-// change of the lock drops the window. Reads that jump about, and a read the window cannot serve whole, go to
-// the system as before, so a failing read still fails with the system's own error.
+// kReadAheadControl), the file is read in blocks of kBlock bytes at fixed places (each at a
+// multiple of kBlock), and the engine's reads are served from the blocks kept, so that no block is
+// fetched again while it is kept. A block is fetched when a read falls within a few pages of the
+// one before it, forwards or backwards, and the last kKeptBlocks blocks used are kept. During a
+// check of every page (kWholeCheckControl), which asks for each page about once in an order that
+// jumps all over the file (each table's pages lie between the other tables'), each block is
+// fetched at the first read that falls in it and kept until the engine has had all of it; it is
+// never fetched again in that check (a page asked again is read alone), and past kCheckKept bytes
+// kept the pages are read one by one. The disk is so read about once for what the engine asks.
+// Only this connection changes such a file, and every change it makes passes here: a write drops
+// the blocks it touches, a truncation drops every block, and so does giving up the lock. The
+// file's size is asked of the system once while the file is held so, and kept by the writes and
+// truncations. Reads that jump about, and a read the blocks cannot serve whole, go to the system
+// as before, so a failing read still fails with the system's own error.
 //
 // Write batching: a new file that the layer is filling from scratch (the copy an export makes,
 // named by BatchWritesOf before the engine opens it) gathers the page writes that fall close
@@ -34,12 +43,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bitset>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dao/DaoInternal.h"
@@ -49,21 +64,38 @@ namespace dao::detail {
 namespace {
 
 // The system's file reads and writes one call at a time, each of at most 128 KB less one byte
-// (a larger one is cut short by the engine's own file code and fails): windows and batches stay
+// (a larger one is cut short by the engine's own file code and fails): blocks and batches stay
 // well below that.
-constexpr sqlite3_int64 kWindow = 64 * 1024;
-// A new run of reads starts with a small window, and each window it reads on past is twice the
-// one before, up to kWindow: reads that touch a neighbouring page only now and then fetch little
-// more than they need.
-constexpr sqlite3_int64 kFirstWindow = 8 * 1024;
+constexpr sqlite3_int64 kBlock = 64 * 1024;
 constexpr sqlite3_int64 kBatch = 64 * 1024;
-// Reads this large are never worth a window: they are about a window themselves.
+// Reads this large are never worth a block: they are about a block themselves.
 constexpr int kLargestWindowedRead = 16 * 1024;
+// A read that begins at most this far from where the one before it began goes on from it.
+constexpr sqlite3_int64 kNear = 4 * 1024;
+// The blocks kept for ordinary reads.
+constexpr size_t kKeptBlocks = 16;
+// The bytes kept at most during a check of every page: a whole album of tens of megabytes.
+constexpr sqlite3_int64 kCheckKept = 64 * 1024 * 1024;
+// What the engine has had of a block is told in units of this many bytes (a page is 1 KB or more).
+constexpr sqlite3_int64 kUnit = 512;
+
+std::atomic<int64_t> gEngineBytes{0};
+std::atomic<int64_t> gDiskBytes{0};
+std::atomic<int64_t> gSizeQueries{0};
+std::atomic<int64_t> gOpens{0};
 
 sqlite3_vfs* gReal = nullptr;
 
 std::mutex gBatchMutex;
 std::set<std::pair<uint64_t, uint64_t>> gBatchFiles;  // device and inode
+
+// A block of the file read ahead: the file's bytes from Index * kBlock on.
+struct Block {
+    std::unique_ptr<unsigned char[]> Bytes;
+    sqlite3_int64 Len = 0;                       // bytes of the file it holds
+    uint64_t Used = 0;                           // when a read last took from it
+    std::bitset<size_t(kBlock / kUnit)> Served;  // the units the engine had (check of every page)
+};
 
 // One open database file. The system's own file follows it in the same block.
 struct File {
@@ -72,12 +104,15 @@ struct File {
     int Lock = SQLITE_LOCK_NONE;
 
     bool ReadAhead = false;
-    std::vector<unsigned char> Window;
-    sqlite3_int64 WindowAt = 0;
-    sqlite3_int64 WindowLen = 0;  // bytes of the window that hold the file; 0 = none
-    sqlite3_int64 LastAt = -1;    // where the last read began and ended
-    sqlite3_int64 LastEnd = -1;
-    sqlite3_int64 NextWindow = kFirstWindow;
+    // The file's size while it is held alone; -1 = not known.
+    sqlite3_int64 Size = -1;
+    std::unordered_map<sqlite3_int64, Block> Blocks;  // by index
+    uint64_t Clock = 0;
+    sqlite3_int64 LastAt = -1;    // where the last read began
+    sqlite3_int64 KeptBytes = 0;  // the bytes the blocks kept hold
+    // During a check of every page, and the blocks fetched in it.
+    bool WholeCheck = false;
+    std::vector<bool> Fetched;
 
     bool Batching = false;
     // The gathered writes: the bytes of the file from PendingAt on, of which the ranges in Runs
@@ -98,7 +133,41 @@ File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
 
 const sqlite3_io_methods* RealMethods(File* f) { return f->Real->pMethods; }
 
-void DropWindow(File* f) { f->WindowLen = 0; }
+void DropBlocks(File* f) {
+    f->Blocks.clear();
+    f->KeptBytes = 0;
+}
+
+// Drops the blocks that hold any byte of [from, to).
+void DropBlocks(File* f, sqlite3_int64 from, sqlite3_int64 to) {
+    if (f->Blocks.empty() || to <= from) return;
+    for (sqlite3_int64 i = from / kBlock; i <= (to - 1) / kBlock; ++i) {
+        const auto it = f->Blocks.find(i);
+        if (it == f->Blocks.end()) continue;
+        f->KeptBytes -= it->second.Len;
+        f->Blocks.erase(it);
+    }
+}
+
+// Forgets all the layer knows of the file: another may change it now.
+void Forget(File* f) {
+    DropBlocks(f);
+    f->Size = -1;
+    f->Fetched.clear();
+    f->LastAt = -1;
+}
+
+// The file's size, asked of the system only when it is not known.
+int SizeOf(File* f, sqlite3_int64* size) {
+    if (f->ReadAhead && f->Size >= 0) {
+        *size = f->Size;
+        return SQLITE_OK;
+    }
+    gSizeQueries.fetch_add(1, std::memory_order_relaxed);
+    const int rc = RealMethods(f)->xFileSize(f->Real, size);
+    if (f->ReadAhead) f->Size = rc == SQLITE_OK ? *size : -1;
+    return rc;
+}
 
 // The engine's lock bytes on the system's files.
 constexpr off_t kPendingByte = 0x40000000;
@@ -183,6 +252,7 @@ int WriteEach(File* f, const void* data, int amount, sqlite3_int64 at) {
 }
 
 int RawRead(File* f, void* out, int amount, sqlite3_int64 at) {
+    gDiskBytes.fetch_add(amount, std::memory_order_relaxed);
     if (!f->EachAccess) return RealMethods(f)->xRead(f->Real, out, amount, at);
     int got = 0;
     const int rc = ReadEach(f, out, amount, at, &got);
@@ -193,7 +263,14 @@ int RawRead(File* f, void* out, int amount, sqlite3_int64 at) {
 }
 
 int RawWrite(File* f, const void* data, int amount, sqlite3_int64 at) {
-    return f->EachAccess ? WriteEach(f, data, amount, at) : RealMethods(f)->xWrite(f->Real, data, amount, at);
+    const int rc =
+        f->EachAccess ? WriteEach(f, data, amount, at) : RealMethods(f)->xWrite(f->Real, data, amount, at);
+    // A failed write may have changed the file's size or not.
+    if (rc != SQLITE_OK)
+        f->Size = -1;
+    else if (f->Size >= 0)
+        f->Size = std::max(f->Size, at + amount);
+    return rc;
 }
 
 // Writes out what was gathered; the first failure is returned and the gathered bytes are dropped
@@ -233,46 +310,63 @@ int Close(sqlite3_file* file) {
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
-// Fills the window with the file from `from` on, for a read of `amount` bytes at `at` within
-// it: false when the file does not hold that read whole, or the read fails (the caller then reads
-// as the system does).
-bool Fill(File* f, sqlite3_int64 from, sqlite3_int64 at, int amount) {
+// Fetches the block `index` for a read of [at, at + amount) within it: nullptr when the file does
+// not hold that read whole, or the read fails (the caller then reads as the system does).
+Block* Fetch(File* f, sqlite3_int64 index, sqlite3_int64 at, int amount) {
     sqlite3_int64 size = 0;
-    if (RealMethods(f)->xFileSize(f->Real, &size) != SQLITE_OK) return false;
-    const sqlite3_int64 length = std::min(f->NextWindow, size - from);
-    if (at + amount > from + length) return false;
-    if (f->Window.empty()) f->Window.resize(size_t(kWindow));
-    if (RawRead(f, f->Window.data(), int(length), from) != SQLITE_OK) {
-        DropWindow(f);
-        return false;
+    if (SizeOf(f, &size) != SQLITE_OK) return nullptr;
+    const sqlite3_int64 from = index * kBlock;
+    const sqlite3_int64 length = std::min(kBlock, size - from);
+    if (at + amount > from + length) return nullptr;
+    Block block;
+    block.Bytes.reset(new (std::nothrow) unsigned char[size_t(length)]);
+    if (!block.Bytes || RawRead(f, block.Bytes.get(), int(length), from) != SQLITE_OK) return nullptr;
+    block.Len = length;
+    if (f->WholeCheck) {
+        f->Fetched[size_t(index)] = true;
+    } else if (f->Blocks.size() >= kKeptBlocks) {
+        auto oldest = std::min_element(f->Blocks.begin(), f->Blocks.end(), [](const auto& a, const auto& b) {
+            return a.second.Used < b.second.Used;
+        });
+        f->KeptBytes -= oldest->second.Len;
+        f->Blocks.erase(oldest);
     }
-    f->WindowAt = from;
-    f->WindowLen = length;
-    return true;
+    f->KeptBytes += length;
+    return &f->Blocks.emplace(index, std::move(block)).first->second;
 }
 
-// Serves a read from the window, filled anew when the read goes on from the one before it or
-// from the window, forwards or backwards (the engine walks some pages from the last to the
-// first); false when the read goes to the system.
+// Whether a read that no block kept holds fetches its block.
+bool Fetches(File* f, sqlite3_int64 index, sqlite3_int64 at) {
+    if (!f->WholeCheck) return f->LastAt >= 0 && std::abs(at - f->LastAt) <= kNear;
+    if (f->KeptBytes + kBlock > kCheckKept) return false;
+    if (f->Fetched.size() <= size_t(index)) f->Fetched.resize(size_t(index) + 1, false);
+    return !f->Fetched[size_t(index)];
+}
+
+// During a check of every page: marks what the engine had of the block, and lets the block go
+// once it had all of it.
+void Served(File* f, sqlite3_int64 index, Block& b, sqlite3_int64 at, int amount) {
+    const sqlite3_int64 lo = at - index * kBlock, hi = lo + amount;
+    for (sqlite3_int64 u = (lo + kUnit - 1) / kUnit; u * kUnit < hi; ++u)
+        if (std::min((u + 1) * kUnit, b.Len) <= hi) b.Served.set(size_t(u));
+    if (b.Served.count() < size_t((b.Len + kUnit - 1) / kUnit)) return;
+    f->KeptBytes -= b.Len;
+    f->Blocks.erase(index);
+}
+
+// Serves a read from a block kept, or fetched for it; false when the read goes to the system.
 bool ReadAhead(File* f, void* out, int amount, sqlite3_int64 at) {
-    if (!f->ReadAhead || amount > kLargestWindowedRead) return false;
-    const sqlite3_int64 end = at + amount;
-    const sqlite3_int64 windowEnd = f->WindowAt + f->WindowLen;
-    bool served = f->WindowLen > 0 && at >= f->WindowAt && end <= windowEnd;
-    if (!served) {
-        const bool after = f->WindowLen > 0 && at >= windowEnd && at < windowEnd + kWindow;
-        const bool before = f->WindowLen > 0 && end <= f->WindowAt && end > f->WindowAt - kWindow;
-        const bool forward = at == f->LastEnd || after;
-        const bool backward = end == f->LastAt || before;
-        if (forward || backward)
-            f->NextWindow = after || before ? std::min(kWindow, 2 * f->NextWindow) : kFirstWindow;
-        if (forward)
-            served = Fill(f, at, at, amount);
-        else if (backward)
-            served = Fill(f, std::max<sqlite3_int64>(0, end - f->NextWindow), at, amount);
-    }
-    if (served) std::memcpy(out, f->Window.data() + (at - f->WindowAt), size_t(amount));
-    return served;
+    if (!f->ReadAhead || amount > kLargestWindowedRead || amount <= 0) return false;
+    const sqlite3_int64 index = at / kBlock;
+    if ((at + amount - 1) / kBlock != index) return false;
+    const auto it = f->Blocks.find(index);
+    Block* b = it != f->Blocks.end() ? &it->second : nullptr;
+    if (!b && Fetches(f, index, at)) b = Fetch(f, index, at, amount);
+    if (!b || at + amount > index * kBlock + b->Len) return false;
+    std::memcpy(out, b->Bytes.get() + (at - index * kBlock), size_t(amount));
+    b->Used = ++f->Clock;
+    if (f->WholeCheck) Served(f, index, *b, at, amount);
+    return true;
 }
 
 int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 at) {
@@ -281,15 +375,15 @@ int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 at) {
         const int rc = Flush(f);
         if (rc != SQLITE_OK) return rc;
     }
+    gEngineBytes.fetch_add(amount, std::memory_order_relaxed);
     const bool served = ReadAhead(f, out, amount, at);
     f->LastAt = at;
-    f->LastEnd = at + amount;
     return served ? SQLITE_OK : RawRead(f, out, amount, at);
 }
 
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 at) {
     File* f = Of(file);
-    if (f->WindowLen > 0 && at < f->WindowAt + f->WindowLen && at + amount > f->WindowAt) DropWindow(f);
+    DropBlocks(f, at, at + amount);
     if (!f->Batching) return RawWrite(f, data, amount, at);
     if (!f->Runs.empty() && (at < f->PendingAt || at + amount > f->PendingAt + kBatch)) {
         const int rc = Flush(f);
@@ -309,14 +403,16 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 at) {
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     File* f = Of(file);
     const int flushed = Flush(f);
-    DropWindow(f);
+    DropBlocks(f);
     if (flushed != SQLITE_OK) return flushed;
     // A file that already has that size is left as it is: FAT mounted through FUSE (fusefat)
     // refuses every truncation that does not shorten the file, and the engine asks for one at
     // each checkpoint of its log.
     sqlite3_int64 now = -1;
-    if (RealMethods(f)->xFileSize(f->Real, &now) == SQLITE_OK && now == size) return SQLITE_OK;
-    return RealMethods(f)->xTruncate(f->Real, size);
+    if (SizeOf(f, &now) == SQLITE_OK && now == size) return SQLITE_OK;
+    const int rc = RealMethods(f)->xTruncate(f->Real, size);
+    if (f->Size >= 0) f->Size = rc == SQLITE_OK ? size : -1;
+    return rc;
 }
 
 int Sync(sqlite3_file* file, int flags) {
@@ -330,7 +426,7 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     File* f = Of(file);
     const int flushed = Flush(f);
     if (flushed != SQLITE_OK) return flushed;
-    return RealMethods(f)->xFileSize(f->Real, size);
+    return SizeOf(f, size);
 }
 
 int Lock(sqlite3_file* file, int level) {
@@ -338,10 +434,7 @@ int Lock(sqlite3_file* file, int level) {
     const int flushed = Flush(f);
     if (flushed != SQLITE_OK) return flushed;
     const int rc = RealMethods(f)->xLock(f->Real, level);
-    if (rc == SQLITE_OK && level != f->Lock) {
-        DropWindow(f);
-        f->Lock = level;
-    }
+    if (rc == SQLITE_OK) f->Lock = level;
     return rc;
 }
 
@@ -350,10 +443,9 @@ int Unlock(sqlite3_file* file, int level) {
     const int flushed = Flush(f);
     if (flushed != SQLITE_OK) return flushed;
     const int rc = RealMethods(f)->xUnlock(f->Real, level);
-    if (level != f->Lock) {
-        DropWindow(f);
-        f->Lock = level;
-    }
+    // Without a shared lock another connection may change the file.
+    if (level < SQLITE_LOCK_SHARED) Forget(f);
+    f->Lock = level;
     return rc;
 }
 
@@ -366,12 +458,21 @@ int FileControl(sqlite3_file* file, int op, void* arg) {
     File* f = Of(file);
     if (op == kReadAheadControl) {
         f->ReadAhead = *static_cast<int*>(arg) != 0;
-        DropWindow(f);
-        if (!f->ReadAhead) std::vector<unsigned char>().swap(f->Window);
+        f->WholeCheck = false;
+        Forget(f);
         return SQLITE_OK;
     }
-    // No file control changes what the file holds; the gathered writes go out before any but
-    // the hint of the size the engine is about to write up to.
+    if (op == kWholeCheckControl) {
+        // The blocks of the check go with it.
+        f->WholeCheck = f->ReadAhead && *static_cast<int*>(arg) != 0;
+        DropBlocks(f);
+        std::vector<bool>().swap(f->Fetched);
+        return SQLITE_OK;
+    }
+    // The hint of the size the engine is about to write up to may grow the file (where the engine
+    // grows it in chunks): its size is asked again. No other file control changes the file; the
+    // gathered writes go out before any but the hint.
+    if (op == SQLITE_FCNTL_SIZE_HINT) f->Size = -1;
     if (op != SQLITE_FCNTL_SIZE_HINT) {
         const int flushed = Flush(f);
         if (flushed != SQLITE_OK) return flushed;
@@ -451,6 +552,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
         return rc;
     }
     File* f = new (file) File{};
+    gOpens.fetch_add(1, std::memory_order_relaxed);
     f->Real = real;
     f->Base.pMethods = &kMethods;
     struct stat st {};
@@ -532,3 +634,12 @@ BatchWritesOf::~BatchWritesOf() {
 }
 
 }  // namespace dao::detail
+
+namespace dao {
+
+int64_t EngineBytesRead() { return detail::gEngineBytes.load(std::memory_order_relaxed); }
+int64_t DiskBytesRead() { return detail::gDiskBytes.load(std::memory_order_relaxed); }
+int64_t FileSizeQueries() { return detail::gSizeQueries.load(std::memory_order_relaxed); }
+int64_t DatabaseFileOpens() { return detail::gOpens.load(std::memory_order_relaxed); }
+
+}  // namespace dao

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/common/ProcessClock.h"
+#include "platform/dao/Dao.h"
 
 namespace instrumentation {
 
@@ -35,8 +36,12 @@ void PaintReport::PagePainted(const PagePaintFacts& f) {
 }
 
 void PaintReport::CanvasShown(int32_t pageOrdinal) {
-    std::fprintf(stderr, "TYPhotoAlbum canvas shown page %d at %.1f ms after start, epoch ms %lld\n",
-                 int(pageOrdinal), common::MillisecondsSinceProcessStart(), EpochMs());
+    std::fprintf(
+        stderr,
+        "TYPhotoAlbum canvas shown page %d at %.1f ms after start, epoch ms %lld; bytes read from the "
+        "disk %lld, asked for by the database engine %lld\n",
+        int(pageOrdinal), common::MillisecondsSinceProcessStart(), EpochMs(),
+        static_cast<long long>(dao::DiskBytesRead()), static_cast<long long>(dao::EngineBytesRead()));
 }
 
 void PaintReport::PageTabPressed() {
