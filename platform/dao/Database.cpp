@@ -951,8 +951,6 @@ void HeldCopy::Name(const QString& to, bool replace) {
 QString HeldCopy::NameFree(const QString& to, const std::function<QString()>& next) {
     QString name = to;
     const int e = common::TakeNextFreeName(name, next, [&](const QString& free) {
-        // The companions of a name another file has are that file's.
-        if (common::NameTaken(free)) return EEXIST;
         RemoveStrayCompanions(free);
         return file_->Name(free, false);
     });

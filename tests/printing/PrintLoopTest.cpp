@@ -189,9 +189,9 @@ TEST_F(PrintLoopTest, AJobThatCannotBeWrittenStopsTheWholeRunWithOneWarning) {
     EXPECT_EQ(messages.Shown()[1].Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(messages.Shown()[1].Text,
               QStringLiteral("Printing stopped at page 1 because its PDF file could not be written (cannot "
-                             "make the folder ") +
+                             "make the folder '") +
                   blocker.fileName() +
-                  QStringLiteral("/out (a part of the folder's path is not a folder)): nothing of pages 1 "
+                  QStringLiteral("/out' (a part of the folder's path is not a folder)): nothing of pages 1 "
                                  "to 3 was saved."));
     EXPECT_TRUE(controls::OperationCancelled);
     ExpectBoxClosed();
