@@ -316,6 +316,61 @@ int RemoveLeftoversOf(const QString& folder, Ours ours) {
     });
 }
 
+// Whether a name is taken in its folder: any entry under it, a file, a folder or a link, dangling
+// or not. A link is not followed (QFileInfo::exists and stat do): a link to a file on a disk no
+// longer mounted takes its name, as a rename that must not replace and an exclusive create find.
+inline bool NameTaken(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The names a program chooses for a new file or folder, in turn: `nameOf(n)` gives the path of
+// serial n, for n from `first` to `last` ("TYPage 1.pdf", "TYPage 1 (2).pdf", ...; a dated serial
+// 0001 to 9999). Next() gives the first free one after the last it gave: a name found taken when
+// the file goes to take it is never offered again, and the names run out ("") at `last`.
+class FreeNames {
+public:
+    using NameOf = std::function<QString(int)>;
+    using Taken = std::function<bool(const QString&)>;
+    FreeNames(NameOf nameOf, int first, int last, Taken taken = NameTaken)
+        : nameOf_(std::move(nameOf)), taken_(std::move(taken)), next_(first), last_(last) {}
+
+    QString Next() {
+        while (next_ <= last_) {
+            const QString path = nameOf_(next_);
+            ++next_;
+            if (!taken_(path)) return path;
+        }
+        return {};
+    }
+
+private:
+    NameOf nameOf_;
+    Taken taken_;
+    int next_;
+    int last_;
+};
+
+// How many names a file or folder that finds its free name taken at the moment it takes it goes
+// on to try, one after the other (names another program keeps taking end there).
+inline constexpr int kMaxNextNames = 100;
+
+// Takes a free name for a new file or folder: `take(path)` (0, or the errno of why not) is tried
+// on `name`, and while it answers that the name is taken (EEXIST), on the names `next` gives in
+// turn (none: "" or an empty function), kMaxNextNames of them at most. 0 with `name` the name
+// taken, or the errno of the last try with `name` the name tried last.
+inline int TakeNextFreeName(QString& name, const std::function<QString()>& next,
+                            const std::function<int(const QString&)>& take) {
+    int e = take(name);
+    for (int tries = 0; e == EEXIST && next && tries < kMaxNextNames; ++tries) {
+        const QString other = next();
+        if (other.isEmpty()) break;
+        name = other;
+        e = take(name);
+    }
+    return e;
+}
+
 // The calls through which a file that must not replace another takes its name. Tests put stand-ins
 // here to be a disk that lacks a kind of rename or link; the programs never change them.
 struct NameCalls {
@@ -377,7 +432,7 @@ public:
             if (const int e = ProveWritten(fd_, written_)) Fail(e);
         }
         const QByteArray from = QFile::encodeName(tempPath_);
-        QByteArray to = QFile::encodeName(finalPath_);
+        const QByteArray to = QFile::encodeName(finalPath_);
         if (!failed_) {
             // A mode the caller set stands; a disk that keeps none (FAT) fails nothing.
             if (mode_) {
@@ -402,16 +457,11 @@ public:
             if (replace) {
                 if (nameCalls.rename(from.constData(), to.constData()) != 0) e = errno;
             } else {
-                e = TakeFreeName(from.constData(), to.constData());
                 // Another program made a file of the name while this one was written: where the
                 // writer may take another name, the next free one, as long as names keep going.
-                for (int tries = 0; e == EEXIST && nextFreeName_ && tries < kMaxNextNames; ++tries) {
-                    const QString next = nextFreeName_();
-                    if (next.isEmpty()) break;
-                    finalPath_ = next;
-                    to = QFile::encodeName(next);
-                    e = TakeFreeName(from.constData(), to.constData());
-                }
+                e = TakeNextFreeName(finalPath_, nextFreeName_, [&](const QString& name) {
+                    return TakeFreeName(from.constData(), QFile::encodeName(name).constData());
+                });
             }
             if (e == ENOENT && FolderIsThere()) e = kRemovedWhileWritten;
             if (e) Fail(e);
@@ -444,7 +494,7 @@ public:
     // again while the name it gave is taken too, up to kMaxNextNames times. FileName() then gives
     // the name the file took.
     void SetNextFreeName(std::function<QString()> next) { nextFreeName_ = std::move(next); }
-    static constexpr int kMaxNextNames = 100;
+    static constexpr int kMaxNextNames = common::kMaxNextNames;
 
     QString FileName() const { return finalPath_; }
     bool Failed() const { return failed_; }

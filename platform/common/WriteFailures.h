@@ -62,11 +62,11 @@ inline int MakeFolders(const QString& path) {
     }
 }
 
-// "cannot make the folder <path> (<why>)": a folder for writing that MakeFolders could not make,
-// in words that stand in the middle of a sentence.
+// "cannot make the folder '<path>' (<why>)": a folder for writing that MakeFolders could not make,
+// in words that stand in the middle of a sentence; the folder in quotes, as every notice names one.
 inline QString CannotMakeFolderText(const QString& path, int err) {
-    return QStringLiteral("cannot make the folder ") + path + QStringLiteral(" (") + WriteFailureReason(err) +
-           QLatin1Char(')');
+    return QStringLiteral("cannot make the folder '") + path + QStringLiteral("' (") +
+           WriteFailureReason(err) + QLatin1Char(')');
 }
 
 // The folder, or where it is missing the nearest folder on its way that is there (a name on the

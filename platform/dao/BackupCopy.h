@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace dao {
@@ -44,6 +45,10 @@ public:
     // step; otherwise only while the name is free (3204 when it is taken). Stray companions of
     // `to` are removed first. 3026 for a full disk, 3051 for any other failure, naming `to`.
     void Name(const QString& to, bool replace);
+    // Gives the copy the free name `to`, or where that is taken, the next that `next` gives, as
+    // long as names keep coming (common::TakeNextFreeName); fails as Name. The
+    // name taken.
+    QString NameFree(const QString& to, const std::function<QString()>& next);
 
 private:
     std::unique_ptr<detail::HeldTemporary> file_;

@@ -253,6 +253,12 @@ void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key)
 // The same copy of a database this process has open, read through its connection, which stays
 // open and keeps its hold of the file.
 void CopyDatabase(Database& src, const QString& dst, const QByteArray& key);
+// The same copy into a new file under a free name: dst first, and where that name is taken when
+// the copy goes to take it (by any entry, or by another program meanwhile), the names
+// `nextFreeName` gives in turn ("" when there are no more: 3204 for the last name taken). The
+// path the copy took.
+QString CopyDatabaseToFreeName(Database& src, const QString& dst, const QByteArray& key,
+                               const std::function<QString()>& nextFreeName);
 
 // True when a connection of this process holds the file at `path` as an exclusive opener.
 bool HeldExclusivelyHere(const QString& path);

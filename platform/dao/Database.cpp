@@ -890,6 +890,12 @@ void CopyDatabase(Database& src, const QString& dst, const QByteArray& key) {
     copy.Name(target.absoluteFilePath(), false);
 }
 
+QString CopyDatabaseToFreeName(Database& src, const QString& dst, const QByteArray& key,
+                               const std::function<QString()>& nextFreeName) {
+    HeldCopy copy(src, dst, key, CopyCheck::Full);
+    return copy.NameFree(QFileInfo(dst).absoluteFilePath(), nextFreeName);
+}
+
 void CopyDatabase(const QString& src, const QString& dst, const QByteArray& key, CopyCheck check) {
     const QFileInfo target(dst);
     if (!key.isEmpty() && target.absoluteFilePath() != QFileInfo(src).absoluteFilePath() &&
@@ -934,16 +940,38 @@ HeldCopy::~HeldCopy() = default;
 
 QString HeldCopy::Path() const { return file_->Path(); }
 
-void HeldCopy::Name(const QString& to, bool replace) {
-    // A journal of an earlier file of that name must never meet the new one.
-    for (const QString& suffix : CompanionSuffixes()) QFile::remove(to + suffix);
-    const int e = file_->Name(to, replace);
-    if (e == 0) return;
+namespace {
+
+// Fails a held copy's naming as `to` for the reason `e` (see HeldCopy::Name).
+[[noreturn]] void NamingFailed(const QString& to, int e) {
     if (e == common::kRemovedWhileWritten) CopyGone(to, e);
     if (e == EEXIST)
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(to), kSource);
     if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
     Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(to), kSource);
+}
+
+// Removes stray companions of a name a copy is to take: a journal of an earlier file of that name
+// must never meet the new one.
+void RemoveStrayCompanions(const QString& to) {
+    for (const QString& suffix : CompanionSuffixes()) QFile::remove(to + suffix);
+}
+
+}  // namespace
+
+void HeldCopy::Name(const QString& to, bool replace) {
+    RemoveStrayCompanions(to);
+    if (const int e = file_->Name(to, replace)) NamingFailed(to, e);
+}
+
+QString HeldCopy::NameFree(const QString& to, const std::function<QString()>& next) {
+    QString name = to;
+    const int e = common::TakeNextFreeName(name, next, [&](const QString& free) {
+        RemoveStrayCompanions(free);
+        return file_->Name(free, false);
+    });
+    if (e) NamingFailed(name, e);
+    return name;
 }
 
 bool Database::QuickCheck() {

@@ -28,26 +28,17 @@ const std::vector<QString>& JournalSuffixes() {
     return suffixes;
 }
 
-namespace {
-
-bool Exists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-}  // namespace
-
 bool AnyDatabaseFileExists(const QString& path) {
-    if (Exists(path)) return true;
+    if (common::NameTaken(path)) return true;
     for (const QString& suffix : CompanionSuffixes())
-        if (Exists(path + suffix)) return true;
+        if (common::NameTaken(path + suffix)) return true;
     return false;
 }
 
 QString RemoveDatabaseFiles(const QString& path) {
     QString failed;
     const auto remove = [&](const QString& f) {
-        if (Exists(f) && !QFile::remove(f) && failed.isEmpty()) failed = f;
+        if (common::NameTaken(f) && !QFile::remove(f) && failed.isEmpty()) failed = f;
     };
     remove(path);
     for (const QString& suffix : CompanionSuffixes()) remove(path + suffix);
@@ -58,14 +49,14 @@ QString MoveDatabaseFiles(const QString& from, const QString& to) {
     // A file of that name is replaced by the rename in one step, so that a kill on the way never
     // leaves neither; without a file to take its place it goes, since companions of `from` must
     // not meet it.
-    if (!Exists(from)) {
+    if (!common::NameTaken(from)) {
         if (const QString failed = RemoveDatabaseFiles(to); !failed.isEmpty()) return failed;
     }
     for (const QString& suffix : CompanionSuffixes())
-        if (Exists(to + suffix) && !QFile::remove(to + suffix)) return to + suffix;
+        if (common::NameTaken(to + suffix) && !QFile::remove(to + suffix)) return to + suffix;
     const auto move = [&](const QString& suffix) {
         const QString f = from + suffix;
-        return !Exists(f) ||
+        return !common::NameTaken(f) ||
                ::rename(QFile::encodeName(f).constData(), QFile::encodeName(to + suffix).constData()) == 0;
     };
     if (!move(QString())) return from;

@@ -172,7 +172,10 @@ bool ISCloseSource(Source* source);
 // file synced and as long on the disk as what was written. A write that fails or a file that is
 // not whole (a full disk, a file-size limit) makes the write or the close fail with
 // kErrFileWrite; the temporary file goes and any existing file of that name stays untouched.
-Dest* ISOpenFileDest(const char* path);
+// replace false: the file takes its name only while nothing has it; where something does when it
+// is closed (another program made it meanwhile), the close fails with the reason EEXIST and what
+// has the name stays as it was.
+Dest* ISOpenFileDest(const char* path, bool replace = true);
 Dest* ISOpenMemoryDest(void* address, size_t bytes);  // writes beyond `bytes` fail (kErrOutputTooSmall)
 size_t ISGetSize(Dest* dest);                         // bytes written so far
 bool ISCloseDest(Dest* dest);

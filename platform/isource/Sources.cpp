@@ -117,7 +117,7 @@ private:
 class Dest {
 public:
     Dest(uint8_t* data, size_t size) : mem_(data), memSize_(size) {}
-    explicit Dest(std::unique_ptr<common::WholeFile> file) : file_(std::move(file)) {}
+    Dest(std::unique_ptr<common::WholeFile> file, bool replace) : file_(std::move(file)), replace_(replace) {}
 
     bool Write(const void* data, size_t bytes) {
         if (failed_) return false;
@@ -145,7 +145,7 @@ public:
         const bool keep = !failed_ && written_ > 0;
         bool ok = true;
         if (keep) {
-            ok = file_->Commit(true);
+            ok = file_->Commit(replace_);
             err = file_->Errno();
         } else {
             file_->Discard();
@@ -156,6 +156,7 @@ public:
 
 private:
     std::unique_ptr<common::WholeFile> file_;
+    bool replace_ = true;
     uint8_t* mem_ = nullptr;
     size_t memSize_ = 0;
     size_t written_ = 0;
@@ -318,7 +319,7 @@ bool ISCloseSource(Source* source) {
     return true;
 }
 
-Dest* ISOpenFileDest(const char* path) {
+Dest* ISOpenFileDest(const char* path, bool replace) {
     g_fileDestError.store(0, std::memory_order_relaxed);
     if (!path || !*path) {
         Fail(kErrFileOpen);
@@ -334,7 +335,7 @@ Dest* ISOpenFileDest(const char* path) {
         FailFileDest(kErrFileOpen, file->Errno());
         return nullptr;
     }
-    return Register(g_liveDests, new Dest(std::move(file)));
+    return Register(g_liveDests, new Dest(std::move(file), replace));
 }
 
 Dest* ISOpenMemoryDest(void* address, size_t bytes) {

@@ -22,7 +22,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/common/WholeCharacters.h"
 #include "platform/common/WholeFile.h"
@@ -139,12 +141,16 @@ QString CleanFileBase(const QString& docName) {
     return base;
 }
 
-QString UniquePdfFile(const QString& folder, const QString& docName) {
+// The free names of a job's PDF file in the folder, in turn: "<doc>.pdf", then "<doc> (2).pdf",
+// "<doc> (3).pdf"... past every entry of the folder.
+common::FreeNames PdfFileNames(const QString& folder, const QString& docName) {
     const QString base = CleanFileBase(docName);
-    QString path = folder + QLatin1Char('/') + base + QStringLiteral(".pdf");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder + QLatin1Char('/') + base + QStringLiteral(" (%1).pdf").arg(n);
-    return path;
+    return common::FreeNames(
+        [folder, base](int n) {
+            return folder + QLatin1Char('/') + base +
+                   (n == 1 ? QStringLiteral(".pdf") : QStringLiteral(" (%1).pdf").arg(n));
+        },
+        1, std::numeric_limits<int>::max());
 }
 
 QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& output) {
@@ -152,13 +158,15 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
     S().lastJobError.clear();
     QString target = output;
     replaceTarget = !target.isEmpty();
+    std::optional<common::FreeNames> pdfNames;
     if (isPdf && target.isEmpty()) {
         const QString folder = PdfOutputFolder();
         if (const int err = common::MakeFolders(folder)) {
             S().lastJobError = common::CannotMakeFolderText(folder, err);
             return nullptr;
         }
-        target = UniquePdfFile(folder, docName);
+        pdfNames = PdfFileNames(folder, docName);
+        target = pdfNames->Next();
     }
     if (target.isEmpty()) {
         // A queue's job is written to a spool file of ours and handed to CUPS at its end, so
@@ -176,11 +184,10 @@ QPagedPaintDevice* Readied::BeginJob(const QString& docName, const QString& outp
         replaceTarget = true;
     }
     jobFile = std::make_unique<common::WholeFile>(target);
-    if (isPdf && !replaceTarget) {
+    if (isPdf && !replaceTarget && pdfNames) {
         // The name was free when the job began; a file another program makes under it before the
-        // job ends sends the job's file to the next free name.
-        const QString folder = QFileInfo(target).absolutePath();
-        jobFile->SetNextFreeName([folder, docName] { return UniquePdfFile(folder, docName); });
+        // job ends sends the job's file to the next free name after it.
+        jobFile->SetNextFreeName([names = *pdfNames]() mutable { return names.Next(); });
     }
     if (!jobFile->open(QIODevice::WriteOnly)) {
         S().lastJobError = jobFile->Reason();
@@ -461,7 +468,7 @@ bool IsPdfFileNameOf(const QString& fileName, const std::function<bool(const QSt
     if (!fileName.endsWith(QLatin1String(".pdf"))) return false;
     const QString base = fileName.chopped(4);
     if (isJobBase(base)) return true;
-    // A copy's number, as UniquePdfFile counts them: 2, 3, ... without a leading zero.
+    // A copy's number, as PdfFileNames counts them: 2, 3, ... without a leading zero.
     static const QRegularExpression copy(QStringLiteral("^(.*) \\(([2-9]|[1-9][0-9]+)\\)$"));
     const QRegularExpressionMatch m = copy.match(base);
     return m.hasMatch() && isJobBase(m.captured(1));

@@ -155,9 +155,11 @@ public:
     // Saves the page as a picture file lngPixWide pixels wide showing dblTwipsWide x
     // dblTwipsHigh printer twips; ImgXSaveType is the imaging engine's type code (1 JPG ... 9
     // PSD), lngJPGQuality is used for JPEG only. A file that cannot be written is explained to
-    // the user and leaves any earlier file of that name as it was.
-    void RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
-                      int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh);
+    // the user and leaves any earlier file of that name as it was. replace false: the file takes
+    // its name only while nothing has it; false, with nothing written and nothing told, where
+    // something took the name before the file could (true otherwise, also when it was told).
+    bool RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
+                      int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh, bool replace = true);
 
 private:
     void GoToMe();

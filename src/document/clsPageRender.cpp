@@ -6,6 +6,7 @@
 // subtract the printer margins themselves. Elements are drawn bottom first.
 
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -363,9 +364,9 @@ bool clsPage::RenderToPrinterVirtual() {
 
 // ---- A picture file ----
 
-void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
-                           int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh) {
-    Traced(QStringLiteral("clsPage.RenderToFile"), [&] {
+bool clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32_t ImgXSaveType,
+                           int32_t lngJPGQuality, double dblTwipsWide, double dblTwipsHigh, bool replace) {
+    return Traced(QStringLiteral("clsPage.RenderToFile"), [&] {
         document::ProgressReport& progress = document::Progress();
         const QString prefix = progress.GetMessage();
         const auto say = [&](const QString& text) {
@@ -387,7 +388,7 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
                            .arg(std::isfinite(high) ? QString::number(high, 'f', 0) : QStringLiteral("?"))
                            .arg(kLargest),
                        ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error"));
-            return;
+            return true;
         }
         const int32_t h = RoundToLong(high);
         const double fx = lngPixWide / dblTwipsWide;
@@ -417,10 +418,12 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
         // The engine writes beside the target and renames only a file proved whole, so a failed
         // write leaves an earlier file of that name as it was.
         try {
-            image.Export().ToFile(strFilePath, ImgXSaveType, 0);
+            image.Export().ToFile(strFilePath, ImgXSaveType, 0, replace);
         } catch (const ui::ProcessEnded&) {
             throw;
         } catch (...) {
+            // A name taken while the page was made is the caller's to ask about.
+            if (!replace && image.Export().WriteErrno() == EEXIST) return false;
             QString text = QStringLiteral(
                 "There was an error in attempting to write the page image.\r\n"
                 "It could be because of a full disk, a write-protected disk,\r\n"
@@ -432,5 +435,6 @@ void clsPage::RenderToFile(const QString& strFilePath, int32_t lngPixWide, int32
                 text += QStringLiteral("\r\nThe reason given was: ") + reason + QLatin1Char('.');
             ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error"));
         }
+        return true;
     });
 }

@@ -26,7 +26,7 @@ constexpr int64_t kMemoryFileHeadroom = int64_t(64) << 10;
 
 }  // namespace
 
-void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel) {
+void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel, bool replace) {
     ImgX& img = *GetImgX();
     writeErrno_ = 0;
     if (img.IsEmpty()) img.f_RaiseError(ErrNo::InvalidCall, kToFile, QStringLiteral("No Image Data"));
@@ -38,7 +38,7 @@ void ImgX_Export::ToFile(const QString& imagePath, int32_t imageType, int32_t bi
     const QString path = imagePath.trimmed();
     // The destination writes beside the path and puts the file in place only when it is closed
     // after a complete write, proved whole on the disk.
-    isource::Dest* dest = isource::ISOpenFileDest(path.toUtf8().constData());
+    isource::Dest* dest = isource::ISOpenFileDest(path.toUtf8().constData(), replace);
     if (!dest) {
         writeErrno_ = isource::ISGetFileDestError();
         img.f_RaiseLibraryError(kToFile);

@@ -20,11 +20,14 @@ public:
 
     // Writes the picture file; bitsPerPixel 0 (the image's own depth), 8 or 24. The file appears
     // complete or not at all: an existing file is replaced only by a finished new one, proved
-    // whole on the disk.
-    void ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel = 0);
+    // whole on the disk. replace false: the file takes its name only while nothing has it (see
+    // isource::ISOpenFileDest); WriteErrno() is then EEXIST.
+    void ToFile(const QString& imagePath, int32_t imageType, int32_t bitsPerPixel = 0, bool replace = true);
     // Why the last ToFile could not write its file, in words for the user ("the disk is full"),
     // when the system gave a reason; empty otherwise.
     QString WriteFailureReason() const;
+    // The same reason as the system's error number (0: none given).
+    int WriteErrno() const { return writeErrno_; }
     // The same bytes into a byte array sized to the written file (types 1-6 and 9).
     void ToMemoryFile(std::vector<uint8_t>& buffer, int32_t imageType, int32_t bitsPerPixel = 0);
     gdi::Picture ToPicture();

@@ -116,11 +116,13 @@ QString SavedPdfFilesText(const QStringList& files) {
     const QString crlf = QStringLiteral("\r\n");
     const QString folder = QFileInfo(files.front()).absolutePath();
     QString text;
+    // The folder in quotes, as every notice names one.
+    const QString quoted = QLatin1Char('\'') + folder + QLatin1Char('\'');
     if (files.size() == 1)
-        text = QStringLiteral("The page was saved as a PDF file in the folder") + crlf + folder + crlf + crlf;
+        text = QStringLiteral("The page was saved as a PDF file in the folder") + crlf + quoted + crlf + crlf;
     else
         text = QStringLiteral("The ") + QString::number(files.size()) +
-               QStringLiteral(" pages were saved as PDF files in the folder") + crlf + folder + crlf + crlf;
+               QStringLiteral(" pages were saved as PDF files in the folder") + crlf + quoted + crlf + crlf;
     // Each file by its name; a long run by its first and last file when those name it exactly.
     const auto name = [](const QString& file) { return QFileInfo(file).fileName(); };
     if (files.size() <= MaxPdfFilesNamed || !RangeNamesExactly(files)) {

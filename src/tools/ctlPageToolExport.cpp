@@ -143,13 +143,18 @@ void ctlPageTool::cpbuSaveToFile_Click() {
                        QStringLiteral("Tessaly Error"));
             return;
         }
-        // The dialog asked about the name chosen; a name changed here is asked about again.
+        // The file replaces what has its name only where the user said so. The dialog asked about
+        // the name chosen when a file had it; a name changed here is asked about again.
+        const auto replaceAnswered = [&] {
+            return ui::MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QFileInfo(path).fileName()),
+                              ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                              QStringLiteral("Save this page to an Image File")) == ui::vbYes;
+        };
+        bool replace = path == chosen && QFileInfo::exists(chosen);
         if (path != chosen && QFileInfo::exists(path)) {
-            const int answer = ui::MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                              .arg(QFileInfo(path).fileName()),
-                                          ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                                          QStringLiteral("Save this page to an Image File"));
-            if (answer != ui::vbYes) return;
+            if (!replaceAnswered()) return;
+            replace = true;
         }
 
         int32_t quality = 0;
@@ -175,11 +180,21 @@ void ctlPageTool::cpbuSaveToFile_Click() {
             TellFolderRefused(folder, err);
             return;
         }
+        // Another program may have made a file of the name while the dialogs were up, or make one
+        // while the page is written: it is asked about again, never replaced unasked.
+        if (!replace && common::NameTaken(path)) {
+            if (!replaceAnswered()) return;
+            replace = true;
+        }
         controls::frmProgress& progress = controls::ProgressWindow();
-        progress.StartOperation();
-        progress.SetMessage(QStringLiteral("Saving page to file."));
-        page.RenderToFile(path, lngLastImageWidth, typeCode, quality, w, h);
-        progress.EndOperation();
+        for (;;) {
+            progress.StartOperation();
+            progress.SetMessage(QStringLiteral("Saving page to file."));
+            const bool named = page.RenderToFile(path, lngLastImageWidth, typeCode, quality, w, h, replace);
+            progress.EndOperation();
+            if (named || replace || !replaceAnswered()) return;
+            replace = true;
+        }
     });
 }
 

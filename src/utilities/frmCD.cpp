@@ -63,11 +63,14 @@ const frmCDCommon::Layout kLayout{
     throw ProgramError(75, QStringLiteral("Path/File access error"), what + QLatin1Char(' ') + path);
 }
 
+[[noreturn]] void FolderFailed(const QString& path, int err) {
+    throw ProgramError(ErrNo::FileAccess,
+                       QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
+                       QStringLiteral("MkDir ") + path);
+}
+
 void MakeFolder(const QString& path) {
-    if (const int err = common::MakeFolders(path))
-        throw ProgramError(ErrNo::FileAccess,
-                           QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
-                           QStringLiteral("MkDir ") + path);
+    if (const int err = common::MakeFolders(path)) FolderFailed(path, err);
 }
 
 void SyncPath(const QString& path, int flags) {
@@ -285,16 +288,27 @@ void frmCD::Bundle() {
         PlainNoteA(QStringLiteral("MkDir ") + cdFolder);
     }
     RemoveUnfinishedBundles(cdFolder);
-    const QString name = NextDirName(cdFolder, QStringLiteral("CD"));
-    if (name.isEmpty()) {
+    // The bundle's folder is made new, never taken over: a name another program takes meanwhile
+    // sends it to the next serial, and a failed run removes only what it made.
+    common::FreeNames names = DirNames(cdFolder, QStringLiteral("CD"));
+    QString folder = names.Next();
+    if (!folder.isEmpty()) {
+        const int err = common::TakeNextFreeName(
+            folder, [&names] { return names.Next(); },
+            [](const QString& free) {
+                return ::mkdir(QFile::encodeName(free).constData(), 0777) == 0 ? 0 : errno;
+            });
+        if (err == EEXIST)
+            folder.clear();
+        else if (err)
+            FolderFailed(folder, err);
+    }
+    if (folder.isEmpty()) {
         BadNoteA(QStringLiteral("Every bundle name of today is taken in ") + cdFolder);
         return;
     }
-    const QString folder = cdFolder + QLatin1Char('/') + name;
-    if (!FolderHasFiles(folder)) {
-        MakeFolder(folder);
-        PlainNoteA(QStringLiteral("MkDir ") + folder);
-    }
+    PlainNoteA(QStringLiteral("MkDir ") + folder);
+    const QString name = QFileInfo(folder).fileName();
     m_partialFolder = folder;
     const QString bundleDB = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
     const QString working = WorkingName(bundleDB);

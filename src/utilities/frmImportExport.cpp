@@ -1,5 +1,7 @@
 #include "src/utilities/frmImportExport.h"
 
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -290,8 +292,9 @@ QString frmImportExport::NewExportMDB() {
     }
     const QString folder = ui::ProgramFolder() + QStringLiteral("/ExportDB");
     if (!FolderHasFiles(folder)) QDir().mkpath(folder);
-    const QString name = NextDBName(folder, QStringLiteral("EX"));
-    if (name.isEmpty()) {
+    common::FreeNames names = DBNames(folder, QStringLiteral("EX"));
+    const QString first = names.Next();
+    if (first.isEmpty()) {
         BadNote(
             QStringLiteral("Failed to find an file opening in directory ") + folder +
             QStringLiteral(
@@ -300,8 +303,10 @@ QString frmImportExport::NewExportMDB() {
             QStringLiteral(" 0000 to 9999 are taken, delete the oldest ones and try this function again."));
         return QString();
     }
-    const QString path = folder + QLatin1Char('/') + name;
-    CopyIntoPlace(master, path);
+    // A new file under a name of its own: one another program takes meanwhile sends it to the
+    // next serial; nothing that has a name is replaced.
+    const QString path =
+        CopyFileWhole(master, first, false, S_IRUSR | S_IWUSR, [names]() mutable { return names.Next(); });
     DatabaseRef opened;
     if (TYDBOpenReopen(opened, path, false) != -1) return QString();
     destination_ = std::move(opened);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/common/Clock.h"
+#include "platform/common/WholeFile.h"
 #include "platform/dao/Dao.h"
 #include "src/core/Seat.h"
 
@@ -48,10 +49,16 @@ QDateTime Now();
 QString MakeDBName(const QString& kind, const QDateTime& date);
 // text "_" yyyy "_" mm "_" Mmm "_" dd "_": the same dated tail after any word.
 QString MakeDate(const QString& text, const QDateTime& date);
-// The first free database file name of the kind for today in the folder ("…_0001.mdb" up to
-// "…_9999.mdb"), without the folder; empty when every serial is taken.
+// The free database file names of the kind for today in the folder, in turn, as paths
+// ("…_0001.mdb" up to "…_9999.mdb"): a serial is taken by any entry under its name (a file, a
+// folder, a link, dangling or not) or beside it as a journal or log of that name. A name another
+// program takes before the file takes it moves the file to the next.
+common::FreeNames DBNames(const QString& folder, const QString& kind);
+// The same for folder names (no extension): a serial is taken by any entry under its name.
+common::FreeNames DirNames(const QString& folder, const QString& kind);
+// The first of DBNames, without the folder; empty when every serial is taken.
 QString NextDBName(const QString& folder, const QString& kind);
-// The same for a folder name (no extension); a serial is taken when FolderHasFiles says so.
+// The first of DirNames, without the folder; empty when every serial is taken.
 QString NextDirName(const QString& folder, const QString& kind);
 // True when the path names an existing folder (a listing of it yields at least "."); a trailing
 // "/" makes no difference. Never fails.

@@ -197,11 +197,14 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
                 ui::vbOKCancel, QString()) == ui::vbCancel) {
             window.GoodNote(QStringLiteral("Cancelled SavedDB backup"));
         } else {
-            const QString name = NextDBName(savedFolder, QStringLiteral("SBR"));
-            if (!name.isEmpty()) {
-                const QString saved = savedFolder + QLatin1Char('/') + name;
+            common::FreeNames names = DBNames(savedFolder, QStringLiteral("SBR"));
+            const QString first = names.Next();
+            if (!first.isEmpty()) {
+                // A name another program takes meanwhile sends the copy to the next serial.
+                QString saved;
                 try {
-                    dao::CopyDatabase(*held, saved, dao::DatabaseKey());
+                    saved = dao::CopyDatabaseToFreeName(*held, first, dao::DatabaseKey(),
+                                                        [&names] { return names.Next(); });
                 } catch (const ProgramError& e) {
                     failed(e);
                     return;

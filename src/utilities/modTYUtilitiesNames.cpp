@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "platform/common/WholeFile.h"
 #include "src/core/Traced.h"
 #include "src/core/modCommon.h"
 #include "src/utilities/modTYUtilities.h"
@@ -20,15 +21,18 @@ QString DatedTail(const QDateTime& date) {
            modCommon::TwoDigits(int16_t(d.day())) + QLatin1Char('_');
 }
 
-// The first serial for which taken() is false, or the empty text when all 9999 are taken.
-QString FirstFree(const QString& folder, const QString& stem, const QString& extension,
-                  const std::function<bool(const QString&)>& taken) {
-    for (int n = 1; n <= 9999; ++n) {
-        const QString name = stem + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + extension;
-        if (!taken(folder + QLatin1Char('/') + name)) return name;
-    }
-    return QString();
+// The dated names of a kind in the folder, serials 0001 to 9999, read against the clock once.
+common::FreeNames DatedNames(const QString& folder, const QString& kind, const QString& extension,
+                             common::FreeNames::Taken taken) {
+    const QString stem = folder + QLatin1Char('/') + MakeDBName(kind, Now());
+    return common::FreeNames(
+        [stem, extension](int n) {
+            return stem + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + extension;
+        },
+        1, 9999, std::move(taken));
 }
+
+QString NameIn(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 }  // namespace
 
 core::Seat<common::Clock>& ClockSeat() { return core::SeatOf<common::Clock, common::SystemClock>(); }
@@ -45,18 +49,24 @@ QString MakeDate(const QString& text, const QDateTime& date) {
                   [&] { return text + QLatin1Char('_') + DatedTail(date); });
 }
 
+common::FreeNames DBNames(const QString& folder, const QString& kind) {
+    // A journal or log left under a name would be played into a new database of that name.
+    return DatedNames(folder, kind, QStringLiteral(".mdb"),
+                      [](const QString& path) { return dao::AnyDatabaseFileExists(path); });
+}
+
+common::FreeNames DirNames(const QString& folder, const QString& kind) {
+    return DatedNames(folder, kind, QString(), common::NameTaken);
+}
+
 QString NextDBName(const QString& folder, const QString& kind) {
-    return Traced(QStringLiteral("modTYUtilities.NextDBName"), [&] {
-        return FirstFree(folder, MakeDBName(kind, Now()), QStringLiteral(".mdb"),
-                         [](const QString& path) { return modCommon::FileExists(path); });
-    });
+    return Traced(QStringLiteral("modTYUtilities.NextDBName"),
+                  [&] { return NameIn(DBNames(folder, kind).Next()); });
 }
 
 QString NextDirName(const QString& folder, const QString& kind) {
-    return Traced(QStringLiteral("modTYUtilities.NextDirName"), [&] {
-        return FirstFree(folder, MakeDBName(kind, Now()), QString(),
-                         [](const QString& path) { return FolderHasFiles(path); });
-    });
+    return Traced(QStringLiteral("modTYUtilities.NextDirName"),
+                  [&] { return NameIn(DirNames(folder, kind).Next()); });
 }
 
 bool FolderHasFiles(const QString& path) {

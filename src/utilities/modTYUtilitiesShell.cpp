@@ -122,7 +122,8 @@ void Append(QPlainTextEdit& box, const QString& text) {
 
 }  // namespace
 
-void CopyFileWhole(const QString& from, const QString& to, bool replace, std::optional<mode_t> mode) {
+QString CopyFileWhole(const QString& from, const QString& to, bool replace, std::optional<mode_t> mode,
+                      std::function<QString()> nextFreeName) {
     const auto failed = [&](int err) {
         if (common::IsNoRoom(err))
             throw ProgramError(ErrNo::DiskFull, dao::DiskFullText(err), QStringLiteral("FileCopy ") + to);
@@ -139,6 +140,7 @@ void CopyFileWhole(const QString& from, const QString& to, bool replace, std::op
     common::WholeFile out(to);
     if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
     if (mode) out.SetPermissions(*mode);
+    if (nextFreeName) out.SetNextFreeName(std::move(nextFreeName));
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -150,6 +152,7 @@ void CopyFileWhole(const QString& from, const QString& to, bool replace, std::op
         if (out.write(buffer.data(), n) != n) break;
     }
     if (!out.Commit(replace)) failed(out.Errno());
+    return out.FileName();
 }
 
 void CopyIntoPlace(const QString& from, const QString& to) {

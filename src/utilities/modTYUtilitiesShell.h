@@ -78,8 +78,11 @@ QString PickFile(const QString& filter);
 // permissions before it takes its name. On failure nothing is left behind: 3026 when there is no
 // room (the disk is full, or the file would pass the system's file-size limit), 75 with the
 // reason for anything else.
-void CopyFileWhole(const QString& from, const QString& to, bool replace,
-                   std::optional<mode_t> mode = std::nullopt);
+// Where a name that was free is taken by another program before the copy takes it (replace
+// false), `nextFreeName` gives the next one to take (see common::WholeFile::SetNextFreeName). The
+// path the copy took.
+QString CopyFileWhole(const QString& from, const QString& to, bool replace,
+                      std::optional<mode_t> mode = std::nullopt, std::function<QString()> nextFreeName = {});
 // Copies a database file whole (CopyFileWhole) over the target, with the owner's access only;
 // stray companions of the target go first.
 void CopyIntoPlace(const QString& from, const QString& to);

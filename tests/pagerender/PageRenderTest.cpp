@@ -32,6 +32,7 @@
 #include "ShortFolder.h"
 #include "pagerender/PageRenderSupport.h"
 #include "platform/common/ProgramError.h"
+#include "platform/common/WholeFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/MessageService.h"
@@ -812,18 +813,25 @@ TEST_F(PageRenderTest, ALandscapePageMeasuresFromTheTurnedPapersMarginsOnAPrinte
     }
 }
 
+// A disk on which every name of the PDF printer's files is taken at the moment a page's file goes
+// to take it (other programs keep making files of those names).
+int EveryNameTaken(const char*, const char*) {
+    errno = EEXIST;
+    return -1;
+}
+
 TEST_F(PageRenderTest, AJobWhosePageCannotStartIsAbandonedAndTheNextJobPrints) {
-    // The PDF printer names its file after the job; a link of that name into a folder that does
-    // not exist lets the job start but not its page.
-    const QString blocked = session->PdfFolder() + QStringLiteral("/TYPage 1.pdf");
+    // The PDF printer names its file after the job; where no name can be taken, the job starts but
+    // its page cannot be saved.
     for (bool virtualPrint : {false, true}) {
         SCOPED_TRACE(virtualPrint ? "virtual" : "normal");
-        ASSERT_TRUE(QFile::link(outFolder.path() + QStringLiteral("/no such folder/x.pdf"), blocked));
+        const common::NameCalls saved = common::nameCalls;
+        common::nameCalls.renameNoReplace = EveryNameTaken;
         session->SetVirtualPrint(virtualPrint);
         QStringList made;
         EXPECT_FALSE(session->RenderPrinter(Page(1), made));
+        common::nameCalls = saved;
         EXPECT_TRUE(messages.Shown().empty()) << "the print loop gives the message";
-        ASSERT_TRUE(QFile::remove(blocked));
         // The abandoned job holds nothing: the next one starts and prints its one page.
         EXPECT_TRUE(session->RenderPrinter(Page(1), made));
         ASSERT_EQ(made.size(), 1);

@@ -133,12 +133,13 @@ TEST_F(NameTakenWhilePrintingTest, APageWhoseNameIsTakenWhileItIsWrittenTakesThe
 
 // A name taken again each time the page goes to take it: the page gives up after a bounded number
 // of names, and the run stops there as for a file that could not be written, keeping every file
-// the other program made.
+// the other program made. The other program stops a few names past the bound, so that a search
+// without it ends soon and fails by its count.
 TEST_F(NameTakenWhilePrintingTest, NamesTakenWithoutEndStopTheRunAtThatPage) {
     const testsupport::TemporaryFolder folder{
         testsupport::PictureFolderTemplate(QStringLiteral("ty-name-taken"))};
     ASSERT_EQ(folder.Problem(), "");
-    OtherProgram program{1000000, {}};
+    OtherProgram program{common::WholeFile::kMaxNextNames + 10, {}};
     other = &program;
     messages.Clear();
     typrint::SetPdfOutputFolder(folder.path());

@@ -91,8 +91,8 @@ TEST_F(PrintLoopTest, ABlankPageIsExplainedAndTheRunGoesOn) {
     // The run's end names the two files the PDF printer saved.
     EXPECT_EQ(messages.Shown()[1].Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(messages.Shown()[1].Text,
-              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n") + session->PdfFolder() +
-                  QStringLiteral("\r\n\r\nTYPage 1.pdf\r\nTYPage 3.pdf"));
+              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n'") +
+                  session->PdfFolder() + QStringLiteral("'\r\n\r\nTYPage 1.pdf\r\nTYPage 3.pdf"));
     QStringList titles;
     for (const QString& pdf : PdfsIn(session->PdfFolder())) {
         QString title;
@@ -116,8 +116,8 @@ TEST_F(PrintLoopTest, ALongRunOfCopiesOnThePdfPrinterNamesEachFile) {
             names << (copy == 1 ? QStringLiteral("TYPage %1.pdf").arg(page)
                                 : QStringLiteral("TYPage %1 (%2).pdf").arg(page).arg(copy));
     EXPECT_EQ(messages.Shown()[0].Text,
-              QStringLiteral("The 12 pages were saved as PDF files in the folder\r\n") +
-                  session->PdfFolder() + QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n")));
+              QStringLiteral("The 12 pages were saved as PDF files in the folder\r\n'") +
+                  session->PdfFolder() + QStringLiteral("'\r\n\r\n") + names.join(QStringLiteral("\r\n")));
     ExpectBoxClosed();
 }
 
@@ -168,8 +168,8 @@ TEST(SavedPdfFilesText, ALongRunIsARangeOnlyWhenTheRangeNamesExactlyTheFilesSave
         }
         for (const QString& name : c.saved) saved << dir.filePath(name);
         const QString head =
-            QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n").arg(saved.size()) +
-            dir.path() + QStringLiteral("\r\n\r\n");
+            QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n'").arg(saved.size()) +
+            dir.path() + QStringLiteral("'\r\n\r\n");
         EXPECT_EQ(modPrinting::SavedPdfFilesText(saved),
                   head + (c.range.isEmpty() ? c.saved.join(QStringLiteral("\r\n")) : c.range));
     }
@@ -189,9 +189,9 @@ TEST_F(PrintLoopTest, AJobThatCannotBeWrittenStopsTheWholeRunWithOneWarning) {
     EXPECT_EQ(messages.Shown()[1].Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(messages.Shown()[1].Text,
               QStringLiteral("Printing stopped at page 1 because its PDF file could not be written (cannot "
-                             "make the folder ") +
+                             "make the folder '") +
                   blocker.fileName() +
-                  QStringLiteral("/out (a part of the folder's path is not a folder)): nothing of pages 1 "
+                  QStringLiteral("/out' (a part of the folder's path is not a folder)): nothing of pages 1 "
                                  "to 3 was saved."));
     EXPECT_TRUE(controls::OperationCancelled);
     ExpectBoxClosed();

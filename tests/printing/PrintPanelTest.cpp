@@ -510,8 +510,8 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     ASSERT_FALSE(messages.Shown().empty());
     EXPECT_EQ(messages.Shown().back().Title, QStringLiteral("Tessaly Explanation"));
     EXPECT_EQ(messages.Shown().back().Text,
-              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n") + folder +
-                  QStringLiteral("\r\n\r\nTYPage 2.pdf\r\nTYPage 3.pdf"));
+              QStringLiteral("The 2 pages were saved as PDF files in the folder\r\n'") + folder +
+                  QStringLiteral("'\r\n\r\nTYPage 2.pdf\r\nTYPage 3.pdf"));
 
     // One page printed again: its new file, beside the one of the first run, is the one named.
     messages.Clear();
@@ -520,8 +520,8 @@ TEST_F(PrintPanelTest, ThePrintButtonPrintsTheRangeOnceAndComesBack) {
     EXPECT_EQ(PdfsIn(folder).size(), 3);
     ASSERT_EQ(PdfNotices().size(), 1);
     EXPECT_EQ(messages.Shown().back().Text,
-              QStringLiteral("The page was saved as a PDF file in the folder\r\n") + folder +
-                  QStringLiteral("\r\n\r\nTYPage 2 (2).pdf"));
+              QStringLiteral("The page was saved as a PDF file in the folder\r\n'") + folder +
+                  QStringLiteral("'\r\n\r\nTYPage 2 (2).pdf"));
 }
 
 TEST_F(PrintPanelTest, ThePanelShowsWhereThePdfPrinterSavesItsFiles) {

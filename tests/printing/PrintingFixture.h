@@ -78,8 +78,8 @@ inline QString SavedFilesNotice(const QString& folder, const QStringList& saved)
         saved.size() == 1
             ? QStringLiteral("The page was saved as a PDF file in the folder\r\n")
             : QStringLiteral("The %1 pages were saved as PDF files in the folder\r\n").arg(saved.size());
-    return head + folder + QStringLiteral("\r\n\r\n") + saved.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\n\r\n");
+    return head + QLatin1Char('\'') + folder + QStringLiteral("'\r\n\r\n") +
+           saved.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n");
 }
 
 inline const QColor kTileColor(30, 120, 60);

@@ -12,8 +12,11 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "FileModes.h"
+#include "TakenEntries.h"
 #include "ToolsFixture.h"
 #include "src/controls/ctlPushButton.h"
 #include "src/tools/frmPageExport.h"
@@ -613,6 +616,65 @@ TEST_F(PageExportTest, AFullDiskKeepsTheEarlierFileAndTheMessageSaysTheDiskIsFul
     saveAtWidth(QStringLiteral("40"));
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(QImageReader(target).size().width(), 40);
+}
+
+// A file another program saves under the name chosen after the user chose it (while the quality
+// or the size dialog is up, or while the page is written) is never replaced unasked: the user is
+// asked about it, and it stays byte for byte unless the answer is Yes; nothing else of the save is
+// left in the folder.
+TEST_F(PageExportTest, AFileMadeUnderTheNameMeanwhileIsAskedAboutAndKeptUntilYes) {
+    enum class Moment { QualityDialog, SizeDialog, Write };
+    const struct {
+        const char* what;
+        Moment moment;
+    } moments[] = {
+        {"while the quality dialog is up", Moment::QualityDialog},
+        {"while the size dialog is up", Moment::SizeDialog},
+        {"while the page is written", Moment::Write},
+    };
+    const QString target = Out("taken.jpg");
+    for (const auto& m : moments) {
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            SCOPED_TRACE(std::string(m.what) + (answer == ui::vbYes ? ", answered Yes" : ", answered No"));
+            messages.Clear();
+            messages.QueueAnswer(answer);
+            const auto makeItIn = [&](Moment at) {
+                if (m.moment == at) {
+                    EXPECT_EQ(testsupport::PlantEntry(testsupport::EntryKind::File, target), "");
+                }
+            };
+            dialogs.QueueSave(ui::SaveChoice{target, 1});
+            OnEachShowing({[&](QDialog& w) {
+                               makeItIn(Moment::QualityDialog);
+                               Key(w, Qt::Key_Return);
+                           },
+                           [&](QDialog& w) {
+                               makeItIn(Moment::SizeDialog);
+                               TypeInto(w, &Control<QLineEdit>(w, "txtWidth"), QStringLiteral("48"));
+                               Key(w, Qt::Key_Return);
+                           }});
+            {
+                std::optional<testsupport::PlantAtTheName> other;
+                if (m.moment == Moment::Write)
+                    other.emplace(testsupport::EntryKind::File, QStringLiteral("taken"));
+                Save();
+                EXPECT_TRUE(!other || other->Planted());
+            }
+            EXPECT_EQ(StepsLeft(), 0u);
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Save this page to an Image File"));
+            EXPECT_EQ(messages.Shown()[0].Text,
+                      QStringLiteral("taken.jpg already exists.\nDo you want to replace it?"));
+            if (answer == ui::vbYes) {
+                EXPECT_EQ(QImageReader(target).size().width(), 48);
+            } else {
+                EXPECT_EQ(testsupport::EntryChange(testsupport::EntryKind::File, target), "");
+            }
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("taken.jpg")});
+            ASSERT_TRUE(QFile::remove(target));
+        }
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <set>
 
 #include "KilledWriter.h"
+#include "TakenEntries.h"
 #include "src/core/modUtilities.h"
 #include "src/utilities/UtilBundlePaths.h"
 #include "src/utilities/UtilCopyTools.h"
@@ -1078,6 +1079,26 @@ TEST_F(CDBundleTest, CancelAtTheQuestionMakesNoBundleAndANewRunTakesTheNextName)
     ChooseSourceAlbum(cd, QStringLiteral("Other"));
     EXPECT_TRUE(Control<QLineEdit>(cd, "txtDestinationMDB").text().isEmpty());
     EXPECT_TRUE(Control<QPlainTextEdit>(cd, "txtOut").isHidden());
+}
+
+// A bundle's folder is made new under the next serial past whatever has the first one: a file, a
+// folder, a link to a file or to nothing. What had the name stays as it was.
+TEST_F(CDBundleTest, ABundleTakesTheNextFolderNamePastAnyEntry) {
+    MakeProgramFolder();
+    const QString first = BundleFolder();
+    const QString second = Folder() + QStringLiteral("/CDBundle/TYPA_CD_2004_03_Mar_15_0002");
+    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/CDBundle")));
+    frmCD& cd = OpenBundleWindow(QStringLiteral("Trip"));
+    for (const auto& entry : testsupport::kTakenEntries) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_EQ(testsupport::PlantEntry(entry.kind, first), "");
+        EXPECT_FALSE(Ends([&] { cd.cmdBundle_Click(); })) << Log().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(BundleDatabase(second))) << Out(cd).toStdString();
+        EXPECT_EQ(testsupport::EntryChange(entry.kind, first), "");
+        testsupport::RemoveEntry(first);
+        QDir(second).removeRecursively();
+        EXPECT_EQ(Entries(Folder() + QStringLiteral("/CDBundle")), QStringList());
+    }
 }
 
 // What a run killed at each step leaves in its bundle folder, and what the next run does with it:

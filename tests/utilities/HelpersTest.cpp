@@ -37,12 +37,14 @@ TEST_F(HelpersTest, DatedNamesTakeTheFirstFreeSerialOfTheDay) {
     Touch(folder + QStringLiteral("/TYPA_EX_2003_02_Feb_12_0001.mdb"));
     Touch(folder + QStringLiteral("/TYPA_EX_2003_02_Feb_12_0003.mdb"));
     EXPECT_EQ(NextDBName(folder, QStringLiteral("EX")), QStringLiteral("TYPA_EX_2003_02_Feb_12_0002.mdb"));
-    // A folder of that name does not take a file's serial, and a file does not take a folder's.
+    // Any entry takes a serial, a file's or a folder's: a folder, a file, a journal left of a
+    // database of that name.
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/TYPA_EX_2003_02_Feb_12_0002.mdb")));
-    EXPECT_EQ(NextDBName(folder, QStringLiteral("EX")), QStringLiteral("TYPA_EX_2003_02_Feb_12_0002.mdb"));
+    Touch(folder + QStringLiteral("/TYPA_EX_2003_02_Feb_12_0004.mdb-journal"));
+    EXPECT_EQ(NextDBName(folder, QStringLiteral("EX")), QStringLiteral("TYPA_EX_2003_02_Feb_12_0005.mdb"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/TYPA_CD_2003_02_Feb_12_0001")));
     Touch(folder + QStringLiteral("/TYPA_CD_2003_02_Feb_12_0002"));
-    EXPECT_EQ(NextDirName(folder, QStringLiteral("CD")), QStringLiteral("TYPA_CD_2003_02_Feb_12_0002"));
+    EXPECT_EQ(NextDirName(folder, QStringLiteral("CD")), QStringLiteral("TYPA_CD_2003_02_Feb_12_0003"));
     // Another day starts again at 0001.
     FixedClock feb13(QDateTime(QDate(2003, 2, 13), QTime(0, 1)));
     const core::ScopedInstall<common::Clock> onFeb13(ClockSeat(), feb13);

@@ -84,10 +84,10 @@ TEST(MakeFolders, MakesWhatIsMissingAndGivesTheErrnoOfTheMkdirThatFailed) {
 TEST(MakeFolders, AFolderThatCannotBeMadeIsToldWithWhy) {
     EXPECT_EQ(
         common::CannotMakeFolderText(QStringLiteral("/home/u/Documents/TYPhotoAlbum"), ENOTDIR).toStdString(),
-        "cannot make the folder /home/u/Documents/TYPhotoAlbum (a part of the folder's path is not a "
+        "cannot make the folder '/home/u/Documents/TYPhotoAlbum' (a part of the folder's path is not a "
         "folder)");
     EXPECT_EQ(common::CannotMakeFolderText(QStringLiteral("/home/u/Documents"), EEXIST).toStdString(),
-              "cannot make the folder /home/u/Documents (a file of that name is already there)");
+              "cannot make the folder '/home/u/Documents' (a file of that name is already there)");
 }
 
 }  // namespace

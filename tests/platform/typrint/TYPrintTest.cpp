@@ -16,9 +16,12 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "CharacterSamples.h"
 #include "FileModes.h"
+#include "TakenEntries.h"
 #include "platform/gdi/GdiPrinter.h"
 #include "platform/typrint/PdfCheck.h"
 #include "platform/typrint/TYPrint.h"
@@ -181,6 +184,41 @@ TEST_F(TYPrintTest, APageThatReplacesAFileKeepsItsPermissions) {
     }
 }
 
+// A page's file takes the next free name past whatever has its name, before the job begins or at
+// the moment the page goes to take it: a file, a folder, a link to a file or to nothing (a file on
+// a disk no longer mounted). What had the name stays as it was, a link a link to the same file.
+TEST_F(TYPrintTest, APagesFileTakesTheNextNamePastAnyEntry) {
+    ASSERT_NE(typrint::TYReadyPrinter(nullptr, Pdf, QString(), QString()), 0);
+    gdi::HDC dc = typrint::TYPrinterDC();
+    const QString first = out.path() + QStringLiteral("/TYPage 5.pdf");
+    const QString second = out.path() + QStringLiteral("/TYPage 5 (2).pdf");
+    for (const bool meanwhile : {false, true}) {
+        for (const auto& entry : testsupport::kTakenEntries) {
+            SCOPED_TRACE(std::string(entry.what) +
+                         (meanwhile ? " made while the page is written" : " there"));
+            if (!meanwhile) {
+                ASSERT_EQ(testsupport::PlantEntry(entry.kind, first), "");
+            }
+            ASSERT_GT(gdi::StartDoc(dc, gdi::DOCINFO{12, QStringLiteral("TYPage 5"), QString()}), 0);
+            ASSERT_GT(gdi::StartPage(dc), 0);
+            {
+                std::optional<testsupport::PlantAtTheName> other;
+                if (meanwhile) other.emplace(entry.kind, QStringLiteral("TYPage 5"));
+                EXPECT_GT(gdi::EndPage(dc), 0);
+                EXPECT_GT(gdi::EndDoc(dc), 0) << typrint::LastJobError().toStdString();
+                EXPECT_TRUE(!other || other->Planted());
+            }
+            EXPECT_EQ(typrint::LastPdfFile(), second);
+            EXPECT_TRUE(ReadAll(second).startsWith(QStringLiteral("%PDF")));
+            EXPECT_EQ(testsupport::EntryChange(entry.kind, first), "");
+            testsupport::RemoveEntry(first);
+            QFile::remove(second);
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+    }
+}
+
 // A page whose file another program removed while it was written is not saved, and the job's end
 // says why in the words the print's notice shows.
 TEST_F(TYPrintTest, APageWhoseFileAnotherProgramRemovedSaysSo) {
@@ -238,7 +276,7 @@ TEST_F(TYPrintTest, AJobThatCannotWriteItsFileDoesNotStartItsPage) {
         typrint::SetPdfOutputFolder(c.folder);
         EXPECT_EQ(gdi::StartDoc(typrint::TYPrinterDC(), gdi::DOCINFO{12, QStringLiteral("t"), QString()}),
                   gdi::SP_ERROR);
-        const QString told = QStringLiteral("cannot make the folder ") + c.folder + QStringLiteral(" (") +
+        const QString told = QStringLiteral("cannot make the folder '") + c.folder + QStringLiteral("' (") +
                              c.why + QLatin1Char(')');
         EXPECT_EQ(typrint::LastJobError().toStdString(), told.toStdString());
     }
