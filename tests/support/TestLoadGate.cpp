@@ -2,16 +2,18 @@
 // tests/support/gated-ctest). ctest's --test-load starts no test while the load average is at or
 // above its limit, even when none of its tests runs, and starts a test only when the limit less
 // the load covers the processors the test counts as: on a machine that other work keeps busy, or
-// with a limit below a test's PROCESSORS, a run could wait for ever. Here the user's limit N
-// (TY_TEST_LOAD_LIMIT) is kept for ctest's own, max(N, P) with P the most processors one test may
-// count as (TY_TEST_LOAD_ROOM, 1 unless told): ctest sees the load as it is, raised by the
-// difference, while one of its tests runs; while none does and the load is at or above N, it sees
-// its limit less P, so that it starts any one test whatever the load (or, as ctest reads the load
-// once for all it starts at that moment, tests that count as P processors together). When the load comes to hold
-// the run to one test at a time, that is told on the standard error output with the load and the
-// limit (once, until the load has been below the limit for TY_TEST_LOAD_TELL_AFTER seconds, a
-// minute unless told); so is each such stretch of time in which no test started.
-//   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P] ctest --test-load max(N,P) ...
+// with a limit below a test's PROCESSORS, a run could wait for ever. Here ctest is given its own
+// limit, max(N, P), for the user's limit N (TY_TEST_LOAD_LIMIT) and the most processors one test
+// may count as P (TY_TEST_LOAD_ROOM, 1 unless told). While one of its tests runs, ctest sees the
+// load as it is, raised by the difference between the two limits; while none does and the load is
+// at or above N, it sees its limit less P, so that it starts any one test whatever the load (or,
+// as ctest reads the load once for all it starts at that moment, tests that count as P processors
+// together). When the load comes to hold the run to one test at a time, that is told on the
+// standard error output with the load and the limit, once until the load has been below the limit
+// for TY_TEST_LOAD_TELL_AFTER seconds (a minute unless told); so is each such stretch of time in
+// which no test started.
+//   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P]
+//     ctest --test-load max(N,P) ...
 // The variables are taken out of the environment as ctest starts, so that no test inherits them.
 // TY_TEST_LOAD_FAKE sets the load seen as it is (for the gate's own check).
 

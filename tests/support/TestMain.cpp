@@ -30,9 +30,8 @@ int main(int argc, char** argv) {
     const QString outer = qEnvironmentVariable("TY_TEST_MAIN_FOLDER");
     const bool deathTestCopy = !outer.isEmpty() && QFileInfo(outer).isDir();
     const testsupport::TemporaryFolder folder(
-        deathTestCopy
-            ? outer + QStringLiteral("/inner-XXXXXX")
-            : testsupport::PictureFolderTemplate(QStringLiteral("ty-test")));
+        deathTestCopy ? outer + QStringLiteral("/inner-XXXXXX")
+                      : testsupport::PictureFolderTemplate(QStringLiteral("ty-test")));
     // Without its own program folder a test would take the build's, beside this program.
     if (!folder.isValid()) {
         std::fprintf(stderr, "The tests' program folder: %s\n", folder.Problem().c_str());
