@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "NoRoom.h"
+#include "ShortFolder.h"
 #include "ToolsNeeded.h"
 
 namespace {
@@ -211,7 +212,10 @@ TEST(FatDiskTest, IsACaseBlindDiskWithPlainRenameOnlyAndGoesWithItsObject) {
 }
 
 TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNothingMounted) {
-    QTemporaryDir root;
+    // Short enough that the child's disk image, made in the child's temporary folder below, lies
+    // in this folder whatever TMPDIR is.
+    QTemporaryDir root{testsupport::ShortTemporaryTemplate(QStringLiteral("ty-fat-killed"),
+                                                           QStringLiteral("/temp/ty-disk-image-XXXXXX"), 64)};
     const QString folder = root.path() + QStringLiteral("/stick");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/under.txt"), "under the disk"));
@@ -277,6 +281,9 @@ TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNoth
     EXPECT_FALSE(MountedOnTheMachine(folder));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("under.txt")});
+    // The killed child's disk image goes with this test's folder, not left in the runtime folder.
+    EXPECT_EQ(QDir(childTemp).entryList({QStringLiteral("ty-disk-image-*")}, QDir::Dirs).size(), 1)
+        << "the killed child's disk image is not in its temporary folder " << childTemp.toStdString();
 }
 
 TEST(LimitedFileSizeTest, AWritePastTheLimitFailsWithEfbigAndTheLimitGoesWithTheScope) {
