@@ -121,7 +121,7 @@ TEST(SmallDiskTest, ABiggerDiskTakesWhatTheSmallerOneRefused) {
 }
 
 TEST(SmallDiskTest, StartsWithWhatTheFolderHeldAndLeavesTheFolderAsItWas) {
-    QTemporaryDir root;
+    QTemporaryDir root{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const QString folder = root.path() + QStringLiteral("/docs");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/a.txt"), "the user's own file"));
@@ -148,7 +148,7 @@ TEST(SmallDiskTest, StartsWithWhatTheFolderHeldAndLeavesTheFolderAsItWas) {
 }
 
 TEST(SmallDiskTest, AReadOnlyDiskKeepsWhatTheFolderHeldAndRefusesEvenRoot) {
-    QTemporaryDir root;
+    QTemporaryDir root{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const QString folder = root.path() + QStringLiteral("/media");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/a.txt"), "on the media"));
@@ -287,7 +287,7 @@ TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNoth
 }
 
 TEST(LimitedFileSizeTest, AWritePastTheLimitFailsWithEfbigAndTheLimitGoesWithTheScope) {
-    QTemporaryDir dir;
+    QTemporaryDir dir{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const QString file = dir.filePath(QStringLiteral("file"));
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -328,7 +328,7 @@ TEST(RunWithoutRoomTest, TheChildFindsOnlyTheRoomAndTheParentKeepsItsFolderAndMo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testsupport::NoRoomName(c.how));
-        QTemporaryDir root;
+        QTemporaryDir root{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
         const QString folder = root.path() + QStringLiteral("/small");
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(WriteText(folder + QStringLiteral("/kept"), "before the child"));
@@ -361,7 +361,7 @@ TEST(RunWithoutRoomTest, TheChildFindsOnlyTheRoomAndTheParentKeepsItsFolderAndMo
 }
 
 TEST(RunWithoutRoomTest, AChildThatThrowsOrDiesIsReported) {
-    QTemporaryDir dir;
+    QTemporaryDir dir{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const testsupport::NoRoomRun thrown = testsupport::RunWithoutRoom(
         NoRoom::SizeLimit, dir.path(), 4096, []() -> QStringList { throw std::runtime_error("no luck"); });
     EXPECT_TRUE(thrown.Ran);

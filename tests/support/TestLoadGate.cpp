@@ -6,21 +6,24 @@
 // limit, max(N, P), for the user's limit N (TY_TEST_LOAD_LIMIT) and the most processors one test
 // may count as P (TY_TEST_LOAD_ROOM, 1 unless told). While one of its tests runs, ctest sees the
 // load as it is, raised by the difference between the two limits; while none does and the load is
-// at or above N, it sees its limit less P, so that it starts any one test whatever the load (or,
-// as ctest reads the load once for all it starts at that moment, tests that count as P processors
-// together). When the load comes to hold the run to one test at a time, that is told on the
-// standard error output with the load and the limit, once until the load has been below the limit
-// for TY_TEST_LOAD_TELL_AFTER seconds (a minute unless told); so is each such stretch of time in
-// which no test started.
+// at or above N, it sees room for one test of one processor, and, when that started none, room for
+// P (ctest reads the load once for all the tests it starts at that moment: room for P at once
+// could start P tests of one processor together), so that it starts any one test whatever the
+// load. The tests ctest starts are counted as it asks libuv to start them (uv_spawn). When the load comes to
+// hold the run to one test at a time, that is told on the standard error output with the load and the limit,
+// once until the load has been below the limit for TY_TEST_LOAD_TELL_AFTER seconds (a minute unless told); so
+// is each such stretch of time in which no test started.
 //   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P]
 //     ctest --test-load max(N,P) ...
 // The variables are taken out of the environment as ctest starts, so that no test inherits them.
 // TY_TEST_LOAD_FAKE sets the load seen as it is (for the gate's own check).
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,10 +32,11 @@
 
 namespace {
 
-long g_limit = 0;       // the user's limit; 0: the gate passes the load on as it is
-long g_room = 1;        // the most processors one test is counted as
-long g_ctestLimit = 0;  // ctest's --test-load: the user's limit, at least g_room
-double g_fake = -1;     // a load to take as the real one (< 0: none)
+long g_limit = 0;                // the user's limit; 0: the gate passes the load on as it is
+long g_room = 1;                 // the most processors one test is counted as
+long g_ctestLimit = 0;           // ctest's --test-load: the user's limit, at least g_room
+double g_fake = -1;              // a load to take as the real one (< 0: none)
+std::atomic<long> g_started{0};  // the tests ctest has started
 long g_tellAfter = 60;  // seconds without a test started, at a load at or above the limit, that are told
 
 double Now() {
@@ -158,12 +162,30 @@ extern "C" int getloadavg(double loads[], int count) {
     if (!Load(load)) return -1;
     if (g_limit > 0) {
         TellHeld(load[0]);
-        // None of its tests runs: ctest may start any one, whatever the load.
-        if (AtOrAboveLimit(load[0]) && Children().empty())
-            load[0] = double(g_ctestLimit - g_room);
-        else
+        // None of its tests runs: ctest may start one, whatever the load: one of one processor, or,
+        // when the last such offer started none, one of up to g_room.
+        static long offeredAt = -1;  // the tests started when one of one processor was offered
+        if (AtOrAboveLimit(load[0]) && Children().empty()) {
+            const long started = g_started.load();
+            if (offeredAt != started) {
+                offeredAt = started;
+                load[0] = double(g_ctestLimit - 1);
+            } else {
+                load[0] = double(g_ctestLimit - g_room);
+            }
+        } else {
             load[0] += double(g_ctestLimit - g_limit);
+        }
     }
     for (int i = 0; i < count && i < 3; ++i) loads[i] = load[i];
     return count < 3 ? count : 3;
+}
+
+// ctest starts each test through libuv: each start is counted, then done as asked.
+extern "C" int uv_spawn(void* loop, void* handle, const void* options) {
+    using Spawn = int (*)(void*, void*, const void*);
+    static const Spawn real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "uv_spawn"));
+    if (!real) return -38;  // UV_ENOSYS
+    g_started.fetch_add(1);
+    return real(loop, handle, options);
 }
