@@ -234,5 +234,5 @@ protected:
     }
 
 private:
-    QTemporaryDir pdf_;
+    QTemporaryDir pdf_{testsupport::PictureFolderTemplate(QStringLiteral("ty-pdf"))};
 };

@@ -18,7 +18,9 @@ setup_fixture() {
   source "$(dirname "${BASH_SOURCE[0]}")/../support/short-temp-folder"
   folder=$(short_temp_folder ty-mainwin)
   pictures=$(short_temp_folder ty-pictures)
-  trap 'rm -rf "$folder" "$pictures"' EXIT
+  source "$(dirname "${BASH_SOURCE[0]}")/../support/own-home"
+  own_home || exit 1
+  trap 'rm -rf "$folder" "$pictures" "$own_home"' EXIT
   source "$(dirname "$0")/../support/program-folder"
   program_folder "$built" "$folder"
   export QT_QPA_PLATFORM=offscreen

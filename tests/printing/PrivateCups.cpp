@@ -119,7 +119,8 @@ bool PrivateCups::Start(const Options& options) {
                              "/spool\n" + "TempDir " + r + "/spool/tmp\n" + "CacheDir " + r + "/cache\n" +
                              "StateDir " + r + "/state\n" + "AccessLog " + r + "/log/access_log\n" +
                              "ErrorLog " + r + "/log/error_log\n" + "PageLog " + r + "/log/page_log\n" +
-                             "Printcap " + r + "/state/printcap\n" + "SystemGroup " + GroupName() + "\n";
+                             "Printcap " + r + "/state/printcap\n" + "SystemGroup " +
+                             (options.systemGroup.isEmpty() ? GroupName() : options.systemGroup) + "\n";
     if (!WriteFile(root + QStringLiteral("/etc/cupsd.conf"), conf) ||
         !WriteFile(root + QStringLiteral("/etc/cups-files.conf"), files)) {
         problem_ = QStringLiteral("cannot write the print system's configuration");
@@ -150,16 +151,17 @@ bool PrivateCups::Start(const Options& options) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < qint64(options.startSeconds) * 1000) {
-        if (cupsd_->state() != QProcess::Running) {
-            problem_ =
-                QStringLiteral("cupsd ended at once: ") + QString::fromUtf8(cupsd_->readAll()) + errorLog();
+        // Without an event loop QProcess learns that its process ended only while it waits for it.
+        if (cupsd_->waitForFinished(50) || cupsd_->state() == QProcess::NotRunning) {
+            QStringList words{QString::fromUtf8(cupsd_->readAll()).trimmed(), errorLog()};
+            words.removeAll(QString());
+            problem_ = QStringLiteral("cupsd ended at once: ") + words.join(QLatin1Char(' '));
             return false;
         }
         answer.clear();
         if (Tool(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &answer) == 0 &&
             answer.split(QLatin1Char('\n')).contains(QStringLiteral("scheduler is running")))
             return true;
-        QThread::msleep(50);
     }
     problem_ = QStringLiteral("cupsd did not start within %1 s (lpstat -r: \"%2\"): %3")
                    .arg(options.startSeconds)

@@ -24,6 +24,8 @@ struct PrivateCupsOptions {
     QString listenSocket;
     // How long cupsd has to answer before it counts as one that does not start.
     int startSeconds = 10;
+    // The group of the print system's administrators ("" for the group of this process).
+    QByteArray systemGroup;
 };
 
 class PrivateCups {

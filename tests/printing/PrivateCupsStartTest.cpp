@@ -50,4 +50,18 @@ TEST_F(PrivateCupsStartTest, ACupsdThatNeverAnswersCannotRunAndAddsNoQueue) {
     EXPECT_NE(qgetenv("CUPS_SERVER"), cups->Socket().toUtf8());
 }
 
+// A cupsd that ends as it starts (here: its configuration names a group the machine lacks) is told
+// as one that ended, in its own words, not waited for until its time limit is over.
+TEST_F(PrivateCupsStartTest, ACupsdThatEndsAtOnceIsToldInItsOwnWords) {
+    TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat"));
+    printtest::PrivateCups::Options unknownGroup;
+    unknownGroup.systemGroup = "ty-no-such-group";
+    const printtest::PrivateCups ended(unknownGroup);
+    EXPECT_FALSE(ended.Running());
+    const std::string problem = ended.Problem().toStdString();
+    EXPECT_EQ(problem.rfind("cupsd ended at once: ", 0), 0u) << problem;
+    EXPECT_NE(problem.find("Unknown SystemGroup \"ty-no-such-group\""), std::string::npos) << problem;
+    EXPECT_NE(qgetenv("CUPS_SERVER"), ended.Socket().toUtf8());
+}
+
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(QueueDefaultsTest, AQueueIsDrawnAtTheFinerOfTwoResolutionsStated) {
         {"UserTooFine", nullptr, "Resolution=20000dpi", 150},
         {"UserWord", nullptr, "Resolution=fine", 150},
     };
-    QTemporaryDir files;
+    QTemporaryDir files{testsupport::PictureFolderTemplate(QStringLiteral("ty-queue-files"))};
     ASSERT_TRUE(files.isValid());
     const QString home = files.filePath(QStringLiteral("home"));
     const QString systemFolder = files.filePath(QStringLiteral("etc"));

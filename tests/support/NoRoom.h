@@ -26,6 +26,8 @@
 #include <functional>
 #include <optional>
 
+#include "ShortFolder.h"
+
 namespace testsupport {
 
 // The room a file of that many bytes takes on a tmpfs: whole pages.
@@ -184,7 +186,9 @@ protected:
     QString ImagePath() const;
 
     Kind kind_;
-    QTemporaryDir image_;  // the image file and the file system's output
+    // The image file and the file system's output, in a short folder: mkfs.exfat cuts an image
+    // path longer than 254 bytes.
+    QTemporaryDir image_{testsupport::PictureFolderTemplate(QStringLiteral("ty-disk-image"))};
     std::optional<QTemporaryDir> own_;
     QString path_;
     QString problem_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "NoRoom.h"
+#include "ShortFolder.h"
 #include "ToolsNeeded.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST(SmallDiskTest, ABiggerDiskTakesWhatTheSmallerOneRefused) {
 }
 
 TEST(SmallDiskTest, StartsWithWhatTheFolderHeldAndLeavesTheFolderAsItWas) {
-    QTemporaryDir root;
+    QTemporaryDir root{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const QString folder = root.path() + QStringLiteral("/docs");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/a.txt"), "the user's own file"));
@@ -147,7 +148,7 @@ TEST(SmallDiskTest, StartsWithWhatTheFolderHeldAndLeavesTheFolderAsItWas) {
 }
 
 TEST(SmallDiskTest, AReadOnlyDiskKeepsWhatTheFolderHeldAndRefusesEvenRoot) {
-    QTemporaryDir root;
+    QTemporaryDir root{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const QString folder = root.path() + QStringLiteral("/media");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/a.txt"), "on the media"));
@@ -211,7 +212,10 @@ TEST(FatDiskTest, IsACaseBlindDiskWithPlainRenameOnlyAndGoesWithItsObject) {
 }
 
 TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNothingMounted) {
-    QTemporaryDir root;
+    // Short enough that the child's disk image, made in the child's temporary folder below, lies
+    // in this folder whatever TMPDIR is.
+    QTemporaryDir root{testsupport::ShortTemporaryTemplate(QStringLiteral("ty-fat-killed"),
+                                                           QStringLiteral("/temp/ty-disk-image-XXXXXX"), 64)};
     const QString folder = root.path() + QStringLiteral("/stick");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/under.txt"), "under the disk"));
@@ -277,10 +281,13 @@ TEST(FatDiskTest, ATestKilledWhileItHoldsTheDiskLeavesNoFileSystemRunningAndNoth
     EXPECT_FALSE(MountedOnTheMachine(folder));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("under.txt")});
+    // The killed child's disk image goes with this test's folder, not left in the runtime folder.
+    EXPECT_EQ(QDir(childTemp).entryList({QStringLiteral("ty-disk-image-*")}, QDir::Dirs).size(), 1)
+        << "the killed child's disk image is not in its temporary folder " << childTemp.toStdString();
 }
 
 TEST(LimitedFileSizeTest, AWritePastTheLimitFailsWithEfbigAndTheLimitGoesWithTheScope) {
-    QTemporaryDir dir;
+    QTemporaryDir dir{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const QString file = dir.filePath(QStringLiteral("file"));
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -321,7 +328,7 @@ TEST(RunWithoutRoomTest, TheChildFindsOnlyTheRoomAndTheParentKeepsItsFolderAndMo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testsupport::NoRoomName(c.how));
-        QTemporaryDir root;
+        QTemporaryDir root{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
         const QString folder = root.path() + QStringLiteral("/small");
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(WriteText(folder + QStringLiteral("/kept"), "before the child"));
@@ -354,7 +361,7 @@ TEST(RunWithoutRoomTest, TheChildFindsOnlyTheRoomAndTheParentKeepsItsFolderAndMo
 }
 
 TEST(RunWithoutRoomTest, AChildThatThrowsOrDiesIsReported) {
-    QTemporaryDir dir;
+    QTemporaryDir dir{testsupport::PictureFolderTemplate(QStringLiteral("ty-room"))};
     const testsupport::NoRoomRun thrown = testsupport::RunWithoutRoom(
         NoRoom::SizeLimit, dir.path(), 4096, []() -> QStringList { throw std::runtime_error("no luck"); });
     EXPECT_TRUE(thrown.Ran);

@@ -1,19 +1,29 @@
-// The load average as ctest sees it when scripts/test runs it (loaded with LD_PRELOAD). ctest's
-// --test-load starts no test while the load average is at or above its limit, even when none of
-// its tests runs: on a machine that other work keeps busy a run could wait for ever. Here ctest
-// sees the load as it is while one of its tests runs; while none does, it sees the limit less the
-// processors a test may count as (TY_TEST_LOAD_ROOM, 1 unless told), so that it starts a test
-// whatever the load. While the load is at or above the limit, a minute (TY_TEST_LOAD_TELL_AFTER
-// seconds) in which no test started is told on the standard error output with the load and its
-// limit, and so is each further one.
-//   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P] ctest --test-load N ...
+// The load average as ctest sees it when scripts/test runs it (loaded with LD_PRELOAD through
+// tests/support/gated-ctest). ctest's --test-load starts no test while the load average is at or
+// above its limit, even when none of its tests runs, and starts a test only when the limit less
+// the load covers the processors the test counts as: on a machine that other work keeps busy, or
+// with a limit below a test's PROCESSORS, a run could wait for ever. Here ctest is given its own
+// limit, max(N, P), for the user's limit N (TY_TEST_LOAD_LIMIT) and the most processors one test
+// may count as P (TY_TEST_LOAD_ROOM, 1 unless told). While one of its tests runs, ctest sees the
+// load as it is, raised by the difference between the two limits; while none does and the load is
+// at or above N, it sees room for one test of one processor, and, when that started none, room for
+// P (ctest reads the load once for all the tests it starts at that moment: room for P at once
+// could start P tests of one processor together), so that it starts any one test whatever the
+// load. The tests ctest starts are counted as it asks libuv to start them (uv_spawn). When the load comes to
+// hold the run to one test at a time, that is told on the standard error output with the load and the limit,
+// once until the load has been below the limit for TY_TEST_LOAD_TELL_AFTER seconds (a minute unless told); so
+// is each such stretch of time in which no test started.
+//   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P]
+//     ctest --test-load max(N,P) ...
 // The variables are taken out of the environment as ctest starts, so that no test inherits them.
 // TY_TEST_LOAD_FAKE sets the load seen as it is (for the gate's own check).
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,9 +32,11 @@
 
 namespace {
 
-long g_limit = 0;       // ctest's --test-load; 0: the gate passes the load on as it is
-long g_room = 1;        // the most processors one test is counted as
-double g_fake = -1;     // a load to take as the real one (< 0: none)
+long g_limit = 0;                // the user's limit; 0: the gate passes the load on as it is
+long g_room = 1;                 // the most processors one test is counted as
+long g_ctestLimit = 0;           // ctest's --test-load: the user's limit, at least g_room
+double g_fake = -1;              // a load to take as the real one (< 0: none)
+std::atomic<long> g_started{0};  // the tests ctest has started
 long g_tellAfter = 60;  // seconds without a test started, at a load at or above the limit, that are told
 
 double Now() {
@@ -74,6 +86,32 @@ std::set<long> Children() {
     return children;
 }
 
+// Tells, once for each stretch of it, that the load holds the run to one test at a time.
+void TellHeld(double load) {
+    static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    static bool held = false;       // told, and not below the limit for long since
+    static double belowSince = -1;  // when the load fell below the limit (< 0: it is not below)
+    const double t = Now();
+    pthread_mutex_lock(&mutex);
+    if (AtOrAboveLimit(load)) {
+        belowSince = -1;
+        if (!held) {
+            held = true;
+            std::fprintf(stderr,
+                         "scripts/test: the load average is %.2f, at or above the limit of %ld: one test at "
+                         "a time while it stays so\n",
+                         load, g_limit);
+            std::fflush(stderr);
+        }
+    } else if (held) {
+        if (belowSince < 0)
+            belowSince = t;
+        else if (t - belowSince >= double(g_tellAfter))
+            held = false;
+    }
+    pthread_mutex_unlock(&mutex);
+}
+
 // Watches for tests that start, and tells each stretch of g_tellAfter seconds without one while
 // the load is at or above the limit.
 void* TellWaits(void*) {
@@ -112,6 +150,7 @@ __attribute__((constructor)) void TakeSettings() {
                              "TY_TEST_LOAD_TELL_AFTER", "TY_TEST_LOAD_FAKE"})
         ::unsetenv(name);
     if (g_limit <= 0) return;
+    g_ctestLimit = g_limit > g_room ? g_limit : g_room;
     pthread_t watcher;
     if (::pthread_create(&watcher, nullptr, TellWaits, nullptr) == 0) ::pthread_detach(watcher);
 }
@@ -121,9 +160,32 @@ __attribute__((constructor)) void TakeSettings() {
 extern "C" int getloadavg(double loads[], int count) {
     double load[3] = {0, 0, 0};
     if (!Load(load)) return -1;
-    // None of its tests runs: ctest may start one, whatever the load.
-    if (AtOrAboveLimit(load[0]) && Children().empty())
-        load[0] = double(g_limit > g_room ? g_limit - g_room : 0);
+    if (g_limit > 0) {
+        TellHeld(load[0]);
+        // None of its tests runs: ctest may start one, whatever the load: one of one processor, or,
+        // when the last such offer started none, one of up to g_room.
+        static long offeredAt = -1;  // the tests started when one of one processor was offered
+        if (AtOrAboveLimit(load[0]) && Children().empty()) {
+            const long started = g_started.load();
+            if (offeredAt != started) {
+                offeredAt = started;
+                load[0] = double(g_ctestLimit - 1);
+            } else {
+                load[0] = double(g_ctestLimit - g_room);
+            }
+        } else {
+            load[0] += double(g_ctestLimit - g_limit);
+        }
+    }
     for (int i = 0; i < count && i < 3; ++i) loads[i] = load[i];
     return count < 3 ? count : 3;
+}
+
+// ctest starts each test through libuv: each start is counted, then done as asked.
+extern "C" int uv_spawn(void* loop, void* handle, const void* options) {
+    using Spawn = int (*)(void*, void*, const void*);
+    static const Spawn real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "uv_spawn"));
+    if (!real) return -38;  // UV_ENOSYS
+    g_started.fetch_add(1);
+    return real(loop, handle, options);
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 #include "ShortFolder.h"
 #include "platform/ui/MessageService.h"
@@ -27,14 +28,29 @@ int main(int argc, char** argv) {
     // The folder's path is short however long TMPDIR is: an album keeps a picture's folder, which
     // may be the program folder's, in 128 characters.
     const QString outer = qEnvironmentVariable("TY_TEST_MAIN_FOLDER");
+    const bool deathTestCopy = !outer.isEmpty() && QFileInfo(outer).isDir();
     const testsupport::TemporaryFolder folder(
-        !outer.isEmpty() && QFileInfo(outer).isDir()
-            ? outer + QStringLiteral("/inner-XXXXXX")
-            : testsupport::PictureFolderTemplate(QStringLiteral("ty-test")));
+        deathTestCopy ? outer + QStringLiteral("/inner-XXXXXX")
+                      : testsupport::PictureFolderTemplate(QStringLiteral("ty-test")));
     // Without its own program folder a test would take the build's, beside this program.
     if (!folder.isValid()) {
         std::fprintf(stderr, "The tests' program folder: %s\n", folder.Problem().c_str());
         return 1;
+    }
+    // A home folder of the program's own: Qt's file dialogs keep their history there and the PDF
+    // printer writes into its Documents, and none of it may reach the user's. A death test's copy
+    // keeps the one it inherits.
+    std::optional<testsupport::TemporaryFolder> home;
+    if (!deathTestCopy) {
+        home.emplace(testsupport::PictureFolderTemplate(QStringLiteral("ty-home")));
+        if (!home->isValid()) {
+            std::fprintf(stderr, "The tests' home folder: %s\n", home->Problem().c_str());
+            return 1;
+        }
+        qputenv("HOME", QFile::encodeName(home->path()));
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
+            qunsetenv(name);
     }
     qputenv("TY_TEST_MAIN_FOLDER", QFile::encodeName(folder.path()));
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());

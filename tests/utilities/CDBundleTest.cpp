@@ -152,7 +152,7 @@ protected:
             ui::ResetProgramFolder();
         }
     };
-    QTemporaryDir memory;
+    QTemporaryDir memory{testsupport::PictureFolderTemplate(QStringLiteral("ty-memory"))};
     std::unique_ptr<Restore> restore;
 
     QString One() const { return outside.path() + QStringLiteral("/pics/one"); }
@@ -413,7 +413,7 @@ TEST_F(CDBundleTest, BundleKeepsSameNamedPicturesApartAndImportsFromAReadOnlyPla
     QDir().mkpath(place);
     for (const QString& name : Entries(bundle))
         ASSERT_TRUE(QFile::copy(bundle + QLatin1Char('/') + name, place + QLatin1Char('/') + name));
-    QTemporaryDir other;
+    QTemporaryDir other{testsupport::PictureFolderTemplate(QStringLiteral("ty-other"))};
     ShellReset();
     Reset();
     DeleteToolWindows();

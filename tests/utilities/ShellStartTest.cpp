@@ -307,7 +307,11 @@ TEST_F(UtilShellTest, TryKillFileSaysWhetherTheFileWent) {
 TEST_F(UtilShellTest, TheReportNamesTheDefaultPrinter) {
     TY_NEEDS_TOOLS(QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat"));
     printtest::PrivateCups cups;
-    ASSERT_TRUE(cups.Running()) << cups.Problem().toStdString();
+    if (!cups.Running()) {
+        testsupport::CannotRun("no private print system: " + cups.Problem().toStdString(), __FILE__,
+                               __LINE__);
+        return;
+    }
     for (const char* queue : {"Alpha", "Office_Laser"})
         ASSERT_TRUE(cups.AddPdfQueue(QString::fromLatin1(queue)));
     modUtilError::Install();
