@@ -39,6 +39,9 @@ QString ProgramPicturePath(const QString& fileName) {
 
 void RequireProgramFile(const QString& fullPath) {
     if (modCommon::FileExists(fullPath)) return;
+    // The fatal-error window being built (its pictures on a disk that went away): the window
+    // fails, and the report is shown in its message instead; the report ends the program.
+    if (modError::ReportStepRunning()) throw modError::ReportStepFailed{};
     ui::MsgBox(QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
                    QStringLiteral(
                        "this program to run, but it is not present. Re-install the program to restore it."),

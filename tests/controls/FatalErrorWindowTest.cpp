@@ -145,16 +145,30 @@ INSTANTIATE_TEST_SUITE_P(FatalErrorWindow, FatalErrorWindowKeys,
                                            WayOutKey{"Escape", Qt::Key_Escape}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotatingTheBackups) {
-    bool rotated = false;
-    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
-    QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg"));
-    EXPECT_EQ(
-        EndCode([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }), 1);
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/Dialog300x240.jpg")));
-    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Broken.")));  // logged first
-    EXPECT_FALSE(rotated);
+// A window whose pictures cannot be had (their disk went away, or a picture is missing) is not
+// shown: the report is shown in the fatal-error message instead, with its reason, once; the
+// program ends after it with 1, without rotating the backups.
+TEST_F(FatalErrorWindowTest, WithoutItsPicturesTheReportIsShownInTheFatalErrorMessage) {
+    for (const char* picture : {"Dialog300x240.jpg", "FXSetMattingWidthReady.png"}) {
+        SCOPED_TRACE(picture);
+        TearDown();
+        SetUp();
+        bool rotated = false;
+        const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
+        QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/") + QLatin1String(picture));
+        EXPECT_EQ(
+            EndCode([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }),
+            1);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Fatal Error"));
+        EXPECT_EQ(messages.Shown()[0].Text, modError::FatalErrorPrompt(QStringLiteral("Error -1: Broken.")));
+        const QString log = ReadLog();
+        EXPECT_EQ(log.count(QStringLiteral("Err.Number = ")), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Err.Description = Broken.")));  // logged first
+        EXPECT_TRUE(Globals::FatalError);
+        EXPECT_FALSE(rotated);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 // The reason is laid out in at most two lines of the label's width, cut with an ellipsis when
