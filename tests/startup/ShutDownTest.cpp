@@ -320,7 +320,9 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
         tblAlbum::tblAlbumGoToID(1);
         tblAlbum::tblAlbumPutName(QStringLiteral("Edited"));
         // A folder where the log belongs: no entry can be written.
-        if (c.logUnwritable) ASSERT_TRUE(QDir().mkpath(LogPath()));
+        if (c.logUnwritable) {
+            ASSERT_TRUE(QDir().mkpath(LogPath()));
+        }
         int windows = 0;
         const doubles::ScopedFatalErrorWindow window([&](const QString&) { ++windows; });
         const doubles::ScopedStep unload(modMain::UnloadMainWindowStep(), [&] {
@@ -370,7 +372,9 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
                       c.signal)
                 << log.toStdString();
         }
-        if (c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
         EXPECT_EQ(said.find('\r'), std::string::npos) << said;
         EXPECT_FALSE(QFile::exists(LatestPath()));
         // What the process end closes (the error in the close ended it before the close's step).
