@@ -109,7 +109,7 @@ protected:
 int RealMsgBox(const QString& text, int style, const QString& title) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No window system yet: the text still reaches the user.
-        std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        WriteStandardError(title + QLatin1Char('\n') + text);
         return ButtonsFor(style).front().Result;
     }
     QString shown = text;
@@ -145,7 +145,7 @@ int MsgBox(const QString& text, int style, const QString& title) {
     if (EndBegunBySignal()) {
         // An end that a signal began (a logout) waits on nobody: the box is not shown, its words go
         // to the standard error output, and it answers at once as its escape key would.
-        std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        WriteStandardError(title + QLatin1Char('\n') + text);
         return EscapeResult(ButtonsFor(style));
     }
     struct Showing {
@@ -155,6 +155,14 @@ int MsgBox(const QString& text, int style, const QString& title) {
     MessageBoxFunction fn = Installed();
     if (fn) return fn(text, style, title);
     return RealMsgBox(text, style, title);
+}
+
+void WriteStandardError(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    const QByteArray bytes = text.toLocal8Bit();
+    [[maybe_unused]] const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 bool WaitingOnUser() {

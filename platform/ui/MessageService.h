@@ -51,6 +51,11 @@ using MessageBoxFunction = std::function<int(const QString& text, int style, con
 // output and the answer is the one the box's escape key gives.
 int MsgBox(const QString& text, int style, const QString& title);
 
+// Writes text to the standard error output at once, each of its lines ended by a line feed alone
+// (a carriage return, alone or before a line feed, becomes one): a desktop's journal keeps a line
+// with a carriage return as binary data. A text without a final line end gets one.
+void WriteStandardError(QString text);
+
 // Installs another implementation and returns the one it replaces; an empty function restores
 // the real one.
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction fn);

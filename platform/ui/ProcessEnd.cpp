@@ -69,6 +69,7 @@ struct EndSignalState {
     bool Caught = false;  // read from the pipe by the event loop
     bool Running = false;
     bool Begun = false;  // EndBegunBySignal
+    int Number = 0;      // EndSignalNumber
     std::function<void()> End;
     QSocketNotifier* Notifier = nullptr;
 };
@@ -139,8 +140,9 @@ void CatchEndSignals() {
     s.Notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(s.Notifier, &QSocketNotifier::activated, [] {
         char bytes[16];
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-        }
+        ssize_t n = 0;
+        while ((n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0)
+            if (Signals().Number == 0) Signals().Number = static_cast<unsigned char>(bytes[0]);
         Signals().Caught = true;
         RunOrderlyEnd();
     });
@@ -162,6 +164,11 @@ bool EndSignalCaught() { return Signals().Caught; }
 
 bool EndBegunBySignal() { return Signals().Begun; }
 
-void SetEndBegunBySignal(bool begun) { Signals().Begun = begun; }
+void SetEndBegunBySignal(bool begun, int signal) {
+    Signals().Begun = begun;
+    Signals().Number = begun ? signal : 0;
+}
+
+int EndSignalNumber() { return Signals().Begun ? Signals().Number : 0; }
 
 }  // namespace ui

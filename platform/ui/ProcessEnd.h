@@ -61,7 +61,11 @@ bool EndSignalCaught();
 // box and the error reporter no window; what they would have said is written to the standard error
 // output and the log, and a failure ends the program with kErrorExitCode as it would after OK.
 bool EndBegunBySignal();
-// Sets what EndBegunBySignal answers; the orderly end of a signal sets it, tests play it.
-void SetEndBegunBySignal(bool begun);
+// Sets what EndBegunBySignal (and EndSignalNumber) answer; the orderly end of a signal sets it,
+// tests play it.
+void SetEndBegunBySignal(bool begun, int signal = 0);
+// The number of the signal that began the end (SIGTERM ...); 0 when no signal began it, or the
+// signal is not known.
+int EndSignalNumber();
 
 }  // namespace ui

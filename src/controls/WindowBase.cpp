@@ -11,10 +11,13 @@
 namespace controls {
 
 namespace {
-// The report is shown in the fatal-error window, which reads it from the error log.
+// The report is shown in the fatal-error window; where that window cannot be built (its pictures
+// are on a disk that went away), in the fatal-error message box.
 class FatalErrorWindowShown final : public modError::FatalErrorWindow {
 public:
-    void ShowFatalErrorWindow(const QString&) override { controls::ShowFatalErrorWindow(); }
+    void ShowFatalErrorWindow(const QString& text) override {
+        if (!controls::ShowFatalErrorWindow()) FatalErrorWindow::ShowFatalErrorWindow(text);
+    }
 };
 }  // namespace
 

@@ -149,18 +149,23 @@ void frmFatalErrorMsg::keyPressEvent(QKeyEvent* e) {
     }
 }
 
-void ShowFatalErrorWindow() {
+bool ShowFatalErrorWindow() {
     std::unique_ptr<frmFatalErrorMsg> window;
     {
-        // A picture missing while the window loads ends the program there; that end follows an
-        // error, so it must not rotate the backups either. The flag itself is the reporter's to
-        // set once the window has closed.
+        // A picture that cannot be read while the window loads fails the window, and starts no
+        // report of its own. The flag is the reporter's to set once the window has closed.
         const bool was = Globals::FatalError;
         Globals::FatalError = true;
-        window = std::make_unique<frmFatalErrorMsg>(nullptr, modError::FatalErrorReason());
+        try {
+            const modError::ReportStepScope step;
+            window = std::make_unique<frmFatalErrorMsg>(nullptr, modError::FatalErrorReason());
+        } catch (const modError::ReportStepFailed&) {
+        }
         Globals::FatalError = was;
     }
+    if (!window) return false;
     window->exec();
+    return true;
 }
 
 }  // namespace controls

@@ -54,8 +54,9 @@ private:
 };
 
 // Shows the fatal-error window modally, with the reason of the report being made, and returns
-// when Exit has closed it.
-void ShowFatalErrorWindow();
+// true when Exit has closed it. A window that cannot be built (its pictures unreadable, their
+// disk gone) is not shown: false at once, and the caller tells the report another way.
+bool ShowFatalErrorWindow();
 
 // The reason laid out in at most maxLines lines of the given width in that font, the lines joined
 // by line feeds; what does not fit is cut with an ellipsis at the end of the last line.

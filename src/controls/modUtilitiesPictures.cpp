@@ -2,8 +2,11 @@
 
 #include "src/controls/modUtilitiesPictures.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QFile>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -39,6 +42,16 @@ QString ProgramPicturePath(const QString& fileName) {
 
 void RequireProgramFile(const QString& fullPath) {
     if (modCommon::FileExists(fullPath)) return;
+    // The fatal-error window being built (its pictures on a disk that went away): the window
+    // fails, and the report is shown in its message instead; the report ends the program.
+    if (modError::ReportStepRunning()) throw modError::ReportStepFailed{};
+    // A picture on a disk that does not answer (gone away, as a pulled stick or a dropped share
+    // is) is not missing: the disk's error is reported.
+    struct stat st {};
+    if (::stat(QFile::encodeName(fullPath).constData(), &st) != 0 &&
+        (errno == EIO || errno == ENOTCONN || errno == ECONNABORTED || errno == ESTALE || errno == ENODEV ||
+         errno == ENXIO))
+        throw ProgramError(ErrNo::DiskError, QStringLiteral("Disk or network error."), fullPath);
     ui::MsgBox(QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
                    QStringLiteral(
                        "this program to run, but it is not present. Re-install the program to restore it."),

@@ -2,7 +2,8 @@
 // The traced-procedure wrapper. A traced procedure pushes its trace name, runs its body and pops
 // the name on a normal return (an early return included). An error leaving the body goes to the
 // error reporter without a pop, so the failing procedure's name stays on top of the stack; the
-// reporter never returns. ProcessEnded (the tests' process end) passes through untouched.
+// reporter never returns. ProcessEnded (the tests' process end) and the failure of a report step
+// (ReportStepFailed, an error raised while a report gathers its facts) pass through untouched.
 
 #include <QString>
 #include <exception>
@@ -19,6 +20,8 @@ namespace trace_detail {
     try {
         throw;
     } catch (const ui::ProcessEnded&) {
+        throw;
+    } catch (const modError::ReportStepFailed&) {
         throw;
     } catch (const ProgramError& e) {
         modError::ReportError(e.Number, e.Description, e.Source);

@@ -3,6 +3,7 @@
 #include "src/core/modError.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/ErrorNumbers.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -26,10 +28,13 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// True from the moment a fatal report starts until the process ends. A report that arrives in
-// the meantime (a timer or event running while the fatal-error message is open, or an error
-// raised by the reporting itself) is only added to the log; the first report ends the program.
+// True from the moment a fatal report starts (before its facts are gathered) until the process
+// ends. A report that arrives in the meantime (a timer or event running while the fatal-error
+// message is open, or an error raised by the shut-down) is only added to the log; the first report
+// ends the program.
 bool g_reportInProgress = false;
+// The report steps running (ReportStepScope): an error reported inside one fails that step instead.
+int g_stepsRunning = 0;
 // The error number and description of the report in progress, as the user is told them.
 QString g_reason;
 
@@ -78,9 +83,21 @@ namespace {
 // No reporter of its own: the album program's report.
 class NoReporter final : public Reporter {
 public:
-    void ReportError(int32_t, const QString&, const QString&) override {}
+    QString BuildReport(int32_t, const QString&, const QString&) override { return {}; }
+    void ShowAndEnd(const QString&) override {}
 };
 }  // namespace
+
+bool ReportStepRunning() { return g_stepsRunning > 0; }
+
+ReportStepScope::ReportStepScope() : depth_(modCallStack::Depth()) { ++g_stepsRunning; }
+
+ReportStepScope::~ReportStepScope() {
+    --g_stepsRunning;
+    // The names that a failed step's traced procedures left on the stack go with it.
+    while (modCallStack::Depth() > depth_)
+        modCallStack::PopCallStack(modCallStack::At(modCallStack::Depth()));
+}
 
 core::Seat<PageSource>& PageSourceSeat() { return core::SeatOf<PageSource>(); }
 core::Seat<PrinterSource>& PrinterSourceSeat() { return core::SeatOf<PrinterSource>(); }
@@ -153,6 +170,7 @@ bool CheckWindowsBuild(const QString& exeName, const QString& runningLetter) {
 }
 
 QString GetPrinterInfo() {
+    const ReportStepScope step;
     try {
         const std::optional<std::pair<QString, QString>> names = PrinterSourceSeat()->PrinterNames();
         if (!names) return QStringLiteral("Not Found");
@@ -165,6 +183,7 @@ QString GetPrinterInfo() {
 }
 
 QString GetAlbumInfo() {
+    const ReportStepScope step;
     try {
         if (const std::optional<int32_t> id = PageSourceSeat()->CurrentAlbumID())
             return QStringLiteral("Album ID=") + QString::number(*id);
@@ -174,6 +193,7 @@ QString GetAlbumInfo() {
 }
 
 QString GetPageInfo() {
+    const ReportStepScope step;
     try {
         PageSource& s = *PageSourceSeat();
         if (s.HasCurrentPage()) return QStringLiteral("Page=") + QString::number(s.CurrentPageOrdinal());
@@ -183,6 +203,7 @@ QString GetPageInfo() {
 }
 
 QString GetPageElementsInfo() {
+    const ReportStepScope step;
     try {
         PageSource& s = *PageSourceSeat();
         if (s.CurrentAlbumID() && s.HasCurrentPage()) {
@@ -213,7 +234,11 @@ QString BuildReport(int32_t number, const QString& description, const QString& s
     QString r = ReportHead(number, description, source, Globals::ProgramVersion, Globals::DatabaseVersion);
     r += GetAlbumInfo() + CRLF;
     r += GetPageInfo() + CRLF;
-    r += GetPageElementsInfo() + CRLF;
+    // A disk that answered a read or write with an error (as one does once it has gone away) is
+    // not asked again to describe the error: the page's elements are counted from the album's
+    // database, so their line gives its failure text without reading it.
+    r += (number == ErrNo::DiskError ? QStringLiteral("GetPageElementsInfo=failed") : GetPageElementsInfo()) +
+         CRLF;
     const QString command = ui::CommandLine();
     if (!TrimBlanks(command).isEmpty()) r += QStringLiteral("Command$=") + command + CRLF;
     if (!TrimBlanks(Globals::DatabaseRedirectNote).isEmpty()) r += Globals::DatabaseRedirectNote + CRLF;
@@ -254,26 +279,38 @@ bool ReportInProgress() { return g_reportInProgress; }
 
 namespace {
 
-[[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
-    if (g_reportInProgress) {
-        WriteErrorLog(text);
-        ui::EndProcess(ui::kErrorExitCode);
-    }
-    g_reportInProgress = true;
-    g_reason = reason;
-    // Only the tests' process end unwinds through here; clearing the state lets the next case
-    // report afresh.
-    struct InProgress {
-        ~InProgress() {
-            g_reportInProgress = false;
-            g_reason.clear();
-        }
-    } inProgress;
+// The line a report and a log entry written in an end that a signal began close with.
+QString SignalLine() {
+    const int sig = ui::EndSignalNumber();
+    const char* abbrev = sig > 0 ? ::sigabbrev_np(sig) : nullptr;
+    return abbrev
+               ? QStringLiteral("The close was begun by a signal (SIG%1).").arg(QString::fromLatin1(abbrev))
+               : QStringLiteral("The close was begun by a signal.");
+}
 
+// Marks a report in progress before its text is built, and clears the mark again where only the
+// tests' process end unwinds through here, so that the next case reports afresh.
+class ReportInProgressScope {
+public:
+    ReportInProgressScope() { g_reportInProgress = true; }
+    ~ReportInProgressScope() {
+        g_reportInProgress = false;
+        g_reason.clear();
+    }
+    ReportInProgressScope(const ReportInProgressScope&) = delete;
+    ReportInProgressScope& operator=(const ReportInProgressScope&) = delete;
+};
+
+// The first report: written to the log, shown, and the program ended. An end that a signal began
+// (a logout) waits on nobody: the report's first lines (the error's number, description and
+// source) go to the standard error output as well, and the program ends without its window, with
+// 1 as after the window's Exit.
+[[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
+    g_reason = reason;
+    const bool bySignal = ui::EndBegunBySignal();
+    if (bySignal) ui::WriteStandardError(text.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
     WriteErrorLog(text);
-    // An end that a signal began (a logout) waits on nobody: the report is in the log, and the
-    // program ends without its window, with 1 as after the window's Exit.
-    if (!ui::EndBegunBySignal()) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
+    if (!bySignal) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();
 }
@@ -281,22 +318,40 @@ namespace {
 }  // namespace
 
 void ReportError(int32_t number, const QString& description, const QString& source) {
-    if (ReporterSeat().Installed()) {
-        ReporterSeat()->ReportError(number, description, source);
+    // An error raised while a report gathers one of its facts fails that fact; it starts no report.
+    if (g_stepsRunning > 0) throw ReportStepFailed{};
+    Reporter* own = ReporterSeat().Installed() ? &*ReporterSeat() : nullptr;
+    // A report that arrives while one is under way (a timer or event running while the fatal-error
+    // message is open, an error in the shut-down) is only added to the log, and ends the program.
+    if (g_reportInProgress) {
+        WriteErrorLog(own ? own->BuildReport(number, description, source)
+                          : BuildReport(number, description, source));
+        ui::EndProcess(ui::kErrorExitCode);
+    }
+    // Marked before the report is built: whatever its facts raise is part of this report.
+    const ReportInProgressScope inProgress;
+    if (own) {
+        own->ShowAndEnd(own->BuildReport(number, description, source));
         ui::EndProcess(ui::kErrorExitCode);
     }
     const QString report = BuildReport(number, description, source);
-    if (!g_reportInProgress) {
-        // A progress window that cannot be asked counts as not showing.
-        Quietly([] {
-            ProgressSource& progress = *ProgressSourceSeat();
-            if (progress.ProgressShowing()) progress.HideProgress();
-        });
-    }
+    // A progress window that cannot be asked counts as not showing.
+    Quietly([] {
+        const ReportStepScope step;
+        ProgressSource& progress = *ProgressSourceSeat();
+        if (progress.ProgressShowing()) progress.HideProgress();
+    });
     ShowAndEnd(report, ErrorReason(number, description));
 }
 
-void FatalError(const QString& text) { ShowAndEnd(text, QString()); }
+void FatalError(const QString& text) {
+    if (g_reportInProgress) {
+        WriteErrorLog(text);
+        ui::EndProcess(ui::kErrorExitCode);
+    }
+    const ReportInProgressScope inProgress;
+    ShowAndEnd(text, QString());
+}
 
 bool ReserveErrorLogSpace() {
     DropLogReserve();
@@ -319,8 +374,9 @@ bool ReserveErrorLogSpace() {
 
 bool WriteErrorLog(const QString& text) {
     const QByteArray path = QFile::encodeName(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
-    const QString entry =
-        CRLF + CRLF + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + CRLF + text + CRLF;
+    // In an end that a signal began, each entry says so: the close was nobody's click.
+    const QString entry = CRLF + CRLF + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + CRLF +
+                          text + CRLF + (ui::EndBegunBySignal() ? SignalLine() + CRLF : QString());
     const QByteArray bytes = entry.toUtf8();
     // On a full disk the kept room is given back once, and the entry goes on where it stopped; the
     // file system is synced first, since some give freed blocks out again only after that.
@@ -359,9 +415,10 @@ bool WriteErrorLog(const QString& text) {
     // The log is a help for support, never a step the program waits on: an entry it cannot take
     // (a folder in its place, a file of another user, a disk that refuses it) goes to the standard
     // error output instead, and whatever wrote it goes on.
-    const QByteArray note = "TYError.Log could not be written (" + path + ": " + std::strerror(failure) +
-                            "); its entry follows." + bytes;
-    [[maybe_unused]] const size_t written = std::fwrite(note.constData(), 1, size_t(note.size()), stderr);
+    // A program folder that cannot be reached (its disk gone: ENOTCONN, EIO) fails here at once.
+    ui::WriteStandardError(QStringLiteral("TYError.Log could not be written (") + QFile::decodeName(path) +
+                           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure)) +
+                           QStringLiteral("); its entry follows.") + entry);
     return false;
 }
 

@@ -25,6 +25,32 @@ bool WriteErrorLog(const QString& text);
 // be kept. Calling it again keeps the room in the current program folder.
 bool ReserveErrorLogSpace();
 
+// Thrown by ReportError while a report step runs: the error fails the step, and starts no report
+// of its own.
+struct ReportStepFailed {};
+// A step of a report that may raise errors of its own (gathering a fact of the report, building
+// the window that shows it), for the length of a scope. An error reported inside it (a traced
+// procedure whose read fails, on a disk that went away perhaps) does not start a second report,
+// which would gather the same fact and fail again until the stack ran out: ReportError throws
+// ReportStepFailed instead, which the step's own handler takes for "this could not be had". The
+// call-stack names that the failed procedures left go when the scope ends.
+class ReportStepScope {
+public:
+    ReportStepScope();
+    ~ReportStepScope();
+    ReportStepScope(const ReportStepScope&) = delete;
+    ReportStepScope& operator=(const ReportStepScope&) = delete;
+
+private:
+    int32_t depth_;
+};
+
+// True while a report step runs: a step that meets a failure it would otherwise tell in a box of
+// its own and end the program for throws ReportStepFailed instead.
+bool ReportStepRunning();
+
+// The report's facts, each gathered as a report step: a fact that cannot be had gives its
+// failure text.
 QString GetPrinterInfo();
 QString GetAlbumInfo();
 QString GetPageInfo();
@@ -37,7 +63,7 @@ QString FatalErrorPrompt(const QString& reason = QString());
 QString ErrorReason(int32_t number, const QString& description);
 // The reason of the report being shown (empty when none is, or the text came without one).
 QString FatalErrorReason();
-// True from the start of a fatal report until the program has ended.
+// True from the start of a fatal report (before its facts are gathered) until the program has ended.
 bool ReportInProgress();
 // The system identity lines of the report, the system's name on the last line. The family letter
 // ("X" or "Y") is given back only by a system that names one; Linux names none, so the letter is
@@ -128,11 +154,16 @@ public:
 core::Seat<FatalErrorWindow>& FatalErrorWindowSeat();
 
 // The reporter of a program that has one of its own (the utilities): while one is installed,
-// every report goes to it instead, and it must end the program. None is installed by default.
+// every report is built and shown by it instead. ReportError still keeps the order: the report is
+// marked in progress before it is built, a report that arrives meanwhile is only logged, and the
+// program ends. None is installed by default.
 class Reporter {
 public:
     virtual ~Reporter() = default;
-    virtual void ReportError(int32_t number, const QString& description, const QString& source) = 0;
+    // The report's text; its facts are gathered as report steps.
+    virtual QString BuildReport(int32_t number, const QString& description, const QString& source) = 0;
+    // Logs the first report, shows it and ends the program.
+    virtual void ShowAndEnd(const QString& report) = 0;
 };
 core::Seat<Reporter>& ReporterSeat();
 

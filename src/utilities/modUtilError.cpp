@@ -22,9 +22,10 @@ const QString kSupportAddress = QStringLiteral("support@tessaly.example");
 // The utilities' reporter in the place of the album program's.
 class UtilitiesReporter final : public modError::Reporter {
 public:
-    void ReportError(int32_t number, const QString& description, const QString& source) override {
-        modUtilError::ReportError(number, description, source);
+    QString BuildReport(int32_t number, const QString& description, const QString& source) override {
+        return modUtilError::BuildReport(number, description, source);
     }
+    void ShowAndEnd(const QString& report) override { FatalError(report); }
 };
 
 // The utilities ready no printer: the report names the default printer, the one the album
@@ -69,10 +70,6 @@ QString FatalMessage(const QString& report) {
            QStringLiteral("folder as this program. ") + CRLF + CRLF +
            QStringLiteral("We thank you for your help, and apologize for the inconvenience.") + CRLF + CRLF +
            report;
-}
-
-void ReportError(int32_t number, const QString& description, const QString& source) {
-    FatalError(BuildReport(number, description, source));
 }
 
 void FatalError(const QString& report) {

@@ -8,12 +8,10 @@
 
 namespace modUtilError {
 
-// Routes every trapped error of the process to ReportError below, whose report names the default
-// printer.
+// Makes the utilities' report (BuildReport, FatalError below) the one of every trapped error of
+// the process; the report names the default printer.
 void Install();
 
-// Builds the report and ends the program through FatalError.
-[[noreturn]] void ReportError(int32_t number, const QString& description, const QString& source);
 // Logs the report, shows the fatal message and shuts the utilities down.
 [[noreturn]] void FatalError(const QString& report);
 

@@ -2,18 +2,27 @@
 // open until Exit (or Return or Escape, which take Exit) is pressed, and the end of the program
 // after it, with the status of an end after an error.
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <ostream>
 
 #include "ControlsFixture.h"
+#include "NoRoom.h"
+#include "ToolsNeeded.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/PictureBox.h"
 #include "src/controls/WindowBase.h"
 #include "src/controls/frmFatalErrorMsg.h"
+#include "src/controls/modUtilitiesPictures.h"
 #include "support/FindControl.h"
 #include "tests/support/ShutDownDoubles.h"
 
@@ -145,16 +154,61 @@ INSTANTIATE_TEST_SUITE_P(FatalErrorWindow, FatalErrorWindowKeys,
                                            WayOutKey{"Escape", Qt::Key_Escape}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(FatalErrorWindowTest, MissingBackgroundEndsAfterItsMessageWithoutRotatingTheBackups) {
-    bool rotated = false;
-    const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
-    QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/Dialog300x240.jpg"));
-    EXPECT_EQ(
-        EndCode([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }), 1);
+// A window whose pictures cannot be had (their disk went away, or a picture is missing) is not
+// shown: the report is shown in the fatal-error message instead, with its reason, once; the
+// program ends after it with 1, without rotating the backups.
+TEST_F(FatalErrorWindowTest, WithoutItsPicturesTheReportIsShownInTheFatalErrorMessage) {
+    for (const char* picture : {"Dialog300x240.jpg", "FXSetMattingWidthReady.png"}) {
+        SCOPED_TRACE(picture);
+        TearDown();
+        SetUp();
+        messages.Clear();
+        bool rotated = false;
+        const doubles::ScopedStep backup(modMain::BackupDatabaseStep(), [&] { rotated = true; });
+        QFile::remove(ui::ProgramFolder() + QStringLiteral("/ProgramGraphics/") + QLatin1String(picture));
+        EXPECT_EQ(
+            EndCode([] { modError::ReportError(-1, QStringLiteral("Broken."), QStringLiteral("clsPage")); }),
+            1);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Fatal Error"));
+        EXPECT_EQ(messages.Shown()[0].Text, modError::FatalErrorPrompt(QStringLiteral("Error -1: Broken.")));
+        const QString log = ReadLog();
+        EXPECT_EQ(log.count(QStringLiteral("Err.Number = ")), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Err.Description = Broken.")));  // logged first
+        EXPECT_TRUE(Globals::FatalError);
+        EXPECT_FALSE(rotated);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// The disk of the program pictures goes away (its driver ends, as a pulled stick's does): a
+// picture read then is not missing (no box asking for a new installation): the disk's error is
+// reported, and the fatal-error window, whose own pictures are on that disk, gives way to the
+// fatal-error message, shown once.
+TEST_F(FatalErrorWindowTest, APictureOnADiskThatWentAwayIsReportedAsTheDisksError) {
+    const QString folder = ui::ProgramFolder() + QStringLiteral("/ProgramGraphics");
+    testsupport::FatDisk disk(folder, qint64(8) << 20);
+    if (!disk.Problem().isEmpty()) {
+        testsupport::CannotRun(disk.Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    fixture::WriteProgramPictures(ui::ProgramFolder());
+    ASSERT_EQ(::kill(disk.FileSystemProcess(), SIGKILL), 0);
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    const QDeadlineTimer deadline(30000);
+    while (!(::stat(path.constData(), &st) != 0 && errno == ENOTCONN) && !deadline.hasExpired())
+        QThread::msleep(20);
+    const QString picture = folder + QStringLiteral("/Dialog300x240.jpg");
+    EXPECT_EQ(EndCode([] { modUtilities::LoadProgramPicture(QStringLiteral("Dialog300x240.jpg")); }), 1);
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("/ProgramGraphics/Dialog300x240.jpg")));
-    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Broken.")));  // logged first
-    EXPECT_FALSE(rotated);
+    EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Fatal Error"));
+    EXPECT_EQ(messages.Shown()[0].Text,
+              modError::FatalErrorPrompt(QStringLiteral("Error 3043: Disk or network error.")));
+    const QString log = ReadLog();
+    EXPECT_EQ(log.count(QStringLiteral("Err.Number = ")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Err.Source = ") + picture + QStringLiteral("\r\n")))
+        << log.toStdString();
 }
 
 // The reason is laid out in at most two lines of the label's width, cut with an ellipsis when

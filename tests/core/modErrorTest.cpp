@@ -499,7 +499,8 @@ TEST_F(ErrorReport, AnEntryTheLogCannotTakeGoesToTheStandardErrorOutput) {
     EXPECT_FALSE(written);
     EXPECT_NE(said.find("TYError.Log could not be written ("), std::string::npos) << said;
     EXPECT_NE(said.find(std::strerror(EISDIR)), std::string::npos) << said;
-    EXPECT_NE(said.find("The entry's own words\r\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("The entry's own words\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\r'), std::string::npos) << said;
     EXPECT_TRUE(QFileInfo(LogPath()).isDir());
 }
 

@@ -280,25 +280,35 @@ TEST_F(ShutDown, AnEndSignalWhileTheProgramWaitsOnTheUserEndsIt) {
 
 // An end that a signal began (a logout, with or without a box of the run up) waits on nobody. When
 // its backup finds no room, or an error in its close is reported (the fatal-error window's report),
-// neither the box telling so nor the window is shown: the log holds why, the database is closed
-// with the run's edit, and the program ends with 1. The same failures in an end that the close
-// button began are told as ever.
+// neither the box telling so nor the window is shown: the log holds why, and says that a signal
+// began the close; the standard error output has the reason too (the report's first lines, the
+// box's words), with the log unwritable as well, each line ended by a line feed alone. The database
+// is closed with the run's edit, and the program ends with 1. The same failures in an end that the
+// close button began are told as ever.
 TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
     enum class Failure { BackupFindsNoRoom, ErrorInTheClose };
     struct Case {
         const char* name;
         Failure failure;
         bool signal;
+        bool logUnwritable;
         const char* logged;  // a line of the log's entry
+        const char* said;    // a line on the standard error output in a signal's end
     };
+    const char* const backupSaid = "The backup of your albums could not be made:\n";
+    const char* const closeSaid =
+        "Err.Number = 3026\nErr.Description = Disk full\nErr.Source = DAO\n"
+        "The close was begun by a signal (SIGTERM).\n";
     for (const Case& c : {Case{"the backup finds no room, in a signal's end", Failure::BackupFindsNoRoom,
-                               true, "' could not be made: "},
+                               true, false, "' could not be made: ", backupSaid},
                           Case{"an error in the close, in a signal's end", Failure::ErrorInTheClose, true,
-                               "Err.Description = Disk full\r\n"},
+                               false, "Err.Description = Disk full\r\n", closeSaid},
+                          Case{"an error in the close, in a signal's end, the log unwritable",
+                               Failure::ErrorInTheClose, true, true, nullptr, closeSaid},
                           Case{"the backup finds no room, in the close button's end",
-                               Failure::BackupFindsNoRoom, false, "' could not be made: "},
+                               Failure::BackupFindsNoRoom, false, false, "' could not be made: ", nullptr},
                           Case{"an error in the close, in the close button's end", Failure::ErrorInTheClose,
-                               false, "Err.Description = Disk full\r\n"}}) {
+                               false, false, "Err.Description = Disk full\r\n", nullptr}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -309,6 +319,10 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
         ASSERT_TRUE(Globals::DatabaseOpen);
         tblAlbum::tblAlbumGoToID(1);
         tblAlbum::tblAlbumPutName(QStringLiteral("Edited"));
+        // A folder where the log belongs: no entry can be written.
+        if (c.logUnwritable) {
+            ASSERT_TRUE(QDir().mkpath(LogPath()));
+        }
         int windows = 0;
         const doubles::ScopedFatalErrorWindow window([&](const QString&) { ++windows; });
         const doubles::ScopedStep unload(modMain::UnloadMainWindowStep(), [&] {
@@ -333,6 +347,7 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
             status = code;
             throw ui::ProcessEnded{code};
         });
+        testing::internal::CaptureStderr();
         {
             std::optional<doubles::ScopedEndBegunBySignal> signalled;
             if (c.signal) signalled.emplace();
@@ -344,12 +359,23 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
             }));
         }
         limit.reset();
+        const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(held);
         EXPECT_EQ(status, 1);
         const size_t boxes = c.failure == Failure::BackupFindsNoRoom && !c.signal ? 1 : 0;
         EXPECT_EQ(messages.Shown().size(), boxes);
         EXPECT_EQ(windows, c.failure == Failure::ErrorInTheClose && !c.signal ? 1 : 0);
-        EXPECT_TRUE(ReadLog().contains(QLatin1String(c.logged))) << ReadLog().toStdString();
+        if (c.logged) {
+            const QString log = ReadLog();
+            EXPECT_TRUE(log.contains(QLatin1String(c.logged))) << log.toStdString();
+            EXPECT_EQ(log.contains(QStringLiteral("\r\nThe close was begun by a signal (SIGTERM).\r\n")),
+                      c.signal)
+                << log.toStdString();
+        }
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find('\r'), std::string::npos) << said;
         EXPECT_FALSE(QFile::exists(LatestPath()));
         // What the process end closes (the error in the close ended it before the close's step).
         CloseEverything();

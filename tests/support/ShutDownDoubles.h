@@ -4,6 +4,7 @@
 // what was there before; a function the test leaves empty answers as the seat's default does.
 
 #include <QString>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -103,11 +104,11 @@ private:
     core::ScopedInstall<modError::FatalErrorWindow> installed_;
 };
 
-// An end that a signal began (ui::EndBegunBySignal), for the length of a scope, as the orderly end
-// of a caught signal makes it.
+// An end that a signal (SIGTERM unless told) began (ui::EndBegunBySignal), for the length of a
+// scope, as the orderly end of a caught signal makes it.
 class ScopedEndBegunBySignal final {
 public:
-    ScopedEndBegunBySignal() { ui::SetEndBegunBySignal(true); }
+    explicit ScopedEndBegunBySignal(int signal = SIGTERM) { ui::SetEndBegunBySignal(true, signal); }
     ~ScopedEndBegunBySignal() { ui::SetEndBegunBySignal(false); }
     ScopedEndBegunBySignal(const ScopedEndBegunBySignal&) = delete;
     ScopedEndBegunBySignal& operator=(const ScopedEndBegunBySignal&) = delete;

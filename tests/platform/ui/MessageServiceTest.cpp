@@ -294,8 +294,9 @@ TEST(MsgBox, InAnEndThatASignalBeganNoBoxIsShown) {
     std::vector<int> answers;
     testing::internal::CaptureStderr();
     for (const Case& c : cases)
-        answers.push_back(ui::MsgBox(QStringLiteral("The backup of your albums could not be made"), c.style,
-                                     QStringLiteral("Tessaly Warning")));
+        answers.push_back(
+            ui::MsgBox(QStringLiteral("The backup of your albums could not be made:\r\nDisk full"), c.style,
+                       QStringLiteral("Tessaly Warning")));
     const std::string said = testing::internal::GetCapturedStderr();
     const bool waitingMeanwhile = ui::WaitingOnUser();
     ui::SetEndBegunBySignal(false);
@@ -303,8 +304,12 @@ TEST(MsgBox, InAnEndThatASignalBeganNoBoxIsShown) {
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_TRUE(waiting.empty());
     EXPECT_FALSE(waitingMeanwhile);
-    EXPECT_NE(said.find("Tessaly Warning\nThe backup of your albums could not be made\n"), std::string::npos)
+    // Each line ends with a line feed alone: a desktop's journal keeps a line with a carriage
+    // return as binary data.
+    EXPECT_NE(said.find("Tessaly Warning\nThe backup of your albums could not be made:\nDisk full\n"),
+              std::string::npos)
         << said;
+    EXPECT_EQ(said.find('\r'), std::string::npos) << said;
 
     EXPECT_EQ(ui::MsgBox(QStringLiteral("shown"), ui::vbYesNo, QStringLiteral("T")), ui::vbOK);
     ASSERT_EQ(messages.Shown().size(), 1u);
