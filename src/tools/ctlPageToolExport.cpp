@@ -1,12 +1,10 @@
 // The page panel's save as picture file.
 
-#include <sys/stat.h>
-
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/common/WholeFile.h"
 #include "platform/common/WriteFailures.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/MessageService.h"
@@ -47,8 +45,7 @@ const ExportType* TypeOf(int32_t filterIndex) {
 // the folder that refuses is one on its way.
 QString FolderRefusedText(const QString& folder, int err) {
     const QString named = QLatin1Char('\'') + QDir::toNativeSeparators(folder) + QLatin1Char('\'');
-    struct stat st {};
-    const bool missing = ::lstat(QFile::encodeName(folder).constData(), &st) != 0;
+    const bool missing = !common::NameTaken(folder);
     const QString refusal = missing ? QStringLiteral("The page image can not be saved: the folder ") + named +
                                           QStringLiteral(" cannot be made (") +
                                           common::WriteFailureReason(err) + QLatin1Char(')')
