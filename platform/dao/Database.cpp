@@ -966,9 +966,10 @@ void HeldCopy::Name(const QString& to, bool replace) {
 
 QString HeldCopy::NameFree(const QString& to, const std::function<QString()>& next) {
     QString name = to;
+    // A free name is one without companions: a journal that another program put under it meanwhile
+    // takes the name, as the file would, and stays where it is.
     const int e = common::TakeNextFreeName(name, next, [&](const QString& free) {
-        RemoveStrayCompanions(free);
-        return file_->Name(free, false);
+        return AnyDatabaseFileExists(free) ? EEXIST : file_->Name(free, false);
     });
     if (e) NamingFailed(name, e);
     return name;

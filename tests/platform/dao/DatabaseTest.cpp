@@ -337,6 +337,30 @@ TEST_F(DaoTest, CompactCopiesEveryRowIntoANewKeyedFile) {
     EXPECT_FALSE(QFileInfo::exists(PathIn("c3.mdb")));
 }
 
+TEST_F(DaoTest, ACopyToAFreeNameLeavesAJournalFoundUnderItAndTakesTheNextName) {
+    auto db = Make();
+    // Another program's files under the name given, without a database of that name: each takes
+    // the name and stays as it was.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        SCOPED_TRACE(suffix);
+        const QString first = PathIn("Saved1.mdb"), second = PathIn("Saved2.mdb");
+        QFile other(first + QLatin1String(suffix));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another program's journal");
+        other.close();
+        int asked = 0;
+        const QString took = dao::CopyDatabaseToFreeName(*db, first, kKey, [&] {
+            ++asked;
+            return asked == 1 ? second : QString();
+        });
+        EXPECT_EQ(took.toStdString(), second.toStdString());
+        EXPECT_EQ(ReadAll(first + QLatin1String(suffix)), "another program's journal");
+        EXPECT_FALSE(QFileInfo::exists(first));
+        ASSERT_TRUE(QFile::remove(first + QLatin1String(suffix)));
+        ASSERT_TRUE(QFile::remove(second));
+    }
+}
+
 TEST_F(DaoTest, CompactRefusesAnOpenSource) {
     auto db = Make();
     EXPECT_EQ(ErrorOf([&] { dao::Database::Compact(path_, PathIn("copy.mdb"), kKey); }), ErrNo::FileInUse);
