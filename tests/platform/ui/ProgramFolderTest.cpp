@@ -40,14 +40,15 @@ protected:
 };
 
 TEST_F(ProgramFolderEnv, TheEnvironmentOverrideWinsAndLosesItsTrailingSlash) {
-    QTemporaryDir dir;
+    QTemporaryDir dir{testsupport::PictureFolderTemplate(QStringLiteral("ty-dir"))};
     qputenv("TYPHOTOALBUM_FOLDER", (dir.path() + QStringLiteral("/sub/../")).toUtf8());
     ui::ResetProgramFolder();
     EXPECT_EQ(ui::ProgramFolder(), dir.path());
 }
 
 TEST_F(ProgramFolderEnv, IsResolvedOnceUntilReset) {
-    QTemporaryDir a, b;
+    QTemporaryDir a{testsupport::PictureFolderTemplate(QStringLiteral("ty-a"))};
+    QTemporaryDir b{testsupport::PictureFolderTemplate(QStringLiteral("ty-b"))};
     qputenv("TYPHOTOALBUM_FOLDER", a.path().toUtf8());
     ui::ResetProgramFolder();
     EXPECT_EQ(ui::ProgramFolder(), a.path());
@@ -97,7 +98,9 @@ class ExecutableFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(ExecutableFolder, IsTheProgramFolderWhenWritableOrHoldingTheAlbum) {
     const FolderCase& c = GetParam();
-    QTemporaryDir exe, data, elsewhere;
+    QTemporaryDir exe{testsupport::PictureFolderTemplate(QStringLiteral("ty-exe"))};
+    QTemporaryDir data{testsupport::PictureFolderTemplate(QStringLiteral("ty-data"))};
+    QTemporaryDir elsewhere{testsupport::PictureFolderTemplate(QStringLiteral("ty-elsewhere"))};
     ASSERT_TRUE(exe.isValid() && data.isValid() && elsewhere.isValid());
     WriteFile(exe.filePath(QStringLiteral("TYPhotoAlbum")), "program", true);
     PutAlbum(exe.path(), c.Held, elsewhere.path());
@@ -138,13 +141,16 @@ INSTANTIATE_TEST_SUITE_P(ResolveProgramFolder, ExecutableFolder,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ResolveProgramFolder, TheOverrideWinsOverEveryFolder) {
-    QTemporaryDir exe, data, over;
+    QTemporaryDir exe{testsupport::PictureFolderTemplate(QStringLiteral("ty-exe"))};
+    QTemporaryDir data{testsupport::PictureFolderTemplate(QStringLiteral("ty-data"))};
+    QTemporaryDir over{testsupport::PictureFolderTemplate(QStringLiteral("ty-over"))};
     EXPECT_EQ(ui::ResolveProgramFolder(over.path(), exe.path(), data.path()), over.path());
     EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/TYPhotoAlbum")));
 }
 
 TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
-    QTemporaryDir exe, data;
+    QTemporaryDir exe{testsupport::PictureFolderTemplate(QStringLiteral("ty-exe"))};
+    QTemporaryDir data{testsupport::PictureFolderTemplate(QStringLiteral("ty-data"))};
     WriteFile(exe.filePath(QStringLiteral("TYPhotoAlbum")), "program", true);
     WriteFile(exe.filePath(QStringLiteral("ProgramGraphics/Dialog300x240.jpg")), "picture");
     WriteFile(exe.filePath(QStringLiteral("MasterDB/TYPhotoAlbumMaster.mdb")), "master");
@@ -167,7 +173,7 @@ TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
 }
 
 TEST_F(ProgramFolderEnv, AnAlbumOnAFolderThatCannotBeWrittenIsToldNamingTheFolder) {
-    QTemporaryDir over;
+    QTemporaryDir over{testsupport::PictureFolderTemplate(QStringLiteral("ty-over"))};
     ASSERT_TRUE(over.isValid());
     qputenv("TYPHOTOALBUM_FOLDER", over.path().toUtf8());
     ui::ResetProgramFolder();
@@ -187,7 +193,7 @@ TEST_F(ProgramFolderEnv, AnAlbumOnAFolderThatCannotBeWrittenIsToldNamingTheFolde
 }
 
 TEST_F(ProgramFolderEnv, ProgramFilesComeFromTheOverrideElseTheExecutableFolder) {
-    QTemporaryDir over;
+    QTemporaryDir over{testsupport::PictureFolderTemplate(QStringLiteral("ty-over"))};
     qputenv("TYPHOTOALBUM_FOLDER", over.path().toUtf8());
     ui::ResetProgramFolder();
     EXPECT_EQ(ui::ProgramFilesFolder(), over.path());
