@@ -315,19 +315,24 @@ public:
     modMain::EndProgram();
 }
 
+// A report that arrives while one is under way (a timer or event running while the fatal-error
+// message is open, an error in the shut-down) is only added to the log, and ends the program.
+template <class Text>
+void LogWhileReporting(Text&& text) {
+    if (!g_reportInProgress) return;
+    WriteErrorLog(text());
+    ui::EndProcess(ui::kErrorExitCode);
+}
+
 }  // namespace
 
 void ReportError(int32_t number, const QString& description, const QString& source) {
     // An error raised while a report gathers one of its facts fails that fact; it starts no report.
     if (g_stepsRunning > 0) throw ReportStepFailed{};
     Reporter* own = ReporterSeat().Installed() ? &*ReporterSeat() : nullptr;
-    // A report that arrives while one is under way (a timer or event running while the fatal-error
-    // message is open, an error in the shut-down) is only added to the log, and ends the program.
-    if (g_reportInProgress) {
-        WriteErrorLog(own ? own->BuildReport(number, description, source)
-                          : BuildReport(number, description, source));
-        ui::EndProcess(ui::kErrorExitCode);
-    }
+    LogWhileReporting([&] {
+        return own ? own->BuildReport(number, description, source) : BuildReport(number, description, source);
+    });
     // Marked before the report is built: whatever its facts raise is part of this report.
     const ReportInProgressScope inProgress;
     if (own) {
@@ -345,10 +350,7 @@ void ReportError(int32_t number, const QString& description, const QString& sour
 }
 
 void FatalError(const QString& text) {
-    if (g_reportInProgress) {
-        WriteErrorLog(text);
-        ui::EndProcess(ui::kErrorExitCode);
-    }
+    LogWhileReporting([&] { return text; });
     const ReportInProgressScope inProgress;
     ShowAndEnd(text, QString());
 }
