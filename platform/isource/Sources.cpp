@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -247,6 +249,35 @@ namespace {
 // Files up to this size are read whole when opened.
 constexpr off_t kReadWholeBytes = 256 * 1024;
 
+// One reader at a time for each file, from its opening until its bytes are read. FAT mounted
+// through FUSE (fusefat) hands wrong bytes to both of two descriptors of one file that are read at
+// once, as when the program's pictures are read ahead on a thread of their own while the start-up
+// reads one of them itself. Files are told apart by device and inode, so that two names of one
+// file wait for each other too.
+class ReadingTurn {
+public:
+    explicit ReadingTurn(const struct stat& st) : key_(st.st_dev, st.st_ino) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return reading_.count(key_) == 0; });
+        reading_.insert(key_);
+    }
+    ~ReadingTurn() {
+        {
+            std::lock_guard lock(mutex_);
+            reading_.erase(key_);
+        }
+        changed_.notify_all();
+    }
+    ReadingTurn(const ReadingTurn&) = delete;
+    ReadingTurn& operator=(const ReadingTurn&) = delete;
+
+private:
+    std::pair<dev_t, ino_t> key_;
+    static inline std::mutex mutex_;
+    static inline std::condition_variable changed_;
+    static inline std::set<std::pair<dev_t, ino_t>> reading_;
+};
+
 }  // namespace
 
 Source* ISOpenFileSource(const char* path) {
@@ -262,6 +293,7 @@ Source* ISOpenFileSource(const char* path) {
         Fail(kErrFileOpen);
         return nullptr;
     }
+    const ReadingTurn turn(st);
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         Fail(kErrFileOpen);
@@ -273,8 +305,9 @@ Source* ISOpenFileSource(const char* path) {
         return nullptr;
     }
     if (st.st_size <= kReadWholeBytes) {
-        // A small file (a program picture, an icon) is read at once: decoders seek and read it in
-        // many small steps, each of which would otherwise be a call to the system.
+        // A small file (a program picture, an icon) is read at once, in this file's turn:
+        // decoders seek and read it in many small steps, each of which would otherwise be a call
+        // to the system.
         std::vector<uint8_t> contents(size_t(st.st_size));
         size_t got = 0;
         while (got < contents.size()) {
