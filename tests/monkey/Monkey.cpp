@@ -625,6 +625,11 @@ int main(int argc, char** argv) {
     QDirIterator pictures(fixture + QStringLiteral("/pictures"), QDir::Files);
     while (pictures.hasNext()) r.pictures << pictures.next();
     qputenv("TYPHOTOALBUM_FOLDER", r.folder.toLocal8Bit());
+    // A home folder of the program's own, inside the run's folder and gone with it: the random
+    // input may print or save a page, which makes the home's Documents.
+    const QString home = folder.path() + QStringLiteral("/home");
+    if (!QDir().mkpath(home)) return 2;
+    testsupport::UseHomeFolder(home);
     Say(QStringLiteral("seed %1, %2 seconds, program folder %3").arg(r.seed).arg(r.seconds).arg(r.folder));
 
     char* args[] = {argv[0], nullptr};

@@ -62,4 +62,15 @@ private:
     QString template_;
 };
 
+// Makes `home` the home folder of this process and of every program it starts (HOME, with the XDG
+// folders that could name another place unset): Qt's file dialogs keep their history there and
+// the PDF printer writes into its Documents, and none of it may reach the user's home or the one
+// the tests share.
+inline void UseHomeFolder(const QString& home) {
+    qputenv("HOME", QFile::encodeName(home));
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
+        qunsetenv(name);
+}
+
 }  // namespace testsupport

@@ -47,10 +47,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "The tests' home folder: %s\n", home->Problem().c_str());
             return 1;
         }
-        qputenv("HOME", QFile::encodeName(home->path()));
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
-            qunsetenv(name);
+        testsupport::UseHomeFolder(home->path());
     }
     qputenv("TY_TEST_MAIN_FOLDER", QFile::encodeName(folder.path()));
     qputenv("TYPHOTOALBUM_FOLDER", folder.path().toUtf8());
