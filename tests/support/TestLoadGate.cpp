@@ -10,9 +10,10 @@
 // P (ctest reads the load once for all the tests it starts at that moment: room for P at once
 // could start P tests of one processor together), so that it starts any one test whatever the
 // load. The tests ctest starts are counted as it asks libuv to start them (uv_spawn). When the load comes to
-// hold the run to one test at a time, that is told on the standard error output with the load and the limit,
-// once until the load has been below the limit for TY_TEST_LOAD_TELL_AFTER seconds (a minute unless told); so
-// is each such stretch of time in which no test started.
+// hold the run to one test at a time, that is told on the standard error output with the load, rounded up
+// as ctest compares it, and the limit, once until the load has been below the limit for
+// TY_TEST_LOAD_TELL_AFTER seconds (a minute unless told); so is each such stretch of time in which no test
+// started, naming the tests that run (nothing is told while none runs: ctest is about to start one).
 //   LD_PRELOAD=libty_test_load_gate.so TY_TEST_LOAD_LIMIT=N [TY_TEST_LOAD_ROOM=P]
 //     ctest --test-load max(N,P) ...
 // The variables are taken out of the environment as ctest starts, so that no test inherits them.
@@ -24,11 +25,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +67,11 @@ bool Load(double loads[3]) {
     return got == 3;
 }
 
-// Whether ctest starts no test at that load: it compares the load rounded up with its limit.
-bool AtOrAboveLimit(double load) { return g_limit > 0 && load + 1 > double(g_limit); }
+// The load as ctest compares it with its limit: rounded up.
+long RoundedUp(double load) { return long(std::ceil(load)); }
+
+// Whether ctest starts no test at that load.
+bool AtOrAboveLimit(double load) { return g_limit > 0 && RoundedUp(load) >= g_limit; }
 
 // The child processes of this process (ctest's tests, running or not yet reaped), from each of its
 // threads' list.
@@ -86,6 +93,45 @@ std::set<long> Children() {
     return children;
 }
 
+// What a child process of ctest runs, as its tests are named: a GoogleTest case by its filter
+// ("Suite.Case"), any other test by its program or script ("print-under-xvfb", or the start of a
+// command line given to a shell); "" for a child
+// that has ended and not yet been reaped.
+std::string TestOf(long pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/cmdline", pid);
+    FILE* file = std::fopen(path, "re");
+    if (!file) return {};
+    std::string line;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && line.size() < 65536)
+        line.append(buffer, got);
+    std::fclose(file);
+    std::vector<std::string> args;
+    for (size_t at = 0; at < line.size();) {
+        const size_t end = line.find('\0', at);
+        args.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    if (args.empty()) return {};
+    const std::string filter = "--gtest_filter=";
+    for (const std::string& arg : args)
+        if (arg.rfind(filter, 0) == 0) return arg.substr(filter.size());
+    const auto base = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+    // A script started through its interpreter: the script's name.
+    const std::string program = base(args[0]);
+    if (program == "sh" || program == "bash" || program == "dash" || program == "python3") {
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "-c")
+                return program + " -c '" + (i + 1 < args.size() ? args[i + 1].substr(0, 40) : "") + "'";
+            if (!args[i].empty() && args[i][0] != '-') return base(args[i]);
+        }
+    }
+    return program;
+}
+
 // Tells, once for each stretch of it, that the load holds the run to one test at a time.
 void TellHeld(double load) {
     static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -97,10 +143,11 @@ void TellHeld(double load) {
         belowSince = -1;
         if (!held) {
             held = true;
-            std::fprintf(stderr,
-                         "scripts/test: the load average is %.2f, at or above the limit of %ld: one test at "
-                         "a time while it stays so\n",
-                         load, g_limit);
+            std::fprintf(
+                stderr,
+                "scripts/test: the load average is %.2f, %ld rounded up, at or above the limit of %ld: "
+                "one test at a time while it stays so\n",
+                load, RoundedUp(load), g_limit);
             std::fflush(stderr);
         }
     } else if (held) {
@@ -115,26 +162,37 @@ void TellHeld(double load) {
 // Watches for tests that start, and tells each stretch of g_tellAfter seconds without one while
 // the load is at or above the limit.
 void* TellWaits(void*) {
-    std::set<long> before = Children();
+    long startedBefore = g_started.load();
     double lastStart = Now(), lastTold = lastStart;
     for (;;) {
         ::usleep(g_tellAfter < 5 ? 200000 : 1000000);
         const std::set<long> now = Children();
         const double t = Now();
-        for (const long pid : now)
-            if (!before.count(pid)) lastStart = lastTold = t;
-        before = now;
+        // A test that started and ended between two looks counts too.
+        if (const long started = g_started.load(); started != startedBefore) {
+            startedBefore = started;
+            lastStart = lastTold = t;
+        }
         double loads[3];
         if (!Load(loads) || !AtOrAboveLimit(loads[0])) {
             lastTold = t;
             continue;
         }
         if (t - lastStart >= double(g_tellAfter) && t - lastTold >= double(g_tellAfter)) {
+            // Between two tests (none runs) ctest is about to start the next: nothing to tell.
+            std::string running;
+            for (const long pid : now) {
+                const std::string test = TestOf(pid);
+                if (test.empty()) continue;
+                running += (running.empty() ? "" : ", ") + test;
+            }
+            if (running.empty()) continue;
             lastTold = t;
-            std::fprintf(stderr,
-                         "scripts/test: no test has started for %ld s: the load average is %.2f, at or above "
-                         "the limit of %ld; %zu test(s) running\n",
-                         long(t - lastStart), loads[0], g_limit, now.size());
+            std::fprintf(
+                stderr,
+                "scripts/test: no test has started for %ld s: the load average is %.2f, %ld rounded up, "
+                "at or above the limit of %ld; running: %s\n",
+                long(t - lastStart), loads[0], RoundedUp(loads[0]), g_limit, running.c_str());
             std::fflush(stderr);
         }
     }
