@@ -15,6 +15,7 @@
 
 #include "app/ProgramWindows.h"
 #include "platform/dao/Dao.h"
+#include "platform/tuning/OwnCode.h"
 #include "platform/tuning/StartUpPrefault.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -66,6 +67,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Run from a stick or a share, the program's own code stays readable after the disk goes.
+    tuning::KeepOwnCode();
     // A write past the file-size limit fails as a full disk does, also the font thread's before
     // the application object exists (CatchEndSignals below ignores the signal for every program).
     ui::IgnoreFileSizeSignal();

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/tuning/OwnCode.h"
 #include "platform/ui/ProcessEnd.h"
 #include "src/utilities/UtilCopyTools.h"
 #include "src/utilities/frmCD.h"
@@ -12,6 +13,8 @@
 #include "src/utilities/modTYUtilitiesShell.h"
 
 int main(int argc, char** argv) {
+    // Run from a stick or a share, the program's own code stays readable after the disk goes.
+    tuning::KeepOwnCode();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // Window lists and the taskbar name every window "<its purpose> — <the program>".

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/common/DiskKinds.h"
 #include "platform/dao/Dao.h"
 
 namespace dao::detail {
@@ -211,10 +212,10 @@ private:
     bool active_ = false;
 };
 
-// The kind of the disk a path lies on (statfs f_type, LogProbe.cpp); none where the system cannot
-// be asked. A disk in user space (FUSE) is of the kind kDiskInUserSpace.
-std::optional<unsigned long> DiskKind(const char* path);
-inline constexpr unsigned long kDiskInUserSpace = 0x65735546UL;
+// The kind of the disk a path lies on (statfs f_type); none where the system cannot be asked. A
+// disk in user space (FUSE) is of the kind kDiskInUserSpace.
+using common::DiskKind;
+using common::kDiskInUserSpace;
 // Whether a database file at `path` is read and written through a descriptor of its own for each
 // access (Vfs.cpp, FuseDriver.cpp): on a disk in user space (FUSE) whose driver is not known to
 // keep the position of an open file right, judged by the disk's type in the mount table.
