@@ -355,6 +355,18 @@ private:
 // on to try, one after the other (names another program keeps taking end there).
 inline constexpr int kMaxNextNames = 100;
 
+// The names beside a file that belong to it, as the endings added to its name (a database's
+// journal and log: "-journal", "-wal", "-shm"). A name is free for such a file only while none of
+// them is taken either: a journal under it would be played into the new file, or removed, when
+// the file is opened.
+using Companions = std::vector<QString>;
+
+// Whether any companion of the name is taken (see NameTaken).
+inline bool AnyCompanionTaken(const QString& path, const Companions& companions) {
+    return std::any_of(companions.begin(), companions.end(),
+                       [&](const QString& suffix) { return NameTaken(path + suffix); });
+}
+
 // Takes a free name for a new file or folder: `take(path)` (0, or the errno of why not) is tried
 // on `name`, and while it answers that the name is taken (EEXIST), on the names `next` gives in
 // turn (none: "" or an empty function), kMaxNextNames of them at most. 0 with `name` the name
@@ -460,7 +472,7 @@ public:
                 // Another program made a file of the name while this one was written: where the
                 // writer may take another name, the next free one, as long as names keep going.
                 e = TakeNextFreeName(finalPath_, nextFreeName_, [&](const QString& name) {
-                    return TakeFreeName(from.constData(), QFile::encodeName(name).constData());
+                    return TakeName(tempPath_, name, companions_, held);
                 });
             }
             if (e == ENOENT && FolderIsThere()) e = kRemovedWhileWritten;
@@ -484,9 +496,25 @@ public:
     }
 
     // Gives the file `from` the name `to` only while no file has that name, on any disk (see
-    // TakeFreeName): 0, or the errno of why not (EEXIST when the name is taken).
-    static int TakeName(const QString& from, const QString& to) {
-        return TakeFreeName(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+    // TakeFreeName), nor any of its `companions`: 0, or the errno of why not (EEXIST when the name
+    // or a companion of it is taken). A companion that another program makes at the moment the
+    // file takes the name is found after the take: the file gives the name back and stays at
+    // `from`, and the name counts as taken. `held`, when known, is the file's descriptor: a name
+    // that no longer leads to it then is not its own to give back.
+    static int TakeName(const QString& from, const QString& to, const Companions& companions = {},
+                        int held = -1) {
+        if (AnyCompanionTaken(to, companions)) return EEXIST;
+        const QByteArray source = QFile::encodeName(from);
+        const QByteArray target = QFile::encodeName(to);
+        if (const int e = TakeFreeName(source.constData(), target.constData())) return e;
+        if (!AnyCompanionTaken(to, companions)) return 0;
+        if (held >= 0 && !StillNamed(held, AT_FDCWD, target.constData())) return kRemovedWhileWritten;
+        if (const int e = TakeFreeName(target.constData(), source.constData())) {
+            // The file cannot leave the name: it goes rather than meet the companion.
+            if (held >= 0 && StillNamed(held, AT_FDCWD, target.constData())) ::unlink(target.constData());
+            return e;
+        }
+        return EEXIST;
     }
 
     // For a file committed without replace whose name a file of another program took while it
@@ -494,6 +522,9 @@ public:
     // again while the name it gave is taken too, up to kMaxNextNames times. FileName() then gives
     // the name the file took.
     void SetNextFreeName(std::function<QString()> next) { nextFreeName_ = std::move(next); }
+    // For a file committed without replace: the companions whose names must be free too for it to
+    // take a name (see TakeName).
+    void SetCompanions(Companions companions) { companions_ = std::move(companions); }
     static constexpr int kMaxNextNames = common::kMaxNextNames;
 
     QString FileName() const { return finalPath_; }
@@ -633,6 +664,7 @@ private:
     int fd_ = -1;
     std::optional<mode_t> mode_;
     std::function<QString()> nextFreeName_;
+    Companions companions_;
     off_t written_ = 0;
     QByteArray gathered_;
     int err_ = 0;

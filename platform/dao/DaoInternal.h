@@ -284,10 +284,10 @@ public:
     // no longer there.
     bool StillNamed() const;
     // Gives the file the name `to`: replace, over a file of that name; otherwise only while the
-    // name is free (common::WholeFile::TakeName). 0, or the errno of why not: a file that is no
-    // longer under its marked name (StillNamed) never takes the name, and fails with
-    // common::kRemovedWhileWritten while its folder is there.
-    int Name(const QString& to, bool replace);
+    // name and its `companions` are free (common::WholeFile::TakeName). 0, or the errno of why
+    // not: a file that is no longer under its marked name (StillNamed) never takes the name, and
+    // fails with common::kRemovedWhileWritten while its folder is there.
+    int Name(const QString& to, bool replace, const std::vector<QString>& companions = {});
     // Why a file that is no longer under its marked name cannot be named: another program removed
     // it (common::kRemovedWhileWritten), or its folder went with it (ENOENT).
     int GoneReason() const;

@@ -966,11 +966,10 @@ void HeldCopy::Name(const QString& to, bool replace) {
 
 QString HeldCopy::NameFree(const QString& to, const std::function<QString()>& next) {
     QString name = to;
-    // A free name is one without companions: a journal that another program put under it meanwhile
-    // takes the name, as the file would, and stays where it is.
-    const int e = common::TakeNextFreeName(name, next, [&](const QString& free) {
-        return AnyDatabaseFileExists(free) ? EEXIST : file_->Name(free, false);
-    });
+    // A free name is one without companions: a journal that another program put under it meanwhile,
+    // or puts there as the copy takes it, takes the name, as the file would, and stays where it is.
+    const int e = common::TakeNextFreeName(
+        name, next, [&](const QString& free) { return file_->Name(free, false, CompanionSuffixes()); });
     if (e) NamingFailed(name, e);
     return name;
 }

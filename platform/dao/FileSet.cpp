@@ -192,7 +192,7 @@ int HeldTemporary::GoneReason() const {
     return QFileInfo(QFileInfo(path_).absolutePath()).isDir() ? common::kRemovedWhileWritten : ENOENT;
 }
 
-int HeldTemporary::Name(const QString& to, bool replace) {
+int HeldTemporary::Name(const QString& to, bool replace, const std::vector<QString>& companions) {
     // As the one writer's commit: a file of ours that another program removed, or whose marked
     // name a file of theirs took since, never takes the name (a rename would give it theirs).
     if (!StillNamed()) return GoneReason();
@@ -201,7 +201,7 @@ int HeldTemporary::Name(const QString& to, bool replace) {
     if (replace) {
         if (common::nameCalls.rename(from.constData(), QFile::encodeName(to).constData()) != 0) e = errno;
     } else {
-        e = common::WholeFile::TakeName(path_, to);
+        e = common::WholeFile::TakeName(path_, to, companions, fd_);
     }
     // Removed between the check and the rename.
     if (e == ENOENT) e = GoneReason();

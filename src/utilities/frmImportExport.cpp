@@ -303,10 +303,21 @@ QString frmImportExport::NewExportMDB() {
             QStringLiteral(" 0000 to 9999 are taken, delete the oldest ones and try this function again."));
         return QString();
     }
-    // A new file under a name of its own: one another program takes meanwhile sends it to the
+    // A new file under a name of its own: one another program takes meanwhile, or under which it
+    // puts a journal or log that opening the new database would play or remove, sends it to the
     // next serial; nothing that has a name is replaced.
-    const QString path =
-        CopyFileWhole(master, first, false, S_IRUSR | S_IWUSR, [names]() mutable { return names.Next(); });
+    const QString path = CopyFileWhole(
+        master, first, false, S_IRUSR | S_IWUSR, [names]() mutable { return names.Next(); },
+        dao::CompanionSuffixes());
+    if (path.isEmpty()) {
+        BadNote(
+            QStringLiteral("Failed to find a file opening in directory ") + folder +
+            QStringLiteral(" to export from the existing database into, another program took each free "
+                           "position with the pattern ") +
+            MakeDBName(QStringLiteral("EX"), Now()) +
+            QStringLiteral(" as the export went to take it; nothing was exported, try this function again."));
+        return QString();
+    }
     DatabaseRef opened;
     if (TYDBOpenReopen(opened, path, false) != -1) return QString();
     destination_ = std::move(opened);

@@ -123,7 +123,7 @@ void Append(QPlainTextEdit& box, const QString& text) {
 }  // namespace
 
 QString CopyFileWhole(const QString& from, const QString& to, bool replace, std::optional<mode_t> mode,
-                      std::function<QString()> nextFreeName) {
+                      std::function<QString()> nextFreeName, std::vector<QString> companions) {
     const auto failed = [&](int err) {
         if (common::IsNoRoom(err))
             throw ProgramError(ErrNo::DiskFull, dao::DiskFullText(err), QStringLiteral("FileCopy ") + to);
@@ -140,7 +140,9 @@ QString CopyFileWhole(const QString& from, const QString& to, bool replace, std:
     common::WholeFile out(to);
     if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
     if (mode) out.SetPermissions(*mode);
-    if (nextFreeName) out.SetNextFreeName(std::move(nextFreeName));
+    const bool nextNames = bool(nextFreeName);
+    if (nextNames) out.SetNextFreeName(std::move(nextFreeName));
+    out.SetCompanions(std::move(companions));
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -151,7 +153,10 @@ QString CopyFileWhole(const QString& from, const QString& to, bool replace, std:
         if (n == 0) break;
         if (out.write(buffer.data(), n) != n) break;
     }
-    if (!out.Commit(replace)) failed(out.Errno());
+    if (!out.Commit(replace)) {
+        if (!replace && nextNames && out.Errno() == EEXIST) return {};
+        failed(out.Errno());
+    }
     return out.FileName();
 }
 

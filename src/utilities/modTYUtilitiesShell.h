@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/dao/Dao.h"
 #include "src/utilities/UtilDatabases.h"
@@ -79,10 +80,14 @@ QString PickFile(const QString& filter);
 // room (the disk is full, or the file would pass the system's file-size limit), 75 with the
 // reason for anything else.
 // Where a name that was free is taken by another program before the copy takes it (replace
-// false), `nextFreeName` gives the next one to take (see common::WholeFile::SetNextFreeName). The
-// path the copy took.
+// false), `nextFreeName` gives the next one to take (see common::WholeFile::SetNextFreeName); a
+// name is free only while the names of its `companions` are free too (a database's journal and
+// log, see common::WholeFile::SetCompanions). The path the copy took; the empty path where
+// `nextFreeName` was given and every name was found taken as the copy went to take it (the names
+// ran out), with nothing left behind.
 QString CopyFileWhole(const QString& from, const QString& to, bool replace,
-                      std::optional<mode_t> mode = std::nullopt, std::function<QString()> nextFreeName = {});
+                      std::optional<mode_t> mode = std::nullopt, std::function<QString()> nextFreeName = {},
+                      std::vector<QString> companions = {});
 // Copies a database file whole (CopyFileWhole) over the target, with the owner's access only;
 // stray companions of the target go first.
 void CopyIntoPlace(const QString& from, const QString& to);

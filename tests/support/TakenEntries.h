@@ -112,12 +112,14 @@ inline void RemoveEntry(const QString& path) {
 
 // For its scope, another program plants an entry of that kind under the name a file of the one
 // writer goes to take without replacing, at that moment, once: under the first such name that
-// begins with `prefix`.
+// begins with `prefix`, or beside it, under that name and `suffix` (a database's "-journal").
 class PlantAtTheName {
 public:
-    PlantAtTheName(EntryKind kind, const QString& prefix) : saved_(common::nameCalls) {
+    PlantAtTheName(EntryKind kind, const QString& prefix, const QString& suffix = {})
+        : saved_(common::nameCalls) {
         Pending() = kind;
         Prefix() = prefix;
+        Suffix() = suffix;
         common::nameCalls.renameNoReplace = Rename;
     }
     ~PlantAtTheName() {
@@ -139,10 +141,14 @@ private:
         static QString prefix;
         return prefix;
     }
+    static QString& Suffix() {
+        static QString suffix;
+        return suffix;
+    }
     static int Rename(const char* from, const char* to) {
         const QString path = QFile::decodeName(to);
         if (Pending() && QFileInfo(path).fileName().startsWith(Prefix())) {
-            EXPECT_EQ(PlantEntry(*Pending(), path), "");
+            EXPECT_EQ(PlantEntry(*Pending(), path + Suffix()), "");
             Pending().reset();
         }
         return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,104 @@ TEST_F(WholeFileTest, AFileWhoseNameWasTakenWhileItWasWrittenTakesTheNextNameItI
                 EXPECT_EQ(file.FileName(), Path(c.saved));
             }
             EXPECT_EQ(asked, c.replace ? 0 : int(c.given.size()));
+        }
+    }
+}
+
+// Watches, for the length of a scope, the names the writer's naming calls go to on the disk in
+// use, and once plants another program's companion beside the first name of ours ("TYPage") it
+// goes to take, at that moment.
+class WatchNaming {
+public:
+    explicit WatchNaming(std::optional<QString> plantSuffix) : saved_(common::nameCalls) {
+        Under() = common::nameCalls;
+        Targets().clear();
+        PlantSuffix() = std::move(plantSuffix);
+        common::nameCalls.renameNoReplace = [](const char* from, const char* to) {
+            Seen(to);
+            return Under().renameNoReplace(from, to);
+        };
+        common::nameCalls.link = [](const char* from, const char* to) {
+            Seen(to);
+            return Under().link(from, to);
+        };
+        common::nameCalls.rename = [](const char* from, const char* to) {
+            Seen(to);
+            return Under().rename(from, to);
+        };
+    }
+    ~WatchNaming() { common::nameCalls = saved_; }
+    WatchNaming(const WatchNaming&) = delete;
+    WatchNaming& operator=(const WatchNaming&) = delete;
+
+    // The names of ours the naming calls went to, in turn.
+    static QStringList& Targets() {
+        static QStringList targets;
+        return targets;
+    }
+
+private:
+    static common::NameCalls& Under() {
+        static common::NameCalls under;
+        return under;
+    }
+    static std::optional<QString>& PlantSuffix() {
+        static std::optional<QString> suffix;
+        return suffix;
+    }
+    static void Seen(const char* to) {
+        const QString path = QFile::decodeName(to);
+        if (!QFileInfo(path).fileName().startsWith(QStringLiteral("TYPage"))) return;
+        Targets() << QFileInfo(path).fileName();
+        if (PlantSuffix()) {
+            QFile other(path + *PlantSuffix());
+            EXPECT_TRUE(other.open(QIODevice::NewOnly) && other.write(kOther) == kOther.size());
+            PlantSuffix().reset();
+        }
+    }
+
+    common::NameCalls saved_;
+};
+
+// A file that belongs with companions (a database with its journal and log) takes no name under
+// which another program has one of them, whether it put it there while the file was written or as
+// the file takes the name: the file takes the next name, on every disk, and the companion stays
+// byte for byte, without a file of ours beside it.
+TEST_F(WholeFileTest, AFileWithCompanionsPassesANameWhoseCompanionAnotherProgramHas) {
+    const struct {
+        const char* what;
+        bool atTheTake;  // planted in the first naming call, else before the commit
+    } cases[] = {{"a companion made while the file was written", false},
+                 {"a companion made as the file takes the name", true}};
+    for (const Disk disk : kDisks) {
+        for (const auto& c : cases) {
+            for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+                SCOPED_TRACE(std::string(DiskName(disk)) + ": " + c.what + ": " + suffix.toStdString());
+                QDir(dir_.path()).removeRecursively();
+                QDir().mkpath(dir_.path());
+                const QString first = QStringLiteral("TYPage 1.mdb"), second = QStringLiteral("TYPage 2.mdb");
+                OnDisk on(disk);
+                common::WholeFile file(Path(first));
+                file.SetNextFreeName(
+                    [&, asked = 0]() mutable { return ++asked == 1 ? Path(second) : QString(); });
+                file.SetCompanions(
+                    {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")});
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(kPage), kPage.size());
+                if (!c.atTheTake) Put(first + suffix, kOther);
+                WatchNaming watch(c.atTheTake ? std::optional<QString>(suffix) : std::nullopt);
+                EXPECT_TRUE(file.Commit(false)) << file.Reason().toStdString();
+                EXPECT_EQ(file.FileName(), Path(second));
+                EXPECT_EQ(Read(second), kPage);
+                EXPECT_EQ(Read(first + suffix), kOther);
+                EXPECT_EQ(Names(), (QStringList{first + suffix, second}));
+                // A companion that was there when the file came to take the name kept the file
+                // from it even for a moment.
+                if (!c.atTheTake) {
+                    EXPECT_FALSE(WatchNaming::Targets().contains(first))
+                        << WatchNaming::Targets().join(QLatin1Char(',')).toStdString();
+                }
+            }
         }
     }
 }
