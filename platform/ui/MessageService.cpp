@@ -157,6 +157,12 @@ int MsgBox(const QString& text, int style, const QString& title) {
     return RealMsgBox(text, style, title);
 }
 
+void RefuseStart(const QString& text, int style, const QString& title) {
+    MarkStartRefused(title + QLatin1Char('\n') + text);
+    MsgBox(text, style, title);
+    EndProcess(kErrorExitCode);
+}
+
 void WriteStandardError(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');

@@ -51,6 +51,11 @@ using MessageBoxFunction = std::function<int(const QString& text, int style, con
 // output and the answer is the one the box's escape key gives.
 int MsgBox(const QString& text, int style, const QString& title);
 
+// A start the program refuses: marks it refused with the box's words (MarkStartRefused), shows the
+// box and ends the process with kErrorExitCode. Whatever ends the process once the box is up ends
+// it with that status, and an end signal writes the box's words to the standard error output.
+[[noreturn]] void RefuseStart(const QString& text, int style, const QString& title);
+
 // Writes text to the standard error output at once, each of its lines ended by a line feed alone
 // (a carriage return, alone or before a line feed, becomes one): a desktop's journal keeps a line
 // with a carriage return as binary data. A text without a final line end gets one.

@@ -20,6 +20,7 @@
 
 #include "platform/common/ProcessEndSteps.h"
 #include "platform/ui/InstanceLock.h"
+#include "platform/ui/MessageService.h"
 
 namespace ui {
 
@@ -28,6 +29,17 @@ namespace {
 ProcessEndFunction& Installed() {
     static ProcessEndFunction fn;
     return fn;
+}
+
+// The refusal of the start, once made: what it told the user.
+struct Refusal {
+    bool Made = false;
+    QString Words;
+};
+
+Refusal& StartRefusal() {
+    static Refusal refusal;
+    return refusal;
 }
 
 // Ends at once: no static destructors and no further window code run, whatever is still loaded.
@@ -81,7 +93,16 @@ EndSignalState& Signals() {
 
 void RunOrderlyEnd() {
     EndSignalState& s = Signals();
-    if (!s.Caught || !s.End || s.Running) return;
+    if (!s.Caught || s.Running) return;
+    if (StartRefused()) {
+        // A refused start waits on the user only to tell why: nobody is there to read the box (a
+        // logout), so its words go where the session keeps them, and the start ends as refused.
+        s.Running = true;
+        s.Begun = true;
+        WriteStandardError(StartRefusal().Words);
+        EndProcess(kErrorExitCode);
+    }
+    if (!s.End) return;
     s.Running = true;
     s.Begun = true;
     const std::function<void()> end = s.End;
@@ -113,13 +134,22 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 }  // namespace
 
 void EndProcess(int exitCode) {
+    // A refused start tells the one who started the program, however its end came.
+    if (StartRefused()) exitCode = kErrorExitCode;
     // A copy: the installed function may replace itself while it runs.
     ProcessEndFunction fn = Installed();
     if (fn) fn(exitCode);
     RealEnd(exitCode);
 }
 
-void SetProcessEndFunction(ProcessEndFunction fn) { Installed() = std::move(fn); }
+void SetProcessEndFunction(ProcessEndFunction fn) {
+    Installed() = std::move(fn);
+    StartRefusal() = Refusal{};
+}
+
+void MarkStartRefused(const QString& words) { StartRefusal() = Refusal{true, words}; }
+
+bool StartRefused() { return StartRefusal().Made; }
 
 ProcessEndFunction ThrowingProcessEnd() {
     return [](int exitCode) { throw ProcessEnded{exitCode}; };

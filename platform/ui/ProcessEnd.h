@@ -6,6 +6,7 @@
 // process at once. A write past the file-size limit (`ulimit -f`) fails as a full disk does
 // instead of ending the process.
 
+#include <QString>
 #include <functional>
 
 namespace ui {
@@ -26,8 +27,21 @@ using ProcessEndFunction = std::function<void(int exitCode)>;
 // returns, the process is ended with std::_Exit. The real end lets the instance locks go.
 [[noreturn]] void EndProcess(int exitCode = 0);
 
-// Installs another process-end function (tests); an empty function restores the real one.
+// Installs another process-end function (tests); an empty function restores the real one. A
+// refusal marked before (MarkStartRefused) is forgotten: each test starts as a process does.
 void SetProcessEndFunction(ProcessEndFunction fn);
+
+// Marks the start as refused: an environment check failed (the album's disk or file cannot be
+// written, another copy runs, a program file or a usable printer is missing, the screen is too
+// small ...), and the program tells the user why before it ends. From then on the process ends
+// with kErrorExitCode however it ends: the refusal's own end after its box, an end signal while the
+// box is up (a logout), the box's window closed, the display lost. `words` are what the refusal
+// tells the user (its box's title and text): an end signal caught from then on writes them to the
+// standard error output, where the session's journal keeps them, and ends the process at once
+// (the layers' end steps close what is open; nobody is there to read a box of the close).
+void MarkStartRefused(const QString& words);
+// True once the start was refused.
+bool StartRefused();
 
 // A stand-in that throws ProcessEnded, for tests.
 ProcessEndFunction ThrowingProcessEnd();

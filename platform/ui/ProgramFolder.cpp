@@ -2,6 +2,7 @@
 
 #include "platform/ui/ProgramFolder.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <optional>
 
 namespace ui {
@@ -95,15 +97,70 @@ QString ProgramFolder() {
     return *resolved;
 }
 
-bool ProgramFolderHoldsReadOnlyAlbum() {
-    const QString folder = ProgramFolder();
-    return HoldsMainDatabase(folder) && !FolderWritable(folder);
+namespace {
+
+enum class WriteRefused { No, ReadOnlyDisk, NoPermission };
+
+// Whether this process may write to the path (a folder, or a file through its links), and if not,
+// why: the disk (a read-only file system or mount; a read-only disk refuses root too) or the
+// permissions. Where the kernel checks the permissions first, the disk is asked on its own.
+WriteRefused WhyNotWritable(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), W_OK) == 0) return WriteRefused::No;
+    const int err = errno;
+    struct statvfs disk {};
+    if (err == EROFS || (::statvfs(name.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0))
+        return WriteRefused::ReadOnlyDisk;
+    if (err == EACCES || err == EPERM) return WriteRefused::NoPermission;
+    // Any other answer (a disk that does not answer) is a disk that cannot be written.
+    return WriteRefused::ReadOnlyDisk;
 }
 
-QString ReadOnlyAlbumText(const QString& folder) {
-    return QStringLiteral("The album in the folder '") + QDir::toNativeSeparators(folder) +
-           QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\n") +
-           QStringLiteral("Copy the folder to a disk that can be written, and start the program from there.");
+}  // namespace
+
+QString AlbumRefusalText(const QString& folder) {
+    if (!HoldsMainDatabase(folder)) return {};
+    const QString album = folder + QLatin1Char('/') + QLatin1String(kMainDatabaseName);
+    const QString inFolder = QStringLiteral("The album in the folder '") + QDir::toNativeSeparators(folder) +
+                             QStringLiteral("' cannot be opened because ");
+    switch (WhyNotWritable(folder)) {
+        case WriteRefused::ReadOnlyDisk:
+            return inFolder + QStringLiteral("the disk it is on cannot be written.\r\n") +
+                   QStringLiteral(
+                       "Copy the folder to a disk that can be written, and start the program from there.");
+        case WriteRefused::NoPermission:
+            return inFolder + QStringLiteral("you may not write in that folder.\r\n") +
+                   QStringLiteral(
+                       "Copy the folder to a place where you may write, or ask for the permission to write "
+                       "in it, and start the program from there.");
+        case WriteRefused::No:
+            break;
+    }
+    const QFileInfo entry(album);
+    // A link names the file the album is: the one the user is told about.
+    const QString file = QDir::toNativeSeparators(entry.isSymLink() ? entry.symLinkTarget() : album);
+    if (entry.isSymLink() && !entry.exists())
+        return inFolder + QStringLiteral("its file cannot be found where the link '") +
+               QLatin1String(kMainDatabaseName) + QStringLiteral("' leads: '") + file +
+               QStringLiteral("'.\r\nConnect the disk that holds the album, or put the album back there, ") +
+               QStringLiteral("and start the program again.");
+    switch (WhyNotWritable(album)) {
+        case WriteRefused::ReadOnlyDisk:
+            return inFolder + QStringLiteral("the disk its file '") + file +
+                   QStringLiteral("' is on cannot be written.\r\n") +
+                   QStringLiteral(
+                       "Copy the album to a disk that can be written, put the copy in the folder in its "
+                       "place, and start the program again.");
+        case WriteRefused::NoPermission:
+            return inFolder + QStringLiteral("you may not write to its file '") + file +
+                   QStringLiteral("'.\r\n") +
+                   QStringLiteral(
+                       "Ask for the permission to write to that file, or put a copy you may write to in its "
+                       "place, and start the program again.");
+        case WriteRefused::No:
+            break;
+    }
+    return {};
 }
 
 QString ProgramFilesFolder() {

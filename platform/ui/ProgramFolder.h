@@ -18,13 +18,19 @@ inline constexpr char kMainDatabaseName[] = "TYPhotoAlbum.mdb";
 // The program folder, without a trailing "/". Resolved once and then kept.
 QString ProgramFolder();
 
-// True when the program folder holds the main database but cannot be written (a write-protected
-// stick or a read-only share with the programs and the user's album): the album there cannot be
-// opened, and no other album may take its place.
-bool ProgramFolderHoldsReadOnlyAlbum();
-
-// The message of a start refused for that reason, naming the folder.
-QString ReadOnlyAlbumText(const QString& folder);
+// Why the album in the folder cannot be opened there, in the words of the start's refusal; empty
+// when nothing stands in its way (or the folder holds no album: a new one is made). The album and
+// the folder must both take writes: the database writes its journals and the lock file and the
+// error log are made beside it. The refusal names what cannot be written and why:
+// - the folder, on a disk that cannot be written (a write-protected stick or a read-only share with
+//   the programs and the user's album), or one this user may not write in;
+// - the album file (a folder that can be written may hold a 0444 file, or a link to a file on a
+//   read-only disk): the file it is, through its link, on a disk that cannot be written, or one
+//   this user may not write to;
+// - a link of the album's name whose file is gone (a disk no longer mounted), naming where it
+//   leads.
+// No other album may take the user's album's place: the programs end instead.
+QString AlbumRefusalText(const QString& folder);
 
 // The folder of the read-only program files, without a trailing "/": TYPHOTOALBUM_FOLDER when
 // set, else the executables' folder. Resolved once and then kept.

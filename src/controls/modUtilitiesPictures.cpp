@@ -12,6 +12,7 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
 #include "src/controls/ProgramPicturesAhead.h"
 #include "src/controls/clsColorEdit.h"
@@ -52,10 +53,14 @@ void RequireProgramFile(const QString& fullPath) {
         (errno == EIO || errno == ENOTCONN || errno == ECONNABORTED || errno == ESTALE || errno == ENODEV ||
          errno == ENXIO))
         throw ProgramError(ErrNo::DiskError, QStringLiteral("Disk or network error."), fullPath);
-    ui::MsgBox(QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
-                   QStringLiteral(
-                       "this program to run, but it is not present. Re-install the program to restore it."),
-               ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
+    const QString text =
+        QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
+        QStringLiteral("this program to run, but it is not present. Re-install the program to restore it.");
+    const QString title = QStringLiteral("Tessaly Error Message");
+    // The program cannot run without its files: it ends as a refused start does, with status 1
+    // however the end comes.
+    ui::MarkStartRefused(title + QLatin1Char('\n') + text);
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
     modMain::EndProgram();
 }
 

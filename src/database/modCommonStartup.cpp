@@ -116,10 +116,9 @@ void LogForeignJournals() {
 int32_t DatabaseState(const QString& path) { return ProbeDatabase(path).State; }
 
 void RefuseReadOnlyAlbum() {
-    if (!ui::ProgramFolderHoldsReadOnlyAlbum()) return;
-    ui::MsgBox(ui::ReadOnlyAlbumText(ui::ProgramFolder()), ui::vbOKOnly | ui::vbSystemModal,
-               QStringLiteral("Tessaly Error Message"));
-    ui::EndProcess(ui::kErrorExitCode);
+    const QString refused = ui::AlbumRefusalText(ui::ProgramFolder());
+    if (refused.isEmpty()) return;
+    ui::RefuseStart(refused, ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
 }
 
 void SetProgramIdentity() { SetProgramIdentity(ui::ExeName()); }

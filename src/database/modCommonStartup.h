@@ -39,10 +39,11 @@ void LogForeignJournals();
 // The state alone: -1, 0 or 1 as above.
 int32_t DatabaseState(const QString& path);
 
-// Ends the start of either program with status 1, after a box naming the folder, when the
-// program folder holds the main database but cannot be written: the album there cannot be
-// opened, and no other album is opened in its place. Both programs call it before anything of
-// theirs is made in the program folder; it writes nothing.
+// Ends the start of either program with status 1, after a box naming the folder and why, when the
+// program folder holds the main database but it or the album file cannot be written, or the album
+// is a link whose file is gone (ui::AlbumRefusalText): the album there cannot be opened, and no
+// other album is opened in its place. Both programs call it before anything of theirs is made in
+// the program folder; it writes nothing. A refused start (ui::RefuseStart).
 void RefuseReadOnlyAlbum();
 
 // Sets the two display names from the program file's name: a name containing "PhotoAlbum"

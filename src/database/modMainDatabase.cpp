@@ -269,10 +269,9 @@ void RotateBackups() {
 
 void HandleOpenResult(const modCommonDB::OpenResult& result) {
     if (result.Success) return;
-    if (result.ErrNumber == ErrNo::FileInUse) {
-        ui::MsgBox(result.Explanation, ui::vbOKOnly, ui::ExeName());
-        ui::EndProcess(0);
-    }
+    // The other program holds the album: the start is refused, and ends with status 1.
+    if (result.ErrNumber == ErrNo::FileInUse)
+        ui::RefuseStart(result.Explanation, ui::vbOKOnly, ui::ExeName());
     modError::ReportError(result.ErrNumber, result.ErrDescription, QStringLiteral("modMain.Initialize"));
 }
 

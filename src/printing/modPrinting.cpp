@@ -10,6 +10,7 @@
 
 #include "platform/common/ProgramError.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ProcessEnd.h"
 #include "src/controls/frmProgress.h"
 #include "src/controls/modUtilitiesText.h"
 #include "src/core/EventPump.h"
@@ -260,12 +261,16 @@ void SelectUsablePrinter() {
         MarkPrinterUnusable();
         if (!SelectNextPrinter()) break;
     }
-    ui::MsgBox(
+    const QString text =
         QStringLiteral("None of the ") + QString::number(PrinterCount()) +
-            QStringLiteral(" Windows printers ") +
-            QStringLiteral("installed on your system have the capabilities required by this program. ") +
-            QStringLiteral("The program must terminate now."),
-        ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
+        QStringLiteral(" Windows printers ") +
+        QStringLiteral("installed on your system have the capabilities required by this program. ") +
+        QStringLiteral("The program must terminate now.");
+    const QString title = QStringLiteral("Tessaly Error Message");
+    // The program cannot run without a printer: it ends as a refused start does, with status 1
+    // however the end comes.
+    ui::MarkStartRefused(title + QLatin1Char('\n') + text);
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
     modMain::EndProgram();
 }
 

@@ -43,10 +43,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A failed check: its message, then the end of the process; nothing is logged, no shut-down runs.
+// A failed check: its message, then the end of the process with status 1, however it comes;
+// nothing is logged, no shut-down runs.
 [[noreturn]] void Refuse(const QString& title, const QString& text) {
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
-    ui::EndProcess(1);
+    ui::RefuseStart(text, ui::vbOKOnly | ui::vbSystemModal, title);
 }
 
 QString MissingLibraryText(const QString& searched, const QString& named) {

@@ -190,17 +190,14 @@ void ResetGlobals() {
 
 void CheckPrevInstance() {
     const ui::InstanceLockResult lock = ui::TakeInstanceLock(QStringLiteral("TYUtilities.lock"));
-    if (lock.State == ui::InstanceLockState::HeldByRunning) {
-        ui::MsgBox(QStringLiteral("A previous instance of this software is running.") +
-                       QStringLiteral(" The program can not be started."),
-                   ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
-        ui::EndProcess(0);
-    }
-    if (lock.State == ui::InstanceLockState::FolderRefused) {
-        ui::MsgBox(ui::FolderRefusedText(lock), ui::vbOKOnly | ui::vbSystemModal,
-                   QStringLiteral("Tessaly Error Message"));
-        ui::EndProcess(1);
-    }
+    // A refused start ends with status 1, as the album program's does.
+    if (lock.State == ui::InstanceLockState::HeldByRunning)
+        ui::RefuseStart(QStringLiteral("A previous instance of this software is running.") +
+                            QStringLiteral(" The program can not be started."),
+                        ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Explanation"));
+    if (lock.State == ui::InstanceLockState::FolderRefused)
+        ui::RefuseStart(ui::FolderRefusedText(lock), ui::vbOKOnly | ui::vbSystemModal,
+                        QStringLiteral("Tessaly Error Message"));
 }
 
 void ReleaseInstanceLock() { ui::ReleaseInstanceLock(QStringLiteral("TYUtilities.lock")); }

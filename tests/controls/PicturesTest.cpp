@@ -232,7 +232,8 @@ TEST(PictureHelperProcess, MissingPictureShowsItsFullPathAndEndsInOrder) {
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    // A program that cannot run without its files ends with 1, after its orderly shut-down.
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("box: Tessaly Error Message\n") + MissingText(missing) +
                              QLatin1Char('\n')))
         << out.toStdString();

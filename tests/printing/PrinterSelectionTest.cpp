@@ -2,6 +2,7 @@
 // system with three queues (Alpha, Bravo, Charlie) beside the PDF printer.
 
 #include <QDir>
+#include <optional>
 
 #include "printing/PrintingFixture.h"
 
@@ -111,7 +112,14 @@ TEST_F(PrinterSelectionTest, WhenNoPrinterAtAllCanBeReadiedTheProgramEndsWithThe
     for (const QString& name :
          {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"), Pdf})
         MakeUnreadyable(name);
-    EXPECT_TRUE(Ends([] { modPrinting::SelectUsablePrinter(); }));
+    // The orderly end of a program that cannot run, told by its status.
+    std::optional<int> code;
+    try {
+        modPrinting::SelectUsablePrinter();
+    } catch (const ui::ProcessEnded& e) {
+        code = e.ExitCode;
+    }
+    EXPECT_EQ(code, std::optional<int>(1));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error Message"));
     EXPECT_EQ(messages.Shown()[0].Text,

@@ -1,62 +1,127 @@
-// The album program's start on a program folder that holds the user's album but cannot be written
-// (a write-protected stick with the programs and the album on it): the start says so in a box
-// naming the folder and ends with status 1, before anything is made or written there.
+// The album program's start on a program folder whose album cannot be opened there (a
+// write-protected stick with the programs and the album on it, a folder the user may not write in,
+// an album file that cannot be written or a link to one, a link whose file is gone): the start says
+// why in a box naming the folder and ends with status 1, before anything is made or written there.
+// Every refused start ends with 1 however it ends: an end signal while its box is up (a logout)
+// writes the box's words to the standard error output.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
 #include <optional>
 
-#include "NoRoom.h"
+#include "RefusedStart.h"
 #include "StartupDbFixture.h"
 #include "src/startup/modMainStartup.h"
 
 namespace {
 
-// The folder's entries with their bytes (a folder's as its own name only).
-QStringList Contents(const QString& folder) {
-    QStringList out;
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        out << name + QLatin1Char('=') +
-                   QString::fromLatin1((f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).toHex());
+// Points the program folder at another folder for the length of a scope.
+class ProgramFolderAt {
+public:
+    explicit ProgramFolderAt(const QString& folder) {
+        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(folder));
+        ui::ResetProgramFolder();
     }
-    return out;
-}
+    ~ProgramFolderAt() {
+        qputenv("TYPHOTOALBUM_FOLDER", saved_);
+        ui::ResetProgramFolder();
+    }
+    ProgramFolderAt(const ProgramFolderAt&) = delete;
+    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
+
+private:
+    QByteArray saved_ = qgetenv("TYPHOTOALBUM_FOLDER");
+};
 
 }  // namespace
 
-class ReadOnlyAlbumStart : public StartupDbTest {};
+class ReadOnlyAlbumStart : public StartupDbTest,
+                           public ::testing::WithParamInterface<testsupport::UnwritableCase> {};
 
-TEST_F(ReadOnlyAlbumStart, IsToldNamingTheFolderAndEndsWithOneChangingNothing) {
-    BuildDatabase(MainPath(), QStringLiteral("Holiday"), true);
-    const QStringList before = Contents(Folder());
-    std::optional<int> code;
+TEST_P(ReadOnlyAlbumStart, IsToldWhyNamingTheFolderAndEndsWithOneChangingNothing) {
+    const testsupport::UnwritableAlbum album(GetParam().Kind, Bytes(GeneratedMaster()));
+    const QString before = album.State();
+    std::optional<QByteArray> said;
     {
-        testsupport::ReadOnlyFolder readOnly(Folder());
-        if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
-        try {
-            modMain::Main();
-        } catch (const ui::ProcessEnded& e) {
-            code = e.ExitCode;
-        }
+        const ProgramFolderAt at(album.Folder());
+        // What the start did: its exit status, the boxes it showed, whether it opened an album.
+        said = album.RunWhereItHolds(
+            [&] {
+                QString outcome = QStringLiteral("went on");
+                try {
+                    modMain::Main();
+                } catch (const ui::ProcessEnded& e) {
+                    outcome = QStringLiteral("ended with ") + QString::number(e.ExitCode);
+                }
+                for (const ui::MessageRecord& box : messages.Shown())
+                    outcome += QStringLiteral("\n---\n") + box.Title + QLatin1Char(' ') +
+                               QString::number(box.Style) + QLatin1Char('\n') + box.Text;
+                if (Globals::DatabaseOpen) outcome += QStringLiteral("\nan album was opened");
+                return outcome.toUtf8();
+            },
+            __FILE__, __LINE__);
     }
-    ASSERT_TRUE(code.has_value()) << "the start went on";
-    EXPECT_EQ(*code, 1);
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Title.toStdString(), "Tessaly Error Message");
-    EXPECT_EQ(messages.Shown()[0].Text.toStdString(),
-              (QStringLiteral("The album in the folder '") + Folder() +
-               QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\n"
-                              "Copy the folder to a disk that can be written, and start the program from "
-                              "there."))
+    if (!said) return;
+    EXPECT_EQ(said->toStdString(),
+              (QStringLiteral("ended with 1\n---\nTessaly Error Message ") +
+               QString::number(ui::vbOKOnly | ui::vbSystemModal) + QLatin1Char('\n') + album.Expected())
                   .toStdString());
-    EXPECT_EQ(messages.Shown()[0].Style, ui::vbOKOnly | ui::vbSystemModal);
-    // No other album was opened, and the folder holds what it held, byte for byte.
-    EXPECT_FALSE(Globals::DatabaseOpen);
-    EXPECT_EQ(Contents(Folder()).join(QLatin1Char('\n')).toStdString(),
-              before.join(QLatin1Char('\n')).toStdString());
+    // The folder and the disk a link leads to hold what they held, byte for byte.
+    EXPECT_EQ(album.State().toStdString(), before.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnwritableAlbums, ReadOnlyAlbumStart,
+                         ::testing::ValuesIn(testsupport::kUnwritableCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A refused start whose box is met by an end signal (a logout while the box is up) ends with 1, and
+// the box's words reach the standard error output, with line feeds for line ends.
+class RefusedStartEnd : public StartupDbTest {};
+
+TEST_F(RefusedStartEnd, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndSaysWhy) {
+    const QString anotherCopy = QStringLiteral(
+        "Tessaly Explanation\nA previous instance of this software is running. The program can not be "
+        "started.\n");
+    const struct {
+        const char* name;
+        std::optional<testsupport::Unwritable> album;  // none: another copy runs on the folder
+        int signal;
+    } rows[] = {
+        {"an album on a read-only disk, SIGTERM", testsupport::Unwritable::FolderOnReadOnlyDisk, SIGTERM},
+        {"a link to an album that is gone, SIGHUP", testsupport::Unwritable::DanglingLink, SIGHUP},
+        {"another copy running, SIGINT", std::nullopt, SIGINT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<testsupport::UnwritableAlbum> album;
+        std::optional<ProgramFolderAt> at;
+        QString expected = anotherCopy;
+        if (row.album) {
+            album.emplace(*row.album, Bytes(GeneratedMaster()));
+            if (!album->Problem().isEmpty()) {
+                testsupport::CannotRun(row.name + (": " + album->Problem().toStdString()), __FILE__,
+                                       __LINE__);
+                continue;
+            }
+            at.emplace(album->Folder());
+            expected = QStringLiteral("Tessaly Error Message\n") + album->Expected() + QLatin1Char('\n');
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+        const testsupport::SignalledRefusal ended = testsupport::EndedBySignalWhileBoxIsUp(
+            [&] {
+                // The other copy: this child's own first start holds the folder.
+                if (!row.album) modCommon::CheckPrevInstance();
+                modMain::Main();
+            },
+            [] { modMain::EndOnSignal(); }, row.signal);
+        ASSERT_TRUE(ended.Status);
+        EXPECT_TRUE(WIFEXITED(*ended.Status) && WEXITSTATUS(*ended.Status) == 1)
+            << "status " << *ended.Status << "\n"
+            << ended.Said.toStdString();
+        EXPECT_EQ(ended.Said.toStdString(), expected.toStdString());
+    }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "FixedClock.h"
 #include "ForkedChild.h"
@@ -322,7 +323,14 @@ TEST_F(DatabaseOpen, AFileHeldByAnotherProcessIsInUseNotMissing) {
     const QByteArray whileHeld = Bytes(MainPath());
 
     EXPECT_EQ(modCommon::ProbeDatabase(MainPath()).ErrNumber, ErrNo::FileInUse);
-    EXPECT_TRUE(Ends([] { RunDatabaseStep(); }));
+    // A refused start, which ends with 1.
+    std::optional<int> code;
+    try {
+        RunDatabaseStep();
+    } catch (const ui::ProcessEnded& e) {
+        code = e.ExitCode;
+    }
+    EXPECT_EQ(code, std::optional<int>(1));
     const QByteArray afterAttempt = Bytes(MainPath());
     const QStringList asideWhileHeld = KeptAside();
 

@@ -96,8 +96,9 @@ TEST_F(CompactHold, AnAlbumStartAtTheSavedCopyQuestionIsToldTheAlbumIsInUseAndTh
 
     ASSERT_TRUE(start.has_value()) << window.Notes.join('\n').toStdString();
     ASSERT_TRUE(copyBefore);
-    // Refused as at any other time the utilities hold the album, and the copy untouched.
-    EXPECT_EQ(start->ExitCode, 0) << start->Output.toStdString();
+    // Refused as at any other time the utilities hold the album (a refused start: status 1), and the
+    // copy untouched.
+    EXPECT_EQ(start->ExitCode, 1) << start->Output.toStdString();
     EXPECT_TRUE(start->Output.contains(QStringLiteral("Check that Utilities is not also open.")))
         << start->Output.toStdString();
     EXPECT_TRUE(start->Output.contains(QStringLiteral("file already in use"))) << start->Output.toStdString();

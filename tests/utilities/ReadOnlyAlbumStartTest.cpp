@@ -1,48 +1,117 @@
-// The utilities' start on a program folder that holds the user's album but cannot be written: the
-// same box as the album program's, naming the folder, and the end with status 1 before anything is
-// made or written there; no album is opened in its place.
+// The utilities' start on a program folder whose album cannot be opened there: the same box as the
+// album program's, naming the folder and why, and the end with status 1 before anything is made or
+// written there; no album is opened in its place. An end signal while the box of a refused start
+// is up ends it with 1 too, its words on the standard error output.
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
 #include <optional>
 
-#include "NoRoom.h"
+#include "RefusedStart.h"
 #include "src/utilities/UtilDatabases.h"
 #include "tests/utilities/ShellFixture.h"
 
 using namespace modTYUtilities;
 
-TEST_F(UtilShellTest, AnAlbumOnAFolderThatCannotBeWrittenIsToldAndNothingIsOpened) {
-    PutMaster();
-    ASSERT_TRUE(QFile::copy(modMain::MasterDatabasePath(), modMain::MainDatabasePath()));
-    const QByteArray album = [] {
-        QFile f(modMain::MainDatabasePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    const QStringList entries =
-        QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    std::optional<int> code;
-    {
-        testsupport::ReadOnlyFolder readOnly(Folder());
-        if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
-        code = EndCode([] { U_Main(); });
+namespace {
+
+// Points the program folder at another folder for the length of a scope.
+class ProgramFolderAt {
+public:
+    explicit ProgramFolderAt(const QString& folder) {
+        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(folder));
+        ui::ResetProgramFolder();
     }
-    ASSERT_TRUE(code.has_value()) << "the start went on";
-    EXPECT_EQ(*code, 1);
-    EXPECT_EQ(Texts().join(QStringLiteral("\n---\n")).toStdString(),
-              (QStringLiteral("The album in the folder '") + Folder() +
-               QStringLiteral("' cannot be opened because the disk it is on cannot be written.\r\nCopy the "
-                              "folder to a disk that can be written, and start the program from there."))
-                  .toStdString());
-    ASSERT_FALSE(messages.Shown().empty());
-    EXPECT_EQ(messages.Shown()[0].Title.toStdString(), "Tessaly Error Message");
-    EXPECT_FALSE(UtilDatabases::MainDatabase());
-    EXPECT_EQ(QDir(Folder())
-                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                  .join(QLatin1Char(' '))
-                  .toStdString(),
-              entries.join(QLatin1Char(' ')).toStdString());
-    QFile f(modMain::MainDatabasePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), album);
+    ~ProgramFolderAt() {
+        qputenv("TYPHOTOALBUM_FOLDER", saved_);
+        ui::ResetProgramFolder();
+    }
+    ProgramFolderAt(const ProgramFolderAt&) = delete;
+    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
+
+private:
+    QByteArray saved_ = qgetenv("TYPHOTOALBUM_FOLDER");
+};
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class UtilRefusedStart : public UtilShellTest,
+                         public ::testing::WithParamInterface<testsupport::UnwritableCase> {};
+
+}  // namespace
+
+TEST_P(UtilRefusedStart, IsToldWhyAndNothingIsOpened) {
+    const testsupport::UnwritableAlbum album(GetParam().Kind, FileBytes(GeneratedMaster()));
+    const QString before = album.State();
+    std::optional<QByteArray> said;
+    {
+        const ProgramFolderAt at(album.Folder());
+        said = album.RunWhereItHolds(
+            [&] {
+                const std::optional<int> code = EndCode([] { U_Main(); });
+                QString outcome =
+                    code ? QStringLiteral("ended with ") + QString::number(*code) : QStringLiteral("went on");
+                for (const ui::MessageRecord& box : messages.Shown())
+                    outcome += QStringLiteral("\n---\n") + box.Title + QLatin1Char('\n') + box.Text;
+                if (UtilDatabases::MainDatabase()) outcome += QStringLiteral("\nan album was opened");
+                return outcome.toUtf8();
+            },
+            __FILE__, __LINE__);
+    }
+    if (!said) return;
+    EXPECT_EQ(
+        said->toStdString(),
+        (QStringLiteral("ended with 1\n---\nTessaly Error Message\n") + album.Expected()).toStdString());
+    EXPECT_EQ(album.State().toStdString(), before.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnwritableAlbums, UtilRefusedStart,
+                         ::testing::ValuesIn(testsupport::kUnwritableCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(UtilShellTest, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndSaysWhy) {
+    const struct {
+        const char* name;
+        bool anotherCopy;  // else an album on a read-only disk
+        int signal;
+    } rows[] = {
+        {"an album on a read-only disk, SIGTERM", false, SIGTERM},
+        {"another copy running, SIGHUP", true, SIGHUP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<testsupport::UnwritableAlbum> album;
+        std::optional<ProgramFolderAt> at;
+        QString expected = QStringLiteral(
+            "Tessaly Explanation\nA previous instance of this software is running. The program can not be "
+            "started.\n");
+        if (!row.anotherCopy) {
+            album.emplace(testsupport::Unwritable::FolderOnReadOnlyDisk, FileBytes(GeneratedMaster()));
+            if (!album->Problem().isEmpty()) {
+                testsupport::CannotRun(row.name + (": " + album->Problem().toStdString()), __FILE__,
+                                       __LINE__);
+                continue;
+            }
+            at.emplace(album->Folder());
+            expected = QStringLiteral("Tessaly Error Message\n") + album->Expected() + QLatin1Char('\n');
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+        const testsupport::SignalledRefusal ended = testsupport::EndedBySignalWhileBoxIsUp(
+            [&] {
+                if (row.anotherCopy) CheckPrevInstance();
+                U_Main();
+            },
+            [] { EndOnSignal(); }, row.signal);
+        ASSERT_TRUE(ended.Status);
+        EXPECT_TRUE(WIFEXITED(*ended.Status) && WEXITSTATUS(*ended.Status) == 1)
+            << "status " << *ended.Status << "\n"
+            << ended.Said.toStdString();
+        EXPECT_EQ(ended.Said.toStdString(), expected.toStdString());
+    }
 }

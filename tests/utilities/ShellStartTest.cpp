@@ -237,7 +237,8 @@ TEST_F(UtilShellTest, ReopeningAnOpenFileGivesTheOpenObject) {
 TEST_F(UtilShellTest, ASecondInstanceEndsBeforeTouchingAnyDatabase) {
     PutMaster();
     CheckPrevInstance();
-    EXPECT_TRUE(Ends([] { U_Main(); }));
+    // A refused start, told by its status too.
+    EXPECT_EQ(EndCode([] { U_Main(); }), std::optional<int>(1));
     EXPECT_EQ(Texts(),
               QStringList{QStringLiteral(
                   "A previous instance of this software is running. The program can not be started.")});

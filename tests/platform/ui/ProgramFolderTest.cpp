@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "NoRoom.h"
+#include "RefusedStart.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace {
@@ -172,24 +173,36 @@ TEST(ResolveProgramFolder, ReadOnlyInstallationGetsAnEmptyDataFolderOnce) {
     EXPECT_EQ(ReadFile(expected + QStringLiteral("/TYError.Log")), "log");
 }
 
-TEST_F(ProgramFolderEnv, AnAlbumOnAFolderThatCannotBeWrittenIsToldNamingTheFolder) {
-    QTemporaryDir over{testsupport::PictureFolderTemplate(QStringLiteral("ty-over"))};
-    ASSERT_TRUE(over.isValid());
-    qputenv("TYPHOTOALBUM_FOLDER", over.path().toUtf8());
-    ui::ResetProgramFolder();
-    WriteFile(over.filePath(QLatin1String(ui::kMainDatabaseName)), "the user's album");
-    // Writable: the album opens there.
-    EXPECT_FALSE(ui::ProgramFolderHoldsReadOnlyAlbum());
-    {
-        testsupport::ReadOnlyFolder readOnly(over.path());
-        if (readOnly.CannotRunHere(__FILE__, __LINE__)) return;
-        EXPECT_TRUE(ui::ProgramFolderHoldsReadOnlyAlbum());
-    }
-    EXPECT_EQ(
-        ui::ReadOnlyAlbumText(QStringLiteral("/media/stick/Album")),
-        QStringLiteral("The album in the folder '/media/stick/Album' cannot be opened because the disk it "
-                       "is on cannot be written.\r\nCopy the folder to a disk that can be written, and "
-                       "start the program from there."));
+// Why an album cannot be opened where it lies, in the words of the start's refusal: what cannot be
+// written (the folder, or the album's own file through its link) and why (the disk, or this
+// user's permission), or the link whose file is gone.
+class AlbumRefusal : public ::testing::TestWithParam<testsupport::UnwritableCase> {};
+
+TEST_P(AlbumRefusal, NamesWhatCannotBeWrittenAndWhy) {
+    const testsupport::UnwritableAlbum album(GetParam().Kind, "the user's album");
+    const std::optional<QByteArray> said = album.RunWhereItHolds(
+        [&] { return ui::AlbumRefusalText(album.Folder()).toUtf8(); }, __FILE__, __LINE__);
+    if (!said) return;
+    EXPECT_EQ(said->toStdString(), album.Expected().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnwritableAlbums, AlbumRefusal, ::testing::ValuesIn(testsupport::kUnwritableCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(AlbumRefusalRule, NothingStandsInTheWayOfAnAlbumThatCanBeWrittenOrOfNoAlbum) {
+    QTemporaryDir folder{testsupport::PictureFolderTemplate(QStringLiteral("ty-folder"))};
+    QTemporaryDir elsewhere{testsupport::PictureFolderTemplate(QStringLiteral("ty-elsewhere"))};
+    ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+    const QString album = folder.filePath(QLatin1String(ui::kMainDatabaseName));
+    // No album: a new one is made.
+    EXPECT_EQ(ui::AlbumRefusalText(folder.path()).toStdString(), "");
+    WriteFile(album, "the user's album");
+    EXPECT_EQ(ui::AlbumRefusalText(folder.path()).toStdString(), "");
+    // A link to an album that can be written, on another disk or in another folder.
+    ASSERT_TRUE(QFile::remove(album));
+    WriteFile(elsewhere.filePath(QStringLiteral("Albums.mdb")), "the user's album");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("Albums.mdb")), album));
+    EXPECT_EQ(ui::AlbumRefusalText(folder.path()).toStdString(), "");
 }
 
 TEST_F(ProgramFolderEnv, ProgramFilesComeFromTheOverrideElseTheExecutableFolder) {
