@@ -33,11 +33,15 @@ std::optional<QString>& CommandLineOverride() {
     return text;
 }
 
+// The executable's path, asked once: the disk it lies on may go away while the program runs, and
+// the error report still names the program then.
 QString ExecutablePath() {
-    const QString viaProc = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (!viaProc.isEmpty()) return viaProc;
-    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
-    return {};
+    static QString known;
+    if (!known.isEmpty()) return known;
+    QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (path.isEmpty() && QCoreApplication::instance()) path = QCoreApplication::applicationFilePath();
+    known = path;
+    return path;
 }
 
 QString WithoutTrailingSlash(const QString& path) {
