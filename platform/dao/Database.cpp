@@ -807,7 +807,8 @@ bool WholeByQuickCheck(sqlite3* db) {
 // 3051 naming the file it was to become, with the one writer's reason (another program removed
 // it), or the plain failure where its folder went too.
 [[noreturn]] void CopyGone(const QString& to, int reason) {
-    if (reason != common::kRemovedWhileWritten) Throw(ErrNo::CannotOpen, CannotCreateText(to, reason), kSource);
+    if (reason != common::kRemovedWhileWritten)
+        Throw(ErrNo::CannotOpen, CannotCreateText(to, reason), kSource);
     Throw(ErrNo::CannotOpen,
           QStringLiteral("Cannot create the file '%1': %2.").arg(to, common::WriteFailureReason(reason)),
           kSource);
@@ -831,7 +832,8 @@ std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const 
         // The disk of the copy went away while it was made (a stick pulled): that is what failed,
         // whatever the engine made of it.
         const int reach = common::LookUpFailure(QFileInfo(dst).absolutePath());
-        if (common::DiskCannotBeReached(reach)) Throw(ErrNo::CannotOpen, CannotCreateText(dst, reach), kSource);
+        if (common::DiskCannotBeReached(reach))
+            Throw(ErrNo::CannotOpen, CannotCreateText(dst, reach), kSource);
         // The copy's read-back found no file, or another's, under the marked name: what failed is
         // that another program took the copy away, not the copy.
         if (!file->StillNamed()) CopyGone(dst, file->GoneReason());

@@ -42,7 +42,8 @@ void LetGo(std::unique_ptr<QLockFile> lock) {
         const int err = errno;
         static auto* kept = new std::vector<std::unique_ptr<QLockFile>>;
         kept->push_back(std::move(lock));
-        WriteStandardError(QStringLiteral("The lock file '") + path + QStringLiteral("' could not be removed. ") +
+        WriteStandardError(QStringLiteral("The lock file '") + path +
+                           QStringLiteral("' could not be removed. ") +
                            common::DiskCannotBeReachedText(QFileInfo(path).absolutePath(), err));
         return;
     }

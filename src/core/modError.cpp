@@ -143,7 +143,8 @@ QString FatalErrorPrompt(const QString& reason) {
 
 QString AttachLogSentence(const QString& program) {
     if (g_reportLogged)
-        return QStringLiteral("If you can, please attach the file 'TYError.Log', which can be found the same ") +
+        return QStringLiteral(
+                   "If you can, please attach the file 'TYError.Log', which can be found the same ") +
                QStringLiteral("folder as ") + program + QStringLiteral(". ");
     // Asking for a file that does not hold the report would send the user looking in vain.
     return QStringLiteral("The file 'TYError.Log' could not be written: the report went to the standard ") +
@@ -346,7 +347,8 @@ public:
     g_reason = reason;
     const bool bySignal = ui::EndBegunBySignal();
     const bool logged = WriteReportToLog(text);
-    if (bySignal && logged) ui::WriteStandardError(text.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
+    if (bySignal && logged)
+        ui::WriteStandardError(text.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
     if (!bySignal) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();

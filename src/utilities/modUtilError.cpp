@@ -65,8 +65,7 @@ QString FatalMessage(const QString& report) {
                " with as much detail as you can remember about what you were doing when the "
                "error happened. ") +
            QStringLiteral("Recent Utilities postings can be found on our web site, ") + kWebAddress +
-           QStringLiteral(". ") +
-           modError::AttachLogSentence(QStringLiteral("this program")) + CRLF + CRLF +
+           QStringLiteral(". ") + modError::AttachLogSentence(QStringLiteral("this program")) + CRLF + CRLF +
            QStringLiteral("We thank you for your help, and apologize for the inconvenience.") + CRLF + CRLF +
            report;
 }

@@ -74,9 +74,9 @@ TEST(RealProcessEnd, SecondErrorWhileTheMessageIsOpenIsOneLineAfterTheReportAndE
     EXPECT_FALSE(r.Output.contains(QStringLiteral("after the second error")));
     EXPECT_FALSE(r.Output.contains(QStringLiteral("event loop left")));
     const qsizetype first = r.Log.indexOf(QStringLiteral("Err.Description = Record with ID = 42 not found."));
-    const qsizetype second = r.Log.indexOf(
-        QStringLiteral("\r\nAfter the report: Error -1: Second error while the message is open. (Err.Source = "
-                       "frmImage, in frmImage.TimerDelay_Timer)\r\n"));
+    const qsizetype second = r.Log.indexOf(QStringLiteral(
+        "\r\nAfter the report: Error -1: Second error while the message is open. (Err.Source = "
+        "frmImage, in frmImage.TimerDelay_Timer)\r\n"));
     EXPECT_GE(first, 0) << r.Log.toStdString();
     EXPECT_GT(second, first) << r.Log.toStdString();
     EXPECT_EQ(r.Log.count(QStringLiteral("Err.Number = ")), 1) << r.Log.toStdString();

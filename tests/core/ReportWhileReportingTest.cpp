@@ -285,7 +285,8 @@ TEST_F(ReportWhileReporting, TheFatalMessageAsksForTheLogOnlyWhereItHoldsTheRepo
         EXPECT_EQ(windows, 1);
         EXPECT_EQ(prompt.contains(attach), logged) << prompt.toStdString();
         EXPECT_EQ(prompt.contains(instead), !logged) << prompt.toStdString();
-        EXPECT_TRUE(prompt.contains(QStringLiteral("Error 3021: No current record."))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("Error 3021: No current record.")))
+            << prompt.toStdString();
     }
     // Out of a report, the message asks for the log as ever.
     EXPECT_TRUE(modError::FatalErrorPrompt().contains(attach));

@@ -48,10 +48,9 @@ TEST_F(DiskGoneMessages, ALockFileThatCannotBeRemovedOnAGoneDiskSaysSo) {
         testing::internal::CaptureStderr();
         ui::ReleaseInstanceLock(name);
         const std::string said = testing::internal::GetCapturedStderr();
-        const std::string diskWords = "The lock file '" + lockFile.toStdString() +
-                                      "' could not be removed. The disk of the folder '" +
-                                      Folder().toStdString() +
-                                      "' cannot be reached (transport endpoint is not connected).\n";
+        const std::string diskWords =
+            "The lock file '" + lockFile.toStdString() + "' could not be removed. The disk of the folder '" +
+            Folder().toStdString() + "' cannot be reached (transport endpoint is not connected).\n";
         EXPECT_EQ(said.find(diskWords) != std::string::npos, gone) << said;
         EXPECT_EQ(said.find("maybe permissions changed meanwhile?") != std::string::npos, !gone) << said;
         disk.reset();
@@ -75,9 +74,8 @@ TEST_F(DiskGoneMessages, ABackupCutMidCopyByAGoneDiskSaysSo) {
         Globals::Reset();
         Globals::OpenDatabasePath = MainPath();
         bool cut = false;
-        dao::detail::SetAfterExport([&](const QString&) {
-            cut = gone ? disk->Pull() : QDir(backupFolder).removeRecursively();
-        });
+        dao::detail::SetAfterExport(
+            [&](const QString&) { cut = gone ? disk->Pull() : QDir(backupFolder).removeRecursively(); });
         EXPECT_THROW(modMain::RotateBackups(), ProgramError);
         dao::detail::SetAfterExport({});
         EXPECT_TRUE(cut) << (disk ? disk->Problem().toStdString() : std::string());
@@ -88,9 +86,11 @@ TEST_F(DiskGoneMessages, ABackupCutMidCopyByAGoneDiskSaysSo) {
                   : QString());
         ASSERT_EQ(messages.Shown().size(), 1u);
         EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
-            QStringLiteral("The backup of your albums could not be made:\r\n") + reason + QStringLiteral("\r\n")))
+            QStringLiteral("The backup of your albums could not be made:\r\n") + reason +
+            QStringLiteral("\r\n")))
             << messages.Shown()[0].Text.toStdString();
-        EXPECT_TRUE(ReadLog().contains(QStringLiteral("' could not be made: ") + reason + QStringLiteral("\r\n")))
+        EXPECT_TRUE(
+            ReadLog().contains(QStringLiteral("' could not be made: ") + reason + QStringLiteral("\r\n")))
             << ReadLog().toStdString();
         disk.reset();
         QDir(backupFolder).removeRecursively();

@@ -57,7 +57,8 @@ TEST_F(LogReserve, TheRoomIsANamedFileAndStillTakesTheLogsEntryOnAFullDisk) {
             }
         }
         ASSERT_TRUE(modError::ReserveErrorLogSpace());
-        EXPECT_TRUE(RemovedFilesHeldIn(Folder()).isEmpty()) << RemovedFilesHeldIn(Folder()).join(' ').toStdString();
+        EXPECT_TRUE(RemovedFilesHeldIn(Folder()).isEmpty())
+            << RemovedFilesHeldIn(Folder()).join(' ').toStdString();
         EXPECT_TRUE(Hidden(Folder(), QStringLiteral(".fuse_hidden")).isEmpty())
             << Hidden(Folder(), QStringLiteral(".fuse_hidden")).join(' ').toStdString();
         const QStringList kept = Hidden(Folder(), kReserveStem);
@@ -99,7 +100,8 @@ TEST_F(LogReserve, AStartRemovesTheRoomOfAKilledRunAndKeepsThatOfARunningOne) {
     EXPECT_FALSE(QFile::exists(dead));
     EXPECT_TRUE(QFile::exists(live));
     EXPECT_TRUE(QFile::exists(other));
-    EXPECT_EQ(Hidden(Folder(), kReserveStem).size(), 2) << Hidden(Folder(), kReserveStem).join(' ').toStdString();
+    EXPECT_EQ(Hidden(Folder(), kReserveStem).size(), 2)
+        << Hidden(Folder(), kReserveStem).join(' ').toStdString();
     ::close(held);
 }
 

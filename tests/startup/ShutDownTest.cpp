@@ -300,7 +300,8 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
         "Err.Number = 3026\nErr.Description = Disk full\nErr.Source = DAO\n"
         "The close was begun by a signal (SIGTERM).\n";
     // The report the log could not take, whole: its first lines, then its call stack.
-    const char* const reportSaid = "Err.Number = 3026\nErr.Description = Disk full\nErr.Source = DAO\nCall Stack";
+    const char* const reportSaid =
+        "Err.Number = 3026\nErr.Description = Disk full\nErr.Source = DAO\nCall Stack";
     for (const Case& c : {Case{"the backup finds no room, in a signal's end", Failure::BackupFindsNoRoom,
                                true, false, "' could not be made: ", backupSaid},
                           Case{"an error in the close, in a signal's end", Failure::ErrorInTheClose, true,
@@ -380,7 +381,8 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
             const QString text = QString::fromStdString(said);
             EXPECT_LE(text.count(QStringLiteral("Err.Number = ")), 1) << said;
             if (c.failure == Failure::ErrorInTheClose) {
-                EXPECT_EQ(text.count(QStringLiteral("The close was begun by a signal (SIGTERM).\n")), 1) << said;
+                EXPECT_EQ(text.count(QStringLiteral("The close was begun by a signal (SIGTERM).\n")), 1)
+                    << said;
             }
         }
         EXPECT_EQ(said.find('\r'), std::string::npos) << said;

@@ -143,13 +143,15 @@ TEST_F(UtilReport, TheMessageAsksForTheLogOnlyWhereItHoldsTheReport) {
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_EQ(messages.Shown().size(), 1u);
         const QString text = messages.Shown()[0].Text;
-        EXPECT_EQ(text.contains(QStringLiteral("If you can, please attach the file 'TYError.Log', which can be "
-                                               "found the same folder as this program. ")),
-                  logged)
+        EXPECT_EQ(
+            text.contains(QStringLiteral("If you can, please attach the file 'TYError.Log', which can be "
+                                         "found the same folder as this program. ")),
+            logged)
             << text.toStdString();
-        EXPECT_EQ(text.contains(QStringLiteral("The file 'TYError.Log' could not be written: the report went to "
-                                               "the standard error output instead. ")),
-                  !logged)
+        EXPECT_EQ(
+            text.contains(QStringLiteral("The file 'TYError.Log' could not be written: the report went to "
+                                         "the standard error output instead. ")),
+            !logged)
             << text.toStdString();
         EXPECT_EQ(said.find("Err.Number = 5\n") != std::string::npos, !logged) << said;
         Reset();

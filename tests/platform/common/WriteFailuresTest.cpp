@@ -46,9 +46,11 @@ TEST(DiskCannotBeReachedText, NamesTheFolderAndItsDiskForTheThreeErrnosAndNothin
     };
     const Case cases[] = {
         {ENOTCONN,
-         "The disk of the folder '/media/stick/TY Album' cannot be reached (transport endpoint is not connected)."},
+         "The disk of the folder '/media/stick/TY Album' cannot be reached (transport endpoint is not "
+         "connected)."},
         {EIO,
-         "The disk of the folder '/media/stick/TY Album' cannot be reached (the disk reported an input/output "
+         "The disk of the folder '/media/stick/TY Album' cannot be reached (the disk reported an "
+         "input/output "
          "error)."},
         {ENODEV, "The disk of the folder '/media/stick/TY Album' cannot be reached (no such device)."},
         {ENOENT, ""},
