@@ -20,8 +20,8 @@ namespace {
 
 class DiskGoneMessages : public StartupDbTest {
 protected:
-    // A FAT disk on the folder, whose driver is ended at once or when `pull` is called; false (the
-    // test then ends) where no such disk can be made here.
+    // A FAT disk on the folder (its driver ended later by Pull); false (the test then ends) where
+    // no such disk can be made here.
     static bool Disk(std::optional<testsupport::FatDisk>& disk, const QString& folder) {
         disk.emplace(folder, qint64(16) << 20);
         return disk->Problem().isEmpty() ||
