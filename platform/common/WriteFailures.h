@@ -35,6 +35,31 @@ inline QString NoRoomDescription(int32_t number, int err) {
                                          : QStringLiteral("Not enough space on disk.");
 }
 
+// Whether a failure's errno says that the disk cannot be reached at all: a disk that went away
+// while in use (a pulled stick, a dropped share: its FUSE driver ended, and every access gives
+// ENOTCONN), one that answers every access with an input/output error (EIO), or a device that is
+// no longer there (ENODEV). No other cause (a missing file, permissions, a full disk) can then be
+// told, and none may be guessed.
+inline bool DiskCannotBeReached(int err) { return err == ENOTCONN || err == EIO || err == ENODEV; }
+
+// The sentence that tells such a failure, for the folder where it happened: "The disk of the
+// folder '<folder>' cannot be reached (<why>)." with the reason in the one writer's words. Empty
+// for any other errno: the caller then keeps its own words. Every message of the programs that
+// a disk gone away can cause is told through here.
+inline QString DiskCannotBeReachedText(const QString& folder, int err) {
+    if (!DiskCannotBeReached(err)) return {};
+    return QStringLiteral("The disk of the folder '") + folder + QStringLiteral("' cannot be reached (") +
+           WriteFailureReason(err) + QStringLiteral(").");
+}
+
+// Why a file or folder cannot be looked up, as the system answers now: 0 when it can, else the
+// errno of its stat (ENOTCONN for a disk gone away, ENOENT for a name that is not there). A message
+// that found a path missing asks here before it guesses why.
+inline int LookUpFailure(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? 0 : errno;
+}
+
 // Makes the folder and every folder missing on the way to it, as `mkdir -p` does: 0 when the
 // folder is there (made now or before, or a link to a folder), else the errno of the mkdir that
 // failed (EEXIST where something other than a folder has the folder's name, ENOTDIR where it has

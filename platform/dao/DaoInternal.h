@@ -97,6 +97,10 @@ Stored ReadStored(sqlite3_stmt* s, int column);
 // Throws the engine error for an SQLite result code; the description never holds the key.
 [[noreturn]] void Fail(sqlite3* db, int rc, const char* source, const QString& path = {});
 [[noreturn]] void Throw(int32_t number, const QString& description, const char* source);
+// The description of error 3051 for a file that could not be made at `path` for the system's
+// reason `err`: "Cannot create the file '<path>'.", followed, where the reason says that the disk
+// of its folder cannot be reached (gone away), by the sentence that says so.
+QString CannotCreateText(const QString& path, int err);
 
 // Runs one or more statements that take no parameters and return nothing of interest.
 void Exec(sqlite3* db, const char* sql, const char* source, const QString& path = {});
@@ -289,7 +293,8 @@ public:
     // fails with common::kRemovedWhileWritten while its folder is there.
     int Name(const QString& to, bool replace, const std::vector<QString>& companions = {});
     // Why a file that is no longer under its marked name cannot be named: another program removed
-    // it (common::kRemovedWhileWritten), or its folder went with it (ENOENT).
+    // it (common::kRemovedWhileWritten), its folder went with it (ENOENT), or the folder cannot be
+    // looked up (the errno: ENOTCONN where its disk went away).
     int GoneReason() const;
 
 private:

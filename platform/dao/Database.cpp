@@ -32,6 +32,7 @@
 
 #include "platform/common/ProcessEndSteps.h"
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -638,7 +639,7 @@ std::unique_ptr<Database> Database::Create(const QString& path, const QByteArray
         if (errno == ENOENT || errno == ENOTDIR)
             Throw(ErrNo::FileNotFound, QStringLiteral("Could not find the folder of '%1'.").arg(path),
                   kSource);
-        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(path), kSource);
+        Throw(ErrNo::CannotOpen, CannotCreateText(path, errno), kSource);
     }
     ::close(fd);
     try {
@@ -705,7 +706,7 @@ void ExportInto(std::shared_ptr<Conn> source, const QString& src, const QString&
         if (e == EEXIST)
             Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(dst), kSource);
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
-        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
+        Throw(ErrNo::CannotOpen, CannotCreateText(dst, e), kSource);
     }
     std::optional<BatchWritesOf> batch(std::in_place, fd);
     // Closed before the engine opens the file: closing a descriptor of a file drops every lock
@@ -807,7 +808,7 @@ bool WholeByQuickCheck(sqlite3* db) {
 // it), or the plain failure where its folder went too.
 [[noreturn]] void CopyGone(const QString& to, int reason) {
     if (reason != common::kRemovedWhileWritten)
-        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(to), kSource);
+        Throw(ErrNo::CannotOpen, CannotCreateText(to, reason), kSource);
     Throw(ErrNo::CannotOpen,
           QStringLiteral("Cannot create the file '%1': %2.").arg(to, common::WriteFailureReason(reason)),
           kSource);
@@ -823,11 +824,16 @@ std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const 
         const int e = file->Errno();
         if (!keepSource) source->Close();
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
-        Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(dst), kSource);
+        Throw(ErrNo::CannotOpen, CannotCreateText(dst, e), kSource);
     }
     try {
         ExportInto(std::move(source), src, file->Path(), key, copyKey, check, file->Fd(), keepSource);
     } catch (const ProgramError&) {
+        // The disk of the copy went away while it was made (a stick pulled): that is what failed,
+        // whatever the engine made of it.
+        const int reach = common::LookUpFailure(QFileInfo(dst).absolutePath());
+        if (common::DiskCannotBeReached(reach))
+            Throw(ErrNo::CannotOpen, CannotCreateText(dst, reach), kSource);
         // The copy's read-back found no file, or another's, under the marked name: what failed is
         // that another program took the copy away, not the copy.
         if (!file->StillNamed()) CopyGone(dst, file->GoneReason());
@@ -948,7 +954,7 @@ namespace {
     if (e == EEXIST)
         Throw(Err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(to), kSource);
     if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
-    Throw(ErrNo::CannotOpen, QStringLiteral("Cannot create the file '%1'.").arg(to), kSource);
+    Throw(ErrNo::CannotOpen, CannotCreateText(to, e), kSource);
 }
 
 // Removes stray companions of a name a copy is to take: a journal of an earlier file of that name

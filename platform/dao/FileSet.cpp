@@ -189,7 +189,11 @@ bool HeldTemporary::StillNamed() const {
 }
 
 int HeldTemporary::GoneReason() const {
-    return QFileInfo(QFileInfo(path_).absolutePath()).isDir() ? common::kRemovedWhileWritten : ENOENT;
+    struct stat st {};
+    if (::stat(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), &st) != 0)
+        // The folder went, or its disk did (gone away: ENOTCONN), as the system tells.
+        return errno == ENOTDIR ? ENOENT : errno;
+    return S_ISDIR(st.st_mode) ? common::kRemovedWhileWritten : ENOENT;
 }
 
 int HeldTemporary::Name(const QString& to, bool replace, const std::vector<QString>& companions) {

@@ -18,6 +18,12 @@ QString DiskFullText(int err) { return common::NoRoomDescription(ErrNo::DiskFull
 
 namespace dao::detail {
 
+QString CannotCreateText(const QString& path, int err) {
+    const QString gone = common::DiskCannotBeReachedText(QFileInfo(path).absolutePath(), err);
+    return QStringLiteral("Cannot create the file '%1'.").arg(path) +
+           (gone.isEmpty() ? QString() : QLatin1Char(' ') + gone);
+}
+
 const char* const kCollation = "UNICODE_NOCASE";
 const char* const kFieldsTable = "_dao_fields";
 const char* const kIndexesTable = "_dao_indexes";

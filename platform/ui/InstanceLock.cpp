@@ -5,16 +5,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace ui {
@@ -24,6 +29,25 @@ namespace {
 std::map<QString, std::unique_ptr<QLockFile>>& Held() {
     static std::map<QString, std::unique_ptr<QLockFile>> locks;
     return locks;
+}
+
+// Lets a lock go, its file removed. A lock file whose disk cannot be reached (gone away, as a
+// pulled stick's or a dropped share's) cannot be removed, and QLockFile would guess at changed
+// permissions: the disk's own words are written instead, and the lock is kept (never destroyed, so
+// nothing tries the removal again) until the process ends, which lets its descriptor go.
+void LetGo(std::unique_ptr<QLockFile> lock) {
+    const QString path = lock->fileName();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && common::DiskCannotBeReached(errno)) {
+        const int err = errno;
+        static auto* kept = new std::vector<std::unique_ptr<QLockFile>>;
+        kept->push_back(std::move(lock));
+        WriteStandardError(QStringLiteral("The lock file '") + path +
+                           QStringLiteral("' could not be removed. ") +
+                           common::DiskCannotBeReachedText(QFileInfo(path).absolutePath(), err));
+        return;
+    }
+    lock.reset();
 }
 
 // True when the process the lock file names is running.
@@ -98,9 +122,19 @@ bool HoldInstanceLock(const QString& lockName) {
     return TakeInstanceLock(lockName).State == InstanceLockState::Held;
 }
 
-void ReleaseInstanceLock(const QString& lockName) { Held().erase(lockName); }
+void ReleaseInstanceLock(const QString& lockName) {
+    const auto it = Held().find(lockName);
+    if (it == Held().end()) return;
+    std::unique_ptr<QLockFile> lock = std::move(it->second);
+    Held().erase(it);
+    LetGo(std::move(lock));
+}
 
-void ReleaseAllInstanceLocks() { Held().clear(); }
+void ReleaseAllInstanceLocks() {
+    std::map<QString, std::unique_ptr<QLockFile>> held = std::move(Held());
+    Held().clear();
+    for (auto& [name, lock] : held) LetGo(std::move(lock));
+}
 
 QString FolderRefusedText(const InstanceLockResult& result) {
     // A folder on a full disk can be written to: asking for one that can would send the user the

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "platform/common/ErrorNumbers.h"
+#include "platform/common/ProcessEndSteps.h"
+#include "platform/common/WholeFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
 #include "platform/ui/ProgramFolder.h"
@@ -37,19 +39,39 @@ bool g_reportInProgress = false;
 int g_stepsRunning = 0;
 // The error number and description of the report in progress, as the user is told them.
 QString g_reason;
+// False while the report in progress could not be written to the log (it went to the standard
+// error output instead).
+bool g_reportLogged = true;
 
-// Room kept on the program folder's file system for the error log: an unnamed file holding
-// blocks that are given back when a log entry finds the disk full, so that the entry telling
-// why (often the full disk itself) can still be written.
+// Room kept on the program folder's file system for the error log: a file of the programs' own
+// holding blocks that are given back when a log entry finds the disk full, so that the entry
+// telling why (often the full disk itself) can still be written. It keeps its name for as long as
+// it is held: a file removed while held stays on a FUSE disk as ".fuse_hidden..." until it is
+// closed, and for good on a stick whose driver ends first. It bears the one writer's mark and is
+// held under its lock, so that the next start of either program removes the file of a run that
+// was killed and leaves the file of one that runs.
 constexpr off_t kLogReserveBytes = 64 * 1024;
+const QString kLogReserveStem = QStringLiteral("TYError.Log.reserve");
 int g_logReserve = -1;
+QByteArray g_logReservePath;
 
+// Gives the kept room back: the file is closed first and only then removed, so that no removed
+// file is ever held open; it is removed only while its name still leads to it.
 void DropLogReserve() {
-    if (g_logReserve >= 0) ::close(g_logReserve);
+    if (g_logReserve < 0) return;
+    const bool ours = common::StillNamed(g_logReserve, AT_FDCWD, g_logReservePath.constData());
+    ::close(g_logReserve);
+    if (ours) ::unlink(g_logReservePath.constData());
     g_logReserve = -1;
+    g_logReservePath.clear();
 }
 
-bool NoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+// Whether a failure in the program folder found no room: some disks answer a full disk with EPERM
+// or EIO (FAT through FUSE answers EPERM), which counts where the disk has no room left.
+bool NoSpace(int error) {
+    const int err = common::WriteFailureIn(error, ui::ProgramFolder());
+    return err == ENOSPC || err == EDQUOT;
+}
 
 QString Bool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -115,9 +137,18 @@ QString FatalErrorPrompt(const QString& reason) {
                "Sorry about this, but a programming error has been detected which requires that ") +
            QStringLiteral("Tessaly's Ravar Ovido be shut down.") + CRLF + CRLF +
            (reason.isEmpty() ? QString() : reason + CRLF + CRLF) +
-           QStringLiteral("If you can, please attach the file 'TYError.Log', which can be found the same ") +
-           QStringLiteral("folder as the program. ") + CRLF + CRLF +
+           AttachLogSentence(QStringLiteral("the program")) + CRLF + CRLF +
            QStringLiteral("We thank you for your help, and apologize for the inconvenience.");
+}
+
+QString AttachLogSentence(const QString& program) {
+    if (g_reportLogged)
+        return QStringLiteral(
+                   "If you can, please attach the file 'TYError.Log', which can be found the same ") +
+               QStringLiteral("folder as ") + program + QStringLiteral(". ");
+    // Asking for a file that does not hold the report would send the user looking in vain.
+    return QStringLiteral("The file 'TYError.Log' could not be written: the report went to the standard ") +
+           QStringLiteral("error output instead. ");
 }
 
 QString GetWindowsInfo(QString& familyLetter) {
@@ -178,7 +209,9 @@ QString GetPrinterInfo() {
         return QStringLiteral("Name = '") + device + QStringLiteral("'") + CRLF +
                QStringLiteral("Driver = '") + driver + QStringLiteral("'");
     } catch (...) {
-        return QStringLiteral("Not Found");
+        // A printer whose names could not be read is not a printer that is not there: the line
+        // says "failed", as the report's other facts that could not be had do.
+        return QStringLiteral("GetPrinterInfo=failed");
     }
 }
 
@@ -292,9 +325,13 @@ QString SignalLine() {
 // tests' process end unwinds through here, so that the next case reports afresh.
 class ReportInProgressScope {
 public:
-    ReportInProgressScope() { g_reportInProgress = true; }
+    ReportInProgressScope() {
+        g_reportInProgress = true;
+        g_reportLogged = true;
+    }
     ~ReportInProgressScope() {
         g_reportInProgress = false;
+        g_reportLogged = true;
         g_reason.clear();
     }
     ReportInProgressScope(const ReportInProgressScope&) = delete;
@@ -303,25 +340,36 @@ public:
 
 // The first report: written to the log, shown, and the program ended. An end that a signal began
 // (a logout) waits on nobody: the report's first lines (the error's number, description and
-// source) go to the standard error output as well, and the program ends without its window, with
-// 1 as after the window's Exit.
+// source) go to the standard error output as well, unless the whole report went there already
+// because the log could not take it, and the program ends without its window, with 1 as after the
+// window's Exit.
 [[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
     g_reason = reason;
     const bool bySignal = ui::EndBegunBySignal();
-    if (bySignal) ui::WriteStandardError(text.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
-    WriteErrorLog(text);
+    const bool logged = WriteReportToLog(text);
+    if (bySignal && logged)
+        ui::WriteStandardError(text.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
     if (!bySignal) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();
 }
 
 // A report that arrives while one is under way (a timer or event running while the fatal-error
-// message is open, an error in the shut-down) is only added to the log, and ends the program.
-template <class Text>
-void LogWhileReporting(Text&& text) {
+// message is open, a write of the shut-down that fails on the same disk) is only added to the
+// log, in one line (LogAfterReport), and ends the program.
+template <class Line>
+void LogWhileReporting(Line&& line) {
     if (!g_reportInProgress) return;
-    WriteErrorLog(text());
+    LogAfterReport(line());
     ui::EndProcess(ui::kErrorExitCode);
+}
+
+// The line of an error reported after the report: its reason, its source and the procedure that
+// reported it.
+QString LaterErrorLine(int32_t number, const QString& description, const QString& source) {
+    const int32_t depth = modCallStack::Depth();
+    return ErrorReason(number, description) + QStringLiteral(" (Err.Source = ") + source +
+           (depth > 0 ? QStringLiteral(", in ") + modCallStack::At(depth) : QString()) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -330,9 +378,7 @@ void ReportError(int32_t number, const QString& description, const QString& sour
     // An error raised while a report gathers one of its facts fails that fact; it starts no report.
     if (g_stepsRunning > 0) throw ReportStepFailed{};
     Reporter* own = ReporterSeat().Installed() ? &*ReporterSeat() : nullptr;
-    LogWhileReporting([&] {
-        return own ? own->BuildReport(number, description, source) : BuildReport(number, description, source);
-    });
+    LogWhileReporting([&] { return LaterErrorLine(number, description, source); });
     // Marked before the report is built: whatever its facts raise is part of this report.
     const ReportInProgressScope inProgress;
     if (own) {
@@ -357,24 +403,38 @@ void FatalError(const QString& text) {
 
 bool ReserveErrorLogSpace() {
     DropLogReserve();
-    const QByteArray folder = QFile::encodeName(ui::ProgramFolder());
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // A file system without unnamed files: a named one, removed at once.
-        QByteArray name = folder + "/.TYError.Log.reserve-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(name.constData());
-    }
+    static const bool endStepAdded = [] {
+        // Given back at every end: the orderly one, one that ends at once, a return from main.
+        common::AddProcessEndStep(&DropLogReserve);
+        std::atexit(&DropLogReserve);
+        return true;
+    }();
+    Q_UNUSED(endStepAdded);
+    const QString folder = ui::ProgramFolder();
+    // The room a run that was killed kept is no one's now; that of a run still under way (the other
+    // program, on the same folder) stays, held under its lock.
+    common::RemoveLeftoversOf(folder, [](const QString& stem) { return stem == kLogReserveStem; });
+    QString made;
+    int err = 0;
+    const int fd = common::MakeHeldTemporary(
+        common::WholeFile::TemporaryName(folder + QLatin1Char('/') + kLogReserveStem), made, err);
     if (fd < 0) return false;
+    const QByteArray path = QFile::encodeName(made);
     if (::posix_fallocate(fd, 0, kLogReserveBytes) != 0) {
         ::close(fd);
+        ::unlink(path.constData());
         return false;
     }
     g_logReserve = fd;
+    g_logReservePath = path;
     return true;
 }
 
-bool WriteErrorLog(const QString& text) {
+namespace {
+
+// Appends the entry (see WriteErrorLog). failureTold: the standard error output has been told
+// already that the log cannot be written, and an entry the log cannot take goes there alone.
+bool WriteLogEntry(const QString& text, bool failureTold) {
     const QByteArray path = QFile::encodeName(ui::ProgramFolder() + QStringLiteral("/TYError.Log"));
     // In an end that a signal began, each entry says so: the close was nobody's click.
     const QString entry = CRLF + CRLF + modCommon::FormatDateStamp(QDateTime::currentDateTime()) + CRLF +
@@ -418,10 +478,26 @@ bool WriteErrorLog(const QString& text) {
     // (a folder in its place, a file of another user, a disk that refuses it) goes to the standard
     // error output instead, and whatever wrote it goes on.
     // A program folder that cannot be reached (its disk gone: ENOTCONN, EIO) fails here at once.
-    ui::WriteStandardError(QStringLiteral("TYError.Log could not be written (") + QFile::decodeName(path) +
-                           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure)) +
-                           QStringLiteral("); its entry follows.") + entry);
+    ui::WriteStandardError(failureTold ? entry.mid(CRLF.size())
+                                       : QStringLiteral("TYError.Log could not be written (") +
+                                             QFile::decodeName(path) + QStringLiteral(": ") +
+                                             QString::fromLocal8Bit(std::strerror(failure)) +
+                                             QStringLiteral("); its entry follows.") + entry);
     return false;
+}
+
+}  // namespace
+
+bool WriteErrorLog(const QString& text) { return WriteLogEntry(text, false); }
+
+bool WriteReportToLog(const QString& report) {
+    g_reportLogged = WriteLogEntry(report, false);
+    return g_reportLogged;
+}
+
+bool LogAfterReport(const QString& what) {
+    // Where the log could not take the report, the standard error output has said so with it.
+    return WriteLogEntry(QStringLiteral("After the report: ") + what.simplified(), !g_reportLogged);
 }
 
 }  // namespace modError

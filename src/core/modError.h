@@ -19,10 +19,24 @@ namespace modError {
 // a file the user may not write, a disk that refuses it) the entry goes to the standard error
 // output and the answer is false, so every caller goes on as if it had been written.
 bool WriteErrorLog(const QString& text);
-// Keeps room on the program folder's file system for the error log (an unnamed file holding
-// some blocks), so that the entry telling why a full disk stopped the program can be written.
-// The program's start-up calls it once the program folder is settled; false when no room could
-// be kept. Calling it again keeps the room in the current program folder.
+// Appends the report being made to the log as WriteErrorLog does, and keeps whether the log took
+// it: the fatal-error message asks for the log only then (AttachLogSentence).
+bool WriteReportToLog(const QString& report);
+// Logs a failure met once a report has been made (the close's own failures after the report, on
+// the disk that failed it): one line, "After the report: " and the failure's words on one line,
+// never a second report. Where the log could not take the report either, the standard error
+// output, told so with the report, gets the entry alone. False when the log did not take it.
+bool LogAfterReport(const QString& what);
+// The fatal-error message's sentence about the log, ending in a blank: where the log holds the
+// report, the request to attach it (found in the same folder as `program`); where the report could
+// not be written to it, where the report went instead.
+QString AttachLogSentence(const QString& program);
+// Keeps room on the program folder's file system for the error log (a file of the programs' own,
+// ".TYError.Log.reserve.~TYwrite-XXXXXX", holding some blocks under its lock), so that the entry
+// telling why a full disk stopped the program can be written. The file keeps its name while it is
+// held, and goes at every end of the process; a file that a killed run left is removed here. The
+// program's start-up calls it once the program folder is settled; false when no room could be
+// kept. Calling it again keeps the room in the current program folder.
 bool ReserveErrorLogSpace();
 
 // Thrown by ReportError while a report step runs: the error fails the step, and starts no report
@@ -125,8 +139,9 @@ public:
 };
 core::Seat<PageSource>& PageSourceSeat();
 
-// The printer object's printer: device and driver (the printer module). The default, nullopt, is
-// reported as "Not Found".
+// The printer object's printer: device and driver (the printer module). The default, nullopt (no
+// printer), is reported as "Not Found"; names that cannot be read (the source throws) as
+// "GetPrinterInfo=failed".
 class PrinterSource {
 public:
     virtual ~PrinterSource() = default;

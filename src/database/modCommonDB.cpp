@@ -235,6 +235,12 @@ void CloseAlbumDatabase() {
             Globals::DatabaseOpen = false;
             const QString text = QStringLiteral("Your album database '") + path +
                                  QStringLiteral("' could not be closed properly:\r\n") + e.Description;
+            // After an error report the report has told the user why the program ends: the
+            // close's own failure (on the same disk, most likely) is one line of the log.
+            if (Globals::FatalError) {
+                modError::LogAfterReport(text);
+                throw;
+            }
             ui::MsgBox(text + QStringLiteral("\r\n\r\nThe program checks it at its next start. No backup was "
                                              "made at this exit."),
                        ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal,

@@ -74,12 +74,14 @@ core::Seat<HeldWindow>& MainWindowSeat() { return core::SeatOf<HeldWindow, HeldW
 core::Seat<HeldWindow>& ToolWindowSeat() { return core::SeatOf<HeldWindow, HeldWindow, HeldToolWindow>(); }
 
 namespace {
-// The error report names the current printer ("Not Found" without a printer object).
+// The error report names the current printer: "Not Found" without a printer object; names that
+// cannot be read fail the report's printer line.
 class ReportedPrinter final : public modError::PrinterSource {
 public:
     std::optional<std::pair<QString, QString>> PrinterNames() override {
-        const clsTYPrinter& p = TYPrinter();
-        return std::pair{p.DeviceName(), p.DriverName()};
+        const clsTYPrinter* p = TYPrinterObject();
+        if (!p) return std::nullopt;
+        return std::pair{p->DeviceName(), p->DriverName()};
     }
 };
 }  // namespace

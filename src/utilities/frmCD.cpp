@@ -202,7 +202,7 @@ void frmCD::FreeSpaceLine(const QString& drive, int64_t freeKB) {
 void frmCD::Bundle() {
     const QString master = MasterDBPath();
     if (!FileExistsNotBlank(master)) {
-        BadNoteA(QStringLiteral("Can't find ") + master);
+        BadNoteA(MasterNotFoundNote(master, QStringLiteral("Can't find ")));
         return;
     }
     DatabaseRef& main = UtilDatabases::MainDatabase();
@@ -279,7 +279,7 @@ void frmCD::Bundle() {
 
     // The bundle pass.
     if (!FileExistsNotBlank(master)) {
-        BadNoteA(QStringLiteral("Can't find ") + master);
+        BadNoteA(MasterNotFoundNote(master, QStringLiteral("Can't find ")));
         return;
     }
     const QString cdFolder = program + QStringLiteral("/CDBundle");

@@ -287,7 +287,7 @@ void frmImportExport::cmdExport_Click() {
 QString frmImportExport::NewExportMDB() {
     const QString master = MasterDBPath();
     if (!FileExistsNotBlank(master)) {
-        BadNote(QStringLiteral("Can") + Apostrophe() + QStringLiteral("t find ") + master);
+        BadNote(MasterNotFoundNote(master, QStringLiteral("Can") + Apostrophe() + QStringLiteral("t find ")));
         return QString();
     }
     const QString folder = ui::ProgramFolder() + QStringLiteral("/ExportDB");

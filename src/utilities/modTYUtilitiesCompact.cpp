@@ -84,8 +84,11 @@ void CompactSteps(ToolWindow& window, QString& remembered) {
         window.GoodNote(QStringLiteral("Starting Compact Procedure"));
         const QString drive = DriveOfPath(folder);
         if (drive.isEmpty()) {
-            window.BadNote(QStringLiteral("Cannot determine root drive for ") + folder +
-                           QStringLiteral(" compact and repair cannot proceed."));
+            // A program folder whose disk went away is not a puzzle about its drive.
+            const QString gone = common::DiskCannotBeReachedText(folder, common::LookUpFailure(folder));
+            window.BadNote(gone.isEmpty() ? QStringLiteral("Cannot determine root drive for ") + folder +
+                                                QStringLiteral(" compact and repair cannot proceed.")
+                                          : gone + QStringLiteral(" Compact and repair cannot proceed."));
             return;
         }
         const int64_t free = TestedFreeSpaceinKB(drive);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/WholeFile.h"
+#include "platform/common/WriteFailures.h"
 #include "platform/dao/Dao.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/InputBox.h"
@@ -529,6 +530,12 @@ bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors) {
 bool FileExistsNotBlank(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
     return modCommon::FileExists(path);
+}
+
+QString MasterNotFoundNote(const QString& master, const QString& cantFind) {
+    const QString gone =
+        common::DiskCannotBeReachedText(QFileInfo(master).absolutePath(), common::LookUpFailure(master));
+    return gone.isEmpty() ? cantFind + master : gone;
 }
 
 }  // namespace modTYUtilities

@@ -142,6 +142,9 @@ int32_t RecordCount(dao::Recordset& rs);
 bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors);
 using UtilDatabases::DBIsOpen;
 bool FileExistsNotBlank(const QString& path);
+// The note for a master database that FileExistsNotBlank did not find: `cantFind` ("Can't find ")
+// and its path, or, where its disk cannot be reached (gone away), that.
+QString MasterNotFoundNote(const QString& master, const QString& cantFind);
 
 // Twips to whole pixels of the screen, half to even.
 int TwipsToPixelsX(int twips);

@@ -65,16 +65,14 @@ QString FatalMessage(const QString& report) {
                " with as much detail as you can remember about what you were doing when the "
                "error happened. ") +
            QStringLiteral("Recent Utilities postings can be found on our web site, ") + kWebAddress +
-           QStringLiteral(". ") +
-           QStringLiteral("If you can, please attach the file 'TYError.Log', which can be found the same ") +
-           QStringLiteral("folder as this program. ") + CRLF + CRLF +
+           QStringLiteral(". ") + modError::AttachLogSentence(QStringLiteral("this program")) + CRLF + CRLF +
            QStringLiteral("We thank you for your help, and apologize for the inconvenience.") + CRLF + CRLF +
            report;
 }
 
 void FatalError(const QString& report) {
     modTYUtilities::NoteFatalError();
-    modError::WriteErrorLog(report);
+    modError::WriteReportToLog(report);
     // The message must not keep the program from ending.
     if (modTYUtilities::VersionText().left(9) == QLatin1String("Utilities")) {
         try {

@@ -64,7 +64,8 @@ TEST(RealProcessEnd, FatalErrorWritesTheLogShowsTheMessageAndEnds) {
     EXPECT_TRUE(r.Log.endsWith(QStringLiteral("GetPageElementsInfo=failed\r\nCommand$=fatal\r\n\r\n")));
 }
 
-TEST(RealProcessEnd, SecondErrorWhileTheMessageIsOpenIsLoggedAndEndsTheProcess) {
+// The second error is one line of the log after the report, never a second report.
+TEST(RealProcessEnd, SecondErrorWhileTheMessageIsOpenIsOneLineAfterTheReportAndEndsTheProcess) {
     const ChildRun r = RunHelper(QStringLiteral("reentry"));
     ASSERT_TRUE(r.Finished) << r.Output.toStdString();
     EXPECT_EQ(r.Status, QProcess::NormalExit);
@@ -74,10 +75,11 @@ TEST(RealProcessEnd, SecondErrorWhileTheMessageIsOpenIsLoggedAndEndsTheProcess) 
     EXPECT_FALSE(r.Output.contains(QStringLiteral("event loop left")));
     const qsizetype first = r.Log.indexOf(QStringLiteral("Err.Description = Record with ID = 42 not found."));
     const qsizetype second = r.Log.indexOf(QStringLiteral(
-        "Err.Description = Second error while the message is open.\r\nErr.Source = frmImage\r\n"
-        "Call Stack (3 Items):\r\nfrmHelper.Form_Load\r\nclsHelper.Fail\r\nfrmImage.TimerDelay_Timer\r\n"));
+        "\r\nAfter the report: Error -1: Second error while the message is open. (Err.Source = "
+        "frmImage, in frmImage.TimerDelay_Timer)\r\n"));
     EXPECT_GE(first, 0) << r.Log.toStdString();
     EXPECT_GT(second, first) << r.Log.toStdString();
+    EXPECT_EQ(r.Log.count(QStringLiteral("Err.Number = ")), 1) << r.Log.toStdString();
 }
 
 // A disk that fills up during an edit: the report telling why still reaches the log whole, and
@@ -106,6 +108,7 @@ TEST_P(FullDisk, TheReportStillReachesTheLogAndTheMessageTellsTheReason) {
         "TYPHOTOALBUM_FOLDER=\"$1\" \"$2\" fulldisk\n"
         "rc=$?\n"
         "cp \"$1/TYError.Log\" \"$3/TYError.Log\"\n"
+        "ls -A \"$1\" >\"$3/left\"\n"
         "exit $rc\n");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -134,6 +137,12 @@ TEST_P(FullDisk, TheReportStillReachesTheLogAndTheMessageTellsTheReason) {
         bytes.endsWith("\r\nApp.EXEName = ty_core_fatal_helper\r\nGetAlbumInfo=failed\r\n"
                        "GetPageInfo=failed\r\nGetPageElementsInfo=failed\r\nCommand$=fulldisk\r\n\r\n"))
         << bytes.toStdString();
+    // The room kept for the log went with the process: nothing of it is left on the disk.
+    QFile left(out.filePath(QStringLiteral("left")));
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    const QByteArray names = left.readAll();
+    EXPECT_FALSE(names.contains("reserve")) << names.toStdString();
+    EXPECT_TRUE(names.contains("TYError.Log")) << names.toStdString();
     // The user is told the reason, not only that something went wrong.
     EXPECT_TRUE(output.contains(QStringLiteral("box: Fatal Error\nSorry about this")));
     EXPECT_TRUE(output.contains(QRegularExpression(

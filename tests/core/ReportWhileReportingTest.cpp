@@ -2,13 +2,8 @@
 // read of the album on a disk that went away, reported at once by its traced wrapper) fails that
 // fact alone. One report is written, one window shown, and the program ends once, with 1.
 
-#include <signal.h>
-#include <sys/stat.h>
-
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -121,13 +116,13 @@ const FailingFact kFailingFacts[] = {
     {"the album",
      [](ReportWhileReporting& t) { t.page->album = t.FailingRead<std::optional<int32_t>>(t.page->album); },
      "\r\nGetAlbumInfo=failed\r\nPage=3\r\nGetPageElementsInfo=failed\r\n"},
-    // The printer's line keeps the text it gives for any failure.
+    // A printer whose names could not be read is not a printer that is not there.
     {"the printer",
      [](ReportWhileReporting& t) {
          t.printer->names = t.FailingRead<std::pair<QString, QString>>(
              [] { return std::make_pair(QStringLiteral("Office"), QStringLiteral("Laser")); });
      },
-     "\r\nPrinter:\r\nNot Found\r\nDAO = "},
+     "\r\nPrinter:\r\nGetPrinterInfo=failed\r\nDAO = "},
     // Not a fact, but asked while the report is made: a progress window that cannot be asked
     // counts as not showing.
     {"the progress window",
@@ -190,9 +185,16 @@ TEST_F(ReportWhileReporting, ADiskErrorIsReportedWithoutReadingThePagesElements)
     }
 }
 
+// The line an error reported after the report (the failing read of the album) is logged as.
+const QString kLaterLine = QStringLiteral(
+    "After the report: Error 3043: Disk or network error. (Err.Source = DAO.Recordset, in "
+    "tblImageClip.tblImageClipFindByPageElementID)");
+
 // A window that cannot be shown (the fatal-error window's pictures unreadable) and a shut-down
-// whose step fails after the report are told in the log once each; the program ends once.
-TEST_F(ReportWhileReporting, AnErrorInTheWindowOrTheShutDownIsLoggedAndEndsAtOnce) {
+// whose step fails after the report (the close's write, on the disk that failed the report) are
+// each told in one line of the log after the report, never in a second report; the program ends
+// once, with 1.
+TEST_F(ReportWhileReporting, AnErrorInTheWindowOrTheShutDownIsOneLineAfterTheReport) {
     for (const bool inWindow : {true, false}) {
         SCOPED_TRACE(inWindow ? "in the window" : "in the shut-down");
         TearDown();
@@ -208,16 +210,19 @@ TEST_F(ReportWhileReporting, AnErrorInTheWindowOrTheShutDownIsLoggedAndEndsAtOnc
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(reentered, 0);
         const QString log = ReadLog();
+        EXPECT_EQ(Count(log, QStringLiteral("Err.Number = ")), 1) << log.toStdString();
         EXPECT_EQ(Count(log, QStringLiteral("Err.Number = 3021\r\n")), 1) << log.toStdString();
-        EXPECT_EQ(Count(log, QStringLiteral("Err.Number = 3043\r\n")), 1) << log.toStdString();
+        EXPECT_EQ(Count(log, CRLF + kLaterLine + CRLF), 1) << log.toStdString();
     }
 }
 
 // Where the log cannot be written, the whole report reaches the standard error output once, with
 // the reason, each line ended by a line feed alone, and the program ends once, with 1: a folder
 // where the log belongs, and the program folder's disk gone away (its driver ended, as a pulled
-// stick's or a dropped share's does: every access fails with ENOTCONN, at once).
-TEST_F(ReportWhileReporting, AReportTheLogCannotTakeGoesWholeToTheStandardErrorOutput) {
+// stick's or a dropped share's does: every access fails with ENOTCONN, at once). The user's Exit
+// then runs the close, whose own read fails on that disk too: it adds its one line, not a second
+// report, and the log's failure is told once.
+TEST_F(ReportWhileReporting, AReportTheLogCannotTakeGoesWholeToTheStandardErrorOutputAndTheCloseOneLine) {
     for (const bool diskGone : {false, true}) {
         SCOPED_TRACE(diskGone ? "the program folder's disk gone" : "a folder where the log belongs");
         TearDown();
@@ -229,19 +234,13 @@ TEST_F(ReportWhileReporting, AReportTheLogCannotTakeGoesWholeToTheStandardErrorO
                 testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
                 return;
             }
-            ASSERT_EQ(::kill(disk->FileSystemProcess(), SIGKILL), 0);
-            const QByteArray folder = QFile::encodeName(ui::ProgramFolder());
-            struct stat st {};
-            const QDeadlineTimer deadline(30000);
-            // A request under way as the driver ends fails with ECONNABORTED; every one after it
-            // with ENOTCONN.
-            const auto gone = [&] { return ::stat(folder.constData(), &st) != 0 && errno == ENOTCONN; };
-            while (!gone() && !deadline.hasExpired()) QThread::msleep(20);
-            ASSERT_TRUE(gone()) << "the disk's folder does not answer ENOTCONN after its driver was killed";
+            ASSERT_TRUE(disk->Pull()) << disk->Problem().toStdString();
         } else {
             ASSERT_TRUE(QDir().mkpath(LogPath()));
         }
         page->facts = FailingRead<modError::PageFacts>(page->facts);
+        const doubles::ScopedStep closeStep(modMain::UnloadMainWindowStep(), [] { FailingTableRead(); });
+        Globals::WindowsLoaded = true;
         testing::internal::CaptureStderr();
         const std::optional<int> status = Report();
         const std::string said = testing::internal::GetCapturedStderr();
@@ -254,10 +253,43 @@ TEST_F(ReportWhileReporting, AReportTheLogCannotTakeGoesWholeToTheStandardErrorO
         const QString text = QString::fromLocal8Bit(said);
         EXPECT_EQ(Count(text, QStringLiteral("Err.Number = ")), 1) << said;
         EXPECT_TRUE(text.contains(expected)) << said;
-        EXPECT_TRUE(text.contains(QStringLiteral("TYError.Log could not be written ("))) << said;
+        EXPECT_EQ(Count(text, QStringLiteral("TYError.Log could not be written (")), 1) << said;
+        EXPECT_EQ(Count(text, QStringLiteral("\n") + kLaterLine + QStringLiteral("\n")), 1) << said;
         EXPECT_NE(said.find(std::strerror(diskGone ? ENOTCONN : EISDIR)), std::string::npos) << said;
         EXPECT_EQ(said.find('\r'), std::string::npos) << said;
     }
+}
+
+// The fatal-error message asks the user to attach the log only where the log holds the report;
+// where it could not be written, the message says where the report went instead.
+TEST_F(ReportWhileReporting, TheFatalMessageAsksForTheLogOnlyWhereItHoldsTheReport) {
+    const QString attach = QStringLiteral("please attach the file 'TYError.Log'");
+    const QString instead = QStringLiteral(
+        "The file 'TYError.Log' could not be written: the report went to the standard error output instead.");
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "the log holds the report" : "a folder where the log belongs");
+        TearDown();
+        SetUp();
+        if (!logged) {
+            ASSERT_TRUE(QDir().mkpath(LogPath()));
+        }
+        QString prompt;
+        // What the fatal-error window shows, asked as the window asks it when it is built.
+        window->show = [&](const QString&) {
+            ++windows;
+            prompt = modError::FatalErrorPrompt(modError::FatalErrorReason());
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Report(), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(windows, 1);
+        EXPECT_EQ(prompt.contains(attach), logged) << prompt.toStdString();
+        EXPECT_EQ(prompt.contains(instead), !logged) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("Error 3021: No current record.")))
+            << prompt.toStdString();
+    }
+    // Out of a report, the message asks for the log as ever.
+    EXPECT_TRUE(modError::FatalErrorPrompt().contains(attach));
 }
 
 }  // namespace

@@ -184,11 +184,12 @@ TEST_F(ErrorReport, InformationLinesFailAloneWhenTheirSourceFails) {
         return 1;
     };
     EXPECT_EQ(modError::GetAlbumInfo(), QStringLiteral("GetAlbumInfo=failed"));
+    // Names that cannot be read fail the line; no printer at all is not found.
     printer->names = [&]() -> std::pair<QString, QString> {
         thrower();
         return {};
     };
-    EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
+    EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("GetPrinterInfo=failed"));
     printer->names = nullptr;
     EXPECT_EQ(modError::GetPrinterInfo(), QStringLiteral("Not Found"));
 }
@@ -217,7 +218,7 @@ TEST_F(ErrorReport, FailingSourcesNeverStopTheReport) {
     printer->names = []() -> std::pair<QString, QString> { throw std::runtime_error("no printer"); };
     CaptureWindow();
     Report();
-    EXPECT_EQ(report, Head() + NoAlbumLines);
+    EXPECT_EQ(report, Head(QStringLiteral("GetPrinterInfo=failed")) + NoAlbumLines);
 }
 
 TEST_F(ErrorReport, SystemIdentityLinesGiveNoFamilyLetter) {
@@ -415,8 +416,9 @@ TEST_F(ErrorReport, ProgressWindowIsHiddenBeforeTheReportIsShown) {
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("window")}));
 }
 
-// A second report while the first one's message is open (a timer, another event) is only logged
-// and ends the program: the user sees one message, the log holds both reports.
+// A second report while the first one's message is open (a timer, another event) is only logged,
+// in one line after the report, and ends the program: the user sees one message, the log holds one
+// report.
 TEST_F(ErrorReport, SecondReportDuringTheWindowIsOnlyLoggedAndEndsTheProcess) {
     bool shutDownSteps = false;
     const doubles::ScopedStep imgXCount(modMain::ReportImgXCountStep(), [&] { shutDownSteps = true; });
@@ -431,11 +433,12 @@ TEST_F(ErrorReport, SecondReportDuringTheWindowIsOnlyLoggedAndEndsTheProcess) {
     EXPECT_FALSE(shutDownSteps);
     const QString log = ReadLog();
     const qsizetype first = log.indexOf(QStringLiteral("Err.Description = No current record."));
-    const qsizetype second = log.indexOf(
-        QStringLiteral("Err.Description = Overflow\r\nErr.Source = TYPhotoAlbum\r\n"
-                       "Call Stack (2 Items):\r\nfrmMain.Form_Load\r\nfrmMain.TimerPulse_Timer\r\n"));
+    const qsizetype second =
+        log.indexOf(QStringLiteral("\r\nAfter the report: Error 6: Overflow (Err.Source = TYPhotoAlbum, in "
+                                   "frmMain.TimerPulse_Timer)\r\n"));
     EXPECT_GE(first, 0);
-    EXPECT_GT(second, first);
+    EXPECT_GT(second, first) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Err.Number = ")), 1) << log.toStdString();
 
     // The next report (a new case) shows its message again.
     Globals::Reset();
@@ -456,7 +459,9 @@ TEST_F(ErrorReport, SecondReportDuringTheMessageBoxShowsNoSecondBox) {
     });
     Report();
     EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = second\r\n")));
+    EXPECT_TRUE(ReadLog().contains(QStringLiteral(
+        "\r\nAfter the report: Error -1: second (Err.Source = x, in frmImage.TimerDelay_Timer)\r\n")))
+        << ReadLog().toStdString();
 }
 
 TEST_F(ErrorReport, ErrorDuringTheFatalShutDownIsLoggedAndEndsAtOnce) {
@@ -473,7 +478,10 @@ TEST_F(ErrorReport, ErrorDuringTheFatalShutDownIsLoggedAndEndsAtOnce) {
     Report();
     EXPECT_EQ(windowShown, 1);
     EXPECT_FALSE(imgXReported);
-    EXPECT_TRUE(ReadLog().contains(QStringLiteral("Err.Description = Object invalid or no longer set.\r\n")));
+    EXPECT_TRUE(ReadLog().contains(
+        QStringLiteral("\r\nAfter the report: Error 3420: Object invalid or no longer set. (Err.Source = "
+                       "DAO.Recordset, in tblAlbum.tblAlbumFinit)\r\n")))
+        << ReadLog().toStdString();
 }
 
 // A log that cannot be written (here a folder stands where the file belongs, which even a

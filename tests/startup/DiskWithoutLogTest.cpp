@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "NoRoom.h"
@@ -220,6 +221,53 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
     EXPECT_EQ(Albums(MainPath()), albums + 400);
     EXPECT_TRUE(KeptAside().isEmpty()) << KeptAside().join(' ').toStdString();
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// The same close after an error report (the disk full by then): the report has told the user why
+// the program ends, so the close's own failure shows no box of its own and is one line after the
+// report, in the log or, where the log cannot take it, on the standard error output; the run ends
+// with 1.
+TEST_F(DiskWithoutLog, AFailedCloseAfterAReportIsOneLineAfterIt) {
+    const std::unique_ptr<testsupport::SmallDisk> disk = std::make_unique<testsupport::SmallDisk>(
+        Folder(), testsupport::TmpfsRoomOfFolder(Folder()) + 8 * 1024 * 1024);
+    if (!disk->Problem().isEmpty()) {
+        testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
+        return;
+    }
+    BuildDatabase(MainPath(), QStringLiteral("Main"), true);
+    ASSERT_TRUE(Run(QStringLiteral("Edited"), 400)) << ReadLog().toStdString();
+    ASSERT_GT(QFileInfo(MainPath() + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(modError::ReserveErrorLogSpace());
+    ASSERT_NE(testsupport::FillDisk(Folder() + QStringLiteral("/filler")), 0);
+    std::optional<int> status;
+    ui::SetProcessEndFunction([&](int code) {
+        status = code;
+        throw ui::ProcessEnded{code};
+    });
+    // While the report's window is up, the room its log entry left is taken too.
+    int windows = 0;
+    const doubles::ScopedFatalErrorWindow window([&](const QString&) {
+        ++windows;
+        testsupport::FillDisk(Folder() + QStringLiteral("/filler 2"));
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Ends([] {
+        Traced(QStringLiteral("frmMain.pbutNextPage_Click"),
+               [] { throw ProgramError(-1, QStringLiteral("Something broke."), QStringLiteral("Test")); });
+    }));
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown()[0].Text.toStdString();
+    const QString told = ReadLog() + said;
+    EXPECT_EQ(told.count(QStringLiteral("Err.Number = ")), 1) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("After the report: Your album database '") + MainPath() +
+                         QStringLiteral("' could not be closed properly: ")),
+              1)
+        << told.toStdString();
+    CloseEverything();
+    ASSERT_TRUE(QFile::remove(Folder() + QStringLiteral("/filler")));
+    QFile::remove(Folder() + QStringLiteral("/filler 2"));
 }
 
 // A FAT disk through FUSE that fills up during a run: the driver answers the backup's writes with

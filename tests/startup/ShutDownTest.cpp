@@ -282,9 +282,9 @@ TEST_F(ShutDown, AnEndSignalWhileTheProgramWaitsOnTheUserEndsIt) {
 // its backup finds no room, or an error in its close is reported (the fatal-error window's report),
 // neither the box telling so nor the window is shown: the log holds why, and says that a signal
 // began the close; the standard error output has the reason too (the report's first lines, the
-// box's words), with the log unwritable as well, each line ended by a line feed alone. The database
-// is closed with the run's edit, and the program ends with 1. The same failures in an end that the
-// close button began are told as ever.
+// box's words), with the log unwritable the whole report once, each line ended by a line feed
+// alone. The database is closed with the run's edit, and the program ends with 1. The same
+// failures in an end that the close button began are told as ever.
 TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
     enum class Failure { BackupFindsNoRoom, ErrorInTheClose };
     struct Case {
@@ -299,12 +299,15 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
     const char* const closeSaid =
         "Err.Number = 3026\nErr.Description = Disk full\nErr.Source = DAO\n"
         "The close was begun by a signal (SIGTERM).\n";
+    // The report the log could not take, whole: its first lines, then its call stack.
+    const char* const reportSaid =
+        "Err.Number = 3026\nErr.Description = Disk full\nErr.Source = DAO\nCall Stack";
     for (const Case& c : {Case{"the backup finds no room, in a signal's end", Failure::BackupFindsNoRoom,
                                true, false, "' could not be made: ", backupSaid},
                           Case{"an error in the close, in a signal's end", Failure::ErrorInTheClose, true,
                                false, "Err.Description = Disk full\r\n", closeSaid},
                           Case{"an error in the close, in a signal's end, the log unwritable",
-                               Failure::ErrorInTheClose, true, true, nullptr, closeSaid},
+                               Failure::ErrorInTheClose, true, true, nullptr, reportSaid},
                           Case{"the backup finds no room, in the close button's end",
                                Failure::BackupFindsNoRoom, false, false, "' could not be made: ", nullptr},
                           Case{"an error in the close, in the close button's end", Failure::ErrorInTheClose,
@@ -374,6 +377,13 @@ TEST_F(ShutDown, AnEndThatASignalBeganWaitsOnNobody) {
         }
         if (c.said) {
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            // One report, however much of it the standard error output has to hold.
+            const QString text = QString::fromStdString(said);
+            EXPECT_LE(text.count(QStringLiteral("Err.Number = ")), 1) << said;
+            if (c.failure == Failure::ErrorInTheClose) {
+                EXPECT_EQ(text.count(QStringLiteral("The close was begun by a signal (SIGTERM).\n")), 1)
+                    << said;
+            }
         }
         EXPECT_EQ(said.find('\r'), std::string::npos) << said;
         EXPECT_FALSE(QFile::exists(LatestPath()));

@@ -3,18 +3,22 @@
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -335,6 +339,23 @@ FuseDisk::~FuseDisk() {
         ChildEnded(fs_, 10000);
     }
     if (loop_ >= 0) ::close(loop_);
+}
+
+bool FuseDisk::Pull() {
+    if (fs_ <= 0 || ::kill(fs_, SIGKILL) != 0) {
+        problem_ = QStringLiteral("the disk's driver could not be killed");
+        return false;
+    }
+    const QByteArray point = QFile::encodeName(path_);
+    struct stat st {};
+    // A request under way as the driver ends fails with ECONNABORTED; every one after it with
+    // ENOTCONN.
+    const auto gone = [&] { return ::stat(point.constData(), &st) != 0 && errno == ENOTCONN; };
+    const QDeadlineTimer deadline(30000);
+    while (!gone() && !deadline.hasExpired()) QThread::msleep(20);
+    if (gone()) return true;
+    problem_ = QStringLiteral("the disk's folder does not answer ENOTCONN after its driver was killed");
+    return false;
 }
 
 QString FuseDisk::ImagePath() const { return image_.filePath(QStringLiteral("disk.img")); }

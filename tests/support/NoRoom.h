@@ -180,6 +180,10 @@ public:
     QString Path() const { return path_; }
     // The process of the file system while it runs; 0 when none was started.
     pid_t FileSystemProcess() const { return fs_; }
+    // The disk goes away as a pulled stick or a dropped share does: its driver is killed, and from
+    // then on every access to the folder fails with ENOTCONN (waited for, 30 s at most). False,
+    // with Problem() saying why, when the folder still answers otherwise.
+    bool Pull();
 
 protected:
     bool StartFileSystem();

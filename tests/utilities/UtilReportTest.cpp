@@ -1,7 +1,10 @@
 // The utilities' error report made while an error is raised inside it: a fact whose read fails
-// fails alone, an error while the report's message is up is only logged, and the program ends
-// once, with 1.
+// fails alone, an error while the report's message is up or in the close after it is one line of
+// the log, and the program ends once, with 1.
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QWidget>
 #include <memory>
 
 #include "src/core/Traced.h"
@@ -65,16 +68,17 @@ TEST_F(UtilReport, APrinterReadThatFailsWhileTheReportIsMadeFailsItsLineAlone) {
     EXPECT_EQ(reentered, 0);
     EXPECT_EQ(ends, 1);
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].Text.contains(QStringLiteral("\r\nPrinter:\r\nNot Found\r\nDAO = ")))
+    EXPECT_TRUE(
+        messages.Shown()[0].Text.contains(QStringLiteral("\r\nPrinter:\r\nGetPrinterInfo=failed\r\nDAO = ")))
         << messages.Shown()[0].Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("Err.Number = ")), 1) << Log().toStdString();
     EXPECT_EQ(Count(QStringLiteral("Err.Description = Invalid procedure call\r\n")), 1);
     EXPECT_EQ(Count(QStringLiteral("Disk or network error.")), 0);
 }
 
-// An error raised while the report's message is up (a timer's read) is only logged: no second
-// message, one end.
-TEST_F(UtilReport, AnErrorWhileTheMessageIsUpIsOnlyLogged) {
+// An error raised while the report's message is up (a timer's read) is one line of the log after
+// the report: no second message, no second report, one end.
+TEST_F(UtilReport, AnErrorWhileTheMessageIsUpIsOneLineAfterTheReport) {
     StartUtilities();
     int boxes = 0;
     const ui::MessageBoxFunction previous =
@@ -90,8 +94,69 @@ TEST_F(UtilReport, AnErrorWhileTheMessageIsUpIsOnlyLogged) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(Count(QStringLiteral("Err.Description = Invalid procedure call\r\n")), 1)
         << Log().toStdString();
-    EXPECT_EQ(Count(QStringLiteral("Err.Description = Disk or network error.\r\n")), 1)
+    EXPECT_EQ(Count(QStringLiteral("Err.Number = ")), 1) << Log().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("\r\nAfter the report: Error 3043: Disk or network error. (Err.Source = "
+                                   "DAO.Recordset, in frmButtonBar.Timer1_Timer)\r\n")),
+              1)
         << Log().toStdString();
+}
+
+// A window whose close reads the album, on the disk that failed the report.
+class FailingCloseWindow final : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->accept();
+        FailingRead("frmTools.Form_Unload");
+    }
+};
+
+// The report's shut-down closes the windows, and a close that fails on the same disk adds one line
+// to the log after the report: one report, one message, and the program ends once, with 1.
+TEST_F(UtilReport, AFailingCloseAfterTheReportIsOneLineOfTheLog) {
+    StartUtilities();
+    auto* window = new FailingCloseWindow;
+    window->show();
+    EXPECT_EQ(Report(), 1);
+    delete window;
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(Count(QStringLiteral("Err.Number = ")), 1) << Log().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("\r\nAfter the report: Error 3043: Disk or network error. (Err.Source = "
+                                   "DAO.Recordset, in frmTools.Form_Unload)\r\n")),
+              1)
+        << Log().toStdString();
+}
+
+// The message asks the user to attach the log only where the log holds the report; where it
+// could not be written (a folder in its place), it says where the report went instead.
+TEST_F(UtilReport, TheMessageAsksForTheLogOnlyWhereItHoldsTheReport) {
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "the log holds the report" : "a folder where the log belongs");
+        StartUtilities();
+        QDir(Folder() + QStringLiteral("/TYError.Log")).removeRecursively();
+        QFile::remove(Folder() + QStringLiteral("/TYError.Log"));
+        if (!logged) {
+            ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/TYError.Log")));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Report(), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        const QString text = messages.Shown()[0].Text;
+        EXPECT_EQ(
+            text.contains(QStringLiteral("If you can, please attach the file 'TYError.Log', which can be "
+                                         "found the same folder as this program. ")),
+            logged)
+            << text.toStdString();
+        EXPECT_EQ(
+            text.contains(QStringLiteral("The file 'TYError.Log' could not be written: the report went to "
+                                         "the standard error output instead. ")),
+            !logged)
+            << text.toStdString();
+        EXPECT_EQ(said.find("Err.Number = 5\n") != std::string::npos, !logged) << said;
+        Reset();
+        ClearFolder();
+    }
 }
 
 }  // namespace

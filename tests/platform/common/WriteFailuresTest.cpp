@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <string>
 
 #include "platform/common/WriteFailures.h"
 
@@ -32,6 +33,36 @@ TEST(NoRoomDescription, NamesAFullDiskOnlyWhereTheDiskIsFullAndTheLimitAloneWher
     for (const Case& c : cases)
         EXPECT_EQ(common::NoRoomDescription(c.number, c.err).toStdString(), c.said.toStdString())
             << c.number << " errno " << c.err;
+}
+
+// A failure whose errno says the disk cannot be reached (a stick pulled, a share dropped, a device
+// gone) is told as that, naming the folder, whatever the message was about; every other errno gives
+// nothing, and the message keeps its own words.
+TEST(DiskCannotBeReachedText, NamesTheFolderAndItsDiskForTheThreeErrnosAndNothingForOthers) {
+    const QString folder = QStringLiteral("/media/stick/TY Album");
+    struct Case {
+        int err;
+        const char* said;
+    };
+    const Case cases[] = {
+        {ENOTCONN,
+         "The disk of the folder '/media/stick/TY Album' cannot be reached (transport endpoint is not "
+         "connected)."},
+        {EIO,
+         "The disk of the folder '/media/stick/TY Album' cannot be reached (the disk reported an "
+         "input/output "
+         "error)."},
+        {ENODEV, "The disk of the folder '/media/stick/TY Album' cannot be reached (no such device)."},
+        {ENOENT, ""},
+        {EACCES, ""},
+        {EPERM, ""},
+        {ENOSPC, ""},
+        {EROFS, ""},
+        {0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::DiskCannotBeReachedText(folder, c.err).toStdString(), std::string(c.said))
+            << "errno " << c.err;
 }
 
 // Every way a folder for writing meets its path: what MakeFolders answers, and the folder is there
