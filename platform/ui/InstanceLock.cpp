@@ -34,8 +34,9 @@ std::map<QString, std::unique_ptr<QLockFile>>& Held() {
 // Lets a lock go, its file removed. A lock file whose disk cannot be reached (gone away, as a
 // pulled stick's or a dropped share's) cannot be removed, and QLockFile would guess at changed
 // permissions: the disk's own words are written instead, and the lock is kept (never destroyed, so
-// nothing tries the removal again) until the process ends, which lets its descriptor go.
-void LetGo(std::unique_ptr<QLockFile> lock) {
+// nothing tries the removal again) until the process ends, which lets its descriptor go. False
+// then: the program's disk went away under it.
+bool LetGo(std::unique_ptr<QLockFile> lock) {
     const QString path = lock->fileName();
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && common::DiskCannotBeReached(errno)) {
@@ -45,9 +46,10 @@ void LetGo(std::unique_ptr<QLockFile> lock) {
         WriteStandardError(QStringLiteral("The lock file '") + path +
                            QStringLiteral("' could not be removed. ") +
                            common::DiskCannotBeReachedText(QFileInfo(path).absolutePath(), err));
-        return;
+        return false;
     }
     lock.reset();
+    return true;
 }
 
 // True when the process the lock file names is running.
@@ -130,10 +132,12 @@ void ReleaseInstanceLock(const QString& lockName) {
     LetGo(std::move(lock));
 }
 
-void ReleaseAllInstanceLocks() {
+bool ReleaseAllInstanceLocks() {
     std::map<QString, std::unique_ptr<QLockFile>> held = std::move(Held());
     Held().clear();
-    for (auto& [name, lock] : held) LetGo(std::move(lock));
+    bool all = true;
+    for (auto& [name, lock] : held) all = LetGo(std::move(lock)) && all;
+    return all;
 }
 
 QString FolderRefusedText(const InstanceLockResult& result) {

@@ -30,8 +30,10 @@ InstanceLockResult TakeInstanceLock(const QString& lockName);
 bool HoldInstanceLock(const QString& lockName);
 // Lets the lock go (tests; the real end of the process lets every lock go).
 void ReleaseInstanceLock(const QString& lockName);
-// Lets every lock this process holds go, removing their files.
-void ReleaseAllInstanceLocks();
+// Lets every lock this process holds go, removing their files. False when a lock file's disk
+// cannot be reached (it went away while the program ran): the file stays, and the disk's words
+// are on the standard error output.
+bool ReleaseAllInstanceLocks();
 
 // The message for a folder that refused the lock file: the folder and the reason.
 QString FolderRefusedText(const InstanceLockResult& result);

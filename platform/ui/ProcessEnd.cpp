@@ -46,9 +46,11 @@ Refusal& StartRefusal() {
 // The layers' end steps run first (database files still open are closed, their unfinished work
 // undone), buffered output is written so nothing already printed is lost, and the lock files go,
 // so the folder is free for the next start at once.
+// An end that could not remove a lock file because the program folder's disk went away is no
+// orderly end, whatever it was meant to be: it ends with kErrorExitCode, its reason told.
 [[noreturn]] void RealEnd(int exitCode) {
     common::RunProcessEndSteps();
-    ReleaseAllInstanceLocks();
+    if (!ReleaseAllInstanceLocks()) exitCode = kErrorExitCode;
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

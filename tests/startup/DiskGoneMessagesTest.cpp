@@ -29,8 +29,9 @@ protected:
     }
 };
 
-// The lock file goes at every end; on a disk that went away it cannot, and what is said names the
-// disk. Its file replaced by a folder (another cause) keeps the words of the lock file itself.
+// The lock file goes at every end; on a disk that went away it cannot, what is said names the
+// disk, and the end is no orderly one. Its file replaced by a folder (another cause) keeps the words of the
+// lock file itself.
 TEST_F(DiskGoneMessages, ALockFileThatCannotBeRemovedOnAGoneDiskSaysSo) {
     const QString name = QStringLiteral("TYDiskGone.lock");
     const QString lockFile = Folder() + QLatin1Char('/') + name;
@@ -46,7 +47,8 @@ TEST_F(DiskGoneMessages, ALockFileThatCannotBeRemovedOnAGoneDiskSaysSo) {
             ASSERT_TRUE(QDir().mkpath(lockFile));
         }
         testing::internal::CaptureStderr();
-        ui::ReleaseInstanceLock(name);
+        // The end of the process lets every lock go, and ends with 1 where one could not go.
+        EXPECT_EQ(ui::ReleaseAllInstanceLocks(), !gone);
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string diskWords =
             "The lock file '" + lockFile.toStdString() + "' could not be removed. The disk of the folder '" +
