@@ -240,6 +240,8 @@ struct BusErrorCase {
     OwnCodeKept Kept;
 };
 
+void PrintTo(const BusErrorCase& c, std::ostream* os) { *os << c.Name; }
+
 class OwnCodeEnd : public ::testing::TestWithParam<BusErrorCase> {};
 
 // The child keeps its code as the case says, sends how, and whether the handler's code, line and
@@ -325,7 +327,7 @@ private:
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) file.write(text);
     }
-    testsupport::TemporaryFolder folder_;
+    testsupport::TemporaryFolder folder_{testsupport::PictureFolderTemplate(QStringLiteral("ty-sys"))};
     QString root_;
 };
 
@@ -335,6 +337,8 @@ struct DiskCase {
     unsigned Major, Minor;
     bool CanGo;
 };
+
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.Name; }
 
 class OwnCodeDisk : public ::testing::TestWithParam<DiskCase> {
 protected:
@@ -397,6 +401,8 @@ struct RealDiskCase {
     int Status;        // its exit status; 0 with the sum on its output
     bool Line;         // the end's line on its standard error output
 };
+
+void PrintTo(const RealDiskCase& c, std::ostream* os) { *os << c.Mode; }
 
 class OwnCodeOnAFuseDisk : public ::testing::TestWithParam<RealDiskCase> {};
 
