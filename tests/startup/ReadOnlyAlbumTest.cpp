@@ -17,28 +17,6 @@
 #include "StartupDbFixture.h"
 #include "src/startup/modMainStartup.h"
 
-namespace {
-
-// Points the program folder at another folder for the length of a scope.
-class ProgramFolderAt {
-public:
-    explicit ProgramFolderAt(const QString& folder) {
-        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(folder));
-        ui::ResetProgramFolder();
-    }
-    ~ProgramFolderAt() {
-        qputenv("TYPHOTOALBUM_FOLDER", saved_);
-        ui::ResetProgramFolder();
-    }
-    ProgramFolderAt(const ProgramFolderAt&) = delete;
-    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
-
-private:
-    QByteArray saved_ = qgetenv("TYPHOTOALBUM_FOLDER");
-};
-
-}  // namespace
-
 class ReadOnlyAlbumStart : public StartupDbTest,
                            public ::testing::WithParamInterface<testsupport::UnwritableCase> {};
 
@@ -47,7 +25,7 @@ TEST_P(ReadOnlyAlbumStart, IsToldWhyNamingTheFolderAndEndsWithOneChangingNothing
     const QString before = album.State();
     std::optional<QByteArray> said;
     {
-        const ProgramFolderAt at(album.Folder());
+        const testsupport::ProgramFolderAt at(album.Folder());
         // What the start did: its exit status, the boxes it showed, whether it opened an album.
         said = album.RunWhereItHolds(
             [&] {
@@ -98,7 +76,7 @@ TEST_F(RefusedStartEnd, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndS
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::optional<testsupport::UnwritableAlbum> album;
-        std::optional<ProgramFolderAt> at;
+        std::optional<testsupport::ProgramFolderAt> at;
         QString expected = anotherCopy;
         if (row.album) {
             album.emplace(*row.album, Bytes(GeneratedMaster()));

@@ -6,7 +6,8 @@
 //   gone; each with the words its refusal says;
 // - a refused start ended by an end signal while its box is up (EndedBySignalWhileBoxIsUp): a
 //   forked child catches the end signals as the programs do, and its box, instead of waiting on
-//   the user, is met by the signal.
+//   the user, is met by the signal;
+// - the program folder pointed at another folder for the length of a scope (ProgramFolderAt).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,8 +33,27 @@
 #include "ToolsNeeded.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
+#include "platform/ui/ProgramFolder.h"
 
 namespace testsupport {
+
+// Points the program folder at another folder for the length of a scope.
+class ProgramFolderAt {
+public:
+    explicit ProgramFolderAt(const QString& folder) {
+        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(folder));
+        ui::ResetProgramFolder();
+    }
+    ~ProgramFolderAt() {
+        qputenv("TYPHOTOALBUM_FOLDER", saved_);
+        ui::ResetProgramFolder();
+    }
+    ProgramFolderAt(const ProgramFolderAt&) = delete;
+    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
+
+private:
+    QByteArray saved_ = qgetenv("TYPHOTOALBUM_FOLDER");
+};
 
 // Why an album in a program folder cannot be opened there.
 enum class Unwritable {

@@ -18,24 +18,6 @@ using namespace modTYUtilities;
 
 namespace {
 
-// Points the program folder at another folder for the length of a scope.
-class ProgramFolderAt {
-public:
-    explicit ProgramFolderAt(const QString& folder) {
-        qputenv("TYPHOTOALBUM_FOLDER", QFile::encodeName(folder));
-        ui::ResetProgramFolder();
-    }
-    ~ProgramFolderAt() {
-        qputenv("TYPHOTOALBUM_FOLDER", saved_);
-        ui::ResetProgramFolder();
-    }
-    ProgramFolderAt(const ProgramFolderAt&) = delete;
-    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
-
-private:
-    QByteArray saved_ = qgetenv("TYPHOTOALBUM_FOLDER");
-};
-
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -51,7 +33,7 @@ TEST_P(UtilRefusedStart, IsToldWhyAndNothingIsOpened) {
     const QString before = album.State();
     std::optional<QByteArray> said;
     {
-        const ProgramFolderAt at(album.Folder());
+        const testsupport::ProgramFolderAt at(album.Folder());
         said = album.RunWhereItHolds(
             [&] {
                 const std::optional<int> code = EndCode([] { U_Main(); });
@@ -87,7 +69,7 @@ TEST_F(UtilShellTest, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndSay
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::optional<testsupport::UnwritableAlbum> album;
-        std::optional<ProgramFolderAt> at;
+        std::optional<testsupport::ProgramFolderAt> at;
         QString expected = QStringLiteral(
             "Tessaly Explanation\nA previous instance of this software is running. The program can not be "
             "started.\n");
