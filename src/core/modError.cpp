@@ -419,14 +419,13 @@ bool ReserveErrorLogSpace() {
     const int fd = common::MakeHeldTemporary(
         common::WholeFile::TemporaryName(folder + QLatin1Char('/') + kLogReserveStem), made, err);
     if (fd < 0) return false;
-    const QByteArray path = QFile::encodeName(made);
+    g_logReserve = fd;
+    g_logReservePath = QFile::encodeName(made);
+    // A disk without the room gives the file back as any end does.
     if (::posix_fallocate(fd, 0, kLogReserveBytes) != 0) {
-        ::close(fd);
-        ::unlink(path.constData());
+        DropLogReserve();
         return false;
     }
-    g_logReserve = fd;
-    g_logReservePath = path;
     return true;
 }
 
