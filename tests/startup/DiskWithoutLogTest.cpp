@@ -36,6 +36,15 @@ protected:
         return true;
     }
     static void End() { modMain::EndProgram(); }
+    // A small disk on the program folder with 8 MB of room besides what the folder holds; none (the
+    // test then ends, told why) where no such disk can be made here.
+    std::unique_ptr<testsupport::SmallDisk> DiskWithSomeRoom() {
+        auto disk = std::make_unique<testsupport::SmallDisk>(
+            Folder(), testsupport::TmpfsRoomOfFolder(Folder()) + 8 * 1024 * 1024);
+        if (disk->Problem().isEmpty()) return disk;
+        testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
+        return nullptr;
+    }
     // The status with which the orderly end ends the process; -1 when it does not.
     int EndStatus() {
         int status = -1;
@@ -172,12 +181,8 @@ TEST_F(DiskWithoutLog, AMainFileItsDiskCannotReadIsKeptAsideAndTheLatestBackupIs
 // run: the user is told, no backup is made, the run ends with 1, and the next start (with room
 // again) opens the file with every edit of the run.
 TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextStart) {
-    const std::unique_ptr<testsupport::SmallDisk> disk = std::make_unique<testsupport::SmallDisk>(
-        Folder(), testsupport::TmpfsRoomOfFolder(Folder()) + 8 * 1024 * 1024);
-    if (!disk->Problem().isEmpty()) {
-        testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    const std::unique_ptr<testsupport::SmallDisk> disk = DiskWithSomeRoom();
+    if (!disk) return;
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     ASSERT_TRUE(Run(QStringLiteral("Before"))) << ReadLog().toStdString();
     ASSERT_TRUE(Ends(End));
@@ -228,12 +233,8 @@ TEST_F(DiskWithoutLog, AFailedCloseIsToldAndItsFileOpensWithEveryEditAtTheNextSt
 // report, in the log or, where the log cannot take it, on the standard error output; the run ends
 // with 1.
 TEST_F(DiskWithoutLog, AFailedCloseAfterAReportIsOneLineAfterIt) {
-    const std::unique_ptr<testsupport::SmallDisk> disk = std::make_unique<testsupport::SmallDisk>(
-        Folder(), testsupport::TmpfsRoomOfFolder(Folder()) + 8 * 1024 * 1024);
-    if (!disk->Problem().isEmpty()) {
-        testsupport::CannotRun(disk->Problem().toStdString(), __FILE__, __LINE__);
-        return;
-    }
+    const std::unique_ptr<testsupport::SmallDisk> disk = DiskWithSomeRoom();
+    if (!disk) return;
     BuildDatabase(MainPath(), QStringLiteral("Main"), true);
     ASSERT_TRUE(Run(QStringLiteral("Edited"), 400)) << ReadLog().toStdString();
     ASSERT_GT(QFileInfo(MainPath() + QStringLiteral("-wal")).size(), 0);
