@@ -14,10 +14,11 @@ pin_test_environment() {
 
 build_all() {
   # The build itself runs in the tests' zone and locale, so that it lays out the same files for
-  # every user; the caller's environment stays as it was.
+  # every user; the caller's environment stays as it was. Each step's failure ends it with that
+  # step's status, also where the caller tests its outcome (which turns `set -e` off in here).
   (
     pin_test_environment
-    bash "$ROOT/scripts/setup"
+    bash "$ROOT/scripts/setup" || exit
     local launcher=()
     # A developer's compiler cache, where there is one; CI builds without it.
     if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -25,7 +26,7 @@ build_all() {
     local werror=OFF
     case "${CI:-}" in "" | false | 0) ;; *) werror=ON ;; esac
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DTY_WERROR="$werror" \
-      "${launcher[@]}" >/dev/null
+      "${launcher[@]}" >/dev/null || exit
     cmake --build "$BUILD" --parallel "${TY_BUILD_JOBS:-$(nproc)}"
   )
 }

@@ -93,28 +93,38 @@ std::set<long> Children() {
     return children;
 }
 
-// What a child process of ctest runs, as its tests are named: a GoogleTest case by its filter
-// ("Suite.Case"), any other test by its program or script ("print-under-xvfb", or the start of a
-// command line given to a shell); "" for a child
-// that has ended and not yet been reaped.
-std::string TestOf(long pid) {
+// The strings of a process's /proc file of NUL-ended strings (its command line, its environment).
+std::vector<std::string> ProcStrings(long pid, const char* what) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/cmdline", pid);
+    std::snprintf(path, sizeof path, "/proc/%ld/%s", pid, what);
     FILE* file = std::fopen(path, "re");
     if (!file) return {};
     std::string line;
     char buffer[4096];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && line.size() < 65536)
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && line.size() < 262144)
         line.append(buffer, got);
     std::fclose(file);
-    std::vector<std::string> args;
+    std::vector<std::string> strings;
     for (size_t at = 0; at < line.size();) {
         const size_t end = line.find('\0', at);
-        args.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        strings.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
         if (end == std::string::npos) break;
         at = end + 1;
     }
+    return strings;
+}
+
+// What a child process of ctest runs, as ctest names its tests: the name the test carries
+// (TY_CTEST_NAME, which the build's registration gives every test), else (a test registered
+// otherwise) a GoogleTest case by its filter ("Suite.Case"), else its program or script, or the
+// start of a command line given to a shell; "" for a child that has ended and not yet been reaped.
+std::string TestOf(long pid) {
+    const std::string named = "TY_CTEST_NAME=";
+    for (const std::string& variable : ProcStrings(pid, "environ"))
+        if (variable.size() > named.size() && variable.rfind(named, 0) == 0)
+            return variable.substr(named.size());
+    const std::vector<std::string> args = ProcStrings(pid, "cmdline");
     if (args.empty()) return {};
     const std::string filter = "--gtest_filter=";
     for (const std::string& arg : args)
