@@ -70,6 +70,7 @@ enum class Unwritable {
     FileWithoutPermission,    // the album a file of mode 0444, tried where file modes hold
     DanglingLink,             // the album a link to a file on a disk that is gone
     ImmutableFile,            // the album a file marked immutable (chattr +i), which nobody may change
+    ImmutableFolder,          // the folder marked immutable: nothing in it may be changed
     JournalOfAnotherUser,     // a rollback journal beside the album, root's and 0644
     LogOfAnotherUser,         // a write-ahead log beside the album, root's and 0644
 };
@@ -88,6 +89,7 @@ inline constexpr UnwritableCase kUnwritableCases[] = {
     {"AlbumFileOfMode0444", Unwritable::FileWithoutPermission},
     {"LinkToAnAlbumThatIsGone", Unwritable::DanglingLink},
     {"AlbumFileMarkedImmutable", Unwritable::ImmutableFile},
+    {"FolderMarkedImmutable", Unwritable::ImmutableFolder},
     {"JournalOfAnotherUserBesideTheAlbum", Unwritable::JournalOfAnotherUser},
     {"LogOfAnotherUserBesideTheAlbum", Unwritable::LogOfAnotherUser},
 };
@@ -139,6 +141,12 @@ public:
                 ::chmod(QFile::encodeName(name).constData(), 0666);
                 problem_ = SetImmutable(name, true);
                 if (problem_.isEmpty()) immutable_ = name;
+                break;
+            case Unwritable::ImmutableFolder:
+                Put(name, album);
+                ::chmod(QFile::encodeName(name).constData(), 0666);
+                problem_ = SetImmutable(folder_.path(), true);
+                if (problem_.isEmpty()) immutable_ = folder_.path();
                 break;
             case Unwritable::JournalOfAnotherUser:
             case Unwritable::LogOfAnotherUser:
@@ -207,6 +215,13 @@ public:
                            "' is marked so that it cannot be changed.\r\nAsk the administrator of the "
                            "computer to take that mark off the file, or put a copy you may write to in its "
                            "place, and start the program again.");
+            case Unwritable::ImmutableFolder:
+                return start + QStringLiteral(
+                                   "that folder is marked so that nothing in it can be changed.\r\nCopy the "
+                                   "folder to "
+                                   "a place where you may write, or ask the administrator of the computer to "
+                                   "take that "
+                                   "mark off the folder, and start the program from there.");
             case Unwritable::JournalOfAnotherUser:
             case Unwritable::LogOfAnotherUser:
                 return start + QStringLiteral("the file '") + companion_ +
@@ -240,7 +255,7 @@ public:
     QString State() const { return StateOf(folder_.path()) + QLatin1Char('|') + StateOf(elsewhere_.path()); }
 
 private:
-    // Sets or clears the immutable mark of the file; empty when done, else why not.
+    // Sets or clears the immutable mark of the file or folder; empty when done, else why not.
     static QString SetImmutable(const QString& path, bool on) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return QStringLiteral("cannot open ") + path;
