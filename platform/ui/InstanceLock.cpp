@@ -116,6 +116,16 @@ InstanceLockResult TakeInstanceLock(const QString& lockName) {
         return result;
     }
     result.State = InstanceLockState::FolderRefused;
+    // A lock file whose process is gone, left by a run of another user (the superuser's, killed):
+    // it cannot be taken over, since this user may not write it (a disk that cannot be written is
+    // the folder's failure).
+    const QByteArray path = QFile::encodeName(lock->fileName());
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() &&
+        ::access(path.constData(), W_OK) != 0 && errno == EACCES) {
+        result.LeftByAnotherUser = lock->fileName();
+        return result;
+    }
     FindFolderProblem(result);
     return result;
 }
@@ -141,6 +151,15 @@ bool ReleaseAllInstanceLocks() {
 }
 
 QString FolderRefusedText(const InstanceLockResult& result) {
+    if (!result.LeftByAnotherUser.isEmpty())
+        return QStringLiteral("The program folder ") + QDir::toNativeSeparators(result.Folder) +
+               QStringLiteral(" can not hold the program's lock file: the lock file '") +
+               QDir::toNativeSeparators(result.LeftByAnotherUser) +
+               QStringLiteral("' there was left by a run of another user, and can not be replaced.") +
+               QStringLiteral("\r\n") +
+               QStringLiteral(
+                   "No copy of the program runs with it: ask the administrator of the computer to remove "
+                   "that file. The program can not be started.");
     // A folder on a full disk can be written to: asking for one that can would send the user the
     // wrong way.
     return QStringLiteral("The program folder ") + QDir::toNativeSeparators(result.Folder) +

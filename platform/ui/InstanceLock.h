@@ -4,7 +4,7 @@
 // process that died (killed, crashed) is taken over by the next start instead of blocking it.
 // A folder that cannot hold the lock file at all (read-only, not there, not the user's to write)
 // is told apart from a lock that a running process holds, and so is a folder on a disk with no
-// room left.
+// room left, and a lock file that a run of another user left behind.
 
 #include <QString>
 
@@ -21,6 +21,9 @@ struct InstanceLockResult {
     QString Folder;       // the folder of the lock file
     QString Reason;       // why the folder refused it, in the system's words; empty otherwise
     bool NoRoom = false;  // the folder's disk has no room left for it (full, or over a limit)
+    // The lock file that stands in the way: left by a run of another user whose process is gone,
+    // and this user may not write it, so it cannot be taken over; empty otherwise.
+    QString LeftByAnotherUser;
 };
 
 // Takes the lock file of that name in the program folder and keeps it until the process ends or
@@ -35,7 +38,8 @@ void ReleaseInstanceLock(const QString& lockName);
 // are on the standard error output.
 bool ReleaseAllInstanceLocks();
 
-// The message for a folder that refused the lock file: the folder and the reason.
+// The message for a folder that refused the lock file: the folder and the reason, or the lock file
+// another user's run left there, named, with what to do.
 QString FolderRefusedText(const InstanceLockResult& result);
 
 }  // namespace ui

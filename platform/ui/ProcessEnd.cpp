@@ -35,12 +35,24 @@ ProcessEndFunction& Installed() {
 struct Refusal {
     bool Made = false;
     QString Words;
+    // A run that cannot go on, past its start (MarkStartRefused once the start is over): it ends
+    // through its orderly close, with kErrorExitCode.
+    bool CannotGoOn = false;
 };
 
 Refusal& StartRefusal() {
     static Refusal refusal;
     return refusal;
 }
+
+// Whether the start is over (MarkStartOver); each process, and each test, begins in its start.
+bool& StartIsOver() {
+    static bool over = false;
+    return over;
+}
+
+// StartRefused(), for the signal handler.
+std::atomic<bool> g_startRefused{false};
 
 // Ends at once: no static destructors and no further window code run, whatever is still loaded.
 // The layers' end steps run first (database files still open are closed, their unfinished work
@@ -67,7 +79,9 @@ std::atomic_flag g_signalCaught;  // clear until the first end signal
 int g_pipe[2] = {-1, -1};
 
 void OnEndSignal(int sig) {
-    if (g_signalCaught.test_and_set()) {
+    // A refused start has nothing to close: every end signal, however many arrive, is handed to the
+    // event loop, which writes the refusal's words and ends the process with kErrorExitCode.
+    if (g_signalCaught.test_and_set() && !g_startRefused.load()) {
         // A second end signal: the signal's own default, at once.
         ::signal(sig, SIG_DFL);
         ::raise(sig);
@@ -130,14 +144,18 @@ bool IsDisplayLoss(QtMsgType type, const QString& message) {
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The message is written as always first, so the log says why the program ended.
     if (g_nextMessageHandler) g_nextMessageHandler(type, context, message);
-    if (IsDisplayLoss(type, message)) EndProcess(kErrorExitCode);
+    if (!IsDisplayLoss(type, message)) return;
+    // A refused start's box went with the display: its words go where the session keeps them.
+    if (StartRefused()) WriteStandardError(StartRefusal().Words);
+    EndProcess(kErrorExitCode);
 }
 
 }  // namespace
 
 void EndProcess(int exitCode) {
-    // A refused start tells the one who started the program, however its end came.
-    if (StartRefused()) exitCode = kErrorExitCode;
+    // A refused start, or a run that could not go on, tells the one who started the program, however
+    // its end came.
+    if (StartRefused() || StartRefusal().CannotGoOn) exitCode = kErrorExitCode;
     // A copy: the installed function may replace itself while it runs.
     ProcessEndFunction fn = Installed();
     if (fn) fn(exitCode);
@@ -147,9 +165,20 @@ void EndProcess(int exitCode) {
 void SetProcessEndFunction(ProcessEndFunction fn) {
     Installed() = std::move(fn);
     StartRefusal() = Refusal{};
+    g_startRefused = false;
+    StartIsOver() = false;
 }
 
-void MarkStartRefused(const QString& words) { StartRefusal() = Refusal{true, words}; }
+void MarkStartRefused(const QString& words) {
+    if (StartIsOver()) {
+        StartRefusal().CannotGoOn = true;
+        return;
+    }
+    StartRefusal() = Refusal{true, words, true};
+    g_startRefused = true;
+}
+
+void MarkStartOver() { StartIsOver() = true; }
 
 bool StartRefused() { return StartRefusal().Made; }
 

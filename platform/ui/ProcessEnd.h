@@ -28,20 +28,28 @@ using ProcessEndFunction = std::function<void(int exitCode)>;
 [[noreturn]] void EndProcess(int exitCode = 0);
 
 // Installs another process-end function (tests); an empty function restores the real one. A
-// refusal marked before (MarkStartRefused) is forgotten: each test starts as a process does.
+// refusal marked before (MarkStartRefused), and the start's end (MarkStartOver), are forgotten:
+// each test starts as a process does.
 void SetProcessEndFunction(ProcessEndFunction fn);
 
 // Marks the start as refused: an environment check failed (the album's disk or file cannot be
 // written, another copy runs, a program file or a usable printer is missing, the screen is too
 // small ...), and the program tells the user why before it ends. From then on the process ends
 // with kErrorExitCode however it ends: the refusal's own end after its box, an end signal while the
-// box is up (a logout), the box's window closed, the display lost. `words` are what the refusal
-// tells the user (its box's title and text): an end signal caught from then on writes them to the
-// standard error output, where the session's journal keeps them, and ends the process at once
-// (the layers' end steps close what is open; nobody is there to read a box of the close).
+// box is up (a logout), any number of them, the box's window closed, the display lost. `words` are
+// what the refusal tells the user (its box's title and text): an end signal caught from then on,
+// or the loss of the display, writes them to the standard error output, where the session's
+// journal keeps them, and ends the process at once (the layers' end steps close what is open;
+// nobody is there to read a box of the close).
+// Only a refusal at the start is a refused start: once the start is over (MarkStartOver), a box
+// that ends the program (a program file or a usable printer found missing as the user works) makes
+// no refused start; the run ends through its orderly close, an end signal while the box is up
+// included, and with kErrorExitCode.
 void MarkStartRefused(const QString& words);
 // True once the start was refused.
 bool StartRefused();
+// Marks the program's start as over: its windows are up, and the user works.
+void MarkStartOver();
 
 // A stand-in that throws ProcessEnded, for tests.
 ProcessEndFunction ThrowingProcessEnd();
@@ -60,7 +68,8 @@ void IgnoreFileSizeSignal();
 // Ignores SIGXFSZ (IgnoreFileSizeSignal), and catches SIGTERM, SIGHUP and SIGINT from here on.
 // The first end signal is only noted, and handed to the event loop of the application object
 // (which must exist); the event loop then runs the orderly end once one is set. Any further end
-// signal ends the process at once, as the signal's own default would. The loss of the display
+// signal ends the process at once, as the signal's own default would, except in a refused start,
+// which every end signal ends with kErrorExitCode and the refusal's words. The loss of the display
 // (the X server gone) ends the process at once, with exit code 1, instead of running the static
 // destructors of windows whose display is gone. Calling it again does nothing more.
 void CatchEndSignals();

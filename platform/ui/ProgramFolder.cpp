@@ -2,6 +2,7 @@
 
 #include "platform/ui/ProgramFolder.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -103,11 +105,13 @@ QString ProgramFolder() {
 
 namespace {
 
-enum class WriteRefused { No, ReadOnlyDisk, NoPermission };
+enum class WriteRefused { No, ReadOnlyDisk, NoPermission, Immutable };
 
 // Whether this process may write to the path (a folder, or a file through its links), and if not,
-// why: the disk (a read-only file system or mount; a read-only disk refuses root too) or the
-// permissions. Where the kernel checks the permissions first, the disk is asked on its own.
+// why: the disk (a read-only file system or mount; a read-only disk refuses root too), a file or
+// folder marked so that it cannot be changed (the immutable mark: the kernel answers EPERM to
+// everyone, root included), or the permissions. Where the kernel checks the permissions first, the
+// disk is asked on its own.
 WriteRefused WhyNotWritable(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), W_OK) == 0) return WriteRefused::No;
@@ -115,14 +119,64 @@ WriteRefused WhyNotWritable(const QString& path) {
     struct statvfs disk {};
     if (err == EROFS || (::statvfs(name.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0))
         return WriteRefused::ReadOnlyDisk;
-    if (err == EACCES || err == EPERM) return WriteRefused::NoPermission;
+    if (err == EPERM) return WriteRefused::Immutable;
+    if (err == EACCES) return WriteRefused::NoPermission;
     // Any other answer (a disk that does not answer) is a disk that cannot be written.
     return WriteRefused::ReadOnlyDisk;
 }
 
+// Whether the file belongs to another user than the one this process runs as.
+bool OfAnotherUser(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid();
+}
+
+// Why a companion of the album (its journal, its log, the log's index) that lies beside its file
+// cannot be written, in the refusal's words; empty when each can be written or is not there. The
+// engine must write each one it finds as it checks the album: one left by a run of another user
+// (the superuser's, killed) stops every open of the album.
+QString CompanionRefusal(const QString& inFolder, const QString& file, const std::vector<QString>& suffixes) {
+    for (const QString& suffix : suffixes) {
+        const QString companion = file + suffix;
+        const QFileInfo entry(companion);
+        if (!entry.exists() || entry.isDir()) continue;
+        const QString named = QStringLiteral("the file '") + QDir::toNativeSeparators(companion) +
+                              QStringLiteral("' beside it ");
+        switch (WhyNotWritable(companion)) {
+            case WriteRefused::ReadOnlyDisk:
+                return inFolder + named + QStringLiteral("is on a disk that cannot be written.\r\n") +
+                       QStringLiteral(
+                           "Copy the album with that file to a disk that can be written, put the copies in "
+                           "the "
+                           "folder in their places, and start the program again.");
+            case WriteRefused::Immutable:
+                return inFolder + named + QStringLiteral("is marked so that it cannot be changed.\r\n") +
+                       QStringLiteral(
+                           "Ask the administrator of the computer to take that mark off the file, and start "
+                           "the "
+                           "program again.");
+            case WriteRefused::NoPermission:
+                if (OfAnotherUser(companion))
+                    return inFolder + named + QStringLiteral("belongs to another user.\r\n") +
+                           QStringLiteral(
+                               "Ask the administrator of the computer to give that file to you, and start "
+                               "the "
+                               "program again. Do not remove it: it may hold a part of the album.");
+                return inFolder + named + QStringLiteral("may not be written by you.\r\n") +
+                       QStringLiteral(
+                           "Ask for the permission to write to that file, and start the program again. Do "
+                           "not "
+                           "remove it: it may hold a part of the album.");
+            case WriteRefused::No:
+                break;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
-QString AlbumRefusalText(const QString& folder) {
+QString AlbumRefusalText(const QString& folder, const std::vector<QString>& companionSuffixes) {
     if (!HoldsMainDatabase(folder)) return {};
     const QString album = folder + QLatin1Char('/') + QLatin1String(kMainDatabaseName);
     const QString inFolder = QStringLiteral("The album in the folder '") + QDir::toNativeSeparators(folder) +
@@ -137,6 +191,13 @@ QString AlbumRefusalText(const QString& folder) {
                    QStringLiteral(
                        "Copy the folder to a place where you may write, or ask for the permission to write "
                        "in it, and start the program from there.");
+        case WriteRefused::Immutable:
+            return inFolder +
+                   QStringLiteral("that folder is marked so that nothing in it can be changed.\r\n") +
+                   QStringLiteral(
+                       "Copy the folder to a place where you may write, or ask the administrator of the "
+                       "computer "
+                       "to take that mark off the folder, and start the program from there.");
         case WriteRefused::No:
             break;
     }
@@ -161,10 +222,19 @@ QString AlbumRefusalText(const QString& folder) {
                    QStringLiteral(
                        "Ask for the permission to write to that file, or put a copy you may write to in its "
                        "place, and start the program again.");
+        case WriteRefused::Immutable:
+            return inFolder + QStringLiteral("its file '") + file +
+                   QStringLiteral("' is marked so that it cannot be changed.\r\n") +
+                   QStringLiteral(
+                       "Ask the administrator of the computer to take that mark off the file, or put a copy "
+                       "you "
+                       "may write to in its place, and start the program again.");
         case WriteRefused::No:
             break;
     }
-    return {};
+    // The engine keeps the companions beside the file the album is, its links followed.
+    return CompanionRefusal(inFolder, entry.isSymLink() ? entry.canonicalFilePath() : album,
+                            companionSuffixes);
 }
 
 QString ProgramFilesFolder() {

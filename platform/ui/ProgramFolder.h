@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace ui {
 
@@ -23,14 +24,20 @@ QString ProgramFolder();
 // the folder must both take writes: the database writes its journals and the lock file and the
 // error log are made beside it. The refusal names what cannot be written and why:
 // - the folder, on a disk that cannot be written (a write-protected stick or a read-only share with
-//   the programs and the user's album), or one this user may not write in;
+//   the programs and the user's album), one this user may not write in, or one marked so that
+//   nothing in it can be changed (the immutable mark);
 // - the album file (a folder that can be written may hold a 0444 file, or a link to a file on a
-//   read-only disk): the file it is, through its link, on a disk that cannot be written, or one
-//   this user may not write to;
+//   read-only disk): the file it is, through its link, on a disk that cannot be written, one this
+//   user may not write to, or one marked so that it cannot be changed;
 // - a link of the album's name whose file is gone (a disk no longer mounted), naming where it
-//   leads.
+//   leads;
+// - a companion the database engine keeps beside the album's file (companionSuffixes, as the data
+//   layer names them: the journal, the log and its index), which the engine must write as it
+//   checks the album: one that belongs to another user (left by a killed run of the superuser), one
+//   this user may not write, one marked so that it cannot be changed, or one on a disk that cannot
+//   be written.
 // No other album may take the user's album's place: the programs end instead.
-QString AlbumRefusalText(const QString& folder);
+QString AlbumRefusalText(const QString& folder, const std::vector<QString>& companionSuffixes);
 
 // The folder of the read-only program files, without a trailing "/": TYPHOTOALBUM_FOLDER when
 // set, else the executables' folder. Resolved once and then kept.

@@ -57,8 +57,8 @@ void RequireProgramFile(const QString& fullPath) {
         QStringLiteral("The graphic file '") + fullPath + QStringLiteral("' is required for ") +
         QStringLiteral("this program to run, but it is not present. Re-install the program to restore it.");
     const QString title = QStringLiteral("Tessaly Error Message");
-    // The program cannot run without its files: it ends as a refused start does, with status 1
-    // however the end comes.
+    // The program cannot run without its files: at the start it ends as a refused start does, with
+    // status 1 however the end comes; later through its orderly close, with status 1.
     ui::MarkStartRefused(title + QLatin1Char('\n') + text);
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
     modMain::EndProgram();

@@ -116,7 +116,7 @@ void LogForeignJournals() {
 int32_t DatabaseState(const QString& path) { return ProbeDatabase(path).State; }
 
 void RefuseReadOnlyAlbum() {
-    const QString refused = ui::AlbumRefusalText(ui::ProgramFolder());
+    const QString refused = ui::AlbumRefusalText(ui::ProgramFolder(), dao::CompanionSuffixes());
     if (refused.isEmpty()) return;
     ui::RefuseStart(refused, ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("Tessaly Error Message"));
 }

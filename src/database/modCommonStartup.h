@@ -40,7 +40,8 @@ void LogForeignJournals();
 int32_t DatabaseState(const QString& path);
 
 // Ends the start of either program with status 1, after a box naming the folder and why, when the
-// program folder holds the main database but it or the album file cannot be written, or the album
+// program folder holds the main database but it, the album file or a companion of the engine's
+// beside that file (a journal or log left by another user's run) cannot be written, or the album
 // is a link whose file is gone (ui::AlbumRefusalText): the album there cannot be opened, and no
 // other album is opened in its place. Both programs call it before anything of theirs is made in
 // the program folder; it writes nothing. A refused start (ui::RefuseStart).

@@ -267,8 +267,9 @@ void SelectUsablePrinter() {
         QStringLiteral("installed on your system have the capabilities required by this program. ") +
         QStringLiteral("The program must terminate now.");
     const QString title = QStringLiteral("Tessaly Error Message");
-    // The program cannot run without a printer: it ends as a refused start does, with status 1
-    // however the end comes.
+    // The program cannot run without a printer: at the start it ends as a refused start does, with
+    // status 1 however the end comes; later (the print tool's printer list) through its orderly
+    // close, with status 1.
     ui::MarkStartRefused(title + QLatin1Char('\n') + text);
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, title);
     modMain::EndProgram();

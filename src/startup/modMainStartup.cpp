@@ -119,6 +119,9 @@ void Main() {
         windows.ShowMainWindow();
         windows.ShowToolWindow();
         windows.FocusToList();
+        // From here the user works: a box that ends the program (a program file or a usable printer
+        // found missing) ends it through the orderly close, and is no refused start.
+        ui::MarkStartOver();
         if (Globals::SettingsUpgraded && controls::frmConfirm::ConfirmShowTutorial()) ShowTutorial();
     });
 }

@@ -276,6 +276,7 @@ void U_Main() {
         frmButtonBar& bar = LoadButtonBar();
         PlaceOverButtonBar(bar);
         bar.show();
+        ui::MarkStartOver();
     });
 }
 

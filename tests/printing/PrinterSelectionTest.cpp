@@ -126,6 +126,27 @@ TEST_F(PrinterSelectionTest, WhenNoPrinterAtAllCanBeReadiedTheProgramEndsWithThe
               QStringLiteral("None of the 4 Windows printers installed on your system have the capabilities "
                              "required by this program. The program must terminate now."));
     EXPECT_EQ(Statuses(), (std::vector<int32_t>{2, 2, 2, 2}));
+    // At the start, a refused start.
+    EXPECT_TRUE(ui::StartRefused());
+}
+
+// From the print tool's printer list, once the user works, the same box ends the program through
+// its orderly close: no refused start, though the end is told by its status.
+TEST_F(PrinterSelectionTest, NoUsablePrinterFoundMidRunIsNoRefusedStart) {
+    StartWith(QStringLiteral("Bravo"));
+    for (const QString& name :
+         {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"), Pdf})
+        MakeUnreadyable(name);
+    ui::MarkStartOver();
+    std::optional<int> code;
+    try {
+        modPrinting::SelectUsablePrinter();
+    } catch (const ui::ProcessEnded& e) {
+        code = e.ExitCode;
+    }
+    EXPECT_EQ(code, std::optional<int>(1));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_FALSE(ui::StartRefused());
 }
 
 }  // namespace

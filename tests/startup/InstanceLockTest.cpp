@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -131,7 +132,13 @@ QStringList Wrapper(View view, const QString& folder) {
     return {};
 }
 
-enum class Before { Nothing, StaleLock, RunningInstance };
+enum class Before {
+    Nothing,
+    StaleLock,
+    RunningInstance,
+    // The lock file of a killed start of root's (0644), in a folder open to everyone.
+    StaleLockOfAnotherUser,
+};
 
 struct FolderCase {
     const char* Name;
@@ -156,10 +163,23 @@ TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
     ASSERT_TRUE(dir.isValid());
     const QString folder = c.Missing ? dir.filePath(QStringLiteral("missing")) : dir.path();
     std::unique_ptr<Instance> running;
-    if (c.Setup == Before::StaleLock) {
+    if (c.Setup == Before::StaleLock || c.Setup == Before::StaleLockOfAnotherUser) {
         Instance killed(folder);
         ASSERT_TRUE(killed.Holds());
         killed.Kill();
+    }
+    const QString lockFile = folder + QStringLiteral("/TYPhotoAlbum.lock");
+    QByteArray leftLock;
+    if (c.Setup == Before::StaleLockOfAnotherUser) {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                                      QFile::ReadGroup | QFile::WriteGroup |
+                                                      QFile::ExeGroup));
+        ASSERT_TRUE(QFile::setPermissions(
+            lockFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QFile left(lockFile);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        leftLock = left.readAll();
     } else if (c.Setup == Before::RunningInstance) {
         running = std::make_unique<Instance>(folder);
         ASSERT_TRUE(running->Holds());
@@ -167,7 +187,18 @@ TEST_P(LockFolder, IsToldApartFromAnotherInstance) {
 
     Instance start(folder, Wrapper(c.Seen, folder));
     EXPECT_EQ(start.Finish(), 1) << start.Output().toStdString();
-    if (c.Reason) {
+    if (c.Setup == Before::StaleLockOfAnotherUser) {
+        EXPECT_EQ(start.Output(),
+                  QStringLiteral("Tessaly Error Message\nThe program folder ") + folder +
+                      QStringLiteral(" can not hold the program's lock file: the lock file '") + lockFile +
+                      QStringLiteral("' there was left by a run of another user, and can not be replaced.\r\n"
+                                     "No copy of the program runs with it: ask the administrator of the "
+                                     "computer to remove that file. The program can not be started.\n"));
+        // The other user's lock file stays as it was.
+        QFile left(lockFile);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_EQ(left.readAll(), leftLock);
+    } else if (c.Reason) {
         EXPECT_EQ(start.Output(), QStringLiteral("Tessaly Error Message\nThe program folder ") + folder +
                                       QStringLiteral(" can not hold the program's lock file: ") +
                                       QLatin1String(c.Reason) +
@@ -208,15 +239,16 @@ TEST(SingleInstance, AFolderOnAFullDiskIsToldAsAFullDiskNotAsAFolderThatCannotBe
 
 INSTANTIATE_TEST_SUITE_P(
     SingleInstance, LockFolder,
-    ::testing::Values(FolderCase{"ReadOnlyFolder", Before::Nothing, false, View::ReadOnlyMount,
-                                 "the disk is read-only"},
-                      FolderCase{"ReadOnlyFolderWithAStaleLock", Before::StaleLock, false,
-                                 View::ReadOnlyMount, "the disk is read-only"},
-                      FolderCase{"ReadOnlyViewOfAFolderARunningInstanceHolds", Before::RunningInstance, false,
-                                 View::ReadOnlyMount, nullptr},
-                      FolderCase{"MissingFolder", Before::Nothing, true, View::AsItIs, "the folder is gone"},
-                      FolderCase{"FolderNotOpenToTheUser", Before::Nothing, false, View::AsNobody,
-                                 "permission was denied"}),
+    ::testing::Values(
+        FolderCase{"ReadOnlyFolder", Before::Nothing, false, View::ReadOnlyMount, "the disk is read-only"},
+        FolderCase{"ReadOnlyFolderWithAStaleLock", Before::StaleLock, false, View::ReadOnlyMount,
+                   "the disk is read-only"},
+        FolderCase{"ReadOnlyViewOfAFolderARunningInstanceHolds", Before::RunningInstance, false,
+                   View::ReadOnlyMount, nullptr},
+        FolderCase{"MissingFolder", Before::Nothing, true, View::AsItIs, "the folder is gone"},
+        FolderCase{"FolderNotOpenToTheUser", Before::Nothing, false, View::AsNobody, "permission was denied"},
+        FolderCase{"ALockFileAKilledStartOfAnotherUserLeft", Before::StaleLockOfAnotherUser, false,
+                   View::AsNobody, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

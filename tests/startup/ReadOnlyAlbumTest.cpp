@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "RefusedStart.h"
 #include "StartupDbFixture.h"
+#include "src/controls/modUtilitiesPictures.h"
 #include "src/startup/modMainStartup.h"
 
 class ReadOnlyAlbumStart : public StartupDbTest,
@@ -56,22 +59,36 @@ INSTANTIATE_TEST_SUITE_P(UnwritableAlbums, ReadOnlyAlbumStart,
                          ::testing::ValuesIn(testsupport::kUnwritableCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A refused start whose box is met by an end signal (a logout while the box is up) ends with 1, and
-// the box's words reach the standard error output, with line feeds for line ends.
+// A refused start whose box is met by end signals (a logout while the box is up: one, or two back
+// to back) or by the loss of the display ends with 1, and the box's words reach the standard error
+// output, with line feeds for line ends.
 class RefusedStartEnd : public StartupDbTest {};
 
 TEST_F(RefusedStartEnd, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndSaysWhy) {
     const QString anotherCopy = QStringLiteral(
         "Tessaly Explanation\nA previous instance of this software is running. The program can not be "
         "started.\n");
+    const auto raising = [](std::vector<int> raised) {
+        return [raised] {
+            for (const int signal : raised) ::raise(signal);
+        };
+    };
     const struct {
         const char* name;
         std::optional<testsupport::Unwritable> album;  // none: another copy runs on the folder
-        int signal;
+        std::function<void()> meetBox;
     } rows[] = {
-        {"an album on a read-only disk, SIGTERM", testsupport::Unwritable::FolderOnReadOnlyDisk, SIGTERM},
-        {"a link to an album that is gone, SIGHUP", testsupport::Unwritable::DanglingLink, SIGHUP},
-        {"another copy running, SIGINT", std::nullopt, SIGINT},
+        {"an album on a read-only disk, SIGTERM", testsupport::Unwritable::FolderOnReadOnlyDisk,
+         raising({SIGTERM})},
+        {"a link to an album that is gone, SIGHUP", testsupport::Unwritable::DanglingLink, raising({SIGHUP})},
+        {"another copy running, SIGINT", std::nullopt, raising({SIGINT})},
+        {"an album on a read-only disk, SIGHUP and SIGTERM back to back",
+         testsupport::Unwritable::FolderOnReadOnlyDisk, raising({SIGHUP, SIGTERM})},
+        {"another copy running, SIGTERM three times", std::nullopt, raising({SIGTERM, SIGTERM, SIGTERM})},
+        // What Qt's X platform says as the connection to the X server breaks (a logout that takes
+        // the display first).
+        {"an album on a read-only disk, the display lost", testsupport::Unwritable::FolderOnReadOnlyDisk,
+         [] { qWarning("The X11 connection broke (error 1). Did the X11 server die?"); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -89,17 +106,42 @@ TEST_F(RefusedStartEnd, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndS
             expected = QStringLiteral("Tessaly Error Message\n") + album->Expected() + QLatin1Char('\n');
             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
-        const testsupport::SignalledRefusal ended = testsupport::EndedBySignalWhileBoxIsUp(
+        const testsupport::SignalledRefusal ended = testsupport::EndedWhileBoxIsUp(
             [&] {
                 // The other copy: this child's own first start holds the folder.
                 if (!row.album) modCommon::CheckPrevInstance();
                 modMain::Main();
             },
-            [] { modMain::EndOnSignal(); }, row.signal);
+            [] { modMain::EndOnSignal(); }, row.meetBox);
         ASSERT_TRUE(ended.Status);
         EXPECT_TRUE(WIFEXITED(*ended.Status) && WEXITSTATUS(*ended.Status) == 1)
             << "status " << *ended.Status << "\n"
             << ended.Said.toStdString();
-        EXPECT_EQ(ended.Said.toStdString(), expected.toStdString());
+        // Qt's own line about the display's loss may come first.
+        if (QByteArray(row.name).endsWith("the display lost"))
+            EXPECT_TRUE(ended.Said.endsWith(expected.toUtf8())) << ended.Said.toStdString();
+        else
+            EXPECT_EQ(ended.Said.toStdString(), expected.toStdString());
     }
+}
+
+// A box that ends the program once the user works (a program file found missing as a clip is
+// drawn) makes no refused start: an end signal while it is up runs the orderly close (with its
+// backup), and the run ends with 1.
+TEST_F(RefusedStartEnd, ABoxThatEndsTheProgramMidRunEndsThroughTheOrderlyClose) {
+    const QString missing =
+        QDir(ui::ProgramFilesFolder()).filePath(QStringLiteral("ProgramGraphics/Gone.png"));
+    const testsupport::SignalledRefusal ended = testsupport::EndedBySignalWhileBoxIsUp(
+        [&] {
+            ui::MarkStartOver();
+            modUtilities::RequireProgramFile(missing);
+        },
+        [] {
+            ui::WriteStandardError(QStringLiteral("the orderly close"));
+            ui::EndProcess(0);
+        },
+        {SIGTERM});
+    ASSERT_TRUE(ended.Status);
+    EXPECT_TRUE(WIFEXITED(*ended.Status) && WEXITSTATUS(*ended.Status) == 1) << "status " << *ended.Status;
+    EXPECT_EQ(ended.Said.toStdString(), "the orderly close\n");
 }

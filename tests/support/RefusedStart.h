@@ -2,16 +2,21 @@
 // Starts that the programs refuse, made for a test:
 // - an album in a program folder that cannot be opened there (UnwritableAlbum): the folder on a
 //   read-only disk or one the user may not write in, the album file (itself or through a link) on
-//   a read-only disk or one the user may not write to, a link of the album's name whose file is
-//   gone; each with the words its refusal says;
-// - a refused start ended by an end signal while its box is up (EndedBySignalWhileBoxIsUp): a
+//   a read-only disk or one the user may not write to, or marked so that it cannot be changed (the
+//   immutable mark), a link of the album's name whose file is gone, a journal or a log beside the
+//   album that another user's killed run left; each with the words its refusal says, each started
+//   by a user without root (the kernel tells root a read-only disk where it tells others a missing
+//   permission);
+// - a refused start ended while its box is up (EndedWhileBoxIsUp, EndedBySignalWhileBoxIsUp): a
 //   forked child catches the end signals as the programs do, and its box, instead of waiting on
-//   the user, is met by the signal;
+//   the user, is met by end signals, or by the loss of the display;
 // - the program folder pointed at another folder for the length of a scope (ProgramFolderAt).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,9 +28,11 @@
 #include <QString>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ForkedChild.h"
 #include "NoRoom.h"
@@ -62,6 +69,10 @@ enum class Unwritable {
     LinkToReadOnlyDisk,       // the album a link to a file on a read-only bind mount elsewhere
     FileWithoutPermission,    // the album a file of mode 0444, tried where file modes hold
     DanglingLink,             // the album a link to a file on a disk that is gone
+    ImmutableFile,            // the album a file marked immutable (chattr +i), which nobody may change
+    ImmutableFolder,          // the folder marked immutable: nothing in it may be changed
+    JournalOfAnotherUser,     // a rollback journal beside the album, root's and 0644
+    LogOfAnotherUser,         // a write-ahead log beside the album, root's and 0644
 };
 
 struct UnwritableCase {
@@ -77,11 +88,16 @@ inline constexpr UnwritableCase kUnwritableCases[] = {
     {"LinkToAnAlbumOnAReadOnlyDisk", Unwritable::LinkToReadOnlyDisk},
     {"AlbumFileOfMode0444", Unwritable::FileWithoutPermission},
     {"LinkToAnAlbumThatIsGone", Unwritable::DanglingLink},
+    {"AlbumFileMarkedImmutable", Unwritable::ImmutableFile},
+    {"FolderMarkedImmutable", Unwritable::ImmutableFolder},
+    {"JournalOfAnotherUserBesideTheAlbum", Unwritable::JournalOfAnotherUser},
+    {"LogOfAnotherUserBesideTheAlbum", Unwritable::LogOfAnotherUser},
 };
 
 // A program folder of the test's own whose album (`TYPhotoAlbum.mdb`, holding `album`) cannot be
 // opened for the reason given, until the object goes. The folder and the disk a link leads to lie
-// where the user nobody reaches them, so that a child that drops to nobody finds them.
+// where the user nobody reaches them, so that a child that drops to nobody finds them. The folder
+// takes anyone's files, unless the case is its own: only the case holds the writer back.
 class UnwritableAlbum {
 public:
     UnwritableAlbum(Unwritable kind, const QByteArray& album) : kind_(kind) {
@@ -89,12 +105,15 @@ public:
             problem_ = QString::fromStdString(folder_.isValid() ? elsewhere_.Problem() : folder_.Problem());
             return;
         }
-        ::chmod(QFile::encodeName(folder_.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(folder_.path()).constData(), 0777);
         ::chmod(QFile::encodeName(elsewhere_.path()).constData(), 0755);
         const QString name = Album();
         switch (kind) {
             case Unwritable::FolderOnReadOnlyDisk:
                 Put(name, album);
+                // Root's folder, which nobody may not write in either: the kernel checks the
+                // permission before it checks a read-only bind mount.
+                ::chmod(QFile::encodeName(folder_.path()).constData(), 0755);
                 bind_.emplace(folder_.path());
                 problem_ = bind_->Problem();
                 break;
@@ -111,18 +130,40 @@ public:
                 break;
             case Unwritable::FileWithoutPermission:
                 Put(name, album);
-                // The folder takes anyone's files: only the album's own mode holds the writer back.
-                ::chmod(QFile::encodeName(folder_.path()).constData(), 0777);
                 ::chmod(QFile::encodeName(name).constData(), 0444);
                 break;
             case Unwritable::DanglingLink:
                 target_ = elsewhere_.path() + QStringLiteral("/stick/Albums.mdb");
                 if (!QFile::link(target_, name)) problem_ = QStringLiteral("cannot link ") + name;
                 break;
+            case Unwritable::ImmutableFile:
+                Put(name, album);
+                ::chmod(QFile::encodeName(name).constData(), 0666);
+                problem_ = SetImmutable(name, true);
+                if (problem_.isEmpty()) immutable_ = name;
+                break;
+            case Unwritable::ImmutableFolder:
+                Put(name, album);
+                ::chmod(QFile::encodeName(name).constData(), 0666);
+                problem_ = SetImmutable(folder_.path(), true);
+                if (problem_.isEmpty()) immutable_ = folder_.path();
+                break;
+            case Unwritable::JournalOfAnotherUser:
+            case Unwritable::LogOfAnotherUser:
+                Put(name, album);
+                ::chmod(QFile::encodeName(name).constData(), 0666);
+                companion_ = name + (kind == Unwritable::JournalOfAnotherUser ? QStringLiteral("-journal")
+                                                                              : QStringLiteral("-wal"));
+                // What a killed run left: a part of a change, made as root with root's file mode.
+                Put(companion_, QByteArray(4096, '\x5a'));
+                ::chmod(QFile::encodeName(companion_).constData(), 0644);
+                if (::geteuid() != 0) problem_ = QStringLiteral("only root can leave a file of another user");
+                break;
         }
     }
     ~UnwritableAlbum() {
         if (bind_) bind_->Release();
+        if (!immutable_.isEmpty()) SetImmutable(immutable_, false);
         ::chmod(QFile::encodeName(folder_.path()).constData(), 0755);
     }
     UnwritableAlbum(const UnwritableAlbum&) = delete;
@@ -168,21 +209,40 @@ public:
                        QStringLiteral(
                            "'.\r\nConnect the disk that holds the album, or put the album back there, and "
                            "start the program again.");
+            case Unwritable::ImmutableFile:
+                return start + QStringLiteral("its file '") + Album() +
+                       QStringLiteral(
+                           "' is marked so that it cannot be changed.\r\nAsk the administrator of the "
+                           "computer to take that mark off the file, or put a copy you may write to in its "
+                           "place, and start the program again.");
+            case Unwritable::ImmutableFolder:
+                return start + QStringLiteral(
+                                   "that folder is marked so that nothing in it can be changed.\r\nCopy the "
+                                   "folder to "
+                                   "a place where you may write, or ask the administrator of the computer to "
+                                   "take that "
+                                   "mark off the folder, and start the program from there.");
+            case Unwritable::JournalOfAnotherUser:
+            case Unwritable::LogOfAnotherUser:
+                return start + QStringLiteral("the file '") + companion_ +
+                       QStringLiteral(
+                           "' beside it belongs to another user.\r\nAsk the administrator of the computer to "
+                           "give that file to you, and start the program again. Do not remove it: it may "
+                           "hold a part of the album.");
         }
         return {};
     }
 
-    // Runs work where the case holds and returns what it gave: in this process, or, for a case of
-    // file modes, where they hold (as the user nobody when this process is the superuser). Empty
-    // when it could not run; a case that cannot run here is marked so (CannotRun).
+    // Runs work where the case holds and returns what it gave: where file modes hold (as the user
+    // nobody when this process is the superuser), a read-only disk's case too, where the kernel
+    // checks a user's permission before the disk. Empty when it could not run; a case that cannot
+    // run here is marked so (CannotRun).
     std::optional<QByteArray> RunWhereItHolds(const std::function<QByteArray()>& work, const char* file,
                                               int line) const {
         if (!problem_.isEmpty()) {
             CannotRun("the album's case cannot be made here: " + problem_.toStdString(), file, line);
             return std::nullopt;
         }
-        if (kind_ != Unwritable::FolderWithoutPermission && kind_ != Unwritable::FileWithoutPermission)
-            return work();
         const UnprivilegedRun run = RunUnprivileged(work, "the start where file modes hold");
         if (!run.CannotRun.isEmpty()) {
             CannotRun(run.CannotRun.toStdString(), file, line);
@@ -195,6 +255,25 @@ public:
     QString State() const { return StateOf(folder_.path()) + QLatin1Char('|') + StateOf(elsewhere_.path()); }
 
 private:
+    // Sets or clears the immutable mark of the file or folder; empty when done, else why not.
+    static QString SetImmutable(const QString& path, bool on) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return QStringLiteral("cannot open ") + path;
+        int flags = 0;
+        QString problem;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+            problem = QStringLiteral("the disk of ") + path + QStringLiteral(" keeps no file flags: ") +
+                      QString::fromLocal8Bit(::strerror(errno));
+        } else {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+                problem = QStringLiteral(
+                              "the immutable mark cannot be set here (root on a disk that keeps it can): ") +
+                          QString::fromLocal8Bit(::strerror(errno));
+        }
+        ::close(fd);
+        return problem;
+    }
     static void Put(const QString& path, const QByteArray& bytes) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly)) f.write(bytes);
@@ -217,6 +296,8 @@ private:
     TemporaryFolder elsewhere_{SharedPictureFolderTemplate(QStringLiteral("ty-elsewhere"))};
     std::optional<ReadOnlyBind> bind_;
     QString target_;
+    QString companion_;  // the companion beside the album that another user left
+    QString immutable_;  // the file marked immutable, unmarked when the object goes
     QString problem_;
 };
 
@@ -228,10 +309,11 @@ struct SignalledRefusal {
 
 // Runs `start` (a program's start, which is refused) in a forked child that catches the end
 // signals as the programs do, with `orderlyEnd` as the program's own orderly end; the refusal's
-// box, instead of waiting on the user, raises `signal` and lets events run, as a box does while it
-// is up. The child ends the real way.
-inline SignalledRefusal EndedBySignalWhileBoxIsUp(const std::function<void()>& start,
-                                                  const std::function<void()>& orderlyEnd, int signal) {
+// box, instead of waiting on the user, runs `meetBox` (raises end signals, plays the loss of the
+// display) and lets events run, as a box does while it is up. The child ends the real way.
+inline SignalledRefusal EndedWhileBoxIsUp(const std::function<void()>& start,
+                                          const std::function<void()>& orderlyEnd,
+                                          const std::function<void()>& meetBox) {
     // The child's status when the signal did not end it, or the start went on past its refusal.
     constexpr int kNotEnded = 20, kStartWentOn = 21;
     int said[2];
@@ -244,8 +326,8 @@ inline SignalledRefusal EndedBySignalWhileBoxIsUp(const std::function<void()>& s
     if (child == 0) {
         ::dup2(said[1], STDERR_FILENO);
         ui::SetProcessEndFunction({});
-        ui::SetMessageBoxFunction([signal](const QString&, int, const QString&) {
-            ::raise(signal);
+        ui::SetMessageBoxFunction([&meetBox](const QString&, int, const QString&) {
+            meetBox();
             QTimer::singleShot(30000, [] { std::_Exit(kNotEnded); });
             QEventLoop loop;
             loop.exec();
@@ -275,6 +357,15 @@ inline SignalledRefusal EndedBySignalWhileBoxIsUp(const std::function<void()>& s
     }
     result.Status = WaitForChild(child, "the refused start a signal ended", deadline);
     return result;
+}
+
+// EndedWhileBoxIsUp, the box met by the end signals, raised one right after another.
+inline SignalledRefusal EndedBySignalWhileBoxIsUp(const std::function<void()>& start,
+                                                  const std::function<void()>& orderlyEnd,
+                                                  const std::vector<int>& raised) {
+    return EndedWhileBoxIsUp(start, orderlyEnd, [&raised] {
+        for (const int signal : raised) ::raise(signal);
+    });
 }
 
 }  // namespace testsupport

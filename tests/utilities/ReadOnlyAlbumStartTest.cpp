@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <optional>
+#include <vector>
 
 #include "RefusedStart.h"
 #include "src/utilities/UtilDatabases.h"
@@ -61,10 +62,11 @@ TEST_F(UtilShellTest, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndSay
     const struct {
         const char* name;
         bool anotherCopy;  // else an album on a read-only disk
-        int signal;
+        std::vector<int> raised;
     } rows[] = {
-        {"an album on a read-only disk, SIGTERM", false, SIGTERM},
-        {"another copy running, SIGHUP", true, SIGHUP},
+        {"an album on a read-only disk, SIGTERM", false, {SIGTERM}},
+        {"another copy running, SIGHUP", true, {SIGHUP}},
+        {"an album on a read-only disk, SIGHUP and SIGTERM back to back", false, {SIGHUP, SIGTERM}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -89,7 +91,7 @@ TEST_F(UtilShellTest, ARefusedStartEndedBySignalWhileItsBoxIsUpEndsWithOneAndSay
                 if (row.anotherCopy) CheckPrevInstance();
                 U_Main();
             },
-            [] { EndOnSignal(); }, row.signal);
+            [] { EndOnSignal(); }, row.raised);
         ASSERT_TRUE(ended.Status);
         EXPECT_TRUE(WIFEXITED(*ended.Status) && WEXITSTATUS(*ended.Status) == 1)
             << "status " << *ended.Status << "\n"

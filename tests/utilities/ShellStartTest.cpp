@@ -3,17 +3,21 @@
 // of a trapped error.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "ForkedChild.h"
 #include "LeftoverNames.h"
 #include "NoRoom.h"
+#include "RefusedStart.h"
 #include "ToolsNeeded.h"
 #include "printing/PrivateCups.h"
 #include "src/core/Traced.h"
@@ -243,6 +247,59 @@ TEST_F(UtilShellTest, ASecondInstanceEndsBeforeTouchingAnyDatabase) {
               QStringList{QStringLiteral(
                   "A previous instance of this software is running. The program can not be started.")});
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/TYPhotoAlbum.mdb")));
+}
+
+// A lock file that a killed run of root's left (0644) in a folder the user may write: the start as a
+// user without root cannot take it over, and tells it as such, naming it, with what to do; the
+// file stays as it was.
+TEST_F(UtilShellTest, ALockFileAKilledRunOfAnotherUserLeftIsToldNamingIt) {
+    if (::geteuid() != 0) {
+        testsupport::CannotRun("only root can leave a lock file of another user", __FILE__, __LINE__);
+        return;
+    }
+    const testsupport::TemporaryFolder folder{
+        testsupport::SharedPictureFolderTemplate(QStringLiteral("ty-lock-left"))};
+    ASSERT_TRUE(folder.isValid()) << folder.Problem();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    const QString lock = folder.path() + QStringLiteral("/TYUtilities.lock");
+    // What QLockFile writes: the process (one that has ended), the program and the host.
+    const pid_t ended = testsupport::ForkChild();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_TRUE(
+        testsupport::WaitForChild(ended, "a process that ends at once", testsupport::ChildDeadline()));
+    const QByteArray left =
+        QByteArray::number(ended) + "\nTYUtilities\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(left);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+    const testsupport::ProgramFolderAt at(folder.path());
+    const testsupport::UnprivilegedRun run = testsupport::RunUnprivileged(
+        [&] {
+            QString outcome =
+                Ends([] { CheckPrevInstance(); }) ? QStringLiteral("ended") : QStringLiteral("went on");
+            for (const ui::MessageRecord& box : messages.Shown())
+                outcome += QStringLiteral("\n") + box.Title + QLatin1Char('\n') + box.Text;
+            return outcome.toUtf8();
+        },
+        "the start as nobody");
+    ASSERT_TRUE(run.CannotRun.isEmpty()) << run.CannotRun.toStdString();
+    ASSERT_TRUE(run.Said);
+    EXPECT_EQ(run.Said->toStdString(),
+              (QStringLiteral("ended\nTessaly Error Message\nThe program folder ") + folder.path() +
+               QStringLiteral(" can not hold the program's lock file: the lock file '") + lock +
+               QStringLiteral("' there was left by a run of another user, and can not be replaced.") + CRLF +
+               QStringLiteral("No copy of the program runs with it: ask the administrator of the computer to "
+                              "remove that file. The program can not be started."))
+                  .toStdString());
+    QFile f(lock);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), left);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("TYUtilities.lock")});
 }
 
 TEST_F(UtilShellTest, AProgramFolderOnAFullDiskIsToldAsAFullDisk) {

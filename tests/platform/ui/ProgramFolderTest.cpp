@@ -12,6 +12,7 @@
 
 #include "NoRoom.h"
 #include "RefusedStart.h"
+#include "platform/dao/Dao.h"
 #include "platform/ui/ProgramFolder.h"
 
 namespace {
@@ -181,7 +182,8 @@ class AlbumRefusal : public ::testing::TestWithParam<testsupport::UnwritableCase
 TEST_P(AlbumRefusal, NamesWhatCannotBeWrittenAndWhy) {
     const testsupport::UnwritableAlbum album(GetParam().Kind, "the user's album");
     const std::optional<QByteArray> said = album.RunWhereItHolds(
-        [&] { return ui::AlbumRefusalText(album.Folder()).toUtf8(); }, __FILE__, __LINE__);
+        [&] { return ui::AlbumRefusalText(album.Folder(), dao::CompanionSuffixes()).toUtf8(); }, __FILE__,
+        __LINE__);
     if (!said) return;
     EXPECT_EQ(said->toStdString(), album.Expected().toStdString());
 }
@@ -195,14 +197,14 @@ TEST(AlbumRefusalRule, NothingStandsInTheWayOfAnAlbumThatCanBeWrittenOrOfNoAlbum
     ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
     const QString album = folder.filePath(QLatin1String(ui::kMainDatabaseName));
     // No album: a new one is made.
-    EXPECT_EQ(ui::AlbumRefusalText(folder.path()).toStdString(), "");
+    EXPECT_EQ(ui::AlbumRefusalText(folder.path(), dao::CompanionSuffixes()).toStdString(), "");
     WriteFile(album, "the user's album");
-    EXPECT_EQ(ui::AlbumRefusalText(folder.path()).toStdString(), "");
+    EXPECT_EQ(ui::AlbumRefusalText(folder.path(), dao::CompanionSuffixes()).toStdString(), "");
     // A link to an album that can be written, on another disk or in another folder.
     ASSERT_TRUE(QFile::remove(album));
     WriteFile(elsewhere.filePath(QStringLiteral("Albums.mdb")), "the user's album");
     ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("Albums.mdb")), album));
-    EXPECT_EQ(ui::AlbumRefusalText(folder.path()).toStdString(), "");
+    EXPECT_EQ(ui::AlbumRefusalText(folder.path(), dao::CompanionSuffixes()).toStdString(), "");
 }
 
 TEST_F(ProgramFolderEnv, ProgramFilesComeFromTheOverrideElseTheExecutableFolder) {
