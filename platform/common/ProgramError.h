@@ -13,6 +13,9 @@ struct ProgramError : std::exception {
     int32_t Number = 0;
     QString Description;
     QString Source;
+    // The system's errno of the failed call behind the error, where the layer that raised it knew
+    // one (0 otherwise): what a caller that tells the error again takes its reason from.
+    int SystemErrno = 0;
 
     ProgramError() = default;
     ProgramError(int32_t number, QString description, QString source = {})

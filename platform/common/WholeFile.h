@@ -229,15 +229,38 @@ inline bool IsTemporaryName(std::string_view name, std::string_view* stem = null
 // files it writes, and flock's locks stand apart from those (on every local disk and through FUSE,
 // which keeps them in the kernel).
 
+// Whether a failure's errno says that the disk cannot be reached at all: a disk that went away
+// while in use (a pulled stick, a dropped share: its FUSE driver ended, and every access gives
+// ENOTCONN), one that answers every access with an input/output error (EIO), or a device that is
+// no longer there (ENODEV). No other cause (a missing file, permissions, a full disk) can then be
+// told, and none may be guessed.
+inline bool DiskCannotBeReached(int err) { return err == ENOTCONN || err == EIO || err == ENODEV; }
+
+// The look-up of an open file's own state that NotNamedReason makes (tests plant a disk that went
+// away while its folder still answers from the cache).
+struct LookUpCalls {
+    int (*fileState)(int fd, struct stat* st) = [](int fd, struct stat* st) { return ::fstat(fd, st); };
+};
+inline LookUpCalls lookUpCalls;
+
+// Why the name `name` in the folder `dirFd` (AT_FDCWD: a path) no longer leads to the file open as
+// `fd`, not following a link: 0 when it still does; the errno of the look-up that failed (of the
+// file itself, then of its name: ENOTCONN where the disk went away, ENOENT where the name is not
+// there); EEXIST where the name leads to another file. A disk that went away may still answer a
+// look-up of a folder just used from the kernel's cache while the file's own calls fail: the
+// reason of a failure is taken from these calls first.
+inline int NotNamedReason(int fd, int dirFd, const char* name) {
+    struct stat mine {
+    }, named{};
+    if (lookUpCalls.fileState(fd, &mine) != 0) return errno != 0 ? errno : EIO;
+    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return errno != 0 ? errno : EIO;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino ? 0 : EEXIST;
+}
+
 // Whether the name `name` in the folder `dirFd` (AT_FDCWD: a path) still leads to the file open
 // as `fd`, not following a link: a file of ours that another program removed, or whose name a
 // file of theirs took since, is no longer there.
-inline bool StillNamed(int fd, int dirFd, const char* name) {
-    struct stat mine {
-    }, named{};
-    return ::fstat(fd, &mine) == 0 && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
-}
+inline bool StillNamed(int fd, int dirFd, const char* name) { return NotNamedReason(fd, dirFd, name) == 0; }
 
 // Makes a temporary file from `pathTemplate` (its last six characters "XXXXXX", as mkstemp wants),
 // held by the caller: the descriptor (the lock is on it and on every duplicate of it), and the path
@@ -462,8 +485,12 @@ public:
         QIODevice::close();
         // A file that another program removed while it was written, or whose temporary name a
         // file of theirs took since, never takes the name.
-        if (!failed_ && held >= 0 && !StillNamed(held, AT_FDCWD, from.constData()))
-            Fail(FolderIsThere() ? kRemovedWhileWritten : ENOENT);
+        // The reason comes from the file's own look-up first: a disk that went away may still
+        // answer for its folder from the kernel's cache.
+        if (!failed_ && held >= 0) {
+            if (const int why = NotNamedReason(held, AT_FDCWD, from.constData()))
+                Fail(DiskCannotBeReached(why) ? why : FolderIsThere() ? kRemovedWhileWritten : ENOENT);
+        }
         if (!failed_) {
             int e = 0;
             if (replace) {

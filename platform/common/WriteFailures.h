@@ -35,12 +35,7 @@ inline QString NoRoomDescription(int32_t number, int err) {
                                          : QStringLiteral("Not enough space on disk.");
 }
 
-// Whether a failure's errno says that the disk cannot be reached at all: a disk that went away
-// while in use (a pulled stick, a dropped share: its FUSE driver ended, and every access gives
-// ENOTCONN), one that answers every access with an input/output error (EIO), or a device that is
-// no longer there (ENODEV). No other cause (a missing file, permissions, a full disk) can then be
-// told, and none may be guessed.
-inline bool DiskCannotBeReached(int err) { return err == ENOTCONN || err == EIO || err == ENODEV; }
+// DiskCannotBeReached (WholeFile.h): whether a failure's errno says that the disk cannot be reached.
 
 // The sentence that tells such a failure, for the folder where it happened: "The disk of the
 // folder '<folder>' cannot be reached (<why>)." with the reason in the one writer's words. Empty
@@ -50,6 +45,13 @@ inline QString DiskCannotBeReachedText(const QString& folder, int err) {
     if (!DiskCannotBeReached(err)) return {};
     return QStringLiteral("The disk of the folder '") + folder + QStringLiteral("' cannot be reached (") +
            WriteFailureReason(err) + QStringLiteral(").");
+}
+
+// Whether an error's description tells such a failure (holds the sentence above): the failure is
+// then the disk's, and no fault of the program's to be reported as one.
+inline bool TellsDiskCannotBeReached(const QString& description) {
+    const qsizetype at = description.indexOf(QStringLiteral("The disk of the folder '"));
+    return at >= 0 && description.indexOf(QStringLiteral("' cannot be reached ("), at) > at;
 }
 
 // Why a file or folder cannot be looked up, as the system answers now: 0 when it can, else the

@@ -123,7 +123,9 @@ public:
     bool CloseReplacedBy(const QString& replacement);
 
     // The engine's quick check of every page of the file: false when a page is damaged or
-    // cannot be read. A file that opens but fails this check is not to be worked on.
+    // cannot be read for what the file holds. A file that opens but fails this check is not to be
+    // worked on. A check that cannot be read since the disk cannot be reached says nothing of the
+    // file: it raises that error (3043, in the disk's words).
     bool QuickCheck();
 
     // Checkpoints, finalizes every statement, ends every cursor still open and closes the file.

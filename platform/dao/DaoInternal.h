@@ -101,6 +101,10 @@ Stored ReadStored(sqlite3_stmt* s, int column);
 // reason `err`: "Cannot create the file '<path>'.", followed, where the reason says that the disk
 // of its folder cannot be reached (gone away), by the sentence that says so.
 QString CannotCreateText(const QString& path, int err);
+// Where `err` says that the disk of `file` cannot be reached (common::DiskCannotBeReached): throws
+// 3043 in the disk's words, naming the file's folder, with the errno kept in the error. Returns for
+// any other errno.
+void ThrowWhereDiskGone(int err, const QString& file, const char* source);
 
 // Runs one or more statements that take no parameters and return nothing of interest.
 void Exec(sqlite3* db, const char* sql, const char* source, const QString& path = {});
@@ -202,6 +206,14 @@ constexpr int kReadAheadControl = 0x44414f01;
 // that a check of every page begins (an int, non-zero) or ended: the engine then asks for each
 // page about once, in an order that jumps about the file.
 constexpr int kWholeCheckControl = 0x44414f02;
+// The file control that gives (an int) the errno of the engine's last look-up of the file's path
+// that failed where it asked whether the file had moved (SQLITE_FCNTL_HAS_MOVED): the engine then
+// refuses a write with SQLITE_READONLY_DBMOVED and keeps no errno of its own. 0 when that look-up
+// worked (the file moved, or did not).
+constexpr int kMovedErrnoControl = 0x44414f03;
+// The file control that gives (an int) the errno of the last read of the file that failed since
+// it was last asked (0 for none), and forgets it.
+constexpr int kReadErrnoControl = 0x44414f04;
 // While one lives, the engine's page writes into the new file open at fd (one the layer is
 // filling from scratch) are gathered and written out together.
 class BatchWritesOf {
@@ -293,8 +305,9 @@ public:
     // fails with common::kRemovedWhileWritten while its folder is there.
     int Name(const QString& to, bool replace, const std::vector<QString>& companions = {});
     // Why a file that is no longer under its marked name cannot be named: another program removed
-    // it (common::kRemovedWhileWritten), its folder went with it (ENOENT), or the folder cannot be
-    // looked up (the errno: ENOTCONN where its disk went away).
+    // it (common::kRemovedWhileWritten), its folder went with it (ENOENT), or its disk cannot be
+    // reached (the errno of the file's own look-up first, then of the folder's: ENOTCONN where
+    // its disk went away).
     int GoneReason() const;
 
 private:

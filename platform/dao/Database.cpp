@@ -281,7 +281,7 @@ QByteArray JournalMode(sqlite3* db) {
 // when the disk could not read or write it.
 [[noreturn]] void FileFailure(int err, const QString& path) {
     if (common::IsNoRoom(err)) Throw(Err::DiskFull, DiskFullText(err), kSource);
-    if (err == EIO) Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
+    ThrowWhereDiskGone(err, path, kSource);
     AccessFailure(path);
 }
 
@@ -510,11 +510,28 @@ bool QuickCheckOf(sqlite3* db) {
         void Tell(int on) { sqlite3_file_control(Db, "main", kWholeCheckControl, &on); }
         sqlite3* Db;
     } whole(db);
-    Stmt s(db, "PRAGMA quick_check", kSource);
-    Running r(s.get());
-    if (!r.step(kSource)) return false;
-    const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-    return v && QByteArray(v) == "ok" && !r.step(kSource);
+    // The engine reports a page it could not read as a finding of the check: the errno of the
+    // file's failed reads during the check tells a disk that cannot be reached from damage.
+    const auto readErrno = [db] {
+        int err = 0;
+        sqlite3_file_control(db, "main", kReadErrnoControl, &err);
+        return err;
+    };
+    readErrno();
+    bool passed = false;
+    {
+        Stmt s(db, "PRAGMA quick_check", kSource);
+        Running r(s.get());
+        if (r.step(kSource)) {
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            passed = v && QByteArray(v) == "ok" && !r.step(kSource);
+        }
+    }
+    if (!passed) {
+        const char* file = sqlite3_db_filename(db, "main");
+        ThrowWhereDiskGone(readErrno(), file ? QString::fromUtf8(file) : QString(), kSource);
+    }
+    return passed;
 }
 
 }  // namespace
@@ -789,12 +806,16 @@ void Database::Compact(const QString& src, const QString& dst, const QByteArray&
 
 namespace {
 
-// The source of a checked copy passes the engine's quick check of every page: a file whose check
-// fails, or cannot be read, is refused before anything is made from it.
+// The engine's quick check of every page, as the layer judges a file by it (the source of a
+// checked copy, a file a start inspects): false for a check that ran and found damage, or that
+// failed on what the file holds; such a file is refused before anything is made from it. A check
+// that could not be read since the file's disk cannot be reached (a stick pulled) tells nothing
+// of the file: its error is raised, in the disk's words, and the file is never called damaged.
 bool WholeByQuickCheck(sqlite3* db) {
     try {
         return QuickCheckOf(db);
-    } catch (const ProgramError&) {
+    } catch (const ProgramError& e) {
+        if (common::DiskCannotBeReached(e.SystemErrno)) throw;
         return false;
     }
 }
@@ -806,12 +827,22 @@ bool WholeByQuickCheck(sqlite3* db) {
 // A held copy that went from under its marked name before it took its own (see HeldTemporary):
 // 3051 naming the file it was to become, with the one writer's reason (another program removed
 // it), or the plain failure where its folder went too.
+[[noreturn]] void CopyDiskGone(const QString& to, int reason);
 [[noreturn]] void CopyGone(const QString& to, int reason) {
+    if (common::DiskCannotBeReached(reason)) CopyDiskGone(to, reason);
     if (reason != common::kRemovedWhileWritten)
         Throw(ErrNo::CannotOpen, CannotCreateText(to, reason), kSource);
     Throw(ErrNo::CannotOpen,
           QStringLiteral("Cannot create the file '%1': %2.").arg(to, common::WriteFailureReason(reason)),
           kSource);
+}
+
+// A copy to `to` whose disk cannot be reached (the errno `reason`, see common::DiskCannotBeReached):
+// 3051 naming the file it was to become, in the disk's words.
+[[noreturn]] void CopyDiskGone(const QString& to, int reason) {
+    ProgramError gone(ErrNo::CannotOpen, CannotCreateText(to, reason), QString::fromLatin1(kSource));
+    gone.SystemErrno = reason;
+    throw gone;
 }
 
 // The copy of HeldCopy, exported from source into a held temporary file beside dst and on the
@@ -828,14 +859,19 @@ std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const 
     }
     try {
         ExportInto(std::move(source), src, file->Path(), key, copyKey, check, file->Fd(), keepSource);
-    } catch (const ProgramError&) {
+    } catch (const ProgramError& e) {
         // The disk of the copy went away while it was made (a stick pulled): that is what failed,
-        // whatever the engine made of it.
-        const int reach = common::LookUpFailure(QFileInfo(dst).absolutePath());
-        if (common::DiskCannotBeReached(reach))
-            Throw(ErrNo::CannotOpen, CannotCreateText(dst, reach), kSource);
+        // whatever the engine made of it. The reason comes from the failed call's own errno (the
+        // engine's; then the held file's own look-up, GoneReason); the folder is asked only where
+        // neither says: a disk that went away may answer for a folder just used from the
+        // kernel's cache.
+        int reach = e.SystemErrno;
+        if (!common::DiskCannotBeReached(reach) && file->StillNamed())
+            reach = common::LookUpFailure(QFileInfo(dst).absolutePath());
+        if (common::DiskCannotBeReached(reach)) CopyDiskGone(dst, reach);
         // The copy's read-back found no file, or another's, under the marked name: what failed is
-        // that another program took the copy away, not the copy.
+        // that another program took the copy away, not the copy (or its disk went, as its own
+        // look-up tells).
         if (!file->StillNamed()) CopyGone(dst, file->GoneReason());
         throw;
     }
@@ -843,6 +879,7 @@ std::unique_ptr<HeldTemporary> MakeHeldCopy(std::shared_ptr<Conn> source, const 
     if (::fsync(file->Fd()) != 0 && errno != EINVAL && errno != EROFS) {
         const int e = common::WriteFailureIn(errno, QFileInfo(dst).absolutePath());
         if (common::IsNoRoom(e)) Throw(Err::DiskFull, DiskFullText(e), kSource);
+        if (common::DiskCannotBeReached(e)) CopyDiskGone(dst, e);
         Throw(Err::DiskError, QStringLiteral("Disk or network error."), kSource);
     }
     return file;
@@ -983,11 +1020,7 @@ QString HeldCopy::NameFree(const QString& to, const std::function<QString()>& ne
 bool Database::QuickCheck() {
     Conn& c = *d_->C;
     c.CheckOpen(kSource);
-    try {
-        return QuickCheckOf(c.Db);
-    } catch (const ProgramError&) {
-        return false;
-    }
+    return WholeByQuickCheck(c.Db);
 }
 
 void Database::Close() {

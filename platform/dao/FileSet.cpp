@@ -189,6 +189,12 @@ bool HeldTemporary::StillNamed() const {
 }
 
 int HeldTemporary::GoneReason() const {
+    // The file's own look-ups first: a disk that went away may still answer for the folder from
+    // the kernel's cache for a while.
+    if (fd_ >= 0 && !path_.isEmpty()) {
+        const int own = common::NotNamedReason(fd_, AT_FDCWD, QFile::encodeName(path_).constData());
+        if (common::DiskCannotBeReached(own)) return own;
+    }
     struct stat st {};
     if (::stat(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), &st) != 0)
         // The folder went, or its disk did (gone away: ENOTCONN), as the system tells.

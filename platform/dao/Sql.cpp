@@ -113,7 +113,32 @@ int SystemErrno(sqlite3* db) {
     }
     return err;
 }
+
+// The errno of the engine's failed look-up of a file of the connection (its main file, or the copy
+// an export attached to it) when it asked whether the file moved, with that file's path; 0 when
+// none failed.
+int MovedErrno(sqlite3* db, QString& file) {
+    for (const char* schema : {"main", DAO_COPY_SCHEMA}) {
+        const char* name = sqlite3_db_filename(db, schema);
+        if (!name || !*name) continue;
+        int err = 0;
+        if (sqlite3_file_control(db, schema, kMovedErrnoControl, &err) == SQLITE_OK && err != 0) {
+            file = QString::fromUtf8(name);
+            return err;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+void ThrowWhereDiskGone(int err, const QString& file, const char* source) {
+    const QString gone = common::DiskCannotBeReachedText(QFileInfo(file).absolutePath(), err);
+    if (gone.isEmpty()) return;
+    ProgramError e(Err::DiskError, gone, QString::fromLatin1(source));
+    e.SystemErrno = err;
+    throw e;
+}
 
 void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
     QString file = path;
@@ -135,6 +160,13 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
                       .arg(file),
                   source);
         case SQLITE_READONLY:
+            // The engine refuses a write with "the database moved" where it cannot look up the
+            // file's path: on a disk that went away that is the disk, not a read-only file.
+            if (rc == SQLITE_READONLY_DBMOVED && db) {
+                QString moved;
+                const int err = MovedErrno(db, moved);
+                ThrowWhereDiskGone(err, moved, source);
+            }
             // A reader that cannot write the file cannot play back the file's own hot journal.
             if (rc == SQLITE_READONLY_ROLLBACK)
                 Throw(Err::ReadOnly,
@@ -148,15 +180,27 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
         case SQLITE_IOERR:
             // The engine names only a full disk as such; a write refused by a file-size limit (or
             // a quota) comes back as an I/O error, with the system's reason beside it.
-            if (const int err = SystemErrno(db); common::IsNoRoom(err))
+            if (const int err = SystemErrno(db); common::IsNoRoom(err)) {
                 Throw(Err::DiskFull, DiskFullText(err), source);
+            } else {
+                ThrowWhereDiskGone(err, file, source);
+            }
             Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
         case SQLITE_NOMEM:
             Throw(Err::OutOfMemory, QStringLiteral("Out of memory"), source);
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
-        case SQLITE_AUTH:
-            Throw(ErrNo::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(file), source);
+        case SQLITE_AUTH: {
+            // A file that cannot be opened since its disk cannot be reached says so.
+            const int err = (rc & 0xff) == SQLITE_CANTOPEN && db ? sqlite3_system_errno(db) : 0;
+            const QString gone = common::DiskCannotBeReachedText(QFileInfo(file).absolutePath(), err);
+            ProgramError e(ErrNo::CannotOpen,
+                           QStringLiteral("Cannot open the file '%1'.").arg(file) +
+                               (gone.isEmpty() ? QString() : QLatin1Char(' ') + gone),
+                           QString::fromLatin1(source));
+            if (!gone.isEmpty()) e.SystemErrno = err;
+            throw e;
+        }
         case SQLITE_CONSTRAINT:
             if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ||
                 rc == SQLITE_CONSTRAINT_ROWID)
@@ -176,8 +220,11 @@ void Fail(sqlite3* db, int rc, const char* source, const QString& path) {
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)))
                 Throw(Err::DiskFull, DiskFullText(ENOSPC), source);
             if (engine == QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))) {
-                if (const int err = SystemErrno(db); common::IsNoRoom(err))
+                if (const int err = SystemErrno(db); common::IsNoRoom(err)) {
                     Throw(Err::DiskFull, DiskFullText(err), source);
+                } else {
+                    ThrowWhereDiskGone(err, file, source);
+                }
                 // The engine hands some failed reads and writes on as a plain error with this text.
                 Throw(Err::DiskError, QStringLiteral("Disk or network error."), source);
             }

@@ -55,6 +55,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dao/DaoInternal.h"
@@ -127,6 +128,11 @@ struct File {
     std::string Path;
     int OpenMode = O_RDWR;
     int LockFd = -1;
+
+    // The errno of the engine's last look-up of the path that failed (see kMovedErrnoControl).
+    int MovedErrno = 0;
+    // The errno of the last read that failed (see kReadErrnoControl).
+    int ReadErrno = 0;
 };
 
 File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
@@ -253,9 +259,15 @@ int WriteEach(File* f, const void* data, int amount, sqlite3_int64 at) {
 
 int RawRead(File* f, void* out, int amount, sqlite3_int64 at) {
     gDiskBytes.fetch_add(amount, std::memory_order_relaxed);
-    if (!f->EachAccess) return RealMethods(f)->xRead(f->Real, out, amount, at);
+    // A read that failed keeps the system's errno (a short read at the file's end is none).
+    const auto kept = [f](int rc) {
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ && errno != 0) f->ReadErrno = errno;
+        return rc;
+    };
+    errno = 0;
+    if (!f->EachAccess) return kept(RealMethods(f)->xRead(f->Real, out, amount, at));
     int got = 0;
-    const int rc = ReadEach(f, out, amount, at, &got);
+    const int rc = kept(ReadEach(f, out, amount, at, &got));
     if (rc != SQLITE_OK) return rc;
     if (got == amount) return SQLITE_OK;
     std::memset(static_cast<char*>(out) + got, 0, size_t(amount - got));
@@ -472,12 +484,28 @@ int FileControl(sqlite3_file* file, int op, void* arg) {
     // The hint of the size the engine is about to write up to may grow the file (where the engine
     // grows it in chunks): its size is asked again. No other file control changes the file; the
     // gathered writes go out before any but the hint.
+    if (op == kReadErrnoControl) {
+        *static_cast<int*>(arg) = std::exchange(f->ReadErrno, 0);
+        return SQLITE_OK;
+    }
+    if (op == kMovedErrnoControl) {
+        *static_cast<int*>(arg) = f->MovedErrno;
+        return SQLITE_OK;
+    }
     if (op == SQLITE_FCNTL_SIZE_HINT) f->Size = -1;
     if (op != SQLITE_FCNTL_SIZE_HINT) {
         const int flushed = Flush(f);
         if (flushed != SQLITE_OK) return flushed;
     }
-    return RealMethods(f)->xFileControl(f->Real, op, arg);
+    if (op != SQLITE_FCNTL_HAS_MOVED) return RealMethods(f)->xFileControl(f->Real, op, arg);
+    // The engine's own look-up of the path answers whether the file moved, and keeps no errno
+    // where it failed: the errno is kept here, as the system left it, for the error the engine
+    // then gives (a disk that went away is no read-only database).
+    errno = 0;
+    const int rc = RealMethods(f)->xFileControl(f->Real, op, arg);
+    const int err = errno;
+    f->MovedErrno = rc == SQLITE_OK && *static_cast<int*>(arg) != 0 ? err : 0;
+    return rc;
 }
 
 int SectorSize(sqlite3_file* file) {

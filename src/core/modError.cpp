@@ -338,18 +338,11 @@ public:
     ReportInProgressScope& operator=(const ReportInProgressScope&) = delete;
 };
 
-// The first report: written to the log, shown, and the program ended. An end that a signal began
-// (a logout) waits on nobody: the report's first lines (the error's number, description and
-// source) go to the standard error output as well, unless the whole report went there already
-// because the log could not take it, and the program ends without its window, with 1 as after the
-// window's Exit.
+// The first report: kept (KeepReport), shown, and the program ended. An end that a signal began
+// (a logout) ends without the window, with 1 as after the window's Exit.
 [[noreturn]] void ShowAndEnd(const QString& text, const QString& reason) {
     g_reason = reason;
-    const bool bySignal = ui::EndBegunBySignal();
-    const bool logged = WriteReportToLog(text);
-    if (bySignal && logged)
-        ui::WriteStandardError(text.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
-    if (!bySignal) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
+    if (KeepReport(text)) Quietly([&] { FatalErrorWindowSeat()->ShowFatalErrorWindow(text); });
     Globals::FatalError = true;
     modMain::EndProgram();
 }
@@ -492,6 +485,14 @@ bool WriteErrorLog(const QString& text) { return WriteLogEntry(text, false); }
 bool WriteReportToLog(const QString& report) {
     g_reportLogged = WriteLogEntry(report, false);
     return g_reportLogged;
+}
+
+bool KeepReport(const QString& report) {
+    const bool bySignal = ui::EndBegunBySignal();
+    const bool logged = WriteReportToLog(report);
+    if (bySignal && logged)
+        ui::WriteStandardError(report.split(CRLF).mid(0, 3).join(CRLF) + CRLF + SignalLine());
+    return !bySignal;
 }
 
 bool LogAfterReport(const QString& what) {

@@ -22,6 +22,12 @@ bool WriteErrorLog(const QString& text);
 // Appends the report being made to the log as WriteErrorLog does, and keeps whether the log took
 // it: the fatal-error message asks for the log only then (AttachLogSentence).
 bool WriteReportToLog(const QString& report);
+// Keeps the report as both programs keep it before they end: in the log (WriteReportToLog). An end
+// that a signal began (a logout) waits on nobody and shows no window: its standard error output
+// gets the report's first lines (the error's number, description and source) and the signal's
+// line, unless the whole report went there already because the log could not take it; the report
+// is so told there once. True when a window may tell the user (no signal began the end).
+bool KeepReport(const QString& report);
 // Logs a failure met once a report has been made (the close's own failures after the report, on
 // the disk that failed it): one line, "After the report: " and the failure's words on one line,
 // never a second report. Where the log could not take the report either, the standard error

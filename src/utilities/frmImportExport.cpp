@@ -287,7 +287,8 @@ void frmImportExport::cmdExport_Click() {
 QString frmImportExport::NewExportMDB() {
     const QString master = MasterDBPath();
     if (!FileExistsNotBlank(master)) {
-        BadNote(MasterNotFoundNote(master, QStringLiteral("Can") + Apostrophe() + QStringLiteral("t find ")));
+        BadNote(MasterNotFoundNote(master, QStringLiteral("Can") + Apostrophe() + QStringLiteral("t find "),
+                                   QStringLiteral(" Nothing was exported.")));
         return QString();
     }
     const QString folder = ui::ProgramFolder() + QStringLiteral("/ExportDB");

@@ -125,21 +125,25 @@ void Append(QPlainTextEdit& box, const QString& text) {
 
 QString CopyFileWhole(const QString& from, const QString& to, bool replace, std::optional<mode_t> mode,
                       std::function<QString()> nextFreeName, std::vector<QString> companions) {
-    const auto failed = [&](int err) {
+    // `on`: the file whose call failed. A disk that cannot be reached is told in its words.
+    const auto failed = [&](int err, const QString& on) {
         if (common::IsNoRoom(err))
             throw ProgramError(ErrNo::DiskFull, dao::DiskFullText(err), QStringLiteral("FileCopy ") + to);
+        if (const QString gone = common::DiskCannotBeReachedText(QFileInfo(on).absolutePath(), err);
+            !gone.isEmpty())
+            throw ProgramError(ErrNo::DiskError, gone, QStringLiteral("FileCopy ") + to);
         throw ProgramError(kPathFileAccess,
                            QStringLiteral("Path/File access error: ") + common::WriteFailureReason(err),
                            QStringLiteral("FileCopy ") + to);
     };
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) failed(errno);
+    if (in < 0) failed(errno, from);
     struct Closer {
         int Fd;
         ~Closer() { ::close(Fd); }
     } closeIn{in};
     common::WholeFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) failed(out.Errno());
+    if (!out.open(QIODevice::WriteOnly)) failed(out.Errno(), to);
     if (mode) out.SetPermissions(*mode);
     const bool nextNames = bool(nextFreeName);
     if (nextNames) out.SetNextFreeName(std::move(nextFreeName));
@@ -149,14 +153,14 @@ QString CopyFileWhole(const QString& from, const QString& to, bool replace, std:
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            failed(errno);
+            failed(errno, from);
         }
         if (n == 0) break;
         if (out.write(buffer.data(), n) != n) break;
     }
     if (!out.Commit(replace)) {
         if (!replace && nextNames && out.Errno() == EEXIST) return {};
-        failed(out.Errno());
+        failed(out.Errno(), to);
     }
     return out.FileName();
 }
@@ -533,10 +537,10 @@ bool FileExistsNotBlank(const QString& path) {
     return modCommon::FileExists(path);
 }
 
-QString MasterNotFoundNote(const QString& master, const QString& cantFind) {
+QString MasterNotFoundNote(const QString& master, const QString& cantFind, const QString& outcome) {
     const QString gone =
         common::DiskCannotBeReachedText(QFileInfo(master).absolutePath(), common::LookUpFailure(master));
-    return gone.isEmpty() ? cantFind + master : gone;
+    return gone.isEmpty() ? cantFind + master : gone + outcome;
 }
 
 }  // namespace modTYUtilities

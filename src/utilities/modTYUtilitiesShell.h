@@ -143,8 +143,9 @@ bool HasRecordsOrCount(dao::Recordset& rs, int32_t& errors);
 using UtilDatabases::DBIsOpen;
 bool FileExistsNotBlank(const QString& path);
 // The note for a master database that FileExistsNotBlank did not find: `cantFind` ("Can't find ")
-// and its path, or, where its disk cannot be reached (gone away), that.
-QString MasterNotFoundNote(const QString& master, const QString& cantFind);
+// and its path, or, where its disk cannot be reached (gone away), that, followed by `outcome` (what
+// the routine then did not do, e.g. " Nothing was exported.").
+QString MasterNotFoundNote(const QString& master, const QString& cantFind, const QString& outcome = {});
 
 // Twips to whole pixels of the screen, half to even.
 int TwipsToPixelsX(int twips);

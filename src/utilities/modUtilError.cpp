@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/common/WriteFailures.h"
 #include "platform/typrint/TYPrint.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessEnd.h"
@@ -23,9 +24,13 @@ const QString kSupportAddress = QStringLiteral("support@tessaly.example");
 class UtilitiesReporter final : public modError::Reporter {
 public:
     QString BuildReport(int32_t number, const QString& description, const QString& source) override {
+        diskGone_ = common::TellsDiskCannotBeReached(description) ? description : QString();
         return modUtilError::BuildReport(number, description, source);
     }
-    void ShowAndEnd(const QString& report) override { FatalError(report); }
+    void ShowAndEnd(const QString& report) override { FatalError(report, diskGone_); }
+
+private:
+    QString diskGone_;  // the description of the error reported, where it tells a disk gone
 };
 
 // The utilities ready no printer: the report names the default printer, the one the album
@@ -70,13 +75,20 @@ QString FatalMessage(const QString& report) {
            report;
 }
 
-void FatalError(const QString& report) {
+QString DiskGoneMessage(const QString& description) {
+    return description + CRLF + CRLF +
+           QStringLiteral("Utilities must be shut down. The program may work again after restarting it.");
+}
+
+void FatalError(const QString& report, const QString& diskGone) {
     modTYUtilities::NoteFatalError();
-    modError::WriteReportToLog(report);
+    // An end that a signal began shows no message: its standard error output has the report once.
+    const bool shown = modError::KeepReport(report);
     // The message must not keep the program from ending.
-    if (modTYUtilities::VersionText().left(9) == QLatin1String("Utilities")) {
+    if (shown && modTYUtilities::VersionText().left(9) == QLatin1String("Utilities")) {
         try {
-            ui::MsgBox(FatalMessage(report), ui::vbOKOnly, FatalTitle());
+            ui::MsgBox(diskGone.isEmpty() ? FatalMessage(report) : DiskGoneMessage(diskGone), ui::vbOKOnly,
+                       FatalTitle());
         } catch (const ui::ProcessEnded&) {
             throw;
         } catch (...) {

@@ -159,4 +159,74 @@ TEST_F(UtilReport, TheMessageAsksForTheLogOnlyWhereItHoldsTheReport) {
     }
 }
 
+// An error that tells a disk that cannot be reached (a write on a stick pulled meanwhile) is no
+// programming error: the message tells the disk's words and that the utilities end, and asks for
+// nothing to be sent; the report is made, logged and the program ends once, with 1. Any other
+// error keeps the programming-error message.
+TEST_F(UtilReport, AnErrorOfAGoneDiskIsToldInTheDisksWordsNotAsAProgrammingError) {
+    const QString gone = QStringLiteral(
+        "The disk of the folder '/media/stick/TY' cannot be reached (transport "
+        "endpoint is not connected).");
+    for (const bool diskGone : {true, false}) {
+        SCOPED_TRACE(diskGone ? "the disk went away" : "another disk error");
+        ends = 0;
+        StartUtilities();
+        const QString description = diskGone ? gone : QStringLiteral("Disk or network error.");
+        const std::optional<int> code = EndCode([&] {
+            Traced(QStringLiteral("frmSettings.txtVirtualPrintDPI_Change"), [&] {
+                throw ProgramError(ErrNo::DiskError, description, QStringLiteral("DAO.Recordset"));
+            });
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(ends, 1);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        const QString text = messages.Shown()[0].Text;
+        EXPECT_EQ(text.contains(QStringLiteral("a programming error has been detected")), !diskGone)
+            << text.toStdString();
+        if (diskGone) {
+            EXPECT_EQ(text, modUtilError::DiskGoneMessage(gone));
+            EXPECT_TRUE(text.startsWith(gone + QStringLiteral("\r\n\r\n"))) << text.toStdString();
+        }
+        EXPECT_EQ(Count(QStringLiteral("Err.Description = ") + description + QStringLiteral("\r\n")), 1)
+            << Log().toStdString();
+        Reset();
+        ClearFolder();
+    }
+}
+
+// An end that a signal began (a logout) shows no message and tells the report on the standard
+// error output once: whole where the log cannot take it, else its first lines and the signal's.
+TEST_F(UtilReport, AnEndASignalBeganTellsTheReportOnceOnTheStandardErrorOutput) {
+    for (const bool logged : {true, false}) {
+        SCOPED_TRACE(logged ? "the log takes the report" : "a folder where the log belongs");
+        StartUtilities();
+        QFile::remove(Folder() + QStringLiteral("/TYError.Log"));
+        if (!logged) {
+            ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/TYError.Log")));
+        }
+        std::optional<int> code;
+        std::string said;
+        {
+            const doubles::ScopedEndBegunBySignal signal;
+            testing::internal::CaptureStderr();
+            code = Report();
+            said = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(messages.Shown().empty());
+        const auto count = [&](const std::string& what) {
+            size_t n = 0;
+            for (size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("Err.Number = 5\n"), 1u) << said;
+        EXPECT_EQ(count("a programming error has been detected"), 0u) << said;
+        EXPECT_EQ(count("The close was begun by a signal (SIGTERM)."), 1u) << said;
+        EXPECT_EQ(said.find("App.EXEName = ") != std::string::npos, !logged) << said;
+        Reset();
+        QDir(Folder() + QStringLiteral("/TYError.Log")).removeRecursively();
+        ClearFolder();
+    }
+}
+
 }  // namespace

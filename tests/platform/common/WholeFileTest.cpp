@@ -22,6 +22,7 @@
 
 #include "FileModes.h"
 #include "ForkedChild.h"
+#include "GoneDiskLookUps.h"
 #include "LeftoverNames.h"
 #include "NoRoom.h"
 #include "ToolsNeeded.h"
@@ -664,6 +665,28 @@ TEST_F(WholeFileTest, AWriteWhoseFileAnotherProgramRemovedSaysSo) {
                 EXPECT_EQ(Read(QStringLiteral("TYPage 5.pdf")), "the page before");
             }
         }
+    }
+}
+
+// A write whose disk went away before its commit, while its folder is still answered from the
+// kernel's cache (as fusefat's is for up to a second after its driver ended): the failure is told
+// by the writer's own look-up of its file, the disk's reason, never as a file another program
+// removed.
+TEST_F(WholeFileTest, AWriteWhoseDiskWentTellsTheDiskWhileItsFolderStillAnswers) {
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "may replace" : "must not replace");
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        common::WholeFile file(Path(QStringLiteral("TYPage 5.pdf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(kPage), kPage.size());
+        {
+            const testsupport::GoneDiskLookUps gone(ENOTCONN);
+            EXPECT_FALSE(file.Commit(replace));
+        }
+        EXPECT_EQ(file.Errno(), ENOTCONN);
+        EXPECT_EQ(file.Reason().toStdString(), "transport endpoint is not connected");
+        EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("TYPage 5.pdf"))));
     }
 }
 
