@@ -205,7 +205,7 @@ TEST_F(UtilShellTest, MainHeldByAnotherProcessIsInUseAndUntouched) {
 }
 
 TEST_F(UtilShellTest, ReadOnlyFileOpensReadOnlyOnlyWhenAllowed) {
-    QTemporaryDir media;
+    QTemporaryDir media(testsupport::PictureFolderTemplate(QStringLiteral("ty-read-only-media")));
     ASSERT_TRUE(media.isValid());
     const QString path = media.path() + QStringLiteral("/ReadOnly.mdb");
     ASSERT_TRUE(QFile::copy(GeneratedMaster(), path));
