@@ -31,6 +31,21 @@ protected:
         Settings::UniqueInfo->LetPrinterName(stored);
         modPrinting::InitPrinter();
     }
+    // With "Bravo" chosen, no printer can be readied any more; the selection then ends the program:
+    // the status it ends with (none where it went on).
+    std::optional<int> SelectionWhenNoPrinterCanBeReadied() {
+        StartWith(QStringLiteral("Bravo"));
+        for (const QString& name :
+             {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"), Pdf})
+            MakeUnreadyable(name);
+        std::optional<int> code;
+        try {
+            modPrinting::SelectUsablePrinter();
+        } catch (const ui::ProcessEnded& e) {
+            code = e.ExitCode;
+        }
+        return code;
+    }
 };
 
 TEST_F(PrinterSelectionTest, TheQueuesAndThePdfPrinterAreListedInTheSystemsOrder) {
@@ -108,18 +123,8 @@ TEST_F(PrinterSelectionTest, QueuesRemovedWhileTheProgramRunsAreMarkedAndPassedO
 }
 
 TEST_F(PrinterSelectionTest, WhenNoPrinterAtAllCanBeReadiedTheProgramEndsWithTheMessage) {
-    StartWith(QStringLiteral("Bravo"));
-    for (const QString& name :
-         {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"), Pdf})
-        MakeUnreadyable(name);
     // The orderly end of a program that cannot run, told by its status.
-    std::optional<int> code;
-    try {
-        modPrinting::SelectUsablePrinter();
-    } catch (const ui::ProcessEnded& e) {
-        code = e.ExitCode;
-    }
-    EXPECT_EQ(code, std::optional<int>(1));
+    EXPECT_EQ(SelectionWhenNoPrinterCanBeReadied(), std::optional<int>(1));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Title, QStringLiteral("Tessaly Error Message"));
     EXPECT_EQ(messages.Shown()[0].Text,
@@ -133,18 +138,8 @@ TEST_F(PrinterSelectionTest, WhenNoPrinterAtAllCanBeReadiedTheProgramEndsWithThe
 // From the print tool's printer list, once the user works, the same box ends the program through
 // its orderly close: no refused start, though the end is told by its status.
 TEST_F(PrinterSelectionTest, NoUsablePrinterFoundMidRunIsNoRefusedStart) {
-    StartWith(QStringLiteral("Bravo"));
-    for (const QString& name :
-         {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"), Pdf})
-        MakeUnreadyable(name);
     ui::MarkStartOver();
-    std::optional<int> code;
-    try {
-        modPrinting::SelectUsablePrinter();
-    } catch (const ui::ProcessEnded& e) {
-        code = e.ExitCode;
-    }
-    EXPECT_EQ(code, std::optional<int>(1));
+    EXPECT_EQ(SelectionWhenNoPrinterCanBeReadied(), std::optional<int>(1));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_FALSE(ui::StartRefused());
 }
