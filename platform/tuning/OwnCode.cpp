@@ -213,12 +213,15 @@ std::string ReadWhole(const char* path) {
     std::string text;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return text;
-    char chunk[8192];
+    // In large reads: each read of /proc/self/maps walks the process's mappings again.
+    constexpr size_t kChunk = size_t(64) << 10;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const size_t had = text.size();
+        text.resize(had + kChunk);
+        const ssize_t n = ::read(fd, text.data() + had, kChunk);
+        text.resize(had + size_t(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        text.append(chunk, size_t(n));
     }
     ::close(fd);
     return text;
@@ -401,13 +404,13 @@ bool CopyInPlace(const Mapping& m, int file, const Segments& segments, int pagem
     return true;
 }
 
-// The mappings that hold a part of the range, cut to it.
-std::vector<Mapping> MappingsOf(uintptr_t from, uintptr_t to) {
+// The mappings of `all` that hold a part of the range, cut to it.
+std::vector<Mapping> MappingsOf(std::vector<Mapping> all, uintptr_t from, uintptr_t to) {
     const uintptr_t page = PageSize();
     from &= ~(page - 1);
     to = (to + page - 1) & ~(page - 1);
     std::vector<Mapping> parts;
-    for (Mapping& m : ReadMappings()) {
+    for (Mapping& m : all) {
         if (m.To <= from || to <= m.From) continue;
         m.Offset += std::max(m.From, from) - m.From;
         m.From = std::max(m.From, from);
@@ -417,9 +420,10 @@ std::vector<Mapping> MappingsOf(uintptr_t from, uintptr_t to) {
     return parts;
 }
 
-// Copies the whole pages of the range in place, each part with its own mapping's protection.
-void CopyRangeInPlace(uintptr_t from, uintptr_t to) {
-    for (const Mapping& part : MappingsOf(from, to)) CopyInPlace(part, -1, {}, -1);
+// Copies the whole pages of the range in place, each part with the protection its mapping has in
+// `all` (the program's mappings as read once: a copy keeps the protection of what it replaced).
+void CopyRangeInPlace(const std::vector<Mapping>& all, uintptr_t from, uintptr_t to) {
+    for (const Mapping& part : MappingsOf(all, from, to)) CopyInPlace(part, -1, {}, -1);
 }
 
 std::string RealPath(const std::string& path) {
@@ -471,8 +475,10 @@ void InstallEnd(const std::string& folder, const std::vector<Mapping>& own, cons
     const uintptr_t code = reinterpret_cast<uintptr_t>(__start_ty_own_code);
     const uintptr_t codeEnd = reinterpret_cast<uintptr_t>(__stop_ty_own_code);
     const uintptr_t text = reinterpret_cast<uintptr_t>(&gEnd);
-    CopyRangeInPlace(code, codeEnd);
-    CopyRangeInPlace(text, text + sizeof gEnd);
+    // The program's mappings as read before the copy: their protections are the copies' too, and
+    // /proc/self/maps is not walked again (a millisecond of the start-up each time).
+    CopyRangeInPlace(own, code, codeEnd);
+    CopyRangeInPlace(own, text, text + sizeof gEnd);
     LockRange(&gEnd, sizeof gEnd);
     LockRange(__start_ty_own_code, codeEnd - code);
     void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
