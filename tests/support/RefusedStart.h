@@ -73,6 +73,8 @@ enum class Unwritable {
     ImmutableFolder,          // the folder marked immutable: nothing in it may be changed
     JournalOfAnotherUser,     // a rollback journal beside the album, root's and 0644
     LogOfAnotherUser,         // a write-ahead log beside the album, root's and 0644
+    JournalWithoutPermission,  // a rollback journal beside the album, the user's own and 0444
+    JournalMarkedImmutable,    // a rollback journal beside the album, marked immutable
 };
 
 struct UnwritableCase {
@@ -92,6 +94,8 @@ inline constexpr UnwritableCase kUnwritableCases[] = {
     {"FolderMarkedImmutable", Unwritable::ImmutableFolder},
     {"JournalOfAnotherUserBesideTheAlbum", Unwritable::JournalOfAnotherUser},
     {"LogOfAnotherUserBesideTheAlbum", Unwritable::LogOfAnotherUser},
+    {"JournalOfMode0444BesideTheAlbum", Unwritable::JournalWithoutPermission},
+    {"JournalMarkedImmutableBesideTheAlbum", Unwritable::JournalMarkedImmutable},
 };
 
 // A program folder of the test's own whose album (`TYPhotoAlbum.mdb`, holding `album`) cannot be
@@ -158,6 +162,23 @@ public:
                 Put(companion_, QByteArray(4096, '\x5a'));
                 ::chmod(QFile::encodeName(companion_).constData(), 0644);
                 if (::geteuid() != 0) problem_ = QStringLiteral("only root can leave a file of another user");
+                break;
+            case Unwritable::JournalWithoutPermission:
+            case Unwritable::JournalMarkedImmutable:
+                Put(name, album);
+                ::chmod(QFile::encodeName(name).constData(), 0666);
+                companion_ = name + QStringLiteral("-journal");
+                Put(companion_, QByteArray(4096, '\x5a'));
+                if (kind == Unwritable::JournalWithoutPermission) {
+                    // The user's own file: the user nobody's where the superuser runs the case.
+                    if (::geteuid() == 0 && ::chown(QFile::encodeName(companion_).constData(), 65534, 65534) != 0)
+                        problem_ = QStringLiteral("cannot give the journal to the user nobody");
+                    ::chmod(QFile::encodeName(companion_).constData(), 0444);
+                } else {
+                    ::chmod(QFile::encodeName(companion_).constData(), 0666);
+                    problem_ = SetImmutable(companion_, true);
+                    if (problem_.isEmpty()) immutable_ = companion_;
+                }
                 break;
         }
     }
@@ -229,6 +250,17 @@ public:
                            "' beside it belongs to another user.\r\nAsk the administrator of the computer to "
                            "give that file to you, and start the program again. Do not remove it: it may "
                            "hold a part of the album.");
+            case Unwritable::JournalWithoutPermission:
+                return start + QStringLiteral("the file '") + companion_ +
+                       QStringLiteral(
+                           "' beside it may not be written by you.\r\nAsk for the permission to write to that "
+                           "file, and start the program again. Do not remove it: it may hold a part of the "
+                           "album.");
+            case Unwritable::JournalMarkedImmutable:
+                return start + QStringLiteral("the file '") + companion_ +
+                       QStringLiteral(
+                           "' beside it is marked so that it cannot be changed.\r\nAsk the administrator of "
+                           "the computer to take that mark off the file, and start the program again.");
         }
         return {};
     }
