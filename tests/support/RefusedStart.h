@@ -64,15 +64,15 @@ private:
 
 // Why an album in a program folder cannot be opened there.
 enum class Unwritable {
-    FolderOnReadOnlyDisk,     // a read-only bind mount of the folder (a write-protected stick)
-    FolderWithoutPermission,  // a folder of mode r-x, tried where file modes hold
-    LinkToReadOnlyDisk,       // the album a link to a file on a read-only bind mount elsewhere
-    FileWithoutPermission,    // the album a file of mode 0444, tried where file modes hold
-    DanglingLink,             // the album a link to a file on a disk that is gone
-    ImmutableFile,            // the album a file marked immutable (chattr +i), which nobody may change
-    ImmutableFolder,          // the folder marked immutable: nothing in it may be changed
-    JournalOfAnotherUser,     // a rollback journal beside the album, root's and 0644
-    LogOfAnotherUser,         // a write-ahead log beside the album, root's and 0644
+    FolderOnReadOnlyDisk,      // a read-only bind mount of the folder (a write-protected stick)
+    FolderWithoutPermission,   // a folder of mode r-x, tried where file modes hold
+    LinkToReadOnlyDisk,        // the album a link to a file on a read-only bind mount elsewhere
+    FileWithoutPermission,     // the album a file of mode 0444, tried where file modes hold
+    DanglingLink,              // the album a link to a file on a disk that is gone
+    ImmutableFile,             // the album a file marked immutable (chattr +i), which nobody may change
+    ImmutableFolder,           // the folder marked immutable: nothing in it may be changed
+    JournalOfAnotherUser,      // a rollback journal beside the album, root's and 0644
+    LogOfAnotherUser,          // a write-ahead log beside the album, root's and 0644
     JournalWithoutPermission,  // a rollback journal beside the album, the user's own and 0444
     JournalMarkedImmutable,    // a rollback journal beside the album, marked immutable
 };
@@ -171,7 +171,8 @@ public:
                 Put(companion_, QByteArray(4096, '\x5a'));
                 if (kind == Unwritable::JournalWithoutPermission) {
                     // The user's own file: the user nobody's where the superuser runs the case.
-                    if (::geteuid() == 0 && ::chown(QFile::encodeName(companion_).constData(), 65534, 65534) != 0)
+                    if (::geteuid() == 0 &&
+                        ::chown(QFile::encodeName(companion_).constData(), 65534, 65534) != 0)
                         problem_ = QStringLiteral("cannot give the journal to the user nobody");
                     ::chmod(QFile::encodeName(companion_).constData(), 0444);
                 } else {
@@ -253,7 +254,8 @@ public:
             case Unwritable::JournalWithoutPermission:
                 return start + QStringLiteral("the file '") + companion_ +
                        QStringLiteral(
-                           "' beside it may not be written by you.\r\nAsk for the permission to write to that "
+                           "' beside it may not be written by you.\r\nAsk for the permission to write to "
+                           "that "
                            "file, and start the program again. Do not remove it: it may hold a part of the "
                            "album.");
             case Unwritable::JournalMarkedImmutable:
