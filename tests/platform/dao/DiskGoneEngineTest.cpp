@@ -18,6 +18,7 @@
 #include <string>
 
 #include "DaoFixture.h"
+#include "EngineCalls.h"
 #include "GoneDiskLookUps.h"
 #include "platform/dao/BackupCopy.h"
 #include "platform/dao/DaoInternal.h"
@@ -76,28 +77,18 @@ protected:
         probe_ = dao::detail::SetLogProbe([](const QString&) { return false; });
         unix_ = sqlite3_vfs_find("unix");
         ASSERT_NE(unix_, nullptr);
-        gRealPread = unix_->xGetSystemCall(unix_, "pread64");
-        gRealPwrite = unix_->xGetSystemCall(unix_, "pwrite64");
-        gRealStat = unix_->xGetSystemCall(unix_, "stat");
+        gRealPread = ReplaceEngineCall("pread64", reinterpret_cast<sqlite3_syscall_ptr>(Pread64));
+        gRealPwrite = ReplaceEngineCall("pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(Pwrite64));
+        gRealStat = ReplaceEngineCall("stat", reinterpret_cast<sqlite3_syscall_ptr>(Stat));
         ASSERT_NE(gRealPread, nullptr);
         ASSERT_NE(gRealPwrite, nullptr);
         ASSERT_NE(gRealStat, nullptr);
-        ASSERT_EQ(unix_->xSetSystemCall(unix_, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(Pread64)),
-                  SQLITE_OK);
-        ASSERT_EQ(unix_->xSetSystemCall(unix_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(Pwrite64)),
-                  SQLITE_OK);
-        ASSERT_EQ(unix_->xSetSystemCall(unix_, "stat", reinterpret_cast<sqlite3_syscall_ptr>(Stat)),
-                  SQLITE_OK);
     }
     void TearDown() override {
         dao::detail::SetLogProbe(probe_);
         gGoneFolder.clear();
         dao::detail::SetAfterExport({});
-        if (unix_) {
-            unix_->xSetSystemCall(unix_, "pread64", nullptr);
-            unix_->xSetSystemCall(unix_, "pwrite64", nullptr);
-            unix_->xSetSystemCall(unix_, "stat", nullptr);
-        }
+        RestoreEngineCalls({"pread64", "pwrite64", "stat"});
     }
 
     // The disk of the folder goes away for the engine's calls on its files: `err` from now on.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "DaoFixture.h"
+#include "EngineCalls.h"
 #include "platform/common/WholeFile.h"
 #include "platform/dao/DaoInternal.h"
 
@@ -63,31 +64,21 @@ ssize_t Pwrite64(int fd, const void* data, size_t bytes, off_t at) {
 
 class NoRoomError : public DaoTest {
 protected:
-    sqlite3_vfs* unix_ = nullptr;
     common::RoomCalls savedRoom_;
 
     void SetUp() override {
         DaoTest::SetUp();
-        unix_ = sqlite3_vfs_find("unix");
-        ASSERT_NE(unix_, nullptr);
-        gRealWrite = unix_->xGetSystemCall(unix_, "write");
-        gRealPwrite = unix_->xGetSystemCall(unix_, "pwrite64");
+        gRealWrite = ReplaceEngineCall("write", reinterpret_cast<sqlite3_syscall_ptr>(Write));
+        gRealPwrite = ReplaceEngineCall("pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(Pwrite64));
         ASSERT_NE(gRealWrite, nullptr);
         ASSERT_NE(gRealPwrite, nullptr);
-        ASSERT_EQ(unix_->xSetSystemCall(unix_, "write", reinterpret_cast<sqlite3_syscall_ptr>(Write)),
-                  SQLITE_OK);
-        ASSERT_EQ(unix_->xSetSystemCall(unix_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(Pwrite64)),
-                  SQLITE_OK);
         savedRoom_ = common::roomCalls;
         common::roomCalls.readRoom = ReadRoom;
     }
     void TearDown() override {
         gFullFolder.clear();
         gRefusedFolder.clear();
-        if (unix_) {
-            unix_->xSetSystemCall(unix_, "write", nullptr);
-            unix_->xSetSystemCall(unix_, "pwrite64", nullptr);
-        }
+        RestoreEngineCalls({"write", "pwrite64"});
         common::roomCalls = savedRoom_;
     }
 };
